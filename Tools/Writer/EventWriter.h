@@ -1,0 +1,146 @@
+// Writes event programs, the frame chunk 0x333D: the header with its counts and qualifiers, the
+// "ERes" and "ERev" sections, event groups, conditions, actions, their parameters and expression
+// tokens. Sizes are computed from the contents; the section writers let a test lay out a chunk of
+// its own, damaged ones included.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "DataWriter.h"
+
+// The tokens of one expression, ended by the end token when taken with bytes().
+class ExpressionWriter {
+public:
+    bool unicode = false;  // string constants in UTF-16 when set, Windows-1252 otherwise
+
+    ExpressionWriter() = default;
+    explicit ExpressionWriter(bool unicodeStrings) : unicode(unicodeStrings) {}
+
+    ExpressionWriter& integer(int32_t v);
+    ExpressionWriter& real(double v);
+    ExpressionWriter& string(std::u16string_view s);    // in the writer's encoding
+    ExpressionWriter& string8(std::u16string_view s);   // Windows-1252 whatever the writer's
+    ExpressionWriter& string16(std::u16string_view s);  // UTF-16 whatever the writer's
+    ExpressionWriter& add();
+    ExpressionWriter& sub();  // also the unary minus in operand position
+    ExpressionWriter& mul();
+    ExpressionWriter& div();
+    ExpressionWriter& mod();
+    ExpressionWriter& pow();
+    ExpressionWriter& andLog();
+    ExpressionWriter& orLog();
+    ExpressionWriter& xorLog();
+    ExpressionWriter& open();       // opening parenthesis
+    ExpressionWriter& close();      // closing parenthesis, code 0x00140000
+    ExpressionWriter& separator();  // between function arguments, code 0x00160000
+    // A routine token of the given type and number (a function of a system object, ...) with its data.
+    ExpressionWriter& function(int type, int number, const std::vector<uint8_t>& data = {});
+    // An expression of an object type (type 1 or more): object-info handle, object-list index to fill.
+    ExpressionWriter& object(int type, int number, int oi);
+    // Any token, its size computed; `sizeDelta` is added to the size written (for damaged tokens).
+    ExpressionWriter& token(int32_t code, const std::vector<uint8_t>& data, int sizeDelta = 0);
+
+    // The tokens and the end token.
+    std::vector<uint8_t> bytes() const;
+    const std::vector<uint8_t>& tokens() const { return tokens_; }
+
+private:
+    ExpressionWriter& stringIn(std::u16string_view s, bool utf16);
+    std::vector<uint8_t> tokens_;
+};
+
+// A parameter: its code and its data (the 4-byte header is added when written).
+struct EventParam {
+    int code = 0;
+    std::vector<uint8_t> data;
+    int sizeDelta = 0;  // added to the size written (for damaged parameters)
+};
+
+// The position record of position and creation parameters.
+struct EventPosition {
+    int parentOi = -1;  // -1: a position in the frame
+    int flags = 0;
+    int x = 0, y = 0, slope = 0, angle = 0;
+    int32_t dirMask = 0;
+    int parentType = 0;
+    int layer = 0;
+};
+
+namespace eventparam {
+EventParam object(int oi, int type);
+EventParam time(int32_t milliseconds);
+EventParam sound(int handle, int flags, int code = 6);  // 6 a sample, 35 music
+EventParam position(const EventPosition& pos, int code = 9);
+EventParam create(const EventPosition& pos, int oi);
+EventParam every(int32_t milliseconds);
+EventParam counter(int32_t value);
+EventParam collisionPlane(int plane);  // 1 obstacle, 2 platform
+EventParam shortValue(int code, int v);
+EventParam expression(int code, int comparison, const ExpressionWriter& exp);
+EventParam raw(int code, std::vector<uint8_t> data);
+}  // namespace eventparam
+
+// A condition (negative number) or an action (number from 0).
+struct EventRecord {
+    int type = 0;
+    int number = 0;
+    int oi = -1;
+    int flags = 0;
+    int flags2 = 0;
+    int defType = 0;
+    int identifier = 0;  // conditions only
+    std::vector<EventParam> params;
+    int sizeDelta = 0;  // added to the size written (for damaged records)
+};
+EventRecord condition(int type, int number, int oi = -1, std::vector<EventParam> params = {});
+EventRecord action(int type, int number, int oi = -1, std::vector<EventParam> params = {});
+
+struct EventGroup {
+    std::vector<EventRecord> conditions;
+    std::vector<EventRecord> actions;
+    int flags = 0;
+    int restriction = 0;
+    int restrictionCount = 0;
+    int sizeDelta = 0;  // added to the size written, before it is negated (for damaged groups)
+};
+
+class EventProgramWriter {
+public:
+    static constexpr int CHUNK_ID = 0x333D;
+
+    bool unicode = false;  // passed to the expressions made with expression()
+    int maxObjects = 500;
+    int maxOi = 0;
+    int nPlayers = 1;
+    std::array<int, 17> nConditions{};  // per object type -7 to 9
+    std::vector<std::pair<int, int>> qualifiers;  // (qOi, qType)
+    std::vector<EventGroup> groups;
+
+    EventProgramWriter() = default;
+    explicit EventProgramWriter(bool unicodeStrings) : unicode(unicodeStrings) {}
+
+    EventGroup& event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions = {});
+    ExpressionWriter expression() const { return ExpressionWriter(unicode); }
+
+    // The event records as they stand in the event buffer (without the end marker).
+    std::vector<uint8_t> records() const;
+    // The chunk body: header, "ERes", the records in "ERev" sections of at most `split` bytes each
+    // (one section when 0), and the end tag.
+    std::vector<uint8_t> body(size_t split = 0) const;
+    // The whole chunk 0x333D, header included.
+    void writeChunk(DataWriter& w, size_t split = 0) const;
+
+    // The sections, for chunks laid out by hand.
+    void writeHeader(DataWriter& w) const;
+    static void writeEventSize(DataWriter& w, int32_t size);
+    static void writeEvents(DataWriter& w, const std::vector<uint8_t>& bytes);
+    static void writeEventsHeader(DataWriter& w, int32_t count);  // "ERev" and a count, bytes to follow
+    static void writeEnd(DataWriter& w);
+
+    static void writeRecord(DataWriter& w, const EventRecord& r, bool condition);
+    static void writeParam(DataWriter& w, const EventParam& p);
+};
