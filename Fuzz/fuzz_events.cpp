@@ -10,7 +10,7 @@ namespace {
 
 struct Bank {
     int sum = 0;
-    void setToLoad(int16_t handle) { sum += handle; }
+    void setToLoad(int16_t handle) { sum = static_cast<int>(static_cast<unsigned>(sum) + static_cast<unsigned>(handle)); }
     void setFlags(int16_t handle, uint16_t flags) { sum ^= flags; }
 };
 
@@ -26,21 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Bank bank;
     prog.enumSounds(bank);
-    volatile int sink = prog.getCollisionFlags() + bank.sum;
+    volatile unsigned sink = static_cast<unsigned>(prog.getCollisionFlags() + bank.sum);
     prog.forEachParam([&](tagEVT evt, tagEVP evp) {
-        sink = sink + evt.evtOi() + evt.evtOiList() + evp.dataSize();
+        sink = sink + static_cast<unsigned>(evt.evtOi()) + static_cast<unsigned>(evt.evtOiList()) + static_cast<unsigned>(evp.dataSize());
         if (!isExpressionParam(evp.evpCode())) return;
         for (tagEXP t = evp.firstToken(); !t.isEnd(); t = t.next()) {
-            if (t.expCode() == EXP_LONG) sink = sink + t.expLong();
-            if (t.expCode() == EXP_DOUBLE) sink = sink + static_cast<int>(t.expDouble() != 0.0);
-            if (t.expCode() == EXP_STRING) sink = sink + t.expStringIndex();
-            if (t.expType() > 0) sink = sink + t.expOi() + t.expOiList();
+            if (t.expCode() == EXP_LONG) sink = sink + static_cast<unsigned>(t.expLong());
+            if (t.expCode() == EXP_DOUBLE) sink = sink + static_cast<unsigned>(static_cast<int>(t.expDouble() != 0.0));
+            if (t.expCode() == EXP_STRING) sink = sink + static_cast<unsigned>(t.expStringIndex());
+            if (t.expType() > 0) sink = sink + static_cast<unsigned>(t.expOi()) + static_cast<unsigned>(t.expOiList());
         }
     });
     for (tagEVG g = prog.firstGroup(); prog.hasProgram() && !g.isEnd(); g = g.next()) {
         for (int n = 0; n <= g.evgNAct(); n++) {
             tagEVT a = CEventProgram::evg_FindAction(g, n);
-            if (a.p != nullptr) sink = sink + a.evtCode() + a.evtSize();
+            if (a.p != nullptr) sink = sink + static_cast<unsigned>(a.evtCode()) + static_cast<unsigned>(a.evtSize());
         }
     }
     return 0;
