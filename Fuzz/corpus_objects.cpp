@@ -2,6 +2,9 @@
 #include "DataWriter.h"
 #include "ObjectWriter.h"
 
+
+// Writer records are written with designated initializers that name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 using namespace gvdwriter;
 
 namespace {

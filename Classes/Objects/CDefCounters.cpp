@@ -16,19 +16,7 @@ bool CDefCounters::load(CFile& file) {
         case CTA_VBAR:
         case CTA_HBAR:
         case CTA_TEXT:
-            ocBorderSize = file.readAUnichar();
-            ocBorderColor = file.readAColor();
-            ocShape = file.readAUnichar();
-            ocFillType = file.readAUnichar();
-            if (ocShape == 1) {
-                ocLineFlags = file.readAUnichar();
-            } else if (ocFillType == 2) {
-                ocColor1 = file.readAColor();
-                ocColor2 = file.readAColor();
-                ocGradientFlags = file.readAInt();
-            } else if (ocFillType == 1) {
-                ocColor1 = file.readAColor();
-            }
+            readShapeFill(file);
             break;
         case CTA_DIGITS:
         case CTA_ANIM:

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "CDefObject.h"
+#include "CShapeFill.h"
 
-class CDefCounters : public CDefObject {
+class CDefCounters : public CDefObject, public CShapeFill {
 public:
     static constexpr uint16_t CTA_HIDDEN = 0;
     static constexpr uint16_t CTA_DIGITS = 1;
@@ -22,14 +23,6 @@ public:
     uint16_t odDisplayType = 0;
     uint16_t odDisplayFlags = 0;
     int16_t odFont = 0;
-    uint16_t ocBorderSize = 0;
-    uint32_t ocBorderColor = 0;
-    uint16_t ocShape = 0;
-    uint16_t ocFillType = 0;
-    uint16_t ocLineFlags = 0;
-    uint32_t ocColor1 = 0;
-    uint32_t ocColor2 = 0;
-    int32_t ocGradientFlags = 0;
     uint16_t nFrames = 0;
     std::unique_ptr<int16_t[]> frames;
 

@@ -5,15 +5,17 @@
 #include "ObjectWriter.h"
 #include "Support/LogCapture.h"
 
+
+// Writer records are written with designated initializers that name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 using namespace gvdwriter;
 
 namespace {
 
 std::unique_ptr<CMoveDefList> load(const std::vector<MovementDefinition>& defs, bool unicode = false) {
-    std::vector<uint8_t> bytes(5, 0xAA);  // the block does not start the file
-    auto block = movementBlock(defs, unicode);
-    bytes.insert(bytes.end(), block.begin(), block.end());
-    auto file = readerOver(bytes, unicode);
+    DataWriter bytes;
+    bytes.zeros(5).raw(movementBlock(defs, unicode));  // the block does not start the file
+    auto file = readerOver(bytes.bytes, unicode);
     file->seek(5);
     auto list = std::make_unique<CMoveDefList>();
     if (!list->load(*file)) return nullptr;

@@ -11,6 +11,9 @@
 #include "ObjectWriter.h"
 #include "Support/LogCapture.h"
 
+
+// Writer records are written with designated initializers that name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 using namespace gvdwriter;
 
 namespace {
@@ -19,9 +22,9 @@ namespace {
 // definition's own start.
 std::unique_ptr<CObjectCommon> loadDefinition(const std::vector<uint8_t>& def, int16_t type, bool unicode = false,
                                               bool* ok = nullptr) {
-    std::vector<uint8_t> bytes(13, 0xEE);
-    bytes.insert(bytes.end(), def.begin(), def.end());
-    auto file = readerOver(bytes, unicode);
+    DataWriter bytes;
+    bytes.zeros(13).raw(def);
+    auto file = readerOver(bytes.bytes, unicode);
     file->seek(13);
     auto oc = std::make_unique<CObjectCommon>();
     bool loaded = oc->load(*file, type, nullptr);
@@ -319,7 +322,9 @@ TEST(Backdrops, ReadTheirDefinitions) {
         RecordingEnum e;
         oc.enumElements(&e, nullptr);
         EXPECT_EQ(e.seen.size(), c.reportsImage ? 1u : 0u);
-        if (c.reportsImage) EXPECT_EQ(e.seen[0], 9);
+        if (c.reportsImage) {
+            EXPECT_EQ(e.seen[0], 9);
+        }
     }
 }
 
@@ -364,7 +369,9 @@ TEST(CDefCounters, DisplayTypesReadTheirData) {
         EXPECT_EQ(oc.odCx, 30);
         EXPECT_EQ(oc.odPlayer, 2);
         EXPECT_EQ(oc.odDisplayType, c.d.displayType);
-        if (c.d.displayType <= 5) EXPECT_EQ(oc.odDisplayFlags, c.d.displayFlags);
+        if (c.d.displayType <= 5) {
+            EXPECT_EQ(oc.odDisplayFlags, c.d.displayFlags);
+        }
         EXPECT_EQ(oc.nFrames, c.d.frames.size());
         EXPECT_EQ(oc.ocColor1, c.d.color1);
         EXPECT_EQ(oc.ocColor2, c.d.color2);
@@ -380,8 +387,9 @@ TEST(CDefCounters, DisplayTypesReadTheirData) {
 TEST(CTransitionData, RecordReader) {
     for (bool unicode : {false, true}) {
         auto record = transitionRecord("SE03", 0, 1, 0xABCDEF, u"TWTRANS.ext.more", {1, 2, 3}, unicode);
-        std::vector<uint8_t> bytes(7, 0);
-        bytes.insert(bytes.end(), record.begin(), record.end());
+        DataWriter w;
+        w.zeros(7).raw(record);
+        const auto& bytes = w.bytes;
         auto file = readerOver(bytes, unicode);
         file->seek(7);
         CTransitionData t;
