@@ -1,0 +1,148 @@
+// Writes object infos and object definitions: the object-info chunk lists, the definitions of
+// backdrops, quick backdrops and object types 2 and up with every field and qualifier, and the
+// blocks a definition points at (movements, animations, values, strings, extension data, texts,
+// counters, sub-application, transition records).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DataWriter.h"
+
+namespace gvdwriter {
+
+using Bytes = std::vector<uint8_t>;
+
+// Bits of a definition's object flags that choose the parts of its objects.
+namespace oeflags {
+constexpr uint32_t movements = 0x10;
+constexpr uint32_t animations = 0x20;
+constexpr uint32_t values = 0x100;
+constexpr uint32_t sprites = 0x200;
+}  // namespace oeflags
+
+// Object types.
+namespace objtype {
+constexpr int quickBackdrop = 0, backdrop = 1, active = 2, text = 3, question = 4, score = 5, lives = 6,
+              counter = 7, subApplication = 9;
+}
+
+// ---- Object infos: the body of the application chunk 0x2229.
+struct ObjectInfo {
+    int handle = 0;
+    int type = objtype::active;
+    int flags = 0;  // 0x4: global
+    int32_t inkEffect = 0;
+    int32_t inkEffectParam = 0;
+    std::optional<std::u16string> name;  // an empty optional writes no name chunk
+    std::optional<Bytes> definition;      // the definition chunk's body
+};
+void writeObjectInfos(DataWriter& w, const std::vector<ObjectInfo>& infos);
+
+// ---- Definitions of object types 2 and up. Blocks left empty are absent (offset 0).
+struct ObjectDefinition {
+    uint32_t oeFlags = 0;
+    std::array<int16_t, 8> qualifiers = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint16_t flags2 = 0;
+    uint16_t oePrefs = 0;
+    int32_t identifier = 0;
+    uint32_t backColor = 0;
+    Bytes movements;      // movementBlock()
+    Bytes animations;     // animationBlock()
+    Bytes counterValues;  // counterValuesBlock()
+    Bytes kindData;       // textsBlock(), CounterDisplay::bytes(), subApplicationBlock()
+    Bytes extension;      // extensionBlock()
+    Bytes values;         // valuesBlock()
+    Bytes strings;        // stringsBlock()
+    Bytes fadeIn;         // transitionRecord()
+    Bytes fadeOut;
+
+    // The definition; blocks follow the 62-byte header in the order of the fields above.
+    Bytes bytes() const;
+};
+
+Bytes valuesBlock(const std::vector<int32_t>& values);
+Bytes stringsBlock(const std::vector<std::u16string>& strings, bool unicode);
+// `size` is the stored size (20 + data by default).
+Bytes extensionBlock(int32_t version, int32_t id, int32_t privateValue, const Bytes& data,
+                     std::optional<int32_t> size = std::nullopt);
+
+// ---- Animations.
+struct AnimDirection {
+    int minSpeed = 0, maxSpeed = 0, repeat = 0, repeatFrame = 0;
+    std::vector<int16_t> frames;
+};
+struct Animation {
+    std::array<std::optional<AnimDirection>, 32> directions;
+};
+Bytes animationBlock(const std::vector<std::optional<Animation>>& animations);
+
+// ---- Movements.
+struct MovementDefinition {
+    int kind = 0;
+    int control = 0;
+    int moveAtStart = 1;
+    int options = 0;
+    int32_t dirAtStart = 0;
+    int32_t id = 0;
+    std::u16string name;  // module name with its 4-character extension (kind 14)
+    Bytes kindData;       // the kind's data (the helpers below)
+    std::optional<int32_t> length;  // stored data length L; 12 + kind data by default
+};
+Bytes movementBlock(const std::vector<MovementDefinition>& movements, bool unicode);
+Bytes words(const std::vector<int>& values);  // 16-bit words, for mouse, race, ball and platform data
+Bytes genericMovementData(int speed, int acc, int dec, int bounceMult, int32_t dirs);
+struct PathStepData {
+    int speed = 0, dir = 0, dx = 0, dy = 0, cosinus = 0, sinus = 0, length = 0, pause = 0;
+    std::u16string name;
+    std::optional<int> size;  // the step's size byte; the step's own length by default
+};
+Bytes pathMovementData(int minSpeed, int maxSpeed, int loop, int repos, int reverse,
+                       const std::vector<PathStepData>& steps, bool unicode);
+Bytes extensionMovementData(const Bytes& privateData);
+
+// ---- Kind data.
+struct TextParagraph {
+    int font = 0;
+    int flags = 0;
+    uint32_t color = 0;
+    std::u16string text;
+};
+Bytes textsBlock(int32_t cx, int32_t cy, const std::vector<TextParagraph>& paragraphs, bool unicode);
+Bytes counterValuesBlock(int32_t init, int32_t mini, int32_t maxi);
+struct CounterDisplay {
+    int32_t cx = 0, cy = 0;
+    int player = 0, displayType = 0, displayFlags = 0, font = 0;
+    int borderSize = 0;
+    uint32_t borderColor = 0;
+    int shape = 2, fillType = 1, lineFlags = 0;
+    uint32_t color1 = 0, color2 = 0;
+    int32_t gradientFlags = 0;
+    std::vector<int16_t> frames;
+    Bytes bytes() const;
+};
+Bytes subApplicationBlock(int32_t cx, int32_t cy, int version, int startFrame, int32_t options);
+
+// ---- Backdrop definitions.
+Bytes backdropDefinition(int obstacleType, int colMode, int32_t cx, int32_t cy, int image);
+struct QuickBackdrop {
+    int obstacleType = 0, colMode = 0;
+    int32_t cx = 0, cy = 0;
+    int borderSize = 0;
+    uint32_t borderColor = 0;
+    int shape = 2, fillType = 1, lineFlags = 0;
+    uint32_t color1 = 0, color2 = 0;
+    int32_t gradientFlags = 0;
+    int image = 0;
+    Bytes bytes() const;
+};
+
+// ---- Transition record: code of 4 characters, module name (e.g. "twtrans.dll"), the effect's
+// parameters placed after the name.
+Bytes transitionRecord(std::string_view code, int32_t duration, int32_t flags, uint32_t color,
+                       std::u16string_view module, const Bytes& parameters, bool unicode);
+
+}  // namespace gvdwriter
