@@ -67,10 +67,9 @@ std::unique_ptr<GLLayer> GLLayer::create(const GLLayerOptions& options) {
 }
 
 GLLayer::~GLLayer() {
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // The video system stays up for the process: shutting it down unloads the GL driver, and a
+    // later drawable would load it again.
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
 std::unique_ptr<GLContext> GLLayer::createContext(GLApi api) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ES1Renderer.h"
@@ -79,6 +80,17 @@ void CRenderer::readBackingSize(platform::GLLayer* layer) {
     layer->drawableSize(&w, &h);
     backingWidth = currentWidth = w;
     backingHeight = currentHeight = h;
+}
+
+bool CRenderer::finishResize(bool complete, uint32_t status) {
+    if (!complete) {
+        char b[16];
+        std::snprintf(b, sizeof(b), "%x", status);
+        platform::logFormat("Failed to make complete framebuffer object %@", b);
+        return false;
+    }
+    setProjectionMatrix(static_cast<int32_t>(topLeftX), static_cast<int32_t>(topLeftY), currentWidth, currentHeight);
+    return true;
 }
 
 void CRenderer::clear(float red, float green, float blue) {

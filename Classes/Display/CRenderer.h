@@ -153,6 +153,8 @@ protected:
     virtual void applyCurrentColor(float red, float green, float blue, float alpha) {}
     // Colour buffer bound to the layer: sets the backing and current sizes.
     void readBackingSize(platform::GLLayer* layer);
+    // End of a resize: logs an incomplete framebuffer and answers false, else sets the projection.
+    bool finishResize(bool complete, uint32_t status);
     // The tiles of a picture over a rectangle, bounded by the current target's size.
     struct TileRegion {
         int32_t w = 0, h = 0;

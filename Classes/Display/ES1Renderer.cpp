@@ -154,14 +154,7 @@ bool ES1Renderer::resizeFromLayer(platform::GLLayer* layer) {
     bindFramebuffer(defaultFramebuffer);
     readBackingSize(layer);
     uint32_t status = fbo.status != nullptr ? fbo.status(GL_FRAMEBUFFER_OES) : 0;
-    if (status != GL_FRAMEBUFFER_COMPLETE_OES) {
-        char b[16];
-        std::snprintf(b, sizeof(b), "%x", status);
-        platform::logFormat("Failed to make complete framebuffer object %@", b);
-        return false;
-    }
-    setProjectionMatrix(static_cast<int32_t>(topLeftX), static_cast<int32_t>(topLeftY), currentWidth, currentHeight);
-    return true;
+    return finishResize(status == GL_FRAMEBUFFER_COMPLETE_OES, status);
 }
 
 void ES1Renderer::endColorArrayDraw() {

@@ -15,12 +15,6 @@ const int32_t kBatchQuads = 4096;
 // Two triangles of a quad given in strip order (top-left, top-right, bottom-left, bottom-right).
 const int kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
 
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof(b), "%x", v);
-    return b;
-}
-
 }  // namespace
 
 ES2Renderer::~ES2Renderer() {
@@ -62,12 +56,7 @@ bool ES2Renderer::resizeFromLayer(platform::GLLayer* layer) {
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     readBackingSize(layer);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        platform::logFormat("Failed to make complete framebuffer object %@", hex(status));
-        return false;
-    }
-    setProjectionMatrix(static_cast<int32_t>(topLeftX), static_cast<int32_t>(topLeftY), currentWidth, currentHeight);
-    return true;
+    return finishResize(status == GL_FRAMEBUFFER_COMPLETE, status);
 }
 
 void ES2Renderer::destroyFrameBuffers() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GLES2/gl2.h>
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,7 @@ struct HeadlessRenderer {
         o.forceES1 = forceES1;
         layer = platform::GLLayer::create(o);
         if (!layer) return;
+        keepDriverLoaded();
         view.layer = layer.get();
         view.width = static_cast<float>(width);
         view.height = static_cast<float>(height);
@@ -60,6 +62,15 @@ struct HeadlessRenderer {
         renderer->bindRenderBuffer();
         renderer->updateViewport();
         renderer->useBlending(true);
+    }
+    // Mesa keeps a few allocations for the life of the process and unloads its driver at exit; kept
+    // loaded, those allocations have named stacks that the leak checker's suppressions match.
+    static void keepDriverLoaded() {
+        static bool done = false;
+        if (done) return;
+        done = true;
+        for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
     }
     ~HeadlessRenderer() {
         renderer.reset();
