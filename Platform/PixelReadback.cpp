@@ -1,0 +1,61 @@
+#include "PixelReadback.h"
+
+#include <GLES2/gl2.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Log.h"
+
+namespace platform {
+
+std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight) {
+    if (width <= 0 || height <= 0) return {};
+    size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int r = 0; r < height; r++)
+        std::memcpy(&topDown[static_cast<size_t>(r) * row], &bottomUp[static_cast<size_t>(height - 1 - r) * row], row);
+    return topDown;
+}
+
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
+    std::string temp = path + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        logFormat("Cannot write %@", path);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    volatile bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int r = 0; r < height; r++)
+            png_write_row(png, &rgba[static_cast<size_t>(r) * static_cast<size_t>(width) * 4]);
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        logFormat("Cannot write %@", path);
+    }
+    return ok;
+}
+
+bool saveTargetPNG(const std::string& path, int width, int height) {
+    return writePNG(path, width, height, readPixelsRGBA(0, 0, width, height, height));
+}
+
+}  // namespace platform

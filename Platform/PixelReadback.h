@@ -1,0 +1,20 @@
+// Read-back of the current drawing target: RGBA pixels, top row first, and a PNG file of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Pixels of the rectangle (x, y, width, height) of the framebuffer bound now, y counted from the top
+// of a target of the given height; 4 bytes per pixel, rows from the top. Empty for an empty rectangle.
+std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight);
+
+// Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all. False on failure.
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+// The whole current target of the given size to a PNG file.
+bool saveTargetPNG(const std::string& path, int width, int height);
+
+}  // namespace platform
