@@ -204,10 +204,13 @@ bool CRunApp::readChunk(int16_t id, int32_t size) {
             if (frameMaxIndex < 0 || static_cast<size_t>(frameMaxIndex) >= frameOffsets.size()) return true;
             size_t index = static_cast<size_t>(frameMaxIndex);
             frameOffsets[index] = f.getFilePointer();
-            auto body = CFile::initWithBytes(f.pData + f.getFilePointer(), size);
-            body->setUnicode(bUnicode);
-            bool ok = walkChunks(*body, [&](CChunk& chunk, CFile& inner) {
-                if (chunk.chID == 0x3336) framePasswords[index] = std::make_unique<std::u16string>(inner.readAString());
+            // The frame's own list, read within its body.
+            CFile body;
+            body.pData = f.pData + f.getFilePointer();
+            body.maxLength = size;
+            body.setUnicode(bUnicode);
+            bool ok = walkChunks(body, [&](CChunk& chunk, CFile& inner) {
+                if (chunk.chID == 0x3336) framePasswords[index] = inner.readAString();
                 return true;
             });
             if (!ok) return false;

@@ -111,7 +111,7 @@ public:
 
     std::vector<int32_t> frameOffsets;
     int32_t frameMaxIndex = 0;
-    std::vector<std::unique_ptr<std::u16string>> framePasswords;
+    std::vector<std::optional<std::u16string>> framePasswords;  // per frame, or nothing
     std::u16string appName;
     int16_t nGlobalValuesInit = 0;
     std::vector<uint8_t> globalValuesInitTypes;

@@ -45,8 +45,8 @@ TEST_P(ApplicationChunks, EveryChunkIsRead) {
     EXPECT_EQ(app->gaNewFlags, 0x1001);
     EXPECT_EQ(app->gaNbFrames, 3);
     EXPECT_EQ(app->frameMaxIndex, 3);
-    EXPECT_EQ(app->framePasswords[0], nullptr);
-    ASSERT_NE(app->framePasswords[1], nullptr);
+    EXPECT_FALSE(app->framePasswords[0].has_value());
+    ASSERT_TRUE(app->framePasswords[1].has_value());
     EXPECT_EQ(*app->framePasswords[1], u"secret");
     EXPECT_EQ(app->appEditorPathname, u"C:/GAMES/MYGAME");
     EXPECT_EQ(app->appTargetPathname, u"D:/OUT");
