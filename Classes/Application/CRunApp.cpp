@@ -670,15 +670,20 @@ bool CRunApp::startFrameFadeIn(ITexture* startImage) {
     return false;
 }
 
-bool CRunApp::loopFrameFadeIn() {
+bool CRunApp::loopFade(int flag) {
     if (frame == nullptr || !frame->pTrans) return false;
     if (frame->pTrans->isCompleted()) {
-        endFrameFadeIn();
+        if (flag == 1)
+            endFrameFadeIn();
+        else
+            endFrameFadeOut();
         return false;
     }
-    frame->pTrans->stepDraw(1);
+    frame->pTrans->stepDraw(flag);
     return true;
 }
+
+bool CRunApp::loopFrameFadeIn() { return loopFade(1); }
 
 bool CRunApp::endFrameFadeIn() {
     if (frame == nullptr || !frame->pTrans) return true;
@@ -700,15 +705,7 @@ bool CRunApp::startFrameFadeOut(ITexture* startImage) {
     return false;
 }
 
-bool CRunApp::loopFrameFadeOut() {
-    if (frame == nullptr || !frame->pTrans) return false;
-    if (frame->pTrans->isCompleted()) {
-        endFrameFadeOut();
-        return false;
-    }
-    frame->pTrans->stepDraw(2);
-    return true;
-}
+bool CRunApp::loopFrameFadeOut() { return loopFade(2); }
 
 bool CRunApp::endFrameFadeOut() {
     if (frame == nullptr || !frame->pTrans) return true;

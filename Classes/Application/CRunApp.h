@@ -178,6 +178,7 @@ private:
     std::optional<std::string> documentsOrCachesFile(std::u16string_view relative, bool& refused) const;
     CEmbeddedFile* findEmbedded(std::u16string_view relative) const;
     int32_t playableFrames() const;
+    bool loopFade(int flag);
 
     std::unique_ptr<CFile> ownedFile;
     std::string dataFilePath;
