@@ -1,0 +1,72 @@
+// Opening a data file of 200 frames and 64 MiB of banks up to the first frame's start, against the
+// limit: mapping the same file and walking its chunk headers alone.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppWriter.h"
+#include "CChunk.h"
+#include "CFile.h"
+#include "CRunApp.h"
+
+namespace {
+
+const std::string& benchFile() {
+    static std::string path = [] {
+        AppDescription d = plainApplication(200);
+        d.globalValues = std::vector<int32_t>(100, 1);
+        d.globalStrings = std::vector<std::u16string>(50, u"text");
+        d.frameHandles = std::vector<int>(200);
+        for (int i = 0; i < 200; i++) {
+            (*d.frameHandles)[static_cast<size_t>(i)] = i;
+            d.frames[static_cast<size_t>(i)].password = u"pw";
+            d.frames[static_cast<size_t>(i)].events = std::vector<uint8_t>(256, 0);
+        }
+        d.imageBank.assign(48u << 20, 0x5A);
+        d.fontBank.assign(1u << 20, 0x11);
+        d.soundBank.assign(15u << 20, 0x22);
+        std::string p = (std::filesystem::temp_directory_path() / "gvd-bench-app.gvd").string();
+        auto bytes = writeApplication(d);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }();
+    return path;
+}
+
+void BM_OpenApplicationToFirstFrame(benchmark::State& state) {
+    const std::string& path = benchFile();
+    for (auto _ : state) {
+        auto app = CRunApp::initWithPath(path);
+        app->folders.documents = "/nonexistent-gvd-bench";
+        bool ok = app->load() && app->startApplication() && app->playApplication(false);
+        if (!ok) state.SkipWithError("the file did not open");
+        benchmark::DoNotOptimize(app->currentFrame);
+        app->endApplication();
+    }
+}
+BENCHMARK(BM_OpenApplicationToFirstFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MapAndWalkChunkHeaders(benchmark::State& state) {
+    const std::string& path = benchFile();
+    for (auto _ : state) {
+        auto file = CFile::initWithMemoryMappedFile(path);
+        file->seek(16);
+        int64_t chunks = 0;
+        walkChunks(*file, [&](CChunk& c, CFile& f) {
+            chunks++;
+            if (c.chID == 0x3333) {
+                walkChunks(f, [&](CChunk&, CFile&) {
+                    chunks++;
+                    return true;
+                });
+            }
+            return true;
+        });
+        benchmark::DoNotOptimize(chunks);
+    }
+}
+BENCHMARK(BM_MapAndWalkChunkHeaders)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

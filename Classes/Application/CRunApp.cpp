@@ -1,0 +1,751 @@
+#include "CRunApp.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "CChunk.h"
+#include "CEventProgram.h"
+#include "CExtLoader.h"
+#include "COIList.h"
+#include "CRun.h"
+#include "CRunFrame.h"
+#include "Helpers.h"
+#include "Log.h"
+#include "StringUtilities.h"
+
+namespace {
+
+CRunApp* gRunApp = nullptr;
+
+const char* const kInvalidFile = "Invalid GVD file format";
+
+// Upper case one code unit at a time, so that lengths and positions stay those of the original text.
+std::u16string upperUnits(std::u16string_view text) {
+    std::u16string out(text);
+    for (auto& c : out) c = static_cast<char16_t>(u_toupper(c));
+    return out;
+}
+
+std::u16string slashes(std::u16string_view text) {
+    std::u16string out(text);
+    std::replace(out.begin(), out.end(), u'\\', u'/');
+    return out;
+}
+
+// True when the text starts with the folder and the folder ends there.
+bool startsWithFolder(const std::u16string& text, const std::u16string& folder) {
+    if (folder.empty() || text.size() < folder.size()) return false;
+    if (text.compare(0, folder.size(), folder) != 0) return false;
+    return text.size() == folder.size() || text[folder.size()] == u'/' || folder.back() == u'/';
+}
+
+std::u16string afterFolder(const std::u16string& text, const std::u16string& folder) {
+    size_t skip = folder.back() == u'/' ? folder.size() : folder.size() + 1;
+    return skip >= text.size() ? std::u16string() : text.substr(skip);
+}
+
+std::optional<std::u16string> decodeStrict(const char* converterName, const ByteBuffer& data) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(converterName, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::u16string out(data.length() + 1, u'\0');
+    status = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                              reinterpret_cast<const char*>(data.bytes()), static_cast<int32_t>(data.length()),
+                              &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status) || n < 0) return std::nullopt;
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+template <typename T>
+void releaseList(std::unique_ptr<CArrayList<T>>& list) {
+    if (list) list->clearRelease();
+    list.reset();
+}
+
+}  // namespace
+
+CRunApp::CRunApp() = default;
+
+CRunApp::~CRunApp() {
+    releaseList(gValues);
+    releaseList(gStrings);
+}
+
+void CRunApp::setRunApp(CRunApp* app) { gRunApp = app; }
+CRunApp* CRunApp::getRunApp() { return gRunApp; }
+
+std::unique_ptr<CRunApp> CRunApp::initWithPath(const std::string& path) {
+    auto app = initWithFile(CFile::initWithMemoryMappedFile(path));
+    app->dataFilePath = path;
+    return app;
+}
+
+std::unique_ptr<CRunApp> CRunApp::initWithFile(std::unique_ptr<CFile> reader) {
+    auto app = std::make_unique<CRunApp>();
+    app->ownedFile = reader ? std::move(reader) : std::make_unique<CFile>();
+    app->file = app->ownedFile.get();
+    app->file->seek(0);
+    return app;
+}
+
+std::unique_ptr<CRunApp> CRunApp::initAsSubApp(CRunApp* parent) {
+    auto app = std::make_unique<CRunApp>();
+    app->parentApp = parent;
+    app->isSubApp = true;
+    app->file = parent->file;
+    app->folders = parent->folders;
+    app->dataFilePath = parent->dataFilePath;
+    if (app->file != nullptr) {
+        app->file->clearFailed();
+        app->file->seek(0);
+    }
+    return app;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool CRunApp::load() {
+    if (file == nullptr) return false;
+    file->clearFailed();
+    file->seek(0);
+    uint8_t magic[4];
+    file->readACharBuffer(magic, 4);
+    if (file->failed() || magic[0] != 'P' || magic[1] != 'A' || magic[2] != 'M' || (magic[3] != 'E' && magic[3] != 'U')) {
+        platform::logLine(kInvalidFile);
+        return false;
+    }
+    bUnicode = magic[3] == 'U';
+    file->setUnicode(bUnicode);
+    if (file->readAShort() != 0x0302) return false;
+    file->skipBytes(2 + 4 + 4);
+
+    OIList = std::make_unique<COIList>();
+    bool ok = walkChunks(*file, [this](CChunk& chunk, CFile&) { return readChunk(chunk.chID, chunk.chSize); });
+    if (!ok) {
+        platform::logLine(kInvalidFile);
+        return false;
+    }
+
+    double width = gaCxWin, height = gaCyWin;
+    if (host != nullptr) host->screenSize(width, height);
+    adaptWindowToScreen(width, height);
+    screenRect[0] = screenRect[1] = 0;
+    screenRect[2] = width;
+    screenRect[3] = height;
+    if (folders.documents.empty()) folders = platform::defaultAppFolders(textToUtf8(appName), dataFilePath);
+    return true;
+}
+
+bool CRunApp::readChunk(int16_t id, int32_t size) {
+    CFile& f = *file;
+    const int64_t end = static_cast<int64_t>(f.getFilePointer()) + size;
+    switch (static_cast<uint16_t>(id)) {
+        case 0x2223:
+            readHeader();
+            resizeFrameTables();
+            return true;
+        case 0x2224: appName = f.readAString(); return true;
+        case 0x2229:
+        case 0x223F: return OIList->preLoad(f);
+        case 0x222B: {
+            int32_t n = std::min<int32_t>(size / 2, INT16_MAX);
+            frameMaxHandle = static_cast<int16_t>(n);
+            frameHandleToIndex.resize(static_cast<size_t>(n));
+            for (auto& entry : frameHandleToIndex) entry = f.readAShort();
+            return true;
+        }
+        case 0x222E: appEditorPathname = folderOf(f.readAString()); return true;
+        case 0x222F: appTargetPathname = folderOf(f.readAString()); return true;
+        case 0x2232: {
+            int16_t n = f.readAShort();
+            nGlobalValuesInit = n > 0 ? n : 0;
+            if (!f.has(static_cast<int64_t>(nGlobalValuesInit) * 5)) return false;
+            globalValuesInit.resize(static_cast<size_t>(nGlobalValuesInit));
+            for (auto& v : globalValuesInit) v = f.readAInt();
+            globalValuesInitTypes.resize(static_cast<size_t>(nGlobalValuesInit));
+            for (auto& t : globalValuesInitTypes) t = f.readAByte();
+            return true;
+        }
+        case 0x2233: {
+            int32_t n = f.readAInt();
+            globalStringsInit.clear();
+            for (int32_t i = 0; i < n; i++) {
+                if (f.getFilePointer() >= end) return false;  // more strings counted than the chunk holds
+                globalStringsInit.push_back(f.readAString());
+            }
+            nGlobalStringsInit = static_cast<int32_t>(globalStringsInit.size());
+            return true;
+        }
+        case 0x2234:
+            extLoader = std::make_unique<CExtLoader>(this);
+            extLoader->loadList();
+            return true;
+        case 0x2238: {
+            int32_t n = f.readAInt();
+            for (int32_t i = 0; i < n; i++) {
+                if (f.getFilePointer() >= end) return false;  // more records counted than the chunk holds
+                auto embedded = std::make_unique<CEmbeddedFile>(this);
+                if (!embedded->preLoad()) return false;
+                embeddedFiles.push_back(std::move(embedded));
+            }
+            return true;
+        }
+        case 0x2245: readHeader2(); return true;
+        case 0x3333: {
+            // Frames beyond the table the header made (or met before any header) are not kept.
+            if (frameMaxIndex < 0 || static_cast<size_t>(frameMaxIndex) >= frameOffsets.size()) return true;
+            size_t index = static_cast<size_t>(frameMaxIndex);
+            frameOffsets[index] = f.getFilePointer();
+            // The frame's own list, read within its body.
+            CFile body;
+            body.pData = f.pData + f.getFilePointer();
+            body.maxLength = size;
+            body.setUnicode(bUnicode);
+            bool ok = walkChunks(body, [&](CChunk& chunk, CFile& inner) {
+                if (chunk.chID == 0x3336) framePasswords[index] = inner.readAString();
+                return true;
+            });
+            if (!ok) return false;
+            frameMaxIndex++;
+            return true;
+        }
+        case 0x6666: imageBankChunk = {f.getFilePointer(), size}; return true;
+        case 0x6667: fontBankChunk = {f.getFilePointer(), size}; return true;
+        case 0x6668: soundBankChunk = {f.getFilePointer(), size}; return true;
+        default: return true;
+    }
+}
+
+void CRunApp::readHeader() {
+    CFile& f = *file;
+    f.skipBytes(4);
+    gaFlags = f.readAUnichar();
+    gaNewFlags = f.readAUnichar();
+    gaMode = f.readAUnichar();
+    gaOtherFlags = f.readAUnichar();
+    gaCxWin = f.readAShort();
+    gaCyWin = f.readAShort();
+    gaScoreInit = f.readAInt();
+    gaLivesInit = f.readAInt();
+    f.skipBytes(8 + 64);
+    gaBorderColour = static_cast<int32_t>(f.readAColor());
+    gaNbFrames = f.readAInt();
+    gaFrameRate = f.readAInt();
+}
+
+void CRunApp::resizeFrameTables() {
+    // A frame chunk takes at least its 8-byte header: no file holds more frames than that allows.
+    int64_t possible = static_cast<int64_t>(file->maxLength) / 8 + 1;
+    size_t n = static_cast<size_t>(std::clamp<int64_t>(gaNbFrames, 0, possible));
+    frameOffsets.resize(n, 0);
+    framePasswords.resize(n);
+    frameMaxIndex = std::min<int32_t>(frameMaxIndex, static_cast<int32_t>(n));
+}
+
+void CRunApp::readHeader2() {
+    CFile& f = *file;
+    hdr2Options = f.readAInt();
+    f.skipBytes(10);
+    orientation = f.readAShort();
+    viewMode = f.readAShort();
+    actualOrientation = orientation;
+    // A desktop has no device orientation: the device and the interface are both 1.
+    int32_t device = 1;
+    interfaceOrientation = 1;
+    if (orientation == 4) {
+        actualOrientation = device == 4 ? 1 : 2;
+        interfaceOrientation = device == 4 ? 4 : 3;
+    } else if (orientation == 5) {
+        actualOrientation = device == 2 ? 6 : 0;
+        interfaceOrientation = device == 2 ? 2 : 1;
+    }
+    bStatusBar = (hdr2Options & 0x40) != 0;
+}
+
+void CRunApp::adaptWindowToScreen(double width, double height) {
+    if (viewMode == 1) {
+        gaCxWin = doubleToIntSaturated(width);
+        gaCyWin = doubleToIntSaturated(height);
+        return;
+    }
+    if (viewMode != 3 && viewMode != 4) return;
+    // Proportions need two sizes of nonzero height and width; otherwise the window stays as it is.
+    if (!(height > 0) || !(width > 0) || gaCyWin == 0) return;
+    double s = width / height;
+    double a = static_cast<double>(gaCxWin) / static_cast<double>(gaCyWin);
+    if (viewMode == 4) {
+        if (a < s)
+            gaCyWin = doubleToIntSaturated(gaCxWin / s);
+        else
+            gaCxWin = doubleToIntSaturated(gaCyWin * s);
+    } else {
+        if (a < s)
+            gaCxWin = doubleToIntSaturated(gaCyWin * s);
+        else
+            gaCyWin = doubleToIntSaturated(gaCxWin / s);
+    }
+}
+
+std::u16string CRunApp::folderOf(const std::u16string& stored) const { return getParent(upperUnits(slashes(stored))); }
+
+void CRunApp::setParentView(IRunAppHost* view, int32_t start, int32_t options, int32_t width, int32_t height) {
+    parentOptions = options;
+    startFrame = start;
+    setView(view);
+    if (parentApp == nullptr) return;
+    gaCxWin = std::min(width, parentApp->gaCxWin);
+    gaCyWin = std::min(height, parentApp->gaCyWin);
+    parentWidth = parentApp->gaCxWin;
+    parentHeight = parentApp->gaCyWin;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global values, strings, lives and scores
+
+void CRunApp::initGlobal() {
+    bool sub = isSubApp && parentApp != nullptr;
+    bLivesExternal = sub && (parentOptions & 0x2) != 0;
+    if (!bLivesExternal) lives.fill(~gaLivesInit);
+    bScoresExternal = sub && (parentOptions & 0x4) != 0;
+    if (!bScoresExternal) scores.fill(~gaScoreInit);
+    for (auto& name : playerNames) name.clear();
+    releaseList(gValues);
+    releaseList(gStrings);
+    if (!(sub && (parentOptions & 0x1) != 0)) {
+        gValues = std::make_unique<CArrayList<CValue>>();
+        for (int32_t v : globalValuesInit) gValues->add(new CValue(v));
+        gStrings = std::make_unique<CArrayList<std::u16string>>();
+        for (const auto& s : globalStringsInit) gStrings->add(new std::u16string(s));
+    }
+    tempGValue = CValue(0);
+}
+
+CArrayList<CValue>* CRunApp::getGlobalValues() {
+    for (CRunApp* app = this; app != nullptr; app = app->parentApp)
+        if (app->gValues) return app->gValues.get();
+    return nullptr;
+}
+
+CArrayList<std::u16string>* CRunApp::getGlobalStrings() {
+    for (CRunApp* app = this; app != nullptr; app = app->parentApp)
+        if (app->gStrings) return app->gStrings.get();
+    return nullptr;
+}
+
+CArrayList<CValue>* CRunApp::checkGlobalValue(int32_t index) {
+    if (index < 0 || index > MAX_GLOBAL_INDEX) return nullptr;
+    auto* list = getGlobalValues();
+    if (list == nullptr) return nullptr;
+    if (index >= list->size()) {
+        list->ensureCapacity(index);
+        while (list->size() <= index) list->add(new CValue(0));
+    }
+    return list;
+}
+
+CValue* CRunApp::getGlobalValueAt(int32_t index) {
+    auto* list = checkGlobalValue(index);
+    return list != nullptr ? list->get(index) : &tempGValue;
+}
+
+void CRunApp::setGlobalValueAt(int32_t index, const CValue& value) {
+    if (auto* list = checkGlobalValue(index)) list->get(index)->forceValue(value);
+}
+
+CArrayList<std::u16string>* CRunApp::checkGlobalString(int32_t index) {
+    if (index < 0 || index > MAX_GLOBAL_INDEX) return nullptr;
+    auto* list = getGlobalStrings();
+    if (list == nullptr) return nullptr;
+    if (index >= list->size()) {
+        list->ensureCapacity(index);
+        while (list->size() <= index) list->add(new std::u16string());
+    }
+    return list;
+}
+
+std::u16string CRunApp::getGlobalStringAt(int32_t index) {
+    auto* list = checkGlobalString(index);
+    return list != nullptr ? *list->get(index) : std::u16string();
+}
+
+void CRunApp::setGlobalStringAt(int32_t index, std::u16string_view text) {
+    if (auto* list = checkGlobalString(index)) list->get(index)->assign(text);
+}
+
+int32_t* CRunApp::getLives() {
+    CRunApp* app = this;
+    while (app->bLivesExternal && app->parentApp != nullptr) app = app->parentApp;
+    return app->lives.data();
+}
+
+int32_t* CRunApp::getScores() {
+    CRunApp* app = this;
+    while (app->bScoresExternal && app->parentApp != nullptr) app = app->parentApp;
+    return app->scores.data();
+}
+
+int32_t CRunApp::HCellToNCell(int16_t handle) const {
+    if (frameHandleToIndex.empty() || handle < 0 || handle >= frameMaxHandle) return -1;
+    return frameHandleToIndex[static_cast<size_t>(handle)];
+}
+
+void CRunApp::setFrameRate(int32_t rate) {
+    if (parentApp != nullptr) return;
+    gaFrameRate = rate;
+    if (host != nullptr) host->resetFrameRate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+std::u16string CRunApp::getParent(std::u16string_view path) {
+    size_t slash = path.rfind(u'/');
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(0, slash));
+}
+
+std::u16string CRunApp::getRelativePath(std::u16string_view name) const {
+    std::u16string result = slashes(name);
+    if (result.size() < 2) return result;
+    if (result[1] != u':' && result.compare(0, 2, u"//") != 0) return result;
+    std::u16string upper = upperUnits(result);
+    if (startsWithFolder(upper, appEditorPathname)) return afterFolder(result, appEditorPathname);
+    if (startsWithFolder(upper, appTargetPathname)) return afterFolder(result, appTargetPathname);
+    size_t slash = result.rfind(u'/');
+    return slash == std::u16string::npos ? result : result.substr(slash + 1);
+}
+
+std::string CRunApp::getPathForWriting(std::u16string_view name) const {
+    auto path = platform::joinInside(folders.documents, textToUtf8(getRelativePath(name)));
+    return path ? *path : std::string();
+}
+
+std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view relative, bool& refused) const {
+    auto clean = platform::cleanRelativePath(textToUtf8(relative));
+    refused = !clean;
+    if (!clean) return std::nullopt;
+    std::vector<const std::string*> places = {&folders.documents, &folders.caches};
+    for (const auto& b : folders.bundle) places.push_back(&b);
+    for (const std::string* folder : places) {
+        if (folder->empty()) continue;
+        auto path = platform::joinInside(*folder, *clean);
+        if (path && platform::regularFileExists(*path)) return path;
+    }
+    return std::nullopt;
+}
+
+CEmbeddedFile* CRunApp::findEmbedded(std::u16string_view relative) const {
+    for (const auto& e : embeddedFiles)
+        if (e->path == relative) return e.get();
+    return nullptr;
+}
+
+std::shared_ptr<ByteBuffer> CRunApp::loadResourceData(std::u16string_view name) {
+    std::u16string relative = getRelativePath(name);
+    bool refused = false;
+    if (auto path = documentsOrCachesFile(relative, refused)) {
+        if (auto data = ByteBuffer::readFile(*path)) return data;
+    }
+    if (CEmbeddedFile* embedded = findEmbedded(relative)) {
+        if (auto data = embedded->open()) return data;
+    }
+    platform::logFormat("Could not open the file: %@", textToUtf8(relative));
+    return nullptr;
+}
+
+bool CRunApp::resourceFileExists(std::u16string_view name) {
+    std::u16string relative = getRelativePath(name);
+    bool refused = false;
+    return documentsOrCachesFile(relative, refused).has_value() || findEmbedded(relative) != nullptr;
+}
+
+std::optional<std::u16string> CRunApp::stringGuessingEncoding(const ByteBuffer& data) {
+    std::optional<std::u16string> text = decodeStrict("UTF-8", data);
+    if (!text) text = decodeWindows1252Strict(data.bytes(), data.length());
+    if (!text) text = decodeStrict("US-ASCII", data);
+    for (const char* name : {"windows-1253", "windows-1254", "windows-1250", "windows-1251"}) {
+        if (text) break;
+        text = decodeStrict(name, data);
+    }
+    if (text) text->erase(std::remove(text->begin(), text->end(), u'\r'), text->end());
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State machine
+
+bool CRunApp::startApplication() {
+    run = std::make_unique<CRun>(this);
+    events = std::make_unique<CEventProgram>(this);
+    appRunningState = SL_RESTART;
+    currentFrame = -2;
+    displayType = -1;
+    return true;
+}
+
+int32_t CRunApp::playableFrames() const { return std::min(gaNbFrames, frameMaxIndex); }
+
+bool CRunApp::playApplication(bool bOnlyRestartApp) {
+    parentX = parentY = 0;
+    for (CRunApp* app = this; app != nullptr && app->isSubApp; app = app->parentApp) {
+        parentX += app->subAppX;
+        parentY += app->subAppY;
+    }
+    VBLCount++;
+    frameStartsThisCall = 0;
+    bool going = true;
+    while (going) {
+        switch (appRunningState) {
+            case SL_RESTART:
+                initGlobal();
+                nextFrame = startFrame;
+                appRunningState = SL_STARTFRAME;
+                killGlobalData();
+                if (bOnlyRestartApp) going = false;
+                break;
+            case SL_STARTFRAME:
+                // A frame that quits in its first loop every time would otherwise keep one call busy
+                // for ever: the second start of a call waits for the next call.
+                if (frameStartsThisCall++ > 0) {
+                    going = false;
+                    break;
+                }
+                if (startTheFrame() != 0) {
+                    appRunningState = SL_QUIT;
+                    going = false;
+                }
+                break;
+            case SL_FRAMEFADEINLOOP:
+                if (loopFrameFadeIn()) {
+                    going = false;
+                } else {
+                    endFrameFadeIn();
+                    if (appRunningState == SL_FRAMEFADEINLOOP) appRunningState = SL_FRAMELOOP;
+                }
+                break;
+            case SL_FRAMELOOP:
+                if (loopFrame()) {
+                    going = false;
+                } else if (startFrameFadeOut(oldFrameImage.get())) {
+                    appRunningState = SL_FRAMEFADEOUTLOOP;
+                } else {
+                    endFrame();
+                }
+                break;
+            case SL_FRAMEFADEOUTLOOP:
+                if (loopFrameFadeOut()) {
+                    going = false;
+                } else {
+                    endFrameFadeOut();
+                    if (appRunningState == SL_FRAMEFADEOUTLOOP) appRunningState = SL_ENDFRAME;
+                }
+                break;
+            case SL_ENDFRAME: endFrame(); break;
+            default: going = false; break;
+        }
+    }
+    mouseClick = 0;
+    return appRunningState != SL_QUIT;
+}
+
+void CRunApp::createDisplay() {
+    double width = gaCxWin, height = gaCyWin;
+    if (host != nullptr) host->viewSize(width, height);
+    sxView = doubleToIntSaturated(width);
+    syView = doubleToIntSaturated(height);
+    xOffset = yOffset = 0;
+}
+
+int32_t CRunApp::startTheFrame() {
+    iOSObject = nullptr;
+    bool loaded = run != nullptr && events != nullptr;
+    if (loaded && nextFrame != currentFrame) {
+        frame = std::make_unique<CRunFrame>(this);
+        loaded = frame->loadFullFrame(nextFrame);
+        currentFrame = loaded ? nextFrame : -1;
+    }
+    if (!loaded || frame == nullptr) {
+        platform::logFormat("Could not load frame %i", static_cast<long long>(nextFrame));
+        frame.reset();
+        appRunningState = SL_QUIT;
+        return 1;
+    }
+    frame->leX = frame->leY = frame->leLastScrlX = frame->leLastScrlY = 0;
+    frame->levelQuit = 0;
+    frame->leEditWinWidth = std::min(gaCxWin, frame->leWidth);
+    frame->leEditWinHeight = std::min(gaCyWin, frame->leHeight);
+    frame->leFlags |= 0x20;
+    if (displayType < 0) {
+        if (isSubApp) {
+            if ((parentOptions & 0x10000) != 0 || (parentWidth > 0 && parentHeight > 0)) {
+                gaCxWin = parentWidth;
+                gaCyWin = parentHeight;
+            }
+            displayType = 1;
+        }
+        createDisplay();
+    }
+    if (host != nullptr) host->resetProjection();
+    bool fade = frame->hasFadeIn();
+    run->initRunLoop(fade);
+    if (host != nullptr) host->setIdleTimerDisabled((frame->iPhoneOptions & 0x10) != 0);
+    if (!fade) {
+        appRunningState = SL_FRAMELOOP;
+        oldFrameImage.reset();
+    } else if (!loopFrame()) {
+        appRunningState = SL_ENDFRAME;
+    } else {
+        if (!oldFrameImage && host != nullptr) oldFrameImage = host->createBackingImage();
+        if (!startFrameFadeIn(oldFrameImage.get())) appRunningState = SL_FRAMELOOP;
+    }
+    return 0;
+}
+
+bool CRunApp::loopFrame() {
+    if (frame == nullptr || run == nullptr) return false;
+    if (frame->levelQuit != 0) return false;
+    frame->levelQuit = run->doRunLoop();
+    return frame->levelQuit == 0;
+}
+
+void CRunApp::endFrame() {
+    int32_t code = run != nullptr ? run->killRunLoop(frame ? frame->levelQuit : 0, false) : 0;
+    uint32_t bits = static_cast<uint32_t>(code);
+    if ((gaNewFlags & 0x4) != 0) {
+        appRunningState = SL_QUIT;
+    } else {
+        switch (bits & 0xFFFF) {
+            case 1:
+                nextFrame = currentFrame + 1;
+                appRunningState = SL_STARTFRAME;
+                break;
+            case 2:
+                nextFrame = std::max(0, currentFrame - 1);
+                appRunningState = SL_STARTFRAME;
+                break;
+            case 3: {
+                appRunningState = SL_STARTFRAME;
+                uint32_t p = bits >> 16;
+                if ((p & 0x8000) != 0) {
+                    int32_t n = static_cast<int32_t>(p & 0x7FFF);
+                    if (n >= gaNbFrames) n = gaNbFrames - 1;
+                    nextFrame = std::max(0, n);
+                } else if (p >= static_cast<uint32_t>(std::max<int16_t>(frameMaxHandle, 0))) {
+                    nextFrame = currentFrame + 1;
+                } else {
+                    int16_t entry = frameHandleToIndex[p];
+                    nextFrame = entry == -1 ? currentFrame + 1 : entry;
+                }
+                break;
+            }
+            case 4:
+                appRunningState = SL_RESTART;
+                nextFrame = startFrame;
+                break;
+            default: appRunningState = SL_QUIT; break;
+        }
+    }
+    // A frame index beyond the frames the file holds ends the application, as one past the last.
+    if (appRunningState == SL_STARTFRAME && (nextFrame < 0 || nextFrame >= playableFrames()))
+        appRunningState = SL_QUIT;
+    if (!(appRunningState == SL_STARTFRAME && nextFrame == currentFrame)) currentFrame = -1;
+}
+
+bool CRunApp::startFrameFadeIn(ITexture* startImage) {
+    if (frame != nullptr && frame->hasFadeIn() && startImage != nullptr && host != nullptr)
+        frame->pTrans = host->createFade(*this, *frame, frame->fadeIn, true, *startImage);
+    if (frame != nullptr && frame->pTrans) {
+        appRunningState = SL_FRAMEFADEINLOOP;
+        return true;
+    }
+    if (run != nullptr) run->createRemainingFrameObjects();
+    endFrameFadeIn();
+    return false;
+}
+
+bool CRunApp::loopFade(int flag) {
+    if (frame == nullptr || !frame->pTrans) return false;
+    if (frame->pTrans->isCompleted()) {
+        if (flag == 1)
+            endFrameFadeIn();
+        else
+            endFrameFadeOut();
+        return false;
+    }
+    frame->pTrans->stepDraw(flag);
+    return true;
+}
+
+bool CRunApp::loopFrameFadeIn() { return loopFade(1); }
+
+bool CRunApp::endFrameFadeIn() {
+    if (frame == nullptr || !frame->pTrans) return true;
+    frame->pTrans->end();
+    frame->pTrans.reset();
+    if (appRunningState == SL_FRAMEFADEINLOOP) appRunningState = SL_FRAMELOOP;
+    if (run != nullptr) run->createRemainingFrameObjects();
+    return true;
+}
+
+bool CRunApp::startFrameFadeOut(ITexture* startImage) {
+    if (frame != nullptr && frame->hasFadeOut() && startImage != nullptr && host != nullptr)
+        frame->pTrans = host->createFade(*this, *frame, frame->fadeOut, false, *startImage);
+    if (frame != nullptr && frame->pTrans) {
+        appRunningState = SL_FRAMEFADEOUTLOOP;
+        return true;
+    }
+    endFrameFadeOut();
+    return false;
+}
+
+bool CRunApp::loopFrameFadeOut() { return loopFade(2); }
+
+bool CRunApp::endFrameFadeOut() {
+    if (frame == nullptr || !frame->pTrans) return true;
+    frame->pTrans->end();
+    frame->pTrans.reset();
+    if (appRunningState == SL_FRAMEFADEOUTLOOP) appRunningState = SL_ENDFRAME;
+    return true;
+}
+
+void CRunApp::killGlobalData() {
+    // The records of global objects kept between frames belong to the run header's global-object
+    // storage; there are none to release until it keeps them.
+}
+
+void CRunApp::cleanMemory() {
+    if (run != nullptr) run->cleanMemory();
+    if (host != nullptr) host->cleanMemory();
+}
+
+void CRunApp::endApplication() {
+    if (parentApp == nullptr && host != nullptr) host->endApplication();
+    OIList.reset();
+    appEditorPathname.clear();
+    appTargetPathname.clear();
+    embeddedFiles.clear();
+    killGlobalData();
+    frameOffsets.clear();
+    frameHandleToIndex.clear();
+    framePasswords.clear();
+    frameMaxIndex = 0;
+    globalValuesInit.clear();
+    globalValuesInitTypes.clear();
+    globalStringsInit.clear();
+    releaseList(gValues);
+    releaseList(gStrings);
+    run.reset();
+    frame.reset();
+    events.reset();
+    extLoader.reset();
+    oldFrameImage.reset();
+    if (parentApp == nullptr) ownedFile.reset();
+    file = nullptr;
+}

@@ -1,0 +1,186 @@
+// The application object: one for the application and one for each sub-application. It reads the
+// data file's header and application chunks, keeps the frame table, global values and strings,
+// lives, scores and embedded files, finds the files a game names, and steps through the frames by
+// their quit codes, one call of playApplication per tick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppFolders.h"
+#include "ByteBuffer.h"
+#include "CArrayList.h"
+#include "CEmbeddedFile.h"
+#include "CFile.h"
+#include "CValue.h"
+#include "IRunAppHost.h"
+
+class CEventProgram;
+class CExtLoader;
+class COIList;
+class CRun;
+class CRunFrame;
+
+class CRunApp {
+public:
+    // Application states.
+    static constexpr int32_t SL_RESTART = 0;
+    static constexpr int32_t SL_STARTFRAME = 1;
+    static constexpr int32_t SL_FRAMEFADEINLOOP = 2;
+    static constexpr int32_t SL_FRAMELOOP = 3;
+    static constexpr int32_t SL_FRAMEFADEOUTLOOP = 4;
+    static constexpr int32_t SL_ENDFRAME = 5;
+    static constexpr int32_t SL_QUIT = 6;
+
+    static constexpr int32_t MAX_GLOBAL_INDEX = 1000;
+
+    // The root application on the data file at the path (mapped read-only); the bundle is the
+    // file's folder, then the engine's resources.
+    static std::unique_ptr<CRunApp> initWithPath(const std::string& path);
+    // The root application on a reader it takes, position set to 0.
+    static std::unique_ptr<CRunApp> initWithFile(std::unique_ptr<CFile> reader);
+    // A sub-application sharing the parent's data file, position set to 0.
+    static std::unique_ptr<CRunApp> initAsSubApp(CRunApp* parent);
+
+    CRunApp();
+    ~CRunApp();
+    CRunApp(const CRunApp&) = delete;
+    CRunApp& operator=(const CRunApp&) = delete;
+
+    static void setRunApp(CRunApp* app);
+    static CRunApp* getRunApp();
+
+    // Reads the header and the application chunks. False for a wrong magic (logged), a wrong version
+    // (silent) or a damaged file (logged).
+    bool load();
+    void setView(IRunAppHost* view) { host = view; }
+    void setParentView(IRunAppHost* view, int32_t start, int32_t options, int32_t width, int32_t height);
+
+    // Global values and strings.
+    CArrayList<CValue>* getGlobalValues();
+    int32_t getNGlobalValues() const { return gValues ? gValues->size() : 0; }
+    CArrayList<CValue>* checkGlobalValue(int32_t index);
+    CValue* getGlobalValueAt(int32_t index);
+    void setGlobalValueAt(int32_t index, const CValue& value);
+    CArrayList<std::u16string>* getGlobalStrings();
+    int32_t getNGlobalStrings() const { return gStrings ? gStrings->size() : 0; }
+    CArrayList<std::u16string>* checkGlobalString(int32_t index);
+    std::u16string getGlobalStringAt(int32_t index);
+    void setGlobalStringAt(int32_t index, std::u16string_view text);
+    int32_t* getLives();
+    int32_t* getScores();
+    int32_t HCellToNCell(int16_t handle) const;
+    void setFrameRate(int32_t rate);
+    int32_t newGetCptVBL() const { return VBLCount; }
+    void initGlobal();
+
+    // Files.
+    std::u16string getRelativePath(std::u16string_view name) const;
+    static std::u16string getParent(std::u16string_view path);
+    // The Documents path for writing the name; empty when the name cannot be kept inside the folder.
+    std::string getPathForWriting(std::u16string_view name) const;
+    std::shared_ptr<ByteBuffer> loadResourceData(std::u16string_view name);
+    bool resourceFileExists(std::u16string_view name);
+    static std::optional<std::u16string> stringGuessingEncoding(const ByteBuffer& data);
+
+    // State machine.
+    bool startApplication();
+    bool playApplication(bool bOnlyRestartApp);
+    void createDisplay();
+    int32_t startTheFrame();
+    bool loopFrame();
+    void endFrame();
+    bool startFrameFadeIn(ITexture* startImage);
+    bool loopFrameFadeIn();
+    bool endFrameFadeIn();
+    bool startFrameFadeOut(ITexture* startImage);
+    bool loopFrameFadeOut();
+    bool endFrameFadeOut();
+    void killGlobalData();
+    void cleanMemory();
+    void endApplication();
+
+    // The view, renderer and transitions (plain reference; null when there is none).
+    IRunAppHost* host = nullptr;
+    // Where files are looked up and written.
+    platform::AppFolders folders;
+
+    std::vector<int32_t> frameOffsets;
+    int32_t frameMaxIndex = 0;
+    std::vector<std::optional<std::u16string>> framePasswords;  // per frame, or nothing
+    std::u16string appName;
+    int16_t nGlobalValuesInit = 0;
+    std::vector<uint8_t> globalValuesInitTypes;
+    std::vector<int32_t> globalValuesInit;
+    int32_t nGlobalStringsInit = 0;
+    std::vector<std::u16string> globalStringsInit;
+    std::unique_ptr<COIList> OIList;
+    // Bank chunks, read by the image, font and sound banks.
+    CChunkRef imageBankChunk, fontBankChunk, soundBankChunk;
+    int32_t appRunningState = SL_RESTART;
+    std::array<int32_t, 4> lives{};
+    std::array<int32_t, 4> scores{};
+    std::array<std::u16string, 4> playerNames;
+    std::unique_ptr<CArrayList<CValue>> gValues;
+    std::unique_ptr<CArrayList<std::u16string>> gStrings;
+    CValue tempGValue;
+    int32_t startFrame = 0, nextFrame = 0, currentFrame = 0;
+    std::unique_ptr<CRunFrame> frame;
+    CFile* file = nullptr;
+    CRunApp* parentApp = nullptr;
+    int32_t parentOptions = 0;
+    int32_t parentX = 0, parentY = 0;
+    int32_t parentWidth = 0, parentHeight = 0;
+    // Left and top of the sub-application object that runs this application.
+    int32_t subAppX = 0, subAppY = 0;
+    bool isSubApp = false;
+    std::unique_ptr<CRun> run;
+    std::unique_ptr<CEventProgram> events;
+    uint16_t gaFlags = 0, gaNewFlags = 0, gaMode = 0, gaOtherFlags = 0;
+    int32_t gaCxWin = 0, gaCyWin = 0;
+    int32_t gaScoreInit = 0, gaLivesInit = 0;
+    int32_t gaBorderColour = 0;
+    int32_t gaNbFrames = 0;
+    int32_t gaFrameRate = 0;
+    bool bScoresExternal = false, bLivesExternal = false;
+    std::vector<int16_t> frameHandleToIndex;
+    int16_t frameMaxHandle = 0;
+    int32_t mouseX = 0, mouseY = 0, mouseClick = 0;
+    bool bMouseDown = false;
+    std::unique_ptr<CExtLoader> extLoader;
+    int32_t xOffset = 0, yOffset = 0, sxView = 0, syView = 0;
+    std::vector<std::unique_ptr<CEmbeddedFile>> embeddedFiles;
+    bool bUnicode = false;
+    int32_t displayType = -1;
+    int32_t VBLCount = 0;
+    bool bStatusBar = false;
+    int32_t orientation = 0, actualOrientation = 0;
+    int32_t interfaceOrientation = 1;
+    int32_t hdr2Options = 0;
+    std::unique_ptr<ITexture> oldFrameImage;
+    double screenRect[4] = {0, 0, 0, 0};
+    void* iOSObject = nullptr;
+    double lastInteraction[4] = {0, 0, 1, 1};
+    std::u16string appEditorPathname, appTargetPathname;
+    int32_t viewMode = 0;
+
+private:
+    bool readChunk(int16_t id, int32_t size);
+    void readHeader();
+    void readHeader2();
+    void resizeFrameTables();
+    void adaptWindowToScreen(double width, double height);
+    std::u16string folderOf(const std::u16string& stored) const;
+    std::optional<std::string> documentsOrCachesFile(std::u16string_view relative, bool& refused) const;
+    CEmbeddedFile* findEmbedded(std::u16string_view relative) const;
+    int32_t playableFrames() const;
+    bool loopFade(int flag);
+
+    std::unique_ptr<CFile> ownedFile;
+    std::string dataFilePath;
+    int32_t frameStartsThisCall = 0;
+};

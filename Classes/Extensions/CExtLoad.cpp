@@ -1,0 +1,65 @@
+#include "CExtLoad.h"
+
+#include <cstdlib>
+
+#include "CFile.h"
+#include "StringUtilities.h"
+
+const char16_t* const CExtLoad::names[CExtLoad::NAME_COUNT] = {
+    u"Capture", u"iOSGetDevice", u"RateMe", u"jxarray", u"ActiveBackdrop", u"AdvGameBoard", u"AdvPathMov",
+    u"CalcRect", u"IIF", u"InAndOutController", u"jxdirect", u"Layer", u"MoveSafely2", u"Platform",
+    u"quandrel-movement-controller", u"JxBoxA", u"JxBoxB", u"Accelerometer", u"Location", u"jxini",
+    u"MultipleTouch", u"iOSButton", u"iOSSingleEdit", u"iOSMultipleEdit", u"AdvDir", u"JoystickControl",
+    u"jxclock", u"jxhisc", u"jxrandom", u"ObjectMover", u"WargameMap", u"parse", u"MTRandom", u"parser",
+    u"get", u"jxlist", u"jxinput", u"StringTokenizer", u"MoveIt", u"Easing", u"jxedit", u"iOS", u"jxbutton",
+    u"Camera", u"GameCenterConnect", u"GameCenterLeaderboard", u"GameCenterAchievements",
+    u"GameCenterAchievement", u"GameCenterMultiplayer", u"jxpica", u"jxwctrl", u"iOSVideo", u"ForEach",
+    u"CreateByName", u"Inventory", u"DeadReckoning", u"Flocking",
+};
+
+namespace {
+CExtMaker& makerAt(int row) {
+    static CExtMaker makers[CExtLoad::NAME_COUNT];
+    return makers[row];
+}
+
+int rowOf(std::u16string_view name) {
+    for (int i = 0; i < CExtLoad::NAME_COUNT; i++)
+        if (equalsCaseInsensitive(name, CExtLoad::names[i])) return i;
+    return -1;
+}
+}  // namespace
+
+bool CExtLoad::setMaker(std::u16string_view tableName, CExtMaker maker) {
+    bool found = false;
+    // "parse" and "parser" are one class: every row of the name gets the maker.
+    for (int i = 0; i < NAME_COUNT; i++) {
+        if (tableName == names[i]) {
+            makerAt(i) = maker;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void CExtLoad::loadInfo(CFile& file) {
+    int64_t start = file.getFilePointer();
+    int16_t size = file.readAShort();
+    handle = file.readAShort();
+    file.skipBytes(12);
+    name = file.readAString();
+    size_t dot = name.find(u'.');
+    if (dot != std::u16string::npos) name.resize(dot);
+    subType = file.readAString();
+    file.seek(start + std::abs(static_cast<int32_t>(size)));
+}
+
+CExtMaker CExtLoad::maker() const {
+    int row = rowOf(name);
+    return row < 0 ? CExtMaker{} : makerAt(row);
+}
+
+CRunExtension* CExtLoad::loadRunObject() const {
+    CExtMaker m = maker();
+    return m ? m.create() : nullptr;
+}

@@ -1,0 +1,42 @@
+#include "CExtLoader.h"
+
+#include "CFile.h"
+#include "CRunApp.h"
+
+void CExtLoader::loadList() {
+    CFile& file = *runApp->file;
+    int16_t count = file.readAShort();
+    int16_t maxHandles = file.readAShort();
+    extMaxHandles = maxHandles > 0 ? maxHandles : 0;
+    extensions.clear();
+    extensions.resize(static_cast<size_t>(extMaxHandles));
+    numOfConditions.assign(static_cast<size_t>(extMaxHandles), 0);
+    for (int i = 0; i < count && !file.failed(); i++) {
+        auto entry = std::make_unique<CExtLoad>();
+        entry->loadInfo(file);
+        if (file.failed()) break;
+        if (entry->handle < 0 || entry->handle >= extMaxHandles) continue;
+        size_t h = static_cast<size_t>(entry->handle);
+        extensions[h].reset();
+        CExtMaker maker = entry->maker();
+        if (!maker) continue;
+        numOfConditions[h] = maker.numberOfConditions != nullptr ? maker.numberOfConditions() : 0;
+        extensions[h] = std::move(entry);
+    }
+}
+
+const CExtLoad* CExtLoader::getEntry(int32_t type) const {
+    int64_t h = static_cast<int64_t>(type) - 32;
+    if (h < 0 || h >= extMaxHandles) return nullptr;
+    return extensions[static_cast<size_t>(h)].get();
+}
+
+CRunExtension* CExtLoader::loadRunObject(int32_t type) const {
+    const CExtLoad* entry = getEntry(type);
+    return entry != nullptr ? entry->loadRunObject() : nullptr;
+}
+
+int16_t CExtLoader::getNumberOfConditions(int32_t type) const {
+    if (getEntry(type) == nullptr) return 0;
+    return numOfConditions[static_cast<size_t>(type - 32)];
+}

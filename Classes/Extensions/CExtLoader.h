@@ -1,0 +1,30 @@
+// The application's extension list: for each extension handle of the data file the entry whose name
+// the engine knows, and the condition count of its class. Object type 32 + handle is an extension
+// object of that entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CExtLoad.h"
+
+class CRunApp;
+
+class CExtLoader {
+public:
+    explicit CExtLoader(CRunApp* app) : runApp(app) {}
+
+    // Reads the extension list chunk body from the application's data-file reader at its position.
+    void loadList();
+    // A new extension object for the object type, owned by the caller; null when the type has none.
+    CRunExtension* loadRunObject(int32_t type) const;
+    int16_t getNumberOfConditions(int32_t type) const;
+    // The entry of the object type, or null.
+    const CExtLoad* getEntry(int32_t type) const;
+
+    CRunApp* runApp = nullptr;
+    std::vector<std::unique_ptr<CExtLoad>> extensions;  // by handle
+    std::vector<int16_t> numOfConditions;               // by handle
+    int32_t extMaxHandles = 0;
+};

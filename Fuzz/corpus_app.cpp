@@ -1,0 +1,33 @@
+#include "AppWriter.h"
+#include "Corpora.h"
+
+namespace {
+Seeds appSeeds() {
+    Seeds seeds;
+    for (bool unicode : {false, true}) {
+        AppDescription d = plainApplication(3, unicode);
+        d.editorPath = u"C:\\Games\\X\\x.edt";
+        d.targetPath = u"C:\\Out\\x.gvd";
+        d.frameHandles = std::vector<int>{2, -1, 0};
+        d.globalValues = {1, 2, 3};
+        d.globalStrings = {u"a", u"b"};
+        d.extensionMaxHandles = 3;
+        d.extensions = std::vector<ExtensionRecord>{{0, u"jxarray.ext", u"s"}, {1, u"Layer", u""}};
+        d.embedded = {{u"data/a.txt", {1, 2, 3}}};
+        d.header2Options = 0x40;
+        d.orientation = 4;
+        d.viewMode = 3;
+        d.frames[0].password = u"pw";
+        d.frames[1].fadeIn = std::vector<uint8_t>{1, 2};
+        d.frames[2].events = std::vector<uint8_t>{0, 0};
+        d.frames[2].virtualRect = std::vector<int32_t>{0, 0, 640, 480};
+        d.frames[2].randomSeed = 5;
+        d.frames[2].joystick = 1;
+        d.imageBank = {1, 2, 3, 4};
+        seeds.push_back(writeApplication(d));
+    }
+    return seeds;
+}
+
+CorpusRegistration registration("fuzz_app", appSeeds);
+}  // namespace

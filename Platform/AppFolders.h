@@ -1,0 +1,38 @@
+// The folders a game reads and writes: its bundle (the data file's folder, then the engine's
+// Resources), and its Documents and Caches folders under the XDG data and cache folders, one folder
+// per game. Paths that come from a game are cleaned before they are joined to a folder, so they stay
+// inside it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct AppFolders {
+    std::string documents;
+    std::string caches;
+    std::vector<std::string> bundle;  // searched in order
+};
+
+// The folders of a game: Documents in $XDG_DATA_HOME (else ~/.local/share), Caches in
+// $XDG_CACHE_HOME (else ~/.cache), each under "gvdrun/<game>"; the bundle is the data file's folder
+// (when there is a path) followed by the engine's Resources folder. The game name is reduced to a
+// single safe folder name.
+AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath);
+
+// A relative path made safe to join inside a folder: backslashes are not touched (callers have
+// turned them into slashes), leading slashes are dropped, "." parts and empty parts are removed and a
+// ".." part takes back the part before it. Answers nothing when ".." would climb above the folder or
+// when nothing is left.
+std::optional<std::string> cleanRelativePath(std::string_view path);
+
+// The folder joined with a cleaned relative path; nothing when the path cannot be cleaned.
+std::optional<std::string> joinInside(std::string_view folder, std::string_view relative);
+
+// True when a regular file exists at the path.
+bool regularFileExists(const std::string& path);
+
+}  // namespace platform

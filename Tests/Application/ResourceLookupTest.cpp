@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppFolders.h"
+#include "StringUtilities.h"
+#include <unistd.h>
+#include "Application/AppFixtures.h"
+#include "Support/LogCapture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const std::shared_ptr<ByteBuffer>& data) {
+    return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : std::string("<null>");
+}
+
+class ResourceLookup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("gvd-lookup-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        AppDescription d = plainApplication(1);
+        d.editorPath = u"C:\\Games\\MyGame\\game.edt";
+        d.embedded = {{u"Data/Level1.txt", {'e'}}, {u"both.txt", {'E'}}};
+        app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        app->folders.documents = (root / "docs").string();
+        app->folders.caches = (root / "caches").string();
+        app->folders.bundle = {(root / "bundle").string()};
+        put("docs/both.txt", "documents");
+        put("bundle/both.txt", "bundle");
+        put("caches/cached.txt", "caches");
+        put("bundle/data/hero.png", "hero");
+        put("secret.txt", "outside");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void put(const std::string& relative, const std::string& content) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << content;
+    }
+    fs::path root;
+    std::unique_ptr<CRunApp> app;
+};
+
+TEST_F(ResourceLookup, RelativePaths) {
+    struct Case {
+        std::u16string name, want;
+    } cases[] = {
+        {u"C:\\Games\\MyGame\\Data\\Level1.txt", u"Data/Level1.txt"},
+        {u"c:\\games\\mygame\\x.txt", u"x.txt"},
+        {u"C:\\Games\\MyGameOther\\y.txt", u"y.txt"},  // the folder matches at a boundary only
+        {u"D:\\Other\\scores.ini", u"scores.ini"},
+        {u"\\\\server\\share\\a.txt", u"a.txt"},
+        {u"data\\hero.png", u"data/hero.png"},
+        {u"\\data\\x.txt", u"/data/x.txt"},
+        {u"a", u"a"},
+        {u"C:", u"C:"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app->getRelativePath(c.name), c.want) << textToUtf8(c.name);
+    EXPECT_EQ(CRunApp::getParent(u"A/B/C"), u"A/B");
+    EXPECT_EQ(CRunApp::getParent(u"ABC"), u"ABC");
+
+    // Without editor and target folders, a drive path is reduced to its file name.
+    auto plain = loadedApp(plainApplication(1));
+    EXPECT_EQ(plain->getRelativePath(u"C:\\x\\y.txt"), u"y.txt");
+}
+
+TEST_F(ResourceLookup, OrderAcrossFoldersAndEmbeddedFiles) {
+    EXPECT_EQ(text(app->loadResourceData(u"both.txt")), "documents");
+    EXPECT_EQ(text(app->loadResourceData(u"cached.txt")), "caches");
+    EXPECT_EQ(text(app->loadResourceData(u"C:\\Games\\MyGame\\data\\hero.png")), "hero");
+    EXPECT_EQ(text(app->loadResourceData(u"\\data\\hero.png")), "hero");  // a leading slash stays inside
+    EXPECT_EQ(text(app->loadResourceData(u"C:\\Games\\MyGame\\Data\\Level1.txt")), "e");
+    EXPECT_TRUE(app->resourceFileExists(u"Data/Level1.txt"));
+    LogCapture log;
+    EXPECT_EQ(app->loadResourceData(u"data/level1.txt"), nullptr);  // embedded names keep their case
+    EXPECT_TRUE(log.contains("Could not open the file: data/level1.txt"));
+    EXPECT_FALSE(app->resourceFileExists(u"data/level1.txt"));
+}
+
+TEST_F(ResourceLookup, NamesNeverLeaveTheirFolder) {
+    LogCapture log;
+    for (const char16_t* name : {u"../secret.txt", u"a/../../secret.txt", u"..\\secret.txt", u"/../secret.txt"}) {
+        EXPECT_EQ(app->loadResourceData(name), nullptr) << textToUtf8(name);
+        EXPECT_FALSE(app->resourceFileExists(name));
+        EXPECT_EQ(app->getPathForWriting(name), "");
+    }
+    EXPECT_EQ(app->getPathForWriting(u"C:\\Games\\MyGame\\save\\a.ini"), app->folders.documents + "/save/a.ini");
+    EXPECT_EQ(app->getPathForWriting(u"/x/./y.ini"), app->folders.documents + "/x/y.ini");
+    EXPECT_EQ(app->getPathForWriting(u"a/../b.ini"), app->folders.documents + "/b.ini");
+}
+
+TEST(Platform, DefaultFoldersPerGame) {
+    ::setenv("XDG_DATA_HOME", "/data-home", 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", "/home/player", 1);
+    auto folders = platform::defaultAppFolders("My/Game", "/games/x/Application.gvd");
+    EXPECT_EQ(folders.documents, "/data-home/gvdrun/My_Game");
+    EXPECT_EQ(folders.caches, "/home/player/.cache/gvdrun/My_Game");
+    ASSERT_EQ(folders.bundle.size(), 2u);
+    EXPECT_EQ(folders.bundle[0], "/games/x");
+    EXPECT_EQ(platform::defaultAppFolders("..", "").documents, "/data-home/gvdrun/game");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StringGuessing, EncodingsAndLineEnds) {
+    auto guess = [](std::vector<uint8_t> bytes) {
+        auto data = ByteBuffer::withBytes(std::move(bytes));
+        return CRunApp::stringGuessingEncoding(*data);
+    };
+    EXPECT_EQ(guess({'a', '\r', '\n', 'b', '\r', '\n'}), std::u16string(u"a\nb\n"));
+    EXPECT_EQ(guess({0xC3, 0xA9}), std::u16string(u"\u00e9"));  // UTF-8
+    EXPECT_EQ(guess({0xE9, 0x80}), std::u16string(u"\u00e9\u20ac"));  // Windows-1252
+}
+
+}  // namespace
