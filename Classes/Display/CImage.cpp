@@ -336,7 +336,7 @@ void CImage::replaceColor(ReplacedColor& record) {
     }
 }
 
-CMask* CImage::getMask(int32_t maskFlags) {
+CMask* CImage::ensureMask(int32_t maskFlags) {
     auto& slot = (maskFlags & 1) ? maskPlatform : mask;
     if (!slot) {
         if (!reload()) return nullptr;
@@ -346,24 +346,19 @@ CMask* CImage::getMask(int32_t maskFlags) {
         m->ySpot = ySpot;
         slot = std::move(m);
     }
-    if (app != nullptr) app->add(slot.get());
     return slot.get();
+}
+
+CMask* CImage::getMask(int32_t maskFlags) {
+    CMask* m = ensureMask(maskFlags);
+    if (m != nullptr && app != nullptr) app->add(m);
+    return m;
 }
 
 CMask* CImage::getMask(int32_t maskFlags, int32_t angle, double scaleX, double scaleY) {
     if (maskFlags & 1) return getMask(maskFlags);
-    if (!mask) {
-        if (!reload()) return nullptr;
-        auto m = std::make_unique<CMask>();
-        if (!m->createMask(this, 0)) return nullptr;
-        m->xSpot = xSpot;
-        m->ySpot = ySpot;
-        mask = std::move(m);
-    }
-    if (angle == 0 && scaleX == 1.0 && scaleY == 1.0) {
-        if (app != nullptr) app->add(mask.get());
-        return mask.get();
-    }
+    if (ensureMask(0) == nullptr) return nullptr;
+    if (angle == 0 && scaleX == 1.0 && scaleY == 1.0) return getMask(0);
     if (!maskRotation) maskRotation = std::make_unique<std::vector<RotatedMask>>();
     for (auto& e : *maskRotation)
         if (e.angle == angle && e.scaleX == scaleX && e.scaleY == scaleY) {

@@ -139,4 +139,5 @@ private:
     void computeLineWidths();
     void sendPixels(bool fresh);
     void releaseMask(std::unique_ptr<CMask>& m);
+    CMask* ensureMask(int32_t maskFlags);
 };
