@@ -172,19 +172,19 @@ void ES2Renderer::bindFramebuffer(uint32_t name) {
 }
 
 bool ES2Renderer::loadShaders() {
-    struct Spec {
+    struct ProgramInfo {
         std::unique_ptr<CShader>* slot;
         const char* name;
         bool texCoord, colors, ink, ellipse;
     };
-    const Spec specs[] = {
+    const ProgramInfo programs[] = {
         {&basicShader, "basic", true, false, false, false},
         {&defaultShader, "default", true, false, true, false},
         {&gradientShader, "gradient", false, true, true, false},
         {&defaultEllipseShader, "defaultEllipse", true, false, true, true},
         {&gradientEllipseShader, "gradientEllipse", false, true, true, true},
     };
-    for (const Spec& s : specs) {
+    for (const ProgramInfo& s : programs) {
         *s.slot = std::make_unique<CShader>(this);
         CShader* sh = s.slot->get();
         sh->loadShader(s.name, s.texCoord, s.colors);
