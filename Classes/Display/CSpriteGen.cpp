@@ -500,27 +500,26 @@ void CSpriteGen::pasteSpriteEffect(CRenderer* renderer, int16_t image, int32_t x
 
 CMask* CSpriteGen::getSpriteMask(CSprite* sprite, int16_t image, int32_t flags, int32_t angle, double scaleX,
                                  double scaleY) {
-    if (sprite == nullptr) return nullptr;
-    if (sprite->sprFlags & SF_OWNERDRAW) {
-        IDrawable* d = drawableOf(sprite);
-        return d != nullptr ? d->spriteGetMask() : nullptr;
-    }
-    if (image == -1) image = sprite->sprImg;
-    if (image == -1 || bank == nullptr) return nullptr;
-    CImage* img = bank->getImageFromHandle(image);
+    CImage* img = nullptr;
+    if (CMask* owners = ownerMask(sprite, image, &img)) return owners;
     return img != nullptr ? img->getMask(flags, angle, scaleX, scaleY) : nullptr;
 }
 
 CMask* CSpriteGen::getSpriteMask(CSprite* sprite, int16_t image, int32_t flags) {
+    CImage* img = nullptr;
+    if (CMask* owners = ownerMask(sprite, image, &img)) return owners;
+    return img != nullptr ? img->getMask(flags) : nullptr;
+}
+
+CMask* CSpriteGen::ownerMask(CSprite* sprite, int16_t image, CImage** img) {
     if (sprite == nullptr) return nullptr;
     if (sprite->sprFlags & SF_OWNERDRAW) {
         IDrawable* d = drawableOf(sprite);
         return d != nullptr ? d->spriteGetMask() : nullptr;
     }
     if (image == -1) image = sprite->sprImg;
-    if (image == -1 || bank == nullptr) return nullptr;
-    CImage* img = bank->getImageFromHandle(image);
-    return img != nullptr ? img->getMask(flags) : nullptr;
+    if (image != -1 && bank != nullptr) *img = bank->getImageFromHandle(image);
+    return nullptr;
 }
 
 // ---- collision queries

@@ -16,6 +16,7 @@
 #include "CSprite.h"
 #include "Helpers.h"
 
+class CImage;
 class CImageBank;
 class CMask;
 class CObject;
@@ -112,6 +113,8 @@ private:
     void exchangePlaces(CSprite* a, CSprite* b);
     void release(CSprite* s);
     static IDrawable* drawableOf(const CSprite* s);
+    // An owner-drawn sprite's mask; otherwise null, with the image whose mask is wanted in img.
+    CMask* ownerMask(CSprite* sprite, int16_t image, CImage** img);
 
     struct Area {
         int64_t x1, y1, x2, y2;

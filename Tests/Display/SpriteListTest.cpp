@@ -6,6 +6,24 @@ namespace {
 
 CObject* objectTag(uintptr_t n) { return reinterpret_cast<CObject*>(n); }
 
+// Checks the list's links and order; the sprites in list order.
+std::vector<CSprite*> order(SpriteFixture& f) {
+    std::vector<CSprite*> all;
+    CSprite* prev = nullptr;
+    for (CSprite* s = f.list->firstSprite; s != nullptr; s = s->objNext) {
+        EXPECT_EQ(s->objPrev, prev);
+        if (prev != nullptr) {
+            EXPECT_LE(prev->sprLayer, s->sprLayer);
+            if (prev->sprLayer == s->sprLayer) EXPECT_LE(prev->sprZOrder, s->sprZOrder);
+        }
+        all.push_back(s);
+        prev = s;
+    }
+    EXPECT_EQ(f.list->lastSprite, prev);
+    EXPECT_EQ(f.list->getNSprites(), static_cast<int>(all.size()));
+    return all;
+}
+
 TEST(CSprite, BoundingBoxAtEachAngleAndScale) {
     SpriteFixture f;
     int16_t img = f.solid(32, 16, 16, 8);
@@ -47,27 +65,27 @@ TEST(CSpriteGen, KeepsLayerBackgroundAndZOrder) {
     CSprite* d = f.list->addSprite(0, 0, -1, 1, 0, 0, SF_BACKGROUND, objectTag(4));
     CSprite* e = f.list->addSprite(0, 0, -1, 1, 2, 0, 0, objectTag(5));
     CSprite* g = f.list->addSprite(0, 0, -1, 0, 1, 0, 0, objectTag(6));
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{g, b, d, e, a, c}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{g, b, d, e, a, c}));
     EXPECT_EQ(d->sprLayer, 2);
     EXPECT_EQ(a->sprLayer, 3);
     EXPECT_EQ(d->getSpriteLayer(), 1);
 
     // Moving between layers: last of the new key, z-order one above the sprite before it.
     f.list->setSpriteLayer(b, 1);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{g, d, e, a, c, b}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{g, d, e, a, c, b}));
     EXPECT_EQ(b->sprZOrder, 6);
     f.list->setSpriteLayer(c, 0);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{g, c, d, e, a, b}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{g, c, d, e, a, b}));
     EXPECT_EQ(c->sprZOrder, 2);
     f.list->setSpriteLayer(d, 0);  // a background sprite keeps its kind: key 0, before g
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{d, g, c, e, a, b}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{d, g, c, e, a, b}));
     EXPECT_EQ(d->sprZOrder, 1);
 
     // Deletions keep the links.
     f.list->delSpriteFast(g);
     f.list->delSpriteFast(b);
     f.list->delSpriteFast(d);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{c, e, a}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{c, e, a}));
 }
 
 TEST(CSpriteGen, ReordersWithinALayerKey) {
@@ -78,30 +96,30 @@ TEST(CSpriteGen, ReordersWithinALayerKey) {
     for (CSprite* x : s) x->sprFlags &= ~SF_CHANGED;
 
     f.list->moveSpriteToFront(s[1]);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[0], s[2], s[3], s[1], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[0], s[2], s[3], s[1], other}));
     EXPECT_EQ(s[1]->sprZOrder, 4) << "z-orders stay with the places";
     f.list->moveSpriteToBack(s[3]);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[3], s[0], s[2], s[1], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[3], s[0], s[2], s[1], other}));
 
     s[1]->sprFlags &= ~SF_CHANGED;
     f.list->moveSpriteToFront(s[1]);  // already last of its layer: no move, but marked changed
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[3], s[0], s[2], s[1], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[3], s[0], s[2], s[1], other}));
     EXPECT_TRUE(s[1]->sprFlags & SF_CHANGED);
 
     f.list->moveSpriteBefore(s[1], s[0]);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[3], s[1], s[0], s[2], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[3], s[1], s[0], s[2], other}));
     f.list->moveSpriteAfter(s[3], s[0]);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[1], s[0], s[3], s[2], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[1], s[0], s[3], s[2], other}));
     // Another layer's sprite, or one on the wrong side: nothing.
     s[2]->sprFlags &= ~SF_CHANGED;
     f.list->moveSpriteBefore(s[2], other);
     f.list->moveSpriteBefore(s[1], s[2]);
     f.list->moveSpriteAfter(s[2], s[1]);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[1], s[0], s[3], s[2], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[1], s[0], s[3], s[2], other}));
     EXPECT_FALSE(s[2]->sprFlags & SF_CHANGED);
 
     f.list->swapSprites(s[1], s[2]);  // not neighbours
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{s[2], s[0], s[3], s[1], other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{s[2], s[0], s[3], s[1], other}));
     EXPECT_TRUE(CSpriteGen::isSpriteBefore(s[2], s[1]));
     EXPECT_TRUE(CSpriteGen::isSpriteAfter(other, s[1]));
     EXPECT_FALSE(CSpriteGen::isSpriteBefore(s[1], s[1]));
@@ -232,7 +250,7 @@ TEST(CSpriteGen, DeferredAndFastDeletionWithKillNotices) {
     EXPECT_EQ(owner.kills, 0) << "the fast form sends no notice";
     f.list->spriteClear();
     EXPECT_EQ(killed, (std::vector<CSprite*>{drawn})) << "image sprites and silent sprites get no notice";
-    EXPECT_EQ(f.order().size(), 0u);
+    EXPECT_EQ(order(f).size(), 0u);
 }
 
 TEST(CSpriteGen, KillNoticesMayDeleteOtherSprites) {
@@ -258,15 +276,15 @@ TEST(CSpriteGen, KillNoticesMayDeleteOtherSprites) {
     f.list->delSprite(b);
     f.list->spriteClear();
     EXPECT_EQ(killed, (std::vector<CSprite*>{a, b})) << "both marked sprites hear of their deletion once";
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{added, other}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{added, other}));
     f.list->spriteClear();
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{added}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{added}));
 
     // A notice of a sprite killed outside the clear pass may delete that sprite again.
     CSprite* c = f.list->addOwnerDrawSprite(0, 0, 1, 1, 0, 1, 0, 0, nullptr, &second);
     second.onKill = [&](CSprite* s) { f.list->delSpriteFast(s); };
     f.list->killSprite(c, false);
-    EXPECT_EQ(f.order(), (std::vector<CSprite*>{added}));
+    EXPECT_EQ(order(f), (std::vector<CSprite*>{added}));
 }
 
 // An owner destroyed between its sprite's deferred deletion and the clear pass is never reached when

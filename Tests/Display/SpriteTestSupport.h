@@ -27,23 +27,6 @@ struct SpriteFixture {
     int16_t solid(int w, int h, int xSpot, int ySpot, uint32_t colour = 0xFF0000FFu) {
         return image(w, h, xSpot, ySpot, [colour](int, int) { return colour; });
     }
-    // Checks the list's links and order; the sprites in list order.
-    std::vector<CSprite*> order() {
-        std::vector<CSprite*> all;
-        CSprite* prev = nullptr;
-        for (CSprite* s = list->firstSprite; s != nullptr; s = s->objNext) {
-            EXPECT_EQ(s->objPrev, prev);
-            if (prev != nullptr) {
-                EXPECT_LE(prev->sprLayer, s->sprLayer);
-                if (prev->sprLayer == s->sprLayer) EXPECT_LE(prev->sprZOrder, s->sprZOrder);
-            }
-            all.push_back(s);
-            prev = s;
-        }
-        EXPECT_EQ(list->lastSprite, prev);
-        EXPECT_EQ(list->getNSprites(), static_cast<int>(all.size()));
-        return all;
-    }
     void tick() {
         list->spriteClear();
         list->spriteUpdate();
