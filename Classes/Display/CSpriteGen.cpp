@@ -258,40 +258,32 @@ void CSpriteGen::setSpriteLayer(CSprite* sprite, int32_t layer) {
         }
     }
     CSprite* prev = sprite->objPrev;
-    sprite->sprZOrder = (prev != nullptr && prev->sprLayer == key) ? prev->sprZOrder + 1 : 1;
+    sprite->sprZOrder = (prev != nullptr && prev->sprLayer == key)
+                            ? static_cast<int32_t>(static_cast<uint32_t>(prev->sprZOrder) + 1u)
+                            : 1;
     sprite->sprFlags |= SF_CHANGED;
     if (!(sprite->sprFlags & SF_HIDDEN)) activeSprite(sprite, 1, CRect{});
 }
 
-void CSpriteGen::moveSpriteToFront(CSprite* sprite) {
-    if (sprite == nullptr) return;
-    while (sprite->objNext != nullptr && sprite->objNext->sprLayer == sprite->sprLayer)
-        swapSprites(sprite, sprite->objNext);
-    if (!(sprite->sprFlags & SF_HIDDEN)) activeSprite(sprite, 1, CRect{});
-}
+namespace {
+CSprite* neighbour(const CSprite* s, bool forward) { return forward ? s->objNext : s->objPrev; }
+}  // namespace
 
-void CSpriteGen::moveSpriteToBack(CSprite* sprite) {
-    if (sprite == nullptr) return;
-    while (sprite->objPrev != nullptr && sprite->objPrev->sprLayer == sprite->sprLayer)
-        swapSprites(sprite, sprite->objPrev);
-    if (!(sprite->sprFlags & SF_HIDDEN)) activeSprite(sprite, 1, CRect{});
-}
-
-void CSpriteGen::moveSpriteBefore(CSprite* sprite, CSprite* other) {
-    if (sprite == nullptr || other == nullptr || sprite == other || other->sprLayer != sprite->sprLayer) return;
-    CSprite* p = sprite->objPrev;
-    while (p != nullptr && p != other && p->sprLayer == sprite->sprLayer) p = p->objPrev;
-    if (p != other) return;
-    while (sprite->objPrev != nullptr && sprite->objNext != other) swapSprites(sprite, sprite->objPrev);
-    if (!(sprite->sprFlags & SF_HIDDEN)) activeSprite(sprite, 1, CRect{});
-}
-
-void CSpriteGen::moveSpriteAfter(CSprite* sprite, CSprite* other) {
-    if (sprite == nullptr || other == nullptr || sprite == other || other->sprLayer != sprite->sprLayer) return;
-    CSprite* n = sprite->objNext;
-    while (n != nullptr && n != other && n->sprLayer == sprite->sprLayer) n = n->objNext;
-    if (n != other) return;
-    while (sprite->objNext != nullptr && sprite->objPrev != other) swapSprites(sprite, sprite->objNext);
+// Exchanges the sprite with its neighbours in one direction while they have its key, until it has
+// passed the other sprite (null: to the end of the key). Nothing when the other sprite is not of its
+// key on that side.
+void CSpriteGen::moveWithinKey(CSprite* sprite, CSprite* other, bool forward) {
+    if (sprite == nullptr || sprite == other) return;
+    if (other != nullptr) {
+        const CSprite* n = neighbour(sprite, forward);
+        while (n != nullptr && n != other && n->sprLayer == sprite->sprLayer) n = neighbour(n, forward);
+        if (n != other || other->sprLayer != sprite->sprLayer) return;
+    }
+    for (CSprite* n = neighbour(sprite, forward); n != nullptr && n->sprLayer == sprite->sprLayer;
+         n = neighbour(sprite, forward)) {
+        swapSprites(sprite, n);
+        if (n == other) break;
+    }
     if (!(sprite->sprFlags & SF_HIDDEN)) activeSprite(sprite, 1, CRect{});
 }
 

@@ -63,10 +63,14 @@ public:
     void setSpriteAngle(CSprite* sprite, int32_t angle, bool flag);
     void sortLastSprite(CSprite* sprite);
     void swapSprites(CSprite* a, CSprite* b);
-    void moveSpriteToFront(CSprite* sprite);
-    void moveSpriteToBack(CSprite* sprite);
-    void moveSpriteBefore(CSprite* sprite, CSprite* other);
-    void moveSpriteAfter(CSprite* sprite, CSprite* other);
+    void moveSpriteToFront(CSprite* sprite) { moveWithinKey(sprite, nullptr, true); }
+    void moveSpriteToBack(CSprite* sprite) { moveWithinKey(sprite, nullptr, false); }
+    void moveSpriteBefore(CSprite* sprite, CSprite* other) {
+        if (other != nullptr) moveWithinKey(sprite, other, false);
+    }
+    void moveSpriteAfter(CSprite* sprite, CSprite* other) {
+        if (other != nullptr) moveWithinKey(sprite, other, true);
+    }
     static bool isSpriteBefore(const CSprite* a, const CSprite* b);
     static bool isSpriteAfter(const CSprite* a, const CSprite* b);
     CSprite* getFirstSprite(int32_t layer, int32_t flags);
@@ -111,6 +115,7 @@ private:
     void unlink(CSprite* s);
     void insertBefore(CSprite* s, CSprite* next);  // next null: at the end
     void exchangePlaces(CSprite* a, CSprite* b);
+    void moveWithinKey(CSprite* sprite, CSprite* other, bool forward);
     void release(CSprite* s);
     static IDrawable* drawableOf(const CSprite* s);
     // An owner-drawn sprite's mask; otherwise null, with the image whose mask is wanted in img.
