@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataWriter.h"
+#include "FrameWriter.h"
 
 struct AppHeaderFields {
     int flags = 0, newFlags = 0, mode = 0, otherFlags = 0;
@@ -39,7 +40,9 @@ struct FrameDescription {
     std::u16string name;
     std::optional<std::u16string> password;
     std::optional<std::vector<uint8_t>> fadeIn, fadeOut;  // transition record bodies
-    std::optional<std::vector<uint8_t>> events;           // event program body
+    std::optional<std::vector<uint8_t>> events;           // event program body; an empty one when not given
+    std::optional<std::vector<LayerRecord>> layers;
+    std::optional<std::vector<LevelObjectRecord>> levelObjects;
     std::optional<std::vector<int32_t>> virtualRect;      // left, top, right, bottom
     std::optional<int> randomSeed;
     std::optional<int32_t> movementTimerBase;
