@@ -77,17 +77,20 @@ bool CRunFrame::loadFullFrame(int32_t index) {
     LOList = std::make_unique<CLOList>(app);
     m_wRandomSeed = -1;
     bool ok = walkChunks(file, [&](CChunk& chunk, CFile& f) {
+        // The records of a list must end within their chunk.
+        const int64_t end = static_cast<int64_t>(f.getFilePointer()) + chunk.chSize;
+        auto within = [&](bool read) { return read && !f.failed() && f.getFilePointer() <= end; };
         switch (static_cast<uint16_t>(chunk.chID)) {
             case 0x3334: loadHeader(f); break;
             case 0x3335: frameName = f.readAString(); break;
-            case 0x3338: return LOList->load(f, app->OIList.get());
+            case 0x3338: return within(LOList->load(f, app->OIList.get()));
             case 0x333B: fadeIn = CChunkRef{f.getFilePointer(), chunk.chSize}; break;
             case 0x333C: fadeOut = CChunkRef{f.getFilePointer(), chunk.chSize}; break;
             case 0x333D:
                 if (app->events == nullptr || !app->events->load(f, chunk.chSize)) return false;
                 maxObjects = app->events->maxObjects;
                 break;
-            case 0x3341: return loadLayers(f);
+            case 0x3341: return within(loadLayers(f));
             case 0x3342: {
                 CRect r;
                 r.left = f.readAInt();
