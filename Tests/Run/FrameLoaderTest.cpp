@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "CImageBank.h"
 #include "COIList.h"
+#include "ImageWriter.h"
+#include "ObjectWriter.h"
 #include "Run/RunFixtures.h"
 #include "Support/LogCapture.h"
 
@@ -155,6 +158,47 @@ TEST(FrameLoader, DamagedLayersOrLevelObjectsFailTheFrame) {
         EXPECT_FALSE(app->playApplication(false)) << i;
         EXPECT_TRUE(log.contains("Could not load frame 0")) << i;
     }
+}
+
+TEST(FrameLoader, ImagesOfThePlacedObjectsAreLoaded) {
+    using namespace gvdwriter;
+    Animation anim;
+    anim.directions[0] = AnimDirection{10, 20, 0, 0, {5, 6}};
+    ObjectDefinition active;
+    active.oeFlags = oeflags::animations | oeflags::sprites;
+    active.animations = animationBlock({anim});
+    DataWriter infos;
+    writeObjectInfos(infos, {{2, objtype::active, 0, 0, 0, u"Hero", active.bytes()}});
+    AppDescription d = plainApplication(2);
+    d.objectInfos = infos.bytes;
+    d.frames[0].levelObjects = std::vector<LevelObjectRecord>{{0, 2, 0, 0, 0, 0, 0}};
+    auto image = [](int handle) { return ImageRecord{handle, 0, 0, 2, 2, 0, 0, 0, 0, std::vector<uint32_t>(4, 0xFF00FF00)}; };
+    DataWriter bank;
+    writeImageBankBody(bank, 8, {image(5), image(6), image(7)});
+    d.imageBank = bank.bytes;
+    auto app = loadedApp(d);
+    ASSERT_NE(app, nullptr);
+    app->startApplication();
+    ASSERT_TRUE(app->playApplication(false));
+    ASSERT_NE(app->imageBank, nullptr);
+    EXPECT_NE(app->imageBank->getImageFromHandle(5), nullptr);
+    EXPECT_NE(app->imageBank->getImageFromHandle(6), nullptr);
+    EXPECT_EQ(app->imageBank->getImageFromHandle(7), nullptr);
+    // The next frame places nothing: its images and definitions are released.
+    app->run->rhQuit = CRun::LOOPEXIT_NEXTLEVEL;
+    ASSERT_TRUE(app->playApplication(false));
+    EXPECT_EQ(app->currentFrame, 1);
+    EXPECT_EQ(app->imageBank->getImageFromHandle(5), nullptr);
+    EXPECT_EQ(app->OIList->getOIFromHandle(2)->oiOC, nullptr);
+
+    // A damaged image bank fails the frame.
+    AppDescription broken = d;
+    broken.imageBank = {1, 2, 3};
+    auto bad = loadedApp(broken);
+    ASSERT_NE(bad, nullptr);
+    bad->startApplication();
+    LogCapture log;
+    EXPECT_FALSE(bad->playApplication(false));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Applications with object types, layers and level objects written in memory for the run tests, and
-// a double of the areas the run calls that records the order of their steps.
+// Applications with the frame tests' object types (frameTestObjectInfos) for the run tests, and a
+// double of the areas the run calls that records the order of their steps.
 #pragma once
 
 #include <memory>
@@ -11,31 +11,11 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CRunLoopParts.h"
-#include "ObjectWriter.h"
-
-// Object types: 0 backdrop, 2 active with a mouse movement, 3 text, 5 active not placed in the frame.
-inline std::vector<uint8_t> runObjectInfos() {
-    using namespace gvdwriter;
-    ObjectDefinition mouseActive;
-    mouseActive.oeFlags = oeflags::movements;
-    MovementDefinition mouse;
-    mouse.kind = 1;
-    mouse.kindData = words({0, 10, 0, 10, 0});
-    mouseActive.movements = movementBlock({mouse}, false);
-    ObjectDefinition plain;
-    DataWriter w;
-    writeObjectInfos(w, {
-                            {0, objtype::backdrop, 0, 0, 0, u"Back", backdropDefinition(1, 0, 32, 16, 0)},
-                            {2, objtype::active, 0, 0, 0, u"Hero", mouseActive.bytes()},
-                            {3, objtype::text, 0, 0, 0, u"Label", plain.bytes()},
-                            {5, objtype::active, 0, 0, 0, u"Unused", plain.bytes()},
-                        });
-    return w.bytes;
-}
+#include "FrameFuzzSupport.h"
 
 inline AppDescription runApplication(int frames = 1) {
     AppDescription d = plainApplication(frames);
-    d.objectInfos = runObjectInfos();
+    d.objectInfos = frameTestObjectInfos();
     return d;
 }
 
