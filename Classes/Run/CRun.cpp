@@ -584,6 +584,15 @@ void CRun::delStorage(int32_t id) {
     }
 }
 
+void CRun::getMouseCoords() {
+    if (rhApp == nullptr) return;
+    // The parent offsets place a sub-application's screen inside its host.
+    rh2MouseX = static_cast<int32_t>(static_cast<uint32_t>(rhWindowX) + static_cast<uint32_t>(rhApp->mouseX) -
+                                     static_cast<uint32_t>(rhApp->parentX));
+    rh2MouseY = static_cast<int32_t>(static_cast<uint32_t>(rhWindowY) + static_cast<uint32_t>(rhApp->mouseY) -
+                                     static_cast<uint32_t>(rhApp->parentY));
+}
+
 void CRun::addSubApp(CGRB* subApp) {
     for (CGRB*& slot : subApps) {
         if (slot == nullptr) {

@@ -107,6 +107,8 @@ public:
     CExtStorage* getStorage(int32_t id);
     void addStorage(CExtStorage* data, int32_t id);
     void delStorage(int32_t id);
+    // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
+    void getMouseCoords();
     void addSubApp(CGRB* subApp);
     void removeSubApp(CGRB* subApp);
 

@@ -162,6 +162,20 @@ TEST(RunServices, StorageKeptAcrossFrames) {
     EXPECT_EQ(run.getStorage(6), &other);
 }
 
+TEST(RunServices, MousePositionInFrameCoordinates) {
+    CRunApp app;
+    app.mouseX = 30;
+    app.mouseY = 40;
+    app.parentX = 10;
+    app.parentY = 5;
+    CRun run(&app);
+    run.rhWindowX = 100;
+    run.rhWindowY = 200;
+    run.getMouseCoords();
+    EXPECT_EQ(run.rh2MouseX, 120);
+    EXPECT_EQ(run.rh2MouseY, 235);
+}
+
 TEST(RunServices, SubApplicationSlots) {
     // Sub-application objects are only referred to; the slots never look inside.
     std::vector<char> objects(6);
