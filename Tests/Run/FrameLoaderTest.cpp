@@ -25,25 +25,8 @@ std::unique_ptr<CRunApp> appWithFrame(const FrameDescription& f, IRunAppHost* ho
     return app;
 }
 
-FrameDescription frameWithObjects() {
-    FrameDescription f;
-    f.width = 640;
-    f.height = 480;
-    f.background = 0x102030;
-    f.name = u"Level";
-    f.layers = std::vector<LayerRecord>{{0x1, 1.0, 1.0, 1, 0, u"Back"}, {0x2, 0.5, 0.25, 0, 1, u"Front"}};
-    // Handles 0, 7, 3 and a negative one; handles 1, 2, 4, 5 and 6 are holes.
-    f.levelObjects = std::vector<LevelObjectRecord>{
-        {0, 0, 0, 0, 0, 0, 0}, {7, 2, 100, 50, 1, 0, 1}, {3, 3, 10, 20, 0, 0, 1}, {-4, 2, 5, 5, 0, 0, 1}};
-    f.randomSeed = 1234;
-    f.movementTimerBase = 60;
-    f.joystick = 2;
-    f.iPhoneOptions = 0x13;
-    return f;
-}
-
 TEST(FrameLoader, ReadsHeaderLayersLevelObjectsAndOptions) {
-    auto app = appWithFrame(frameWithObjects());
+    auto app = appWithFrame(frameWithLevelObjects());
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(app->playApplication(false));
     CRunFrame& frame = *app->frame;

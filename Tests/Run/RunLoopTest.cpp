@@ -11,10 +11,8 @@ CObject* objectAt(std::vector<char>& storage, size_t i) { return reinterpret_cas
 
 class RunLoop : public ::testing::Test {
 protected:
-    void start(FrameDescription f = FrameDescription{}, int frames = 1) {
-        AppDescription d = runApplication(frames);
-        f.name = d.frames[0].name;
-        d.frames[0] = f;
+    // Starts the application with the recording parts and the manual clock; its first frame starts.
+    void launch(const AppDescription& d) {
         app = loadedApp(d);
         ASSERT_NE(app, nullptr);
         app->startApplication();
@@ -22,6 +20,12 @@ protected:
         run->setParts(&parts);
         run->setClock(&clock);
         ASSERT_TRUE(app->playApplication(false));
+    }
+    void start(FrameDescription f = FrameDescription{}) {
+        AppDescription d = runApplication(1);
+        f.name = d.frames[0].name;
+        d.frames[0] = f;
+        launch(d);
         parts.clear();
     }
     // One tick of the frame, the clock moved on by ms first.
@@ -45,11 +49,7 @@ protected:
 TEST_F(RunLoop, FrameStartRunsItsStepsInOrder) {
     AppDescription d = runApplication(1);
     d.frames[0].levelObjects = std::vector<LevelObjectRecord>{{1, 2, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0}};
-    app = loadedApp(d);
-    app->startApplication();
-    app->run->setParts(&parts);
-    app->run->setClock(&clock);
-    ASSERT_TRUE(app->playApplication(false));
+    launch(d);
     std::vector<std::string> start(parts.steps.begin(),
                                    std::find(parts.steps.begin(), parts.steps.end(), "checkPlaying"));
     EXPECT_EQ(start, (std::vector<std::string>{"clearClick", "resetFrameLayers", "createFrameObjects",
@@ -252,17 +252,10 @@ TEST_F(RunLoop, ObjectsCreatedAboveAreHandledInTheSameTick) {
 }
 
 TEST_F(RunLoop, FirstTickOfAFadeInFrame) {
-    FrameDescription f;
-    f.fadeIn = std::vector<uint8_t>{1, 2, 3};
     AppDescription d = runApplication(1);
-    d.frames[0].fadeIn = f.fadeIn;
-    app = loadedApp(d);
-    app->startApplication();
-    run = app->run.get();
-    run->setParts(&parts);
-    run->setClock(&clock);
+    d.frames[0].fadeIn = std::vector<uint8_t>{1, 2, 3};
     // The state machine runs the first tick at once, then the fade (none can be made here) ends.
-    ASSERT_TRUE(app->playApplication(false));
+    launch(d);
     auto first = std::find(parts.steps.begin(), parts.steps.end(), "checkPlaying");
     auto remaining = std::find(parts.steps.begin(), parts.steps.end(), "createRemainingObjects");
     std::vector<std::string> tickSteps(first, remaining);
@@ -278,12 +271,7 @@ TEST_F(RunLoop, FirstTickOfAFadeInFrame) {
 TEST_F(RunLoop, FadeInTimeIsNotCounted) {
     AppDescription d = runApplication(1);
     d.frames[0].fadeIn = std::vector<uint8_t>{1};
-    app = loadedApp(d);
-    app->startApplication();
-    run = app->run.get();
-    run->setParts(&parts);
-    run->setClock(&clock);
-    ASSERT_TRUE(app->playApplication(false));
+    launch(d);
     // Replay the fade-in by hand: the first tick takes 30 ms, the fade 500 more.
     run->initRunLoop(true);
     clock.advance(30);

@@ -39,3 +39,19 @@ std::vector<uint8_t> frameChunkList(const FrameDescription& frame) {
     writeFrame(w, frame);
     return std::vector<uint8_t>(w.bytes.begin() + 8, w.bytes.end());
 }
+
+FrameDescription frameWithLevelObjects() {
+    FrameDescription f;
+    f.width = 640;
+    f.height = 480;
+    f.background = 0x102030;
+    f.name = u"Level";
+    f.layers = std::vector<LayerRecord>{{0x1, 1.0, 1.0, 1, 0, u"Back"}, {0x2, 0.5, 0.25, 0, 1, u"Front"}};
+    f.levelObjects = std::vector<LevelObjectRecord>{
+        {0, 0, 0, 0, 0, 0, 0}, {7, 2, 100, 50, 1, 0, 1}, {3, 3, 10, 20, 0, 0, 1}, {-4, 2, 5, 5, 0, 0, 1}};
+    f.randomSeed = 1234;
+    f.movementTimerBase = 60;
+    f.joystick = 2;
+    f.iPhoneOptions = 0x13;
+    return f;
+}
