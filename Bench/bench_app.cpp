@@ -2,6 +2,7 @@
 // limit: mapping the same file and walking its chunk headers alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,9 +22,10 @@ const std::string& benchFile() {
         for (int i = 0; i < 200; i++) {
             (*d.frameHandles)[static_cast<size_t>(i)] = i;
             d.frames[static_cast<size_t>(i)].password = u"pw";
-            d.frames[static_cast<size_t>(i)].events = std::vector<uint8_t>(256, 0);
+            d.frames[static_cast<size_t>(i)].events = emptyEventProgram();
         }
         d.imageBank.assign(48u << 20, 0x5A);
+        std::fill_n(d.imageBank.begin(), 4, 0);  // the frame start indexes it: no handles, no records
         d.fontBank.assign(1u << 20, 0x11);
         d.soundBank.assign(15u << 20, 0x22);
         std::string p = (std::filesystem::temp_directory_path() / "gvd-bench-app.gvd").string();

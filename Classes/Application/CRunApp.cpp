@@ -9,6 +9,7 @@
 #include "CChunk.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
+#include "CImageBank.h"
 #include "COIList.h"
 #include "CRun.h"
 #include "CRunFrame.h"

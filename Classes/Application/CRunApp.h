@@ -20,6 +20,9 @@
 #include "IRunAppHost.h"
 
 class CEventProgram;
+class CExtStorage;
+class CImageBank;
+struct CMaskHistory;
 class CExtLoader;
 class COIList;
 class CRun;
@@ -121,6 +124,11 @@ public:
     std::unique_ptr<COIList> OIList;
     // Bank chunks, read by the image, font and sound banks.
     CChunkRef imageBankChunk, fontBankChunk, soundBankChunk;
+    // The image bank, indexed at the first frame start, and the mask history its images share.
+    std::unique_ptr<CMaskHistory> maskHistory;
+    std::unique_ptr<CImageBank> imageBank;
+    // Records extension objects keep across frames (plain references; made on first use).
+    std::unique_ptr<CArrayList<CExtStorage>> extensionStorage;
     int32_t appRunningState = SL_RESTART;
     std::array<int32_t, 4> lives{};
     std::array<int32_t, 4> scores{};

@@ -1,10 +1,28 @@
-// The run header of the running frame. This holds what the application's state machine drives: the
-// start of a frame's run, one tick, the end of the run and the quit code with its parameter. The
-// object table, the game loop and the display of the frame are built on these operations.
+// The run header of the running frame: one per application object, kept for the application's life
+// and set up afresh for each frame. It holds the object table, the object types, the timers, the
+// input masks, the quit codes and the pool of temporary values; it starts a frame, runs it one tick
+// at a time in the game loop's fixed order, pauses and resumes it and ends it. The steps of the loop
+// that belong to other areas (objects' handle, events, the screen update, sounds) go through
+// CRunLoopParts. Random numbers, directions, storage kept across frames and the sub-application
+// slots are services of the same class.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "CArrayList.h"
+#include "CExtStorage.h"
+#include "CObjInfo.h"
+#include "CRunLoopParts.h"
+#include "CValue.h"
+#include "RunClock.h"
+
+class CEventProgram;
+class CGRB;
+class CObject;
 class CRunApp;
 class CRunFrame;
 
@@ -19,31 +37,214 @@ public:
     static constexpr int16_t LOOPEXIT_QUIT = 100;
     static constexpr int16_t LOOPEXIT_RESTART = 101;
 
+    static constexpr int32_t GAMEFLAGS_LIMITEDSCROLL = 0x4;
     static constexpr int32_t GAMEFLAGS_FIRSTLOOPFADEIN = 0x10;
+
+    // Global event codes raised by the run.
+    static constexpr int32_t EVENT_ENDOFAPPLICATION = static_cast<int32_t>(0xFFFCFFFD);
+    static constexpr int32_t EVENT_ENDOFFRAME = static_cast<int32_t>(0xFFFEFFFD);
+    static constexpr int32_t EVENT_RESUMED = static_cast<int32_t>(0xFFF8FFFD);
+    static constexpr int32_t EVENT_PLAYERINPUT = static_cast<int32_t>(0xFFFCFFF9);
+
+    static constexpr int32_t MAX_SUBAPPS = 5;
+    static constexpr int32_t EVALUATOR_STACK = 160;
+    static constexpr int32_t TEMPVALUES_STEP = 200;
 
     explicit CRun(CRunApp* app);
     ~CRun();
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
 
+    // The areas the run calls; null goes back to the defaults, which do nothing.
+    void setParts(CRunLoopParts* parts);
+    // The clock of the frame timer; null goes back to the system clock.
+    void setClock(RunClock* clock);
+
+    // Run header.
+    int32_t allocRunHeader();
+    void freeRunHeader();
+    std::u16string description() const;
+
+    // Temporary values, valid until the pool index comes back to their slot.
+    CValue* getTempValue(int32_t v);
+    CValue* getTempDouble(double v);
+    CValue* getTempString(std::u16string_view s);
+    CValue* getTempCValue(const CValue& v);
+    void ensureTempValueSpace();
+    void cleanTempValues();
+    void cleanMemory() { cleanTempValues(); }
+
+    // Frame run.
     // Starts the run of the application's loaded frame; answers 0.
     int32_t initRunLoop(bool fade);
+    void initAsmLoop();
+    void y_InitLevel();
+    int32_t prepareFrame();
+    void f_InitLoop();
     // One tick: answers the quit code the application acts on (0 keeps running). Pause and the
     // restart of the frame in place are handled here and answer 0.
     int32_t doRunLoop();
+    int32_t f_GameLoop();
     // Ends the frame's run; answers the code in the low 16 bits (codes above 100 become -2) and the
     // quit parameter in the high 16 bits.
     int32_t killRunLoop(int32_t quit, bool keepSounds);
+    void y_KillLevel(bool keepSounds);
     // Creates the objects held back during a fade-in and resumes the frame's timer.
     void createRemainingFrameObjects();
     void pause();
     void resume();
-    void cleanMemory() {}
+    // 10000 / the sum of the last ten tick durations: ticks per second, 50 at frame start.
+    int32_t getFrameRate() const;
 
+    // Marks the object number for deletion at the end of the tick.
+    void destroy_Add(int32_t number);
+
+    // Run services.
+    // 0 to n - 1 for n up to 65536; advances the seed once.
+    int32_t random(uint32_t n);
+    int32_t get_Direction(uint32_t mask);
+    static int32_t get_DirFromPente(int32_t dx, int32_t dy);
+    CExtStorage* getStorage(int32_t id);
+    void addStorage(CExtStorage* data, int32_t id);
+    void delStorage(int32_t id);
+    // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
+    void getMouseCoords();
+    void addSubApp(CGRB* subApp);
+    void removeSubApp(CGRB* subApp);
+
+    // Starts an object's disappearance: a fade-out or its disappearing animation, else its deletion
+    // at the end of the tick. The object gives hoFlags, hoNumber, hoCallRoutine, hoOEFlags and its
+    // parts ros (createFadeSprite, setSpriteColFlag), rom (initSimple, setSpeed) and roa
+    // (anim_Exist, animation_Force, animation_OneLoop), each null when the object has none.
+    template <typename Object>
+    void init_Disappear(Object* hoPtr);
+
+    // Links.
     CRunApp* rhApp = nullptr;
     CRunFrame* rhFrame = nullptr;
+    CEventProgram* rhEvtProg = nullptr;
+    std::unique_ptr<CValue> evaTmp;
+    std::unique_ptr<std::u16string> rhTempString;
+
+    // Object table.
+    std::vector<CObject*> rhObjectList;
+    int32_t rhMaxObjects = 0;
+    int32_t rhNObjects = 0;
+    std::vector<std::unique_ptr<CObjInfo>> rhOiList;
+    int32_t rhMaxOI = 0;
+    std::vector<uint32_t> rhDestroyList;
+    int16_t rhDestroyPos = 0;
+    uint16_t rh2CreationCount = 0;
+    int32_t rh4ObjectCurCreate = 0;
+    int32_t rh4ObjectAddCreate = 0;
+    bool rhMouseUsed = false;
+    int16_t rh4FirstQuickDisplay = static_cast<int16_t>(0x8000);
+    int16_t rh4LastQuickDisplay = static_cast<int16_t>(0x8000);
+    std::unique_ptr<CArrayList<void>> rh4FastLoops;  // entries owned by the event engine's loops
+    std::u16string rh4CurrentFastLoop;
+    std::unique_ptr<CArrayList<void>> rh4BackDrawRoutines;  // never filled
+
+    // Frame area and window.
+    int32_t rhLevelSx = 0, rhLevelSy = 0;
+    int32_t rhWindowX = 0, rhWindowY = 0;
+    int32_t rh3DisplayX = 0, rh3DisplayY = 0;
+    int32_t rh3WindowSx = 0, rh3WindowSy = 0;
+    int32_t rh4WindowDeltaX = 0, rh4WindowDeltaY = 0;
+    int32_t rh3XMinimum = 0, rh3YMinimum = 0, rh3XMaximum = 0, rh3YMaximum = 0;
+    int32_t rh3XMinimumKill = 0, rh3YMinimumKill = 0, rh3XMaximumKill = 0, rh3YMaximumKill = 0;
+    uint8_t rh3Scrolling = 0;
+
+    // Timing.
+    double rhTimer = 0;
+    double rhTimerOld = 0;
+    double rhTimerDelta = 0;
+    double rh4MvtTimerCoef = 0;
+    int32_t rhLoopCount = 0;
+    int32_t rh4EventCount = 0;
+    int16_t rh3CollisionCount = 0;
+    int32_t rh4TimeOut = 0;
+    std::array<int32_t, 10> rh4FrameRateArray{20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+    int32_t rh4FrameRatePos = 0;
+    int32_t rhVBLObjet = 0;
+    int16_t rhMT_VBLStep = 0, rhMT_VBLCount = 0;
+    int32_t rhMT_MoveStep = 0;
+
+    // Pause.
+    int32_t rh2PauseCompteur = 0;
+    double rh2PauseTimer = 0;
+    int32_t rh4PauseKey = 0;
+    int32_t rh4EndOfPause = -1;
+    int32_t rh4LoadCount = -1, rh4SaveFrameCount = -2;
+
+    // Input.
+    uint8_t rhPlayer = 0, rh2OldPlayer = 0, rh2NewPlayer = 0;
+    uint8_t rh2InputMask = 255, rhJoystickMask = 255;
+    uint8_t rh2MouseKeys = 0;
+    int32_t rh2MouseX = 0, rh2MouseY = 0;
+
+    // Flow.
     int16_t rhQuit = 0;
     int32_t rhQuitParam = 0;
+    int16_t rhQuitBis = 0;
     int32_t rhGameFlags = 0;
-    int32_t rh2PauseCompteur = 0;
-    int32_t rhLoopCount = 0;
+    int32_t rhNPlayers = 0;
+    uint16_t rh3Graine = 0;
+
+    // Temporary values.
+    std::vector<std::unique_ptr<CValue>> rhTempValues;  // rhMaxTempValues entries, null until used
+    int32_t rhCurTempValue = 0;
+    int32_t rhMaxTempValues = 0;
+    int32_t rhBaseTempValues = 0;
+
+    // Sub-applications.
+    std::array<CGRB*, MAX_SUBAPPS> subApps{};
+    int32_t nSubApps = 0;
+
+    // Expression evaluator.
+    std::array<std::unique_ptr<CValue>, EVALUATOR_STACK> rh4Results;
+    std::array<int32_t, EVALUATOR_STACK> rh4Operators{};
+    int32_t rh4PosPile = 0;
+
     bool running = false;  // between initRunLoop and killRunLoop
+
+private:
+    CValue* takeTempSlot();
+    CRunApp* rootApp() const;
+    void readPlayerInput();
+    int32_t restartFrame();
+    double now() { return clock->milliseconds(); }
+
+    CRunLoopParts* parts;
+    RunClock* clock;
 };
+
+template <typename Object>
+void CRun::init_Disappear(Object* hoPtr) {
+    constexpr uint16_t HOF_FADEIN = 0x8, HOF_FADEOUT = 0x10;
+    constexpr uint32_t OEFLAG_ANIMATIONS = 0x20;
+    constexpr int ANIMID_DISAPPEAR = 4;
+    constexpr int MVTYPE_DISAPPEAR = 11;
+    if (hoPtr == nullptr) return;
+    // An object fading in, or already fading out, goes at once: a second fade-out would leave the
+    // first fade sprite to release the object it no longer owns.
+    if ((hoPtr->hoFlags & (HOF_FADEIN | HOF_FADEOUT)) == 0) {
+        if (hoPtr->ros != nullptr) hoPtr->ros->createFadeSprite(true);
+        bool fadeStarted = (hoPtr->hoFlags & HOF_FADEOUT) != 0;
+        bool disappearAnim = !fadeStarted && (hoPtr->hoOEFlags & OEFLAG_ANIMATIONS) != 0 && hoPtr->roa != nullptr &&
+                             hoPtr->roa->anim_Exist(ANIMID_DISAPPEAR);
+        if (fadeStarted || disappearAnim) {
+            if (hoPtr->ros != nullptr) hoPtr->ros->setSpriteColFlag(false);
+            if (hoPtr->rom != nullptr) {
+                hoPtr->rom->initSimple(hoPtr, MVTYPE_DISAPPEAR, false);
+                hoPtr->rom->setSpeed(0);
+            }
+            if (disappearAnim) {
+                hoPtr->roa->animation_Force(ANIMID_DISAPPEAR);
+                hoPtr->roa->animation_OneLoop();
+            }
+            return;
+        }
+    }
+    hoPtr->hoCallRoutine = 0;
+    destroy_Add(hoPtr->hoNumber);
+}

@@ -1,24 +1,37 @@
-// One frame of the application as read from the data file when it starts, and its run state (scroll
-// position, quit code, transition in progress).
+// One frame of the application as read from the data file when it starts: size, colour, flags,
+// window, virtual rectangle, layers, level objects, transitions and options; and its run state
+// (scroll position, quit code, transition in progress). Loading a frame also makes the object infos
+// and the image bank load what the frame uses and release the rest.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CLOList.h"
+#include "CLayer.h"
 #include "Helpers.h"
 #include "IRunAppHost.h"
 
+class CFile;
 class CRunApp;
 
 class CRunFrame {
 public:
+    static constexpr int32_t LEF_RESIZEATSTART = 0x100;  // the frame takes the size of the run view
+    static constexpr int32_t LEF_TOTALCOLMASK = 0x20;    // background collisions on the mask
+
     explicit CRunFrame(CRunApp* application);
     ~CRunFrame();
 
-    // Reads the frame's chunk list at the frame's offset. False when the index is not a frame that
-    // was read from the file, or the frame's chunks are damaged.
+    // Reads the frame's chunk list at the frame's offset, then loads what the frame uses. False when
+    // the index is not a frame that was read from the file, or the frame's chunks, its definitions or
+    // the image bank are damaged (with a log line).
     bool loadFullFrame(int32_t index);
+    // The readers of the frame header and layer chunks, from the reader's position.
+    void loadHeader(CFile& file);
+    bool loadLayers(CFile& file);
     std::u16string description() const { return frameName; }
     bool hasFadeIn() const { return fadeIn.present(); }
     bool hasFadeOut() const { return fadeOut.present(); }
@@ -32,6 +45,9 @@ public:
     int32_t leEditWinWidth = 0;
     int32_t leEditWinHeight = 0;
     std::u16string frameName;
+    int32_t nLayers = 0;
+    std::vector<std::unique_ptr<CLayer>> layers;  // back to front
+    std::unique_ptr<CLOList> LOList;
     int16_t maxObjects = 0;
     int32_t leX = 0;
     int32_t leY = 0;
@@ -48,7 +64,9 @@ public:
     int32_t levelQuit = 0;
     int16_t m_wRandomSeed = -1;
     int32_t m_dwMvtTimerBase = 0;
-    // Chunks the frame loader reads later: layers and level objects.
-    CChunkRef layersChunk;
-    CChunkRef levelObjectsChunk;
+
+private:
+    bool loadElements();
+    // The header's size, kept while the chunks are read for a frame that takes the view's size.
+    int32_t headerWidth = 0, headerHeight = 0;
 };

@@ -36,7 +36,7 @@ TEST(StateMachine, QuitCodesChooseTheNextFrame) {
         {{3, 3, -1}},                                        // a handle whose entry is beyond the frames
         {{1, 0, 1}, {4, 0, 0}},                              // restart the application
         {{-2, 0, -1}}, {{100, 0, -1}}, {{1, 0, 1}, {101, 0, 1}, {1, 0, 2}},
-        {{5, 0, 0}, {0, 0, 0}, {1, 0, 1}},                   // pause keeps the frame
+        {{5, 0, 0}, {0, 0, 0}, {1, 0, 0}},                   // pause keeps the frame; quit codes wait
     };
     for (size_t s = 0; s < scripts.size(); s++) {
         auto app = started(d);
@@ -217,7 +217,8 @@ TEST(StateMachine, FadeInAndFadeOutStepUntilComplete) {
     ASSERT_TRUE(app->playApplication(false));
     EXPECT_EQ(host.images, 1);
     EXPECT_EQ(app->appRunningState, CRunApp::SL_FRAMEFADEINLOOP);
-    EXPECT_EQ(app->run->rhGameFlags & CRun::GAMEFLAGS_FIRSTLOOPFADEIN, 0);
+    // The held-back objects wait for the end of the fade-in.
+    EXPECT_EQ(app->run->rhGameFlags & CRun::GAMEFLAGS_FIRSTLOOPFADEIN, CRun::GAMEFLAGS_FIRSTLOOPFADEIN);
     ASSERT_TRUE(app->playApplication(false));
     ASSERT_TRUE(app->playApplication(false));
     EXPECT_EQ(host.steps[1], 2);
@@ -225,6 +226,7 @@ TEST(StateMachine, FadeInAndFadeOutStepUntilComplete) {
     EXPECT_TRUE(host.ended);
     EXPECT_EQ(app->appRunningState, CRunApp::SL_FRAMELOOP);
     EXPECT_EQ(app->frame->pTrans, nullptr);
+    EXPECT_EQ(app->run->rhGameFlags & CRun::GAMEFLAGS_FIRSTLOOPFADEIN, 0);
 
     // Leaving the frame plays its fade-out from the kept image, then the next frame starts.
     host.ended = false;

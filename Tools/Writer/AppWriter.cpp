@@ -79,7 +79,10 @@ void writeFrame(DataWriter& w, const FrameDescription& frame) {
     if (frame.password) writeStringChunk(w, 0x3336, *frame.password);
     if (frame.fadeIn) w.chunk(0x333B, *frame.fadeIn);
     if (frame.fadeOut) w.chunk(0x333C, *frame.fadeOut);
-    if (frame.events) w.chunk(0x333D, *frame.events);
+    w.chunk(0x333D, frame.events ? *frame.events : emptyEventProgram(500, w.unicode));
+    if (frame.layers) writeLayers(w, *frame.layers);
+    if (frame.levelObjects) writeLevelObjects(w, *frame.levelObjects);
+    for (const auto& [id, body] : frame.rawChunks) w.chunk(id, body);
     if (frame.virtualRect) {
         DataWriter r;
         for (int32_t v : *frame.virtualRect) r.i32(v);
@@ -106,6 +109,7 @@ std::vector<uint8_t> writeApplication(const AppDescription& app) {
     if (!app.globalStrings.empty()) writeGlobalStrings(w, app.globalStrings);
     if (app.extensions) writeExtensionList(w, app.extensionMaxHandles, *app.extensions);
     if (!app.embedded.empty()) writeEmbeddedFiles(w, app.embedded);
+    if (!app.objectInfos.empty()) w.chunk(0x2229, app.objectInfos);
     for (const auto& f : app.frames) writeFrame(w, f);
     if (!app.imageBank.empty()) w.chunk(0x6666, app.imageBank);
     if (!app.fontBank.empty()) w.chunk(0x6667, app.fontBank);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataWriter.h"
+#include "FrameWriter.h"
 
 struct AppHeaderFields {
     int flags = 0, newFlags = 0, mode = 0, otherFlags = 0;
@@ -39,7 +41,10 @@ struct FrameDescription {
     std::u16string name;
     std::optional<std::u16string> password;
     std::optional<std::vector<uint8_t>> fadeIn, fadeOut;  // transition record bodies
-    std::optional<std::vector<uint8_t>> events;           // event program body
+    std::optional<std::vector<uint8_t>> events;           // event program body; an empty one when not given
+    std::optional<std::vector<LayerRecord>> layers;
+    std::optional<std::vector<LevelObjectRecord>> levelObjects;
+    std::vector<std::pair<int, std::vector<uint8_t>>> rawChunks;  // (id, body), written last as they stand
     std::optional<std::vector<int32_t>> virtualRect;      // left, top, right, bottom
     std::optional<int> randomSeed;
     std::optional<int32_t> movementTimerBase;
@@ -71,6 +76,7 @@ struct AppDescription {
     std::vector<EmbeddedFileRecord> embedded;
     std::optional<int32_t> header2Options;
     int orientation = 0, viewMode = 0;
+    std::vector<uint8_t> objectInfos;  // the body of the object-info chunk 0x2229, written when not empty
     std::vector<FrameDescription> frames;
     std::vector<uint8_t> imageBank, fontBank, soundBank;  // bank bodies, written when not empty
 };

@@ -1,0 +1,39 @@
+// The run record of one object type of the running frame: its chain of live objects, the selection
+// state of the event engine, and what it copies of its object info and definition.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class COI;
+
+class CObjInfo {
+public:
+    // Copies the object info's handle, type, flags, ink and name, and its definition's flags,
+    // background colour and qualifiers; resets the chain and the limit flags.
+    void copyData(const COI& oi);
+    std::u16string description() const;
+
+    int16_t oilOi = 0;
+    int16_t oilListSelected = 0;
+    int16_t oilType = 0;
+    int16_t oilObject = -1;
+    uint32_t oilEvents = 0;
+    uint8_t oilWrap = 0;
+    int8_t oilNextFlag = 0;
+    int32_t oilNObjects = 0;
+    int32_t oilActionCount = 0, oilActionLoopCount = 0, oilCurrentRoutine = 0, oilCurrentOi = 0;
+    int32_t oilNext = 0, oilEventCount = 0, oilNumOfSelected = 0, oilEventCountOR = 0;
+    int32_t oilOEFlags = 0;
+    int16_t oilLimitFlags = -1;
+    int32_t oilLimitList = 0;
+    int16_t oilOIFlags = 0;
+    int16_t oilOCFlags2 = 0;
+    int32_t oilInkEffect = 0, oilEffectParam = 0;
+    int16_t oilHFII = -1;
+    int32_t oilBackColor = 0;
+    int16_t oilQualifiers[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::unique_ptr<std::u16string> oilName;
+    std::unique_ptr<int16_t[]> oilColList;  // filled by the event program
+};

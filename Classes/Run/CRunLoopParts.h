@@ -1,0 +1,81 @@
+// What the frame run asks of the engine areas around it: the sound player, the objects and their
+// table, the event program, the display, the global objects and the input devices. Each operation
+// keeps the name the area gives it; the defaults do nothing (an area that is not there), and each
+// area fills in its own. Tests record the order of the run's steps through a double of this class.
+#pragma once
+
+#include <cstdint>
+
+class CGRB;
+class CObject;
+class CRun;
+class CRunApp;
+
+class CRunLoopParts {
+public:
+    virtual ~CRunLoopParts() = default;
+
+    // Sound player.
+    virtual void checkPlaying(CRun&) {}
+    virtual void resetSounds(CRun&) {}
+    virtual void pauseSounds(CRun&) {}
+    virtual void resumeSounds(CRun&) {}
+    virtual void keepCurrentSounds(CRun&) {}
+    virtual void stopAllSounds(CRun&) {}
+
+    // Objects and the object table.
+    // One object's turn in the game loop: its no-repeat lists move on, and its handle runs when its
+    // hoCallRoutine is set. Objects it creates raise rh4ObjectAddCreate.
+    virtual void handleObject(CRun&, CObject*) {}
+    virtual void createFrameObjects(CRun&, bool fade) {}
+    virtual void createRemainingObjects(CRun&) {}
+    virtual void killFrameObjects(CRun&) {}
+    virtual void modif_ChangedObjects(CRun&) {}
+    virtual void destroy_List(CRun&) {}
+    virtual void pauseRunObjects(CRun&) {}
+    virtual void continueRunObjects(CRun&) {}
+    virtual void pauseSubApp(CRun&, CGRB*) {}
+    virtual void resumeSubApp(CRun&, CGRB*) {}
+
+    // Event program.
+    virtual void prepareProgram(CRun&) {}
+    virtual void assemblePrograms(CRun&) {}
+    virtual void unBranchPrograms(CRun&) {}
+    virtual void compute_TimerEvents(CRun&) {}
+    // Evaluates the every-tick list; false when the program has none.
+    virtual bool computeEveryTickList(CRun&) { return false; }
+    virtual void handle_PushedEvents(CRun&) {}
+    // Raises a global event, the parameter as the current parameter.
+    virtual void handle_GlobalEvents(CRun&, int32_t code, int32_t param) {}
+    // Evaluates the plain event list the program keeps for the code, when it has one.
+    virtual void computeEventListForCode(CRun&, int32_t code) {}
+    virtual void clearCurrentObjectType(CRun&) {}
+    virtual void setCurrentClick(CRun&, int32_t click) {}
+    // Clears the end-of-actions routine flag and the start-of-frame check flag.
+    virtual void resetLoopFlags(CRun&) {}
+
+    // Display.
+    virtual void winSetColMode(CRun&, int mode) {}
+    virtual void resetFrameLayers(CRun&, int layer, bool flag) {}
+    virtual void redrawLevel(CRun&, int flags) {}
+    virtual void screen_Update(CRun&) {}
+    // Root application: the start image of the fade-out, drawn from the frame as it stands.
+    virtual void captureFrameImage(CRun&) {}
+    virtual void clearPruneList(CRun&) {}
+
+    // Global objects kept across frames.
+    virtual void loadGlobalObjectsData(CRun&) {}
+    virtual void saveGlobalObjectsData(CRun&) {}
+
+    // Input devices and the view, of the root application.
+    // The on-screen joystick's byte; false when the application has none.
+    virtual bool getJoystick(CRunApp& root, uint8_t& value) { return false; }
+    virtual bool getJoystickAcc(CRunApp& root, uint8_t& value) { return false; }
+    virtual void createJoystick(CRunApp& root, bool create, int32_t flags) {}
+    virtual void createJoystickAcc(CRunApp& root, bool create) {}
+    virtual void setMultipleTouch(CRun&, bool on) {}
+    virtual void setIdleTimerDisabled(CRun&, bool disabled) {}
+    virtual void setAdAuthorised(CRun&, bool allowed) {}
+    // Runs the application's queued system events (touch clicks) in order, then empties the queue.
+    virtual void executeSysEvents(CRun&) {}
+};
