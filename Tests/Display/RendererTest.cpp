@@ -383,7 +383,8 @@ TEST_P(RendererTest, TextureUploadCountsAndPruning) {
 TEST_P(RendererTest, ScreenshotAsPng) {
     r->renderSolidColor(0x0000FF, 0, 0, kW, kH / 2, 0, 0);
     r->flush();
-    std::string path = ::testing::TempDir() + "renderer_shot.png";
+    // Both back ends run side by side under CTest: each writes a file of its own.
+    std::string path = ::testing::TempDir() + "renderer_shot_" + (GetParam() ? "es1" : "es2") + "_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(platform::saveTargetPNG(path, kW, kH));
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
