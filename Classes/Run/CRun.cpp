@@ -1,5 +1,6 @@
 #include "CRun.h"
 
+#include "CEventProgram.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "Helpers.h"
@@ -16,6 +17,7 @@ int32_t CRun::initRunLoop(bool fade) {
     rh2PauseCompteur = 0;
     rhGameFlags = fade ? GAMEFLAGS_FIRSTLOOPFADEIN : 0;
     running = true;
+    if (rhApp != nullptr && rhApp->events != nullptr) rhApp->events->setCRun(this);
     return 0;
 }
 
@@ -24,6 +26,8 @@ int32_t CRun::doRunLoop() {
     int32_t r = rhFrame != nullptr ? rhQuit : 0;
     if (rhFrame != nullptr && rh2PauseCompteur == 0) rhLoopCount++;
     rhGameFlags &= ~GAMEFLAGS_FIRSTLOOPFADEIN;
+    // The clicks queued by touches run after the loop.
+    if (rhApp != nullptr) rhApp->sysEvents.executeAll(this);
     switch (r) {
         case LOOPEXIT_PAUSEGAME:
             rhQuit = 0;
@@ -53,4 +57,12 @@ void CRun::pause() { rh2PauseCompteur++; }
 
 void CRun::resume() {
     if (rh2PauseCompteur > 0) rh2PauseCompteur--;
+}
+
+void CRun::getMouseCoords() {
+    if (rhApp == nullptr) return;
+    rh2MouseX = static_cast<int32_t>(static_cast<uint32_t>(rhWindowX) + static_cast<uint32_t>(rhApp->mouseX) -
+                                     static_cast<uint32_t>(rhApp->parentX));
+    rh2MouseY = static_cast<int32_t>(static_cast<uint32_t>(rhWindowY) + static_cast<uint32_t>(rhApp->mouseY) -
+                                     static_cast<uint32_t>(rhApp->parentY));
 }

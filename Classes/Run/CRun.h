@@ -7,6 +7,7 @@
 
 class CRunApp;
 class CRunFrame;
+class ISubApplicationObject;
 
 class CRun {
 public:
@@ -37,6 +38,8 @@ public:
     void pause();
     void resume();
     void cleanMemory() {}
+    // The touch mouse in frame coordinates, from the application's mouse position.
+    void getMouseCoords();
 
     CRunApp* rhApp = nullptr;
     CRunFrame* rhFrame = nullptr;
@@ -46,4 +49,11 @@ public:
     int32_t rh2PauseCompteur = 0;
     int32_t rhLoopCount = 0;
     bool running = false;  // between initRunLoop and killRunLoop
+    int32_t rhWindowX = 0, rhWindowY = 0;  // scroll position
+    int32_t rh2MouseX = 0, rh2MouseY = 0;  // touch mouse in frame coordinates
+    int32_t rh4TimeOut = 0;
+    // The sub-application objects running in the frame (plain references; null when free).
+    static constexpr int32_t MAX_SUBAPPS = 5;
+    ISubApplicationObject* subApps[MAX_SUBAPPS] = {};
+    int32_t nSubApps = 0;
 };
