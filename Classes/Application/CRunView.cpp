@@ -199,6 +199,17 @@ void CRunView::layoutSubviews() {
     if (renderer) renderer->resizeFromLayer(layer.get());
 }
 
+void CRunView::windowResized(int width, int height) {
+    screenWidth = width;
+    screenHeight = height;
+    if (!layer || !renderer) return;
+    layer->setSize(width, height);
+    int w = 0, h = 0;
+    layer->drawableSize(&w, &h);
+    renderer->backingWidth = renderer->currentWidth = w;
+    renderer->backingHeight = renderer->currentHeight = h;
+}
+
 void CRunView::setViewportRect(double x, double y, double width, double height) {
     viewport[0] = x;
     viewport[1] = y;

@@ -51,6 +51,8 @@ public:
     void cleanEntry();
     void drawNoUpdate();
     void layoutSubviews();
+    // The window changed size: the drawable follows it, the game keeps its own size.
+    void windowResized(int width, int height);
     CRenderer* getRenderer() { return renderer.get(); }
 
     // The scaling of the drawn game in the drawable: set by the root view; a rectangle in pixels.

@@ -45,10 +45,7 @@ bool MainView::layoutSubviews() {
 void MainView::resize(double width, double height) {
     screenRect[2] = width;
     screenRect[3] = height;
-    if (runView != nullptr) {
-        runView->screenWidth = width;
-        runView->screenHeight = height;
-    }
+    if (runView != nullptr) runView->windowResized(static_cast<int>(width), static_cast<int>(height));
     layoutSubviews();
 }
 

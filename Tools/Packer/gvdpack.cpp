@@ -69,6 +69,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         if (!readInt(j, "header2Options", options, error)) return false;
         app.header2Options = options;
     }
+    // The view mode and the orientation live in the second header.
+    if (!app.header2Options && (j.contains("viewMode") || j.contains("orientation"))) app.header2Options = 0;
     if (j.contains("globals")) {
         const json& g = j["globals"];
         for (const json& v : g.value("values", json::array())) {
