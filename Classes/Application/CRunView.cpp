@@ -29,6 +29,7 @@ std::unique_ptr<CRunView> CRunView::initWithFrame(int32_t width, int32_t height,
     options.height = height;
     options.headless = headless;
     options.vsync = false;
+    options.resizable = !headless;
     view->layer = platform::GLLayer::create(options);
     if (!view->layer) return nullptr;
     view->renderer = createRendererForView(view.get());
@@ -81,12 +82,12 @@ void CRunView::resumeTimer() {
         usesDisplayLink = true;
         frameInterval = 1;
         displayLink = std::make_unique<platform::RepeatingTimer>();
-        displayLink->schedule(now, kMicrosPerSecond * frameInterval / DISPLAY_REFRESH_RATE);
+        displayLink->schedule(now, kMicrosPerSecond * frameInterval, DISPLAY_REFRESH_RATE);
     } else {
         usesDisplayLink = false;
         int32_t rate = pRunApp != nullptr && pRunApp->gaFrameRate > 0 ? pRunApp->gaFrameRate : DISPLAY_REFRESH_RATE;
         timer = std::make_unique<platform::RepeatingTimer>();
-        timer->schedule(now, kMicrosPerSecond / rate);
+        timer->schedule(now, kMicrosPerSecond, rate);
     }
     cleanTimer = std::make_unique<platform::RepeatingTimer>();
     cleanTimer->schedule(now, kCleanInterval);
@@ -184,7 +185,7 @@ void CRunView::cleanEntry() {
     renderer->cleanUnused();
     pruneTimer = std::make_unique<platform::RepeatingTimer>();
     int64_t n = static_cast<int64_t>(renderer->texturesToRemove.size());
-    pruneTimer->schedule(clock->nowMicros(), kCleanInterval / (n + 1));
+    pruneTimer->schedule(clock->nowMicros(), kCleanInterval, n + 1);
 }
 
 void CRunView::drawNoUpdate() {

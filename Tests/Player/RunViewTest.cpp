@@ -225,6 +225,10 @@ TEST(RunView, TheTickRunsAtTheFrameRateOrTheDisplayRefreshAndStartsOnce) {
     timed.app->setFrameRate(50);
     EXPECT_EQ(timed.ticksOver(1000000), 50);
 
+    // A rate that does not divide a second keeps its period exactly over many ticks.
+    timed.app->setFrameRate(60);
+    EXPECT_EQ(timed.ticksOver(10000000), 600);
+
     d.header.newFlags = 0x1000;
     Launched linked(d);
     ASSERT_NE(linked.view, nullptr);
