@@ -1,4 +1,6 @@
 // gvdrun: plays a game from its application data file, in a window or headless.
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -158,6 +160,18 @@ bool writeWhole(const std::string& path, const std::string& text) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
+// the allocations it keeps for the process are still held by it.
+void keepLibrariesLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +192,7 @@ int main(int argc, char** argv) {
     launch.headless = o.headless;
     launch.clock = clock;
     if (!delegate.didFinishLaunching(launch)) return 1;
+    keepLibrariesLoaded();
     CRunView* view = delegate.runView();
     MainView* mainView = delegate.mainViewController->mainView.get();
     if (!o.screenshot.empty()) view->captureFrames = true;

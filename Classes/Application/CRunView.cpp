@@ -173,8 +173,7 @@ void CRunView::timerEntry() {
     }
     if (captureFrames) {
         renderer->flush();
-        capturedWidth = renderer->backingWidth;
-        capturedHeight = renderer->backingHeight;
+        layer->drawableSize(&capturedWidth, &capturedHeight);
         capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
     }
     renderer->swapBuffers();
@@ -204,11 +203,8 @@ void CRunView::windowResized(int width, int height) {
     screenWidth = width;
     screenHeight = height;
     if (!layer || !renderer) return;
+    // The renderer keeps drawing the game at its own size; the root view's viewport scales it.
     layer->setSize(width, height);
-    int w = 0, h = 0;
-    layer->drawableSize(&w, &h);
-    renderer->backingWidth = renderer->currentWidth = w;
-    renderer->backingHeight = renderer->currentHeight = h;
 }
 
 void CRunView::setViewportRect(double x, double y, double width, double height) {
@@ -238,7 +234,9 @@ void CRunView::screenSize(double& width, double& height) {
 }
 
 void CRunView::resetProjection() {
-    if (renderer) renderer->setProjectionMatrix(0, 0, static_cast<int32_t>(appRect[2]), static_cast<int32_t>(appRect[3]));
+    if (renderer)
+        renderer->setProjectionMatrix(static_cast<int32_t>(renderer->topLeftX), static_cast<int32_t>(renderer->topLeftY),
+                                      renderer->currentWidth, renderer->currentHeight);
 }
 
 void CRunView::cleanMemory() {

@@ -16,10 +16,11 @@ RuntimeIPhoneAppDelegate::~RuntimeIPhoneAppDelegate() {
     // The view lets go of the application before the application goes.
     if (runViewController && runViewController->runView) runViewController->runView->pRunApp = nullptr;
     if (CRunApp::getRunApp() == runApp.get()) CRunApp::setRunApp(nullptr);
+    // The application goes while the view's drawing context still exists for its textures.
     iAdViewController.reset();
+    runApp.reset();
     runViewController.reset();
     mainViewController.reset();
-    runApp.reset();
 }
 
 template <typename F>

@@ -11,6 +11,7 @@
 #include "MainViewController.h"
 #include "PixelReadback.h"
 #include "PlayerSupport.h"
+#include "Display/RendererTestSupport.h"
 #include "RuntimeIPhoneAppDelegate.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Launched {
     CRunApp* app = nullptr;
 
     explicit Launched(AppDescription description = plainApplication(2)) {
+        HeadlessRenderer::keepDriverLoaded();
         LaunchOptions o;
         o.appPath = tmp.write("Application.gvd", writeApplication(description));
         o.headless = true;
