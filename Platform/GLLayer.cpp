@@ -55,6 +55,7 @@ std::unique_ptr<GLLayer> GLLayer::create(const GLLayerOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     setContextAttributes(layer->forceES1_ ? GLApi::ES1 : GLApi::ES2);
     Uint32 flags = SDL_WINDOW_OPENGL | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     layer->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.width > 0 ? options.width : 1, options.height > 0 ? options.height : 1,
                                       flags);

@@ -20,6 +20,7 @@ struct GLLayerOptions {
     bool headless = false;  // SDL's offscreen video driver, no window on screen
     bool forceES1 = false;  // refuse ES 2 contexts, so the ES 1.1 back end is used
     bool vsync = false;
+    bool resizable = false;  // the user may resize the window
 };
 
 class GLContext {

@@ -16,6 +16,8 @@
 #include "CArrayList.h"
 #include "CEmbeddedFile.h"
 #include "CFile.h"
+#include "CSysEvent.h"
+#include "CTouch.h"
 #include "CValue.h"
 #include "IRunAppHost.h"
 
@@ -27,6 +29,10 @@ class CExtLoader;
 class COIList;
 class CRun;
 class CRunFrame;
+class CIAdViewController;
+class IAppEventSubscriber;
+class MainViewController;
+class RuntimeIPhoneAppDelegate;
 
 class CRunApp {
 public:
@@ -176,7 +182,37 @@ public:
     std::u16string appEditorPathname, appTargetPathname;
     int32_t viewMode = 0;
 
+    // Touches and the emulated mouse (the run view replays its queued touches through these).
+    void touchesBegan(const CTouchSet& set);
+    void touchesMoved(const CTouchSet& set);
+    void touchesEnded(const CTouchSet& set);
+    void touchesCancelled(const CTouchSet& set);
+    void resetTouches();
+    void mouseMoved(int32_t x, int32_t y);
+    void mouseDown(bool down);
+    void mouseClicked(int32_t tapCount);
+    static constexpr int32_t MAX_CANCELLED_TOUCHES = 10;
+    std::optional<int64_t> currentTouch;                                      // drives the mouse
+    std::array<std::optional<int64_t>, MAX_CANCELLED_TOUCHES> cancelledTouches;  // taken by the joystick
+    ITouches* joystick = nullptr;  // the on-screen joystick's touch receiver, or null (plain reference)
+    ITouches* touches = nullptr;   // the multiple-touch extension object, or null (plain reference)
+    CSysEventQueue sysEvents;
+
+    // The view around the application.
+    // The screen size in the application's orientation: the window's size on this platform.
+    void screenSize(double& width, double& height);
+    int32_t supportedOrientations() const;
+    bool supportsOrientation(int32_t interfaceOrientation) const;
+    void setIAdViewController(CIAdViewController* controller) { iAdViewController = controller; }
+    void setMainViewController(MainViewController* controller) { mainViewController = controller; }
+    void registerForiOSEvents(IAppEventSubscriber* subscriber);
+    void unregisterForiOSEvents(IAppEventSubscriber* subscriber);
+    RuntimeIPhoneAppDelegate* appDelegate = nullptr;   // plain references
+    MainViewController* mainViewController = nullptr;
+    CIAdViewController* iAdViewController = nullptr;
+
 private:
+    bool isOverSubApplication(double x, double y) const;
     bool readChunk(int16_t id, int32_t size);
     void readHeader();
     void readHeader2();

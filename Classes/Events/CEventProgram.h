@@ -96,6 +96,12 @@ public:
     std::unique_ptr<CArrayList<std::u16string>> allocatedStrings;
     bool bReady = false;
 
+    // A click of the touch mouse (tap count 2 is a double click): sets the current click and runs the
+    // click conditions. Nothing happens without a run header, while the run is paused or before the
+    // program is ready.
+    void onMouseButton(int32_t tapCount);
+    int32_t rh2CurrentClick = -1;
+
 private:
     void resetHeader();
 };

@@ -477,7 +477,7 @@ void CRun::createRemainingFrameObjects() {
 
 void CRun::pause() {
     if (rh2PauseCompteur++ != 0) return;
-    for (CGRB* subApp : subApps)
+    for (ISubApplicationObject* subApp : subApps)
         if (subApp != nullptr) parts->pauseSubApp(*this, subApp);
     rh2PauseTimer = now();
     parts->pauseRunObjects(*this);
@@ -487,7 +487,7 @@ void CRun::pause() {
 void CRun::resume() {
     if (rh2PauseCompteur == 0) return;
     if (--rh2PauseCompteur != 0) return;
-    for (CGRB* subApp : subApps)
+    for (ISubApplicationObject* subApp : subApps)
         if (subApp != nullptr) parts->resumeSubApp(*this, subApp);
     parts->resumeSounds(*this);
     parts->continueRunObjects(*this);
@@ -593,8 +593,8 @@ void CRun::getMouseCoords() {
                                      static_cast<uint32_t>(rhApp->parentY));
 }
 
-void CRun::addSubApp(CGRB* subApp) {
-    for (CGRB*& slot : subApps) {
+void CRun::addSubApp(ISubApplicationObject* subApp) {
+    for (ISubApplicationObject*& slot : subApps) {
         if (slot == nullptr) {
             slot = subApp;
             nSubApps++;
@@ -603,8 +603,8 @@ void CRun::addSubApp(CGRB* subApp) {
     }
 }
 
-void CRun::removeSubApp(CGRB* subApp) {
-    for (CGRB*& slot : subApps) {
+void CRun::removeSubApp(ISubApplicationObject* subApp) {
+    for (ISubApplicationObject*& slot : subApps) {
         if (slot != nullptr && slot == subApp) {
             slot = nullptr;
             nSubApps--;
@@ -612,3 +612,4 @@ void CRun::removeSubApp(CGRB* subApp) {
         }
     }
 }
+

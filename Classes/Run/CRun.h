@@ -21,10 +21,10 @@
 #include "RunClock.h"
 
 class CEventProgram;
-class CGRB;
 class CObject;
 class CRunApp;
 class CRunFrame;
+class ISubApplicationObject;
 
 class CRun {
 public:
@@ -109,8 +109,8 @@ public:
     void delStorage(int32_t id);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
-    void addSubApp(CGRB* subApp);
-    void removeSubApp(CGRB* subApp);
+    void addSubApp(ISubApplicationObject* subApp);
+    void removeSubApp(ISubApplicationObject* subApp);
 
     // Starts an object's disappearance: a fade-out or its disappearing animation, else its deletion
     // at the end of the tick. The object gives hoFlags, hoNumber, hoCallRoutine, hoOEFlags and its
@@ -197,7 +197,8 @@ public:
     int32_t rhBaseTempValues = 0;
 
     // Sub-applications.
-    std::array<CGRB*, MAX_SUBAPPS> subApps{};
+    // The sub-application objects running in the frame (plain references; null when free).
+    std::array<ISubApplicationObject*, MAX_SUBAPPS> subApps{};
     int32_t nSubApps = 0;
 
     // Expression evaluator.

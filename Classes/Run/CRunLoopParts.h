@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class CGRB;
+class ISubApplicationObject;
 class CObject;
 class CRun;
 class CRunApp;
@@ -34,8 +34,8 @@ public:
     virtual void destroy_List(CRun&) {}
     virtual void pauseRunObjects(CRun&) {}
     virtual void continueRunObjects(CRun&) {}
-    virtual void pauseSubApp(CRun&, CGRB*) {}
-    virtual void resumeSubApp(CRun&, CGRB*) {}
+    virtual void pauseSubApp(CRun&, ISubApplicationObject*) {}
+    virtual void resumeSubApp(CRun&, ISubApplicationObject*) {}
 
     // Event program.
     virtual void prepareProgram(CRun&) {}
@@ -77,5 +77,5 @@ public:
     virtual void setIdleTimerDisabled(CRun&, bool disabled) {}
     virtual void setAdAuthorised(CRun&, bool allowed) {}
     // Runs the application's queued system events (touch clicks) in order, then empties the queue.
-    virtual void executeSysEvents(CRun&) {}
+    virtual void executeSysEvents(CRun& run);
 };

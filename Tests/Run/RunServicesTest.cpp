@@ -179,11 +179,11 @@ TEST(RunServices, MousePositionInFrameCoordinates) {
 TEST(RunServices, SubApplicationSlots) {
     // Sub-application objects are only referred to; the slots never look inside.
     std::vector<char> objects(6);
-    auto grb = [&](int i) { return reinterpret_cast<CGRB*>(&objects[static_cast<size_t>(i)]); };
+    auto grb = [&](int i) { return reinterpret_cast<ISubApplicationObject*>(&objects[static_cast<size_t>(i)]); };
     struct Parts : CRunLoopParts {
         int paused = 0, resumed = 0;
-        void pauseSubApp(CRun&, CGRB*) override { paused++; }
-        void resumeSubApp(CRun&, CGRB*) override { resumed++; }
+        void pauseSubApp(CRun&, ISubApplicationObject*) override { paused++; }
+        void resumeSubApp(CRun&, ISubApplicationObject*) override { resumed++; }
     } parts;
     CRun run(nullptr);
     run.setParts(&parts);

@@ -1,0 +1,170 @@
+// The application object's touch routing and emulated mouse, its orientation answers and its
+// life-cycle subscribers.
+#include <cmath>
+
+#include "CRun.h"
+#include "CRunApp.h"
+#include "CValue.h"
+#include "RuntimeIPhoneAppDelegate.h"
+
+namespace {
+
+int32_t pointToInt(double v) { return doubleToIntSaturated(std::trunc(v)); }
+
+template <typename F>
+void forEachSubApplication(CRun* run, F&& f) {
+    if (run == nullptr) return;
+    for (ISubApplicationObject* object : run->subApps)
+        if (object != nullptr)
+            if (CRunApp* sub = object->subApplication()) f(*sub);
+}
+
+}  // namespace
+
+bool CRunApp::isOverSubApplication(double x, double y) const {
+    if (run == nullptr) return false;
+    for (ISubApplicationObject* object : run->subApps) {
+        // A hidden sub-application cannot be touched: the search goes on past it.
+        if (object == nullptr || !object->isVisible()) continue;
+        CRect r = object->subAppRect();
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
+}
+
+void CRunApp::touchesBegan(const CTouchSet& set) {
+    if (run != nullptr) run->resume();
+    double x = 0, y = 0;
+    if (!set.empty()) {
+        x = set.front().x;
+        y = set.front().y;
+    }
+    bool overSubApp = isOverSubApplication(x, y);
+    if (!currentTouch && !set.empty()) {
+        mouseMoved(pointToInt(x), pointToInt(y));
+        currentTouch = set.front().identifier;
+    }
+    bool joystickTook = false;
+    int32_t tapCount = 0;
+    for (size_t i = 0; i < set.size(); i++) {
+        const CTouch& t = set[i];
+        if (i == 0) tapCount = t.tapCount;
+        bool taken = joystick != nullptr && joystick->touchBegan(t);
+        if (!taken) {
+            if (touches != nullptr) touches->touchBegan(t);
+            continue;
+        }
+        joystickTook = true;
+        for (auto& slot : cancelledTouches)
+            if (!slot) {
+                slot = t.identifier;
+                break;
+            }
+    }
+    if (!joystickTook) {
+        mouseDown(true);
+        if (!overSubApp) mouseClicked(tapCount);
+    }
+    if (run != nullptr) forEachSubApplication(run.get(), [&](CRunApp& sub) { sub.touchesBegan(set); });
+}
+
+void CRunApp::touchesMoved(const CTouchSet& set) {
+    for (const CTouch& t : set) {
+        if (currentTouch == t.identifier) mouseMoved(pointToInt(t.x), pointToInt(t.y));
+        if (joystick != nullptr) joystick->touchMoved(t);
+        bool joystickTouch = false;
+        for (auto& slot : cancelledTouches) joystickTouch = joystickTouch || slot == t.identifier;
+        if (!joystickTouch && touches != nullptr) touches->touchMoved(t);
+    }
+    forEachSubApplication(run.get(), [&](CRunApp& sub) { sub.touchesMoved(set); });
+}
+
+void CRunApp::touchesEnded(const CTouchSet& set) {
+    bool joystickEnded = false;
+    for (const CTouch& t : set) {
+        if (currentTouch == t.identifier) {
+            mouseMoved(pointToInt(t.x), pointToInt(t.y));
+            currentTouch.reset();
+        }
+        if (joystick != nullptr) joystick->touchEnded(t);
+        bool joystickTouch = false;
+        for (auto& slot : cancelledTouches)
+            if (slot == t.identifier) {
+                slot.reset();
+                joystickTouch = true;
+            }
+        if (joystickTouch)
+            joystickEnded = true;
+        else if (touches != nullptr)
+            touches->touchEnded(t);
+    }
+    if (!joystickEnded) mouseDown(false);
+    forEachSubApplication(run.get(), [&](CRunApp& sub) { sub.touchesEnded(set); });
+}
+
+void CRunApp::touchesCancelled(const CTouchSet& set) {
+    for (const CTouch& t : set) {
+        if (currentTouch == t.identifier) currentTouch.reset();
+        if (joystick != nullptr) joystick->touchCancelled(t);
+        for (auto& slot : cancelledTouches)
+            if (slot == t.identifier) slot.reset();
+        if (touches != nullptr) touches->touchCancelled(t);
+    }
+    mouseDown(false);
+    forEachSubApplication(run.get(), [&](CRunApp& sub) { sub.touchesCancelled(set); });
+}
+
+void CRunApp::resetTouches() {
+    currentTouch.reset();
+    mouseDown(false);
+    if (touches != nullptr) touches->resetTouches();
+    forEachSubApplication(run.get(), [](CRunApp& sub) { sub.resetTouches(); });
+}
+
+void CRunApp::mouseMoved(int32_t x, int32_t y) {
+    mouseX = x;
+    mouseY = y;
+    if (run != nullptr) run->getMouseCoords();
+}
+
+void CRunApp::mouseDown(bool down) { bMouseDown = down; }
+
+void CRunApp::mouseClicked(int32_t tapCount) {
+    mouseClick = tapCount;
+    if (run != nullptr) sysEvents.add(new CSysEventClick(tapCount));
+}
+
+void CRunApp::screenSize(double& width, double& height) {
+    // The desktop window is already in the application's orientation.
+    width = gaCxWin;
+    height = gaCyWin;
+    if (host != nullptr) host->screenSize(width, height);
+}
+
+int32_t CRunApp::supportedOrientations() const {
+    switch (orientation) {
+        case 1: return 16;
+        case 2: return 8;
+        case 4: return 24;
+        case 5: return 6;
+        default: return 2;
+    }
+}
+
+bool CRunApp::supportsOrientation(int32_t o) const {
+    switch (orientation) {
+        case 2: return o == 3;
+        case 4: return o == 3 || o == 4;
+        case 1: return o == 4;
+        case 5: return o == 1 || o == 2;
+        default: return o == 1;
+    }
+}
+
+void CRunApp::registerForiOSEvents(IAppEventSubscriber* subscriber) {
+    if (appDelegate != nullptr && subscriber != nullptr) appDelegate->eventSubscribers.add(subscriber);
+}
+
+void CRunApp::unregisterForiOSEvents(IAppEventSubscriber* subscriber) {
+    if (appDelegate != nullptr) appDelegate->eventSubscribers.removeObject(subscriber);
+}

@@ -1,0 +1,257 @@
+#include "CRunView.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+
+#include "CRenderer.h"
+#include "CRunApp.h"
+#include "CRunFrame.h"
+#include "PixelReadback.h"
+
+namespace {
+
+constexpr int64_t kMicrosPerSecond = 1000000;
+constexpr int64_t kCleanInterval = 15 * kMicrosPerSecond;
+
+}  // namespace
+
+std::unique_ptr<CRunView> CRunView::initWithFrame(int32_t width, int32_t height, bool headless,
+                                                  platform::Clock* clock) {
+    std::unique_ptr<CRunView> view(new CRunView());
+    view->appRect[2] = width;
+    view->appRect[3] = height;
+    view->screenWidth = width;
+    view->screenHeight = height;
+    view->clock = clock;
+    platform::GLLayerOptions options;
+    options.width = width;
+    options.height = height;
+    options.headless = headless;
+    options.vsync = false;
+    options.resizable = !headless;
+    view->layer = platform::GLLayer::create(options);
+    if (!view->layer) return nullptr;
+    view->renderer = createRendererForView(view.get());
+    if (!view->renderer) return nullptr;
+    view->layoutSubviews();
+    return view;
+}
+
+CRunView::~CRunView() {
+    pauseTimer();
+    renderer.reset();
+    layer.reset();
+}
+
+void CRunView::initApplication(CRunApp* app) {
+    pRunApp = app;
+    if (app == nullptr) return;
+    app->setView(this);
+    app->startApplication();
+}
+
+void CRunView::touchesBegan(const CTouchSet& set) {
+    if (pRunApp != nullptr) touchesBeganQueue.push_back({set});
+}
+void CRunView::touchesMoved(const CTouchSet& set) {
+    if (pRunApp != nullptr) touchesMovedQueue.push_back({set});
+}
+void CRunView::touchesEnded(const CTouchSet& set) {
+    if (pRunApp != nullptr) touchesEndedQueue.push_back({set});
+}
+void CRunView::touchesCancelled(const CTouchSet& set) {
+    if (pRunApp != nullptr) touchesCanceledQueue.push_back({set});
+}
+
+void CRunView::queueTouch(const CTouch& touch) {
+    CTouchSet set{touch};
+    switch (touch.phase) {
+        case platform::TouchPhase::Began: touchesBegan(set); break;
+        case platform::TouchPhase::Moved: touchesMoved(set); break;
+        case platform::TouchPhase::Ended: touchesEnded(set); break;
+        case platform::TouchPhase::Cancelled: touchesCancelled(set); break;
+    }
+}
+
+void CRunView::resumeTimer() {
+    if (bTimer || clock == nullptr) return;
+    bTimer = true;
+    int64_t now = clock->nowMicros();
+    if (pRunApp != nullptr && (pRunApp->gaNewFlags & 0x1000) != 0) {
+        usesDisplayLink = true;
+        frameInterval = 1;
+        displayLink = std::make_unique<platform::RepeatingTimer>();
+        displayLink->schedule(now, kMicrosPerSecond * frameInterval, DISPLAY_REFRESH_RATE);
+    } else {
+        usesDisplayLink = false;
+        int32_t rate = pRunApp != nullptr && pRunApp->gaFrameRate > 0 ? pRunApp->gaFrameRate : DISPLAY_REFRESH_RATE;
+        timer = std::make_unique<platform::RepeatingTimer>();
+        timer->schedule(now, kMicrosPerSecond, rate);
+    }
+    cleanTimer = std::make_unique<platform::RepeatingTimer>();
+    cleanTimer->schedule(now, kCleanInterval);
+}
+
+void CRunView::pauseTimer() {
+    if (!bTimer) return;
+    bTimer = false;
+    displayLink.reset();
+    timer.reset();
+    cleanTimer.reset();
+}
+
+void CRunView::resetFrameRate() {
+    pauseTimer();
+    resumeTimer();
+}
+
+void CRunView::endApplication() { pauseTimer(); }
+
+int64_t CRunView::nextTimerTime() const {
+    int64_t next = -1;
+    for (const auto* t : {timer.get(), displayLink.get(), cleanTimer.get(), pruneTimer.get()})
+        if (t != nullptr && (next < 0 || t->next < next)) next = t->next;
+    return next;
+}
+
+void CRunView::fireTimers() {
+    if (clock == nullptr) return;
+    int64_t now = clock->nowMicros();
+    platform::RepeatingTimer* tick = usesDisplayLink ? displayLink.get() : timer.get();
+    if (tick != nullptr && tick->fire(now)) timerEntry();
+    if (cleanTimer && cleanTimer->fire(now)) cleanEntry();
+    if (pruneTimer && pruneTimer->fire(now) && renderer) renderer->pruneTexture();
+}
+
+void CRunView::prepareDrawing() {
+    renderer->context->makeCurrent();
+    renderer->bindRenderBuffer();
+    renderer->updateViewport();
+    if (hasViewport)
+        glViewport(static_cast<GLint>(viewport[0]), static_cast<GLint>(viewport[1]), static_cast<GLsizei>(viewport[2]),
+                   static_cast<GLsizei>(viewport[3]));
+    renderer->useBlending(true);
+}
+
+void CRunView::clearFrame() {
+    // The frame is drawn again at every tick, its background first; around a scaled game the root
+    // view is black.
+    if (!hasViewport) {
+        renderer->clear();
+        return;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport[0]), static_cast<GLint>(viewport[1]), static_cast<GLsizei>(viewport[2]),
+              static_cast<GLsizei>(viewport[3]));
+    renderer->clear();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void CRunView::timerEntry() {
+    ticks++;
+    // Within one tick every beginning comes before every move, end and cancellation.
+    if (pRunApp != nullptr) {
+        for (auto& r : touchesBeganQueue) pRunApp->touchesBegan(r.touches);
+        for (auto& r : touchesMovedQueue) pRunApp->touchesMoved(r.touches);
+        for (auto& r : touchesEndedQueue) pRunApp->touchesEnded(r.touches);
+        for (auto& r : touchesCanceledQueue) pRunApp->touchesCancelled(r.touches);
+    }
+    touchesBeganQueue.clear();
+    touchesMovedQueue.clear();
+    touchesEndedQueue.clear();
+    touchesCanceledQueue.clear();
+    if (!renderer) return;
+    prepareDrawing();
+    clearFrame();
+    if (pRunApp != nullptr && !pRunApp->playApplication(false)) {
+        // The application has ended: its owner releases it; the view only lets go of it.
+        pRunApp->endApplication();
+        pRunApp = nullptr;
+    }
+    if (captureFrames) {
+        renderer->flush();
+        layer->drawableSize(&capturedWidth, &capturedHeight);
+        capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
+    }
+    renderer->swapBuffers();
+}
+
+void CRunView::cleanEntry() {
+    if (!renderer || clock == nullptr) return;
+    renderer->cleanUnused();
+    pruneTimer = std::make_unique<platform::RepeatingTimer>();
+    int64_t n = static_cast<int64_t>(renderer->texturesToRemove.size());
+    pruneTimer->schedule(clock->nowMicros(), kCleanInterval, n + 1);
+}
+
+void CRunView::drawNoUpdate() {
+    if (!renderer) return;
+    prepareDrawing();
+    clearFrame();
+    renderer->swapBuffers();
+    renderer->flush();
+}
+
+void CRunView::layoutSubviews() {
+    if (renderer) renderer->resizeFromLayer(layer.get());
+}
+
+void CRunView::windowResized(int width, int height) {
+    screenWidth = width;
+    screenHeight = height;
+    if (!layer || !renderer) return;
+    // The renderer keeps drawing the game at its own size; the root view's viewport scales it.
+    layer->setSize(width, height);
+}
+
+void CRunView::setViewportRect(double x, double y, double width, double height) {
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+    hasViewport = true;
+}
+
+bool CRunView::rendererHasFrame() { return pRunApp != nullptr && pRunApp->frame != nullptr; }
+
+int32_t CRunView::rendererFrameBackground() {
+    return pRunApp != nullptr && pRunApp->frame != nullptr ? pRunApp->frame->leBackground : 0;
+}
+
+int32_t CRunView::rendererBorderColour() { return pRunApp != nullptr ? pRunApp->gaBorderColour : 0; }
+
+void CRunView::viewSize(double& width, double& height) {
+    width = appRect[2];
+    height = appRect[3];
+}
+
+void CRunView::screenSize(double& width, double& height) {
+    width = screenWidth;
+    height = screenHeight;
+}
+
+void CRunView::resetProjection() {
+    if (renderer)
+        renderer->setProjectionMatrix(static_cast<int32_t>(renderer->topLeftX), static_cast<int32_t>(renderer->topLeftY),
+                                      renderer->currentWidth, renderer->currentHeight);
+}
+
+void CRunView::cleanMemory() {
+    if (renderer) renderer->cleanMemory();
+}
+
+bool CRunViewController::loadView(bool headless, platform::Clock* clock) {
+    if (runApp == nullptr) return false;
+    appRect[2] = runApp->gaCxWin;
+    appRect[3] = runApp->gaCyWin;
+    for (int i = 0; i < 4; i++) screenRect[i] = runApp->screenRect[i];
+    runView = CRunView::initWithFrame(runApp->gaCxWin, runApp->gaCyWin, headless, clock);
+    if (runView) {
+        runView->screenWidth = screenRect[2] > 0 ? screenRect[2] : appRect[2];
+        runView->screenHeight = screenRect[3] > 0 ? screenRect[3] : appRect[3];
+    }
+    return runView != nullptr;
+}

@@ -1,0 +1,113 @@
+// The view that carries the OpenGL ES drawing layer: it makes the renderer, queues the window's
+// touches, owns the tick (a repeating timer at the game's frame rate, or the display refresh) and the
+// texture clean-up timers, and on every tick replays the touches, runs the application's state
+// machine once and presents the image. CRunViewController makes it at the game window's size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CRendererHost.h"
+#include "CTouch.h"
+#include "Clock.h"
+#include "GLLayer.h"
+#include "IRunAppHost.h"
+
+class CRenderer;
+class CRunApp;
+
+struct TouchEventWrapper {
+    CTouchSet touches;
+};
+
+class CRunView : public IRendererView, public IRunAppHost, public IRendererApplication {
+public:
+    // A view of the given frame (points) on a new drawable; null when neither renderer can be made.
+    static std::unique_ptr<CRunView> initWithFrame(int32_t width, int32_t height, bool headless, platform::Clock* clock);
+    ~CRunView() override;
+    CRunView(const CRunView&) = delete;
+    CRunView& operator=(const CRunView&) = delete;
+
+    // Keeps the application (a plain reference: the delegate owns it), gives it the view and starts it.
+    void initApplication(CRunApp* app);
+    void setMultiTouch(bool on) { multiTouch = on; }
+    void touchesBegan(const CTouchSet& set);
+    void touchesMoved(const CTouchSet& set);
+    void touchesEnded(const CTouchSet& set);
+    void touchesCancelled(const CTouchSet& set);
+    // A touch of the window, already in run-view points.
+    void queueTouch(const CTouch& touch);
+
+    void pauseTimer();
+    void resumeTimer();
+    void resetFrameRate() override;
+    void endApplication() override;
+    // Fires the timers that are due on the view's clock: the tick, the clean-up and the prune step.
+    void fireTimers();
+    // The time the next timer fires; -1 when none is scheduled.
+    int64_t nextTimerTime() const;
+    void timerEntry();
+    void cleanEntry();
+    void drawNoUpdate();
+    void layoutSubviews();
+    // The window changed size: the drawable follows it, the game keeps its own size.
+    void windowResized(int width, int height);
+    CRenderer* getRenderer() { return renderer.get(); }
+
+    // The scaling of the drawn game in the drawable: set by the root view; a rectangle in pixels.
+    void setViewportRect(double x, double y, double width, double height);
+
+    // IRendererView
+    platform::GLLayer* rendererLayer() override { return layer.get(); }
+    float applicationWidth() override { return static_cast<float>(appRect[2]); }
+    float applicationHeight() override { return static_cast<float>(appRect[3]); }
+    IRendererApplication* rendererApplication() override { return pRunApp != nullptr ? this : nullptr; }
+    // IRendererApplication
+    bool rendererHasFrame() override;
+    int32_t rendererFrameBackground() override;
+    int32_t rendererBorderColour() override;
+    // IRunAppHost
+    void viewSize(double& width, double& height) override;
+    void screenSize(double& width, double& height) override;
+    void resetProjection() override;
+    void cleanMemory() override;
+
+    CRunApp* pRunApp = nullptr;
+    std::unique_ptr<platform::RepeatingTimer> timer, cleanTimer, pruneTimer, displayLink;
+    bool usesDisplayLink = false;
+    int32_t frameInterval = 1;
+    std::unique_ptr<platform::GLLayer> layer;
+    std::unique_ptr<CRenderer> renderer;
+    double appRect[4] = {0, 0, 0, 0};
+    std::vector<TouchEventWrapper> touchesBeganQueue, touchesMovedQueue, touchesEndedQueue, touchesCanceledQueue;
+    bool bTimer = false;
+    bool multiTouch = false;
+    // The window (screen) size the root view lays the game out in.
+    double screenWidth = 0, screenHeight = 0;
+    platform::Clock* clock = nullptr;
+    int64_t ticks = 0;  // ticks run so far
+    // When set, each tick keeps a copy of its image before presenting it (RGBA rows from the top).
+    bool captureFrames = false;
+    std::vector<uint8_t> capturedFrame;
+    int32_t capturedWidth = 0, capturedHeight = 0;
+    static constexpr int32_t DISPLAY_REFRESH_RATE = 60;
+
+private:
+    CRunView() = default;
+    void prepareDrawing();
+    void clearFrame();
+    double viewport[4] = {0, 0, 0, 0};
+    bool hasViewport = false;
+};
+
+class CRunViewController {
+public:
+    explicit CRunViewController(CRunApp* app) : runApp(app) {}
+    // Makes the run view at the application's window size; false when it cannot be made.
+    bool loadView(bool headless, platform::Clock* clock);
+    std::unique_ptr<CRunView> runView;
+    CRunApp* runApp = nullptr;
+    double screenRect[4] = {0, 0, 0, 0};
+    double appRect[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,248 @@
+// gvdrun: plays a game from its application data file, in a window or headless.
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "CRenderer.h"
+#include "CRunApp.h"
+#include "CRunFrame.h"
+#include "CRunView.h"
+#include "Clock.h"
+#include "MainViewController.h"
+#include "PixelReadback.h"
+#include "RuntimeIPhoneAppDelegate.h"
+#include "StringUtilities.h"
+#include "WindowEvents.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: gvdrun [options] [GAME]\n"
+    "Plays GAME, an application data file or a folder holding Application.gvd; the demo game without one.\n"
+    "  --headless          render off-screen, no window\n"
+    "  --ticks N           stop after N ticks\n"
+    "  --fixed-step        every tick advances the game clock by exactly one frame period\n"
+    "  --screenshot F.png  write the last presented frame when stopping\n"
+    "  --dump F.json       write the state when stopping\n"
+    "  --help              this text\n";
+
+struct Options {
+    std::string game;
+    bool headless = false;
+    long long ticks = -1;
+    bool fixedStep = false;
+    std::string screenshot, dump;
+};
+
+bool fail(const std::string& line) {
+    std::fprintf(stderr, "gvdrun: %s\n", line.c_str());
+    return false;
+}
+
+bool parse(int argc, char** argv, Options& o, bool& help) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return fail("missing value after " + a);
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
+        } else if (a == "--ticks") {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long long n = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 0) return fail("--ticks wants a count, not " + v);
+            o.ticks = n;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return false;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail("unknown option " + a + " (see --help)");
+        } else if (o.game.empty()) {
+            o.game = a;
+        } else {
+            return fail("one game at a time: " + a);
+        }
+    }
+    return true;
+}
+
+// The demo game: next to the player, else where the build wrote it.
+std::string demoPath() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto p = exe.parent_path() / "Demo" / "Application.gvd";
+        if (std::filesystem::exists(p, ec)) return p.string();
+    }
+    return GVD_DEMO_PATH;
+}
+
+std::string gamePath(const std::string& game) {
+    if (game.empty()) return demoPath();
+    struct stat st{};
+    if (stat(game.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return (std::filesystem::path(game) / "Application.gvd").string();
+    return game;
+}
+
+std::string colour(int32_t bgr) {
+    uint32_t c = static_cast<uint32_t>(bgr);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return text;
+}
+
+nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
+    nlohmann::json j;
+    j["ticks"] = ticks;
+    CRunApp* app = delegate.runApp.get();
+    j["state"] = app != nullptr ? app->appRunningState : CRunApp::SL_QUIT;
+    nlohmann::json a = nlohmann::json::object();
+    nlohmann::json globals = {{"values", nlohmann::json::array()}, {"strings", nlohmann::json::array()}};
+    j["frame"] = nullptr;
+    if (app != nullptr) {
+        a["name"] = textToUtf8(app->appName);
+        a["frameCount"] = app->gaNbFrames;
+        a["frameRate"] = app->gaFrameRate;
+        a["window"] = {{"width", app->gaCxWin}, {"height", app->gaCyWin}};
+        if (CRunFrame* f = app->frame.get()) {
+            j["frame"] = {{"index", app->currentFrame},
+                          {"name", textToUtf8(f->frameName)},
+                          {"width", f->leWidth},
+                          {"height", f->leHeight},
+                          {"background", colour(f->leBackground)}};
+        }
+        if (app->gValues) {
+            for (CValue* v : *app->gValues) {
+                if (v == nullptr) continue;
+                if (v->getType() == CValue::TYPE_DOUBLE)
+                    globals["values"].push_back(v->getDouble());
+                else
+                    globals["values"].push_back(v->getInt());
+            }
+        }
+        if (app->gStrings)
+            for (std::u16string* s : *app->gStrings) globals["strings"].push_back(s != nullptr ? textToUtf8(*s) : "");
+    }
+    j["application"] = a;
+    j["globals"] = globals;
+    // The frame's objects join the dump as the object table is built.
+    j["objects"] = nlohmann::json::array();
+    return j;
+}
+
+bool writeWhole(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
+// the allocations it keeps for the process are still held by it.
+void keepLibrariesLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool help = false;
+    if (!parse(argc, argv, o, help)) return 2;
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    platform::MonotonicClock realClock;
+    platform::ManualClock manualClock;
+    platform::Clock* clock = o.fixedStep ? static_cast<platform::Clock*>(&manualClock) : &realClock;
+
+    RuntimeIPhoneAppDelegate delegate;
+    LaunchOptions launch;
+    launch.appPath = gamePath(o.game);
+    launch.headless = o.headless;
+    launch.clock = clock;
+    if (!delegate.didFinishLaunching(launch)) return 1;
+    keepLibrariesLoaded();
+    CRunView* view = delegate.runView();
+    MainView* mainView = delegate.mainViewController->mainView.get();
+    if (!o.screenshot.empty()) view->captureFrames = true;
+    delegate.applicationDidBecomeActive();
+
+    bool quit = false;
+    while (!quit && view->pRunApp != nullptr && (o.ticks < 0 || view->ticks < o.ticks)) {
+        platform::WindowEvent e;
+        while (platform::pollWindowEvent(e, static_cast<int>(mainView->screenRect[2]), static_cast<int>(mainView->screenRect[3]))) {
+            switch (e.kind) {
+                case platform::WindowEventKind::Touch: {
+                    CTouch t;
+                    t.identifier = e.touch.id;
+                    t.phase = e.touch.phase;
+                    t.tapCount = e.touch.tapCount;
+                    mainView->windowToRunView(e.touch.x, e.touch.y, t.x, t.y);
+                    view->queueTouch(t);
+                    break;
+                }
+                case platform::WindowEventKind::Resized: delegate.windowResized(e.width, e.height); break;
+                case platform::WindowEventKind::Activated: delegate.applicationDidBecomeActive(); break;
+                case platform::WindowEventKind::Deactivated: delegate.applicationWillResignActive(); break;
+                case platform::WindowEventKind::LowMemory: delegate.applicationDidReceiveMemoryWarning(); break;
+                case platform::WindowEventKind::Quit: quit = true; break;
+                default: break;
+            }
+        }
+        if (quit) break;
+        int64_t next = view->nextTimerTime();
+        if (next < 0) {
+            // No tick while the window is inactive: wait for its events.
+            realClock.waitUntil(realClock.nowMicros() + 10000);
+            continue;
+        }
+        clock->waitUntil(next);
+        view->fireTimers();
+    }
+
+    int status = 0;
+    if (!o.screenshot.empty()) {
+        if (view->capturedFrame.empty() ||
+            !platform::writePNG(o.screenshot, view->capturedWidth, view->capturedHeight, view->capturedFrame)) {
+            fail("cannot write the screenshot " + o.screenshot);
+            status = 1;
+        }
+    }
+    if (!o.dump.empty() && !writeWhole(o.dump, dumpState(delegate, view->ticks).dump(2) + "\n")) {
+        fail("cannot write the dump " + o.dump);
+        status = 1;
+    }
+    delegate.applicationWillTerminate();
+    return status;
+}

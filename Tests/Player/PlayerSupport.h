@@ -1,0 +1,68 @@
+// Running the gvdrun binary from tests: exit status and what it wrote on stderr.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppWriter.h"
+
+struct PlayerResult {
+    int status = -1;  // exit code; -1 when it did not exit normally
+    std::string errors;
+    int errorLines() const {
+        int n = 0;
+        for (char c : errors) n += c == '\n';
+        return n;
+    }
+};
+
+inline std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline PlayerResult runPlayer(const std::vector<std::string>& args) {
+    std::string command = quoted(GVD_PLAYER_PATH);
+    for (const auto& a : args) command += " " + quoted(a);
+    command += " 2>&1 >/dev/null";
+    PlayerResult r;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return r;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.errors.append(buffer, n);
+    int status = pclose(p);
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    return r;
+}
+
+// A temporary folder for the files of one test, removed with it.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        char pattern[] = "/tmp/gvdrun-test-XXXXXX";
+        char* made = mkdtemp(pattern);
+        path = made != nullptr ? made : "/tmp";
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return file(name);
+    }
+};
+
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

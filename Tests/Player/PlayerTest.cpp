@@ -1,0 +1,118 @@
+// The player end to end: the gvdrun binary, headless, on the demo and on games written here.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "PlayerSupport.h"
+#include "PngImage.h"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(Player, DemoRunsItsTicksAndItsScreenshotShowsTheFrameBackground) {
+    TempFolder tmp;
+    std::string shot = tmp.file("demo.png"), dump = tmp.file("demo.json");
+    PlayerResult r = runPlayer({"--headless", "--ticks", "12", "--fixed-step", "--screenshot", shot, "--dump", dump});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    auto image = platform::decodePngFile(shot);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 320);
+    EXPECT_EQ(image->height, 240);
+    // The demo's one frame is #336699 all over.
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {160, 120}, {0, 239}, {319, 239}}) {
+        const uint8_t* p = &image->pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
+        EXPECT_EQ(p[0], 0x33) << x << "," << y;
+        EXPECT_EQ(p[1], 0x66) << x << "," << y;
+        EXPECT_EQ(p[2], 0x99) << x << "," << y;
+    }
+    json j = json::parse(readText(dump));
+    EXPECT_EQ(j["ticks"], 12);
+    EXPECT_EQ(j["state"], 3);
+    EXPECT_EQ(j["application"]["name"], "Demo");
+    EXPECT_EQ(j["frame"]["background"], "#336699");
+}
+
+TEST(Player, DumpOfAWrittenGameReportsItsApplicationFrameAndGlobals) {
+    TempFolder tmp;
+    AppDescription app = plainApplication(3, true);
+    app.name = u"Três frames";
+    app.header.cxWin = 200;
+    app.header.cyWin = 100;
+    app.header.frameRate = 50;
+    app.globalValues = {7, -3};
+    app.globalStrings = {u"hello"};
+    app.frames[0].width = 640;
+    app.frames[0].height = 480;
+    app.frames[0].background = 0x336699;
+    std::filesystem::create_directory(tmp.path / "game");
+    tmp.write("game/Application.gvd", writeApplication(app));
+    std::string dump = tmp.file("state.json");
+    // The folder holding Application.gvd is a game too.
+    PlayerResult r = runPlayer({"--headless", "--ticks", "5", "--fixed-step", "--dump", dump, tmp.file("game")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(dump));
+    EXPECT_EQ(j["ticks"], 5);
+    EXPECT_EQ(j["application"]["name"], "Três frames");
+    EXPECT_EQ(j["application"]["frameCount"], 3);
+    EXPECT_EQ(j["application"]["frameRate"], 50);
+    EXPECT_EQ(j["application"]["window"], (json{{"width", 200}, {"height", 100}}));
+    EXPECT_EQ(j["frame"], (json{{"index", 0}, {"name", "Frame 1"}, {"width", 640}, {"height", 480},
+                                {"background", "#336699"}}));
+    EXPECT_EQ(j["globals"]["values"], (json{7, -3}));
+    EXPECT_EQ(j["globals"]["strings"], (json{"hello"}));
+    EXPECT_TRUE(j["objects"].is_array());
+}
+
+TEST(Player, BadFilesExitNonZeroWithOneLine) {
+    TempFolder tmp;
+    std::vector<uint8_t> good = writeApplication(plainApplication(1));
+    std::vector<uint8_t> damaged(good.begin(), good.begin() + 40);
+    std::vector<uint8_t> wrongVersion = good;
+    wrongVersion[4] = 0x99;
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"missing", tmp.file("none.gvd"), "Cannot open the application file"},
+        {"a folder without a data file", tmp.path.string(), "Cannot open the application file"},
+        {"empty", tmp.write("empty.gvd", {}), "Cannot read the application file"},
+        {"not a data file", tmp.write("text.gvd", {'h', 'e', 'l', 'l', 'o', '\n'}), "Not a valid application file"},
+        {"damaged", tmp.write("cut.gvd", damaged), "Not a valid application file"},
+        {"wrong version", tmp.write("version.gvd", wrongVersion), "Not a valid application file"},
+    };
+    for (const Case& c : cases) {
+        PlayerResult r = runPlayer({"--headless", "--ticks", "3", c.path});
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_GT(r.status, 0) << c.what << ": no crash";
+        EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.what << ": " << r.errors;
+    }
+}
+
+TEST(Player, GameThatEndsExitsZeroBeforeTheTickCount) {
+    TempFolder tmp;
+    // A frame index the file does not hold ends the application at its start.
+    AppDescription app = plainApplication(1);
+    app.header.nbFrames = 1;
+    app.frames.clear();
+    std::string path = tmp.write("noframes.gvd", writeApplication(app));
+    std::string dump = tmp.file("end.json");
+    PlayerResult r = runPlayer({"--headless", "--ticks", "100", "--fixed-step", "--dump", dump, path});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(dump));
+    EXPECT_LT(j["ticks"].get<int>(), 100);
+    EXPECT_EQ(j["state"], 6);
+}
+
+TEST(Player, OptionsAreCheckedAndHelpIsGiven) {
+    EXPECT_EQ(runPlayer({"--help"}).status, 0);
+    for (auto args : {std::vector<std::string>{"--bogus"}, {"--ticks"}, {"--ticks", "x"}, {"a.gvd", "b.gvd"}}) {
+        PlayerResult r = runPlayer(args);
+        EXPECT_NE(r.status, 0) << args[0];
+        EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    }
+}
+
+}  // namespace
