@@ -191,7 +191,7 @@ Probe spriteProbe(CRunFrame& f, CSprite* s, int16_t image, int32_t x, int32_t y,
     CSpriteGen* sprites = f.app != nullptr && f.app->run ? f.app->run->spriteGen : nullptr;
     CMask* m = nullptr;
     if (!byBox && (s->sprFlags & SF_BOXONLY) == 0 && sprites != nullptr)
-        m = sprites->getSpriteMask(s, image, 0, angle, sx, sy);
+        m = sprites->getSpriteMask(s, image == 0 ? int16_t(-1) : image, 0, angle, sx, sy);  // 0: its own image
     if (m == nullptr) {
         Probe p = spriteBox(f, s, image, x, y);
         footBand(p, foot);
