@@ -121,14 +121,10 @@ struct PlayfieldFixture {
         size_t index = static_cast<size_t>(at - los.begin());
         los.insert(at, lo);
         frame->LOList->nIndex = static_cast<int32_t>(los.size());
-        int32_t first = 0;
         for (size_t i = 0; i < frame->layers.size(); i++) {
             CLayer& l = *frame->layers[i];
-            l.nFirstLOIndex = first;
-            l.nBkdLOs = static_cast<int32_t>(std::count_if(los.begin(), los.end(), [&](const CLO& o) {
-                return o.loLayer == static_cast<int16_t>(i);
-            }));
-            first += l.nBkdLOs;
+            if (static_cast<int>(i) == layerIndex) l.nBkdLOs++;
+            if (static_cast<int>(i) > layerIndex) l.nFirstLOIndex++;
         }
         return los[index];
     }
