@@ -87,11 +87,6 @@ CImageBank* frameBank(CRunFrame& f) {
     return f.app->imageBank.get();
 }
 
-CMask* maskOf(CImageBank* bank, int16_t image, bool platformForm) {
-    CImage* img = bank != nullptr ? bank->getImageFromHandle(image) : nullptr;
-    return img != nullptr ? img->getMask(platformForm ? 1 : 0, 0, 1.0, 1.0) : nullptr;
-}
-
 bool layerHit(CRunFrame& f, int32_t index, const Probe& p, int32_t plane) {
     if (index < 0 || index >= static_cast<int32_t>(f.layers.size())) return false;
     const CLayer& layer = *f.layers[static_cast<size_t>(index)];
@@ -114,7 +109,7 @@ bool layerHit(CRunFrame& f, int32_t index, const Probe& p, int32_t plane) {
             e.l = int64_t(lo->loX) - px, e.t = int64_t(lo->loY) - py;
             e.r = e.l + oc->ocCx, e.b = e.t + oc->ocCy;
             e.boxOnly = oc->ocColMode != OC_COLMODE_MASK || lo->loType == 0;
-            e.mask = !e.boxOnly ? maskOf(bank, static_cast<COCBackground*>(oc)->ocImage, obstacle == OBST_PLATFORM)
+            e.mask = !e.boxOnly ? imageMask(bank, static_cast<COCBackground*>(oc)->ocImage, obstacle == OBST_PLATFORM)
                                 : nullptr;
         } else {
             auto* common = static_cast<CObjectCommon*>(oc);
@@ -147,7 +142,7 @@ bool layerHit(CRunFrame& f, int32_t index, const Probe& p, int32_t plane) {
                 e.r = e.l + img->width, e.b = e.t + img->height;
             }
             e.boxOnly = b->colMode != CBkd2::COLMODE_MASK;
-            e.mask = e.boxOnly ? nullptr : maskOf(bank, b->img, b->obstacleType == OBST_PLATFORM);
+            e.mask = e.boxOnly ? nullptr : imageMask(bank, b->img, b->obstacleType == OBST_PLATFORM);
             e.missingHits = false;
             if (hitWrapped(f, layer, p, e)) return true;
         }

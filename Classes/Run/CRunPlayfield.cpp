@@ -36,11 +36,6 @@ COI* oiOf(CRun& run, int16_t handle) {
     return run.rhApp != nullptr && run.rhApp->OIList ? run.rhApp->OIList->getOIFromHandle(handle) : nullptr;
 }
 
-CMask* imageMask(CImageBank* bank, int16_t image, bool platformForm) {
-    CImage* img = bank != nullptr ? bank->getImageFromHandle(image) : nullptr;
-    return img != nullptr ? img->getMask(platformForm ? 1 : 0, 0, 1.0, 1.0) : nullptr;
-}
-
 // Writes one element of layer 0 into the collision mask, in frame coordinates; keeps the state
 // that says whether the mask is still empty since its clear.
 void writeColMask(CColMask& mask, int16_t obstacle, bool boxCollision, CMask* shape, CMask* platformShape,
@@ -542,12 +537,11 @@ void CRun::deleteBackdrop2At(int32_t layerIndex, int32_t x, int32_t y, bool fine
         bool hit = false;
         if (b->nLayer == layerIndex) {
             Bkd2Box box = bkd2Box(bank, *b, ox, oy);
-            Copy copies[4];
+            Copy copies[4] = {{0, 0, 0}};
             bool needed[4];
             int nc = (layer.dwOptions & (LAYER_WRAPX | LAYER_WRAPY))
                          ? wrapCopies(f, layer, box.left, box.top, box.right, box.bottom, copies, needed)
                          : 1;
-            copies[0] = {0, 0, 0};
             for (int c = 0; c < nc && !hit; c++) {
                 int64_t l = int64_t(box.left) + copies[c].dx, t = int64_t(box.top) + copies[c].dy;
                 int64_t r = int64_t(box.right) + copies[c].dx, bt = int64_t(box.bottom) + copies[c].dy;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "CImageBank.h"
 #include "CLayer.h"
 #include "CRunFrame.h"
 
@@ -65,6 +66,13 @@ inline int wrapCopies(const CRunFrame& frame, const CLayer& layer, int32_t left,
     if (v) out[n++] = {2, 0, dy}, needed[2] = true;
     if (h) out[n++] = {1, dx, 0}, needed[1] = true;
     return n;
+}
+
+// An image's collision mask (its platform form on request) unturned and unscaled; null when the
+// image is not loaded.
+inline CMask* imageMask(CImageBank* bank, int16_t image, bool platformForm) {
+    CImage* img = bank != nullptr ? bank->getImageFromHandle(image) : nullptr;
+    return img != nullptr ? img->getMask(platformForm ? 1 : 0, 0, 1.0, 1.0) : nullptr;
 }
 
 }  // namespace playfield
