@@ -4,14 +4,24 @@
 #include <cstdint>
 
 #include "COC.h"
+#include "IDrawable.h"
 
-class COCBackground : public COC {
+// The collision mode of both backdrop definitions (ocColMode): 0 collides by the image's mask, any other
+// value by the box. Run-time backdrops use the opposite word (CBkd2::COLMODE_MASK).
+constexpr int16_t OC_COLMODE_MASK = 0;
+
+class COCBackground : public COC, public IDrawable {
 public:
     int16_t ocImage = 0;
     COI* pCOI = nullptr;  // the object info, not owned
 
     bool load(CFile& file, int16_t type, COI* coi) override;
     void enumElements(IEnum* imageEnum, IEnum* fontEnum) override;
+
+    // Its sprites are image sprites: the definition draws nothing itself.
+    void spriteDraw(CRenderer*, CSprite*, CImageBank*, int32_t, int32_t) override {}
+    void spriteKill(CSprite*) override {}
+    CMask* spriteGetMask() override { return nullptr; }
 };
 
 // Reads the head both backdrop definitions share: obstacle type, collision mode and size.

@@ -20,7 +20,12 @@
 #include "CValue.h"
 #include "RunClock.h"
 
+class CBkd2;
 class CEventProgram;
+class CLayer;
+class CRenderer;
+class CSpriteGen;
+class IPlayfieldObjects;
 class CObject;
 class CRunApp;
 class CRunFrame;
@@ -207,6 +212,37 @@ public:
     int32_t rh4PosPile = 0;
 
     bool running = false;  // between initRunLoop and killRunLoop
+
+    // Playfield: scrolling, screen update, level drawing and run-time backdrops.
+    CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)
+    CRenderer* renderer = nullptr;              // plain reference
+    IPlayfieldObjects* playfieldObjects = nullptr;  // the frame objects, null while there are none
+
+    // Clears the screen, applies the scroll and redraw requests of rh3Scrolling, updates and draws
+    // the sprites and the quick-display objects, then clears rh3Scrolling.
+    void screen_Update();
+    void transitionDrawFrame();
+    void scrollLevel();
+    void updateScrollLevelPos();
+    void f_UpdateWindowPos(int32_t x, int32_t y);
+    // Asks for a window centred on (x, y), held inside the frame; flags 1 horizontal, 2 vertical.
+    void setDisplay(int32_t x, int32_t y, int32_t layer, int32_t flags);
+    void ohRedrawLevel(bool colMask);
+    void f_ShowAllObjects(int32_t layer, bool show);
+    void draw_QuickDisplay(CRenderer* renderer);
+    // Lays out the backdrops of every layer as sprites and writes layer 0 into the collision mask.
+    void redrawLevel(int32_t flags);
+    // Ladder zones of a layer, in window coordinates.
+    void y_Ladder_Reset(int32_t layer);
+    void y_Ladder_Add(int32_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Run-time backdrops: the run takes over the record.
+    void addBackdrop2(CBkd2* backdrop);
+    void deleteAllBackdrop2(int32_t layer);
+    void deleteBackdrop2At(int32_t layer, int32_t x, int32_t y, bool fine);
+    // Releases the run-time backdrops and ladder zones of every layer (the frame's end).
+    void freeLayerLists();
+    void displayBkd2Layer(CLayer* layer, int32_t nLayer, int32_t flags, int32_t x2edge, int32_t y2edge,
+                          bool& maskCleared);
 
 private:
     CValue* takeTempSlot();

@@ -1,6 +1,7 @@
 #include "CRunFrame.h"
 
 #include "CChunk.h"
+#include "CColMask.h"
 #include "CEventProgram.h"
 #include "CFile.h"
 #include "CImageBank.h"

@@ -14,8 +14,10 @@
 #include "Helpers.h"
 #include "IRunAppHost.h"
 
+class CColMask;
 class CFile;
 class CRunApp;
+class CSprite;
 
 class CRunFrame {
 public:
@@ -64,6 +66,23 @@ public:
     int32_t levelQuit = 0;
     int16_t m_wRandomSeed = -1;
     int32_t m_dwMvtTimerBase = 0;
+
+    // The background collision mask of layer 0, null when the frame has none.
+    std::unique_ptr<CColMask> colMask;
+
+    // Background collisions: x, y in window coordinates; layer -1 for every layer; plane 0 obstacles
+    // only, any other value obstacles and platforms.
+    int32_t getMaskBits();
+    bool bkdCol_TestPoint(int32_t x, int32_t y, int32_t layer, int32_t plane);
+    bool bkdCol_TestRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t layer, int32_t plane);
+    bool bkdCol_TestSprite(CSprite* sprite, int16_t image, int32_t x, int32_t y, int32_t angle, float scaleX,
+                           float scaleY, int32_t foot, int32_t plane);
+    bool bkdLevObjCol_TestPoint(int32_t x, int32_t y, int32_t layer, int32_t plane);
+    bool bkdLevObjCol_TestRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t layer, int32_t plane);
+    bool bkdLevObjCol_TestSprite(CSprite* sprite, int16_t image, int32_t x, int32_t y, int32_t angle, float scaleX,
+                                 float scaleY, int32_t foot, int32_t plane);
+    bool colMask_TestSprite(CSprite* sprite, int16_t image, int32_t x, int32_t y, int32_t angle, float scaleX,
+                            float scaleY, int32_t foot, int32_t plane);
 
 private:
     bool loadElements();

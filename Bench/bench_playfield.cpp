@@ -1,0 +1,74 @@
+// A frame of N image backdrops (1,000, 5,000 and 20,000) on two layers, 8 windows wide, scrolled one
+// pixel a tick through the screen update: the level redraw moves every backdrop sprite and the
+// sprite list's passes run. Measured without a renderer (the layout alone) and drawing on the ES 2
+// renderer; plus the full redraw with the collision mask rewritten.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Tests/Display/RendererTestSupport.h"
+#include "Tests/Run/PlayfieldFixture.h"
+
+namespace {
+
+const int kWindowW = 640, kWindowH = 480, kFrameW = kWindowW * 8;
+
+std::unique_ptr<PlayfieldFixture> populated(int n) {
+    auto f = std::make_unique<PlayfieldFixture>(kFrameW, kWindowH, kWindowW, kWindowH, 2);
+    f->layer(1).dwOptions |= 0x1;
+    f->layer(1).xCoef = 0.5;
+    int16_t img = f->image(32, 32, 0, 0, [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) | uint32_t(y * 8) << 8; });
+    int16_t obstacle = f->backdrop(img, 1), plain = f->backdrop(img, 0);
+    for (int i = 0; i < n; i++)
+        f->place(i % 3 == 0 ? obstacle : plain, (i * 37) % (kFrameW - 32), (i * 53) % (kWindowH - 32), i < n / 2 ? 0 : 1);
+    f->run->redrawLevel(0x102);
+    return f;
+}
+
+void scrollTick(PlayfieldFixture& f, int& x, int& dir) {
+    if (x + dir < 0 || x + dir > kFrameW - kWindowW) dir = -dir;
+    x += dir;
+    f.run->rh3DisplayX = x;
+    f.run->rh3Scrolling |= 1;
+    f.run->screen_Update();
+}
+
+void BM_PlayfieldScroll(benchmark::State& state) {
+    auto f = populated(static_cast<int>(state.range(0)));
+    int x = 0, dir = 1;
+    for (auto _ : state) scrollTick(*f, x, dir);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayfieldScroll)->Arg(1000)->Arg(5000)->Arg(20000);
+
+void BM_PlayfieldScrollDraw(benchmark::State& state) {
+    HeadlessRenderer h(false, kWindowW, kWindowH);
+    if (!h.renderer) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        return;
+    }
+    auto f = populated(static_cast<int>(state.range(0)));
+    f->run->renderer = h.renderer.get();
+    int x = 0, dir = 1;
+    for (auto _ : state) {
+        h.renderer->clear(0, 0, 0);
+        scrollTick(*f, x, dir);
+        h.renderer->flush();
+    }
+    glFinish();
+    f.reset();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayfieldScrollDraw)->Arg(1000)->Arg(5000)->Arg(20000);
+
+void BM_PlayfieldRedrawWithMask(benchmark::State& state) {
+    auto f = populated(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f->run->ohRedrawLevel(true);
+        f->run->screen_Update();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayfieldRedrawWithMask)->Arg(1000)->Arg(5000)->Arg(20000);
+
+}  // namespace

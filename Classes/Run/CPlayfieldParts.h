@@ -1,0 +1,12 @@
+// The display steps of the game loop, done by the run's playfield: the level drawing the frame start
+// and restart ask for, and the screen update of every tick. The areas' combined parts derive from it.
+#pragma once
+
+#include "CRun.h"
+#include "CRunLoopParts.h"
+
+class CPlayfieldParts : public CRunLoopParts {
+public:
+    void redrawLevel(CRun& run, int flags) override { run.redrawLevel(flags); }
+    void screen_Update(CRun& run) override { run.screen_Update(); }
+};
