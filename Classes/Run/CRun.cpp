@@ -6,6 +6,7 @@
 #include "CEventProgram.h"
 #include "CLOList.h"
 #include "COIList.h"
+#include "CObject.h"
 #include "CObjectCommon.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
@@ -93,6 +94,7 @@ int32_t CRun::allocRunHeader() {
 }
 
 void CRun::freeRunHeader() {
+    objectStore.clear();
     rhObjectList.clear();
     rhObjectList.shrink_to_fit();
     rhOiList.clear();
