@@ -245,6 +245,8 @@ private:
     RunClock* clock;
     // Owners of the objects the table made, by object number.
     std::vector<std::unique_ptr<CObject>> objectStore;
+    // Every slot below it holds an object: the search for a free slot starts there.
+    size_t firstFreeSlot = 0;
 };
 
 template <typename Object>

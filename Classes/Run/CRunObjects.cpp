@@ -1,5 +1,6 @@
 // The run header's object table: creation, chains by type, deletion at once and at the end of the
 // tick, the frame's objects, and the data of global objects kept between frames.
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -98,8 +99,9 @@ int32_t CRun::f_CreateObject(int16_t hlo, int16_t oiHandle, int32_t x, int32_t y
     int32_t slotCount = std::min<int32_t>(rhMaxObjects, static_cast<int32_t>(rhObjectList.size()));
     int32_t number = numCreation;
     if (number < 0) {
-        number = 0;
+        number = static_cast<int32_t>(std::min<size_t>(firstFreeSlot, static_cast<size_t>(slotCount)));
         while (number < slotCount && rhObjectList[static_cast<size_t>(number)] != nullptr) number++;
+        firstFreeSlot = static_cast<size_t>(number);
     }
     // The slot must be in the table and free: a live object there would be lost.
     if (number >= slotCount || rhObjectList[static_cast<size_t>(number)] != nullptr) return -1;
@@ -286,6 +288,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
         // Already killed: whoever left it in its slot holds it now.
         (void)owned.release();
         rhObjectList[static_cast<size_t>(number)] = nullptr;
+        firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
         rhNObjects--;
         return;
     }
@@ -299,6 +302,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
     ho->hoCreationId = 0;
     ho->hoCallRoutine = 0;
     rhObjectList[static_cast<size_t>(number)] = nullptr;
+    firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
     rhNObjects--;
 }
 
