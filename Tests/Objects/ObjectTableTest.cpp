@@ -92,9 +92,10 @@ TEST_F(ObjectTable, FrameObjectsHaveThePartsAndIdentityTheirDefinitionsGive) {
     EXPECT_EQ(hero->rom->rmMvtNum, 0);
     EXPECT_EQ(hero->rov->getValue(1)->intValue, 7);
     EXPECT_EQ(hero->roc->rcMovementType, -1);
-    EXPECT_EQ(hero->ros->rsFlags & CRSpr::RSFLAG_HIDDEN, 0u);
+    EXPECT_EQ(hero->ros->rsFlags, CRSpr::RSFLAG_SHOWN);
     // Not visible at start: its sprite part starts hidden.
-    EXPECT_NE(played->object(2)->ros->rsFlags & CRSpr::RSFLAG_HIDDEN, 0u);
+    EXPECT_EQ(played->object(2)->ros->rsFlags, CRSpr::RSFLAG_HIDDEN);
+    EXPECT_NE(played->object(2)->ros->rsCreaFlags & 0x80u, 0u);
     // Z-orders count up per layer from 1.
     EXPECT_EQ(hero->ros->rsZOrder, 2);
     EXPECT_EQ(played->object(1)->ros->rsZOrder, 2);
@@ -138,6 +139,8 @@ TEST_F(ObjectTable, NumbersAndLayersGivenToCreation) {
     EXPECT_EQ(create(6, run->rhMaxObjects), -1);
     EXPECT_EQ(create(99), -1);  // no such object info
     EXPECT_EQ(run->rhNObjects, 7);
+    run->f_KillObject(1, false);
+    EXPECT_EQ(create(6), 1);  // the first free slot again
 
     struct LayerCase {
         int32_t given, want;
