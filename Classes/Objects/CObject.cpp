@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "CImageBank.h"
 #include "CObjInfo.h"
+#include "CRunApp.h"
 #include "CRun.h"
 #include "CValue.h"
 #include "StringUtilities.h"
@@ -27,6 +29,29 @@ int32_t truncated(double v) { return doubleToIntSaturated(std::trunc(v)); }
 int32_t rounded(double v, double signOf) { return truncated(v + (signOf < 0 ? -0.5 : 0.5)); }
 
 }  // namespace
+
+void CObject::setScale(float scaleX, float scaleY, bool flag) {
+    constexpr uint16_t RSFLAG_SCALE_RESAMPLE = 0x8;
+    if (!roc || !ros) return;
+    bool oldFlag = (ros->rsFlags & RSFLAG_SCALE_RESAMPLE) != 0;
+    if (roc->rcScaleX == scaleX && roc->rcScaleY == scaleY && oldFlag == flag) return;
+    roc->rcScaleX = scaleX;
+    roc->rcScaleY = scaleY;
+    ros->rsFlags &= static_cast<uint16_t>(~RSFLAG_SCALE_RESAMPLE);
+    if (flag) ros->rsFlags |= RSFLAG_SCALE_RESAMPLE;
+    roc->rcChanged = 1;
+    CRunApp* app = hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr;
+    CImageBank* bank = app != nullptr ? app->imageBank.get() : nullptr;
+    if (bank == nullptr) {
+        hoImgWidth = hoImgHeight = hoImgXSpot = hoImgYSpot = 0;
+        return;
+    }
+    ImageInfo info = bank->getImageInfoEx(roc->rcImage, roc->rcAngle, scaleX, scaleY);
+    hoImgWidth = info.width;
+    hoImgHeight = info.height;
+    hoImgXSpot = info.xSpot;
+    hoImgYSpot = info.ySpot;
+}
 
 void CObject::setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t ys) {
     float sx = roc ? roc->rcScaleX : 1.0f;

@@ -66,6 +66,9 @@ public:
     void spriteKill(CSprite* sprite) override {}
     CMask* spriteGetMask() override { return nullptr; }
 
+    // New scales and smooth-scaling flag: the box is taken from the image bank for the image shown
+    // (all 0 without a bank). Needs roc and ros; nothing happens without them or when nothing changes.
+    void setScale(float scaleX, float scaleY, bool flag);
     // The box of an owner-drawn content of the size once scaled by rcScaleX, rcScaleY and turned by
     // rcAngle, into hoImgWidth, hoImgHeight, hoImgXSpot, hoImgYSpot.
     void setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t ys);

@@ -261,6 +261,25 @@ TEST_F(ObjectTable, FrameTeardownKillsEveryObjectAtOnce) {
     EXPECT_EQ(run->rh4FirstQuickDisplay, CObject::NO_OBJECT);
 }
 
+TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
+    CObject o;
+    o.roc = std::make_unique<CRCom>();
+    o.ros = std::make_unique<CRSpr>();
+    o.hoImgWidth = o.hoImgHeight = 5;
+    o.setScale(1, 1, false);  // nothing changes
+    EXPECT_EQ(o.hoImgWidth, 5);
+    EXPECT_EQ(o.roc->rcChanged, 0);
+    o.setScale(2, 1, true);
+    EXPECT_EQ(o.roc->rcScaleX, 2.0f);
+    EXPECT_EQ(o.ros->rsFlags & 0x8, 0x8);
+    EXPECT_EQ(o.roc->rcChanged, 1);
+    EXPECT_EQ(o.hoImgWidth, 0);
+    o.roc->rcChanged = 0;
+    o.setScale(2, 1, false);  // the flag alone is a change
+    EXPECT_EQ(o.ros->rsFlags & 0x8, 0);
+    EXPECT_EQ(o.roc->rcChanged, 1);
+}
+
 TEST(ObjectBox, TurnedAndScaledContent) {
     struct Case {
         float sx, sy;
