@@ -30,7 +30,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// The stand-ins below are no objects: their turn in the loop and the teardown leave them alone.
+struct StandInParts : CRunLoopParts {
+    void handleObject(CRun&, CObject*) override {}
+    void killFrameObjects(CRun&) override {}
+};
+
 struct RunningFrame {
+    StandInParts parts;
     std::vector<uint8_t> bytes;
     std::unique_ptr<CRunApp> app;
     ManualRunClock clock;
@@ -46,6 +53,7 @@ struct RunningFrame {
         app->load();
         app->startApplication();
         app->run->setClock(&clock);
+        app->run->setParts(&parts);
         app->playApplication(false);
         CRun& run = *app->run;
         objects.resize(static_cast<size_t>(objectCount));

@@ -716,10 +716,7 @@ bool CRunApp::endFrameFadeOut() {
     return true;
 }
 
-void CRunApp::killGlobalData() {
-    // The records of global objects kept between frames belong to the run header's global-object
-    // storage; there are none to release until it keeps them.
-}
+void CRunApp::killGlobalData() { adGO.clear(); }
 
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();

@@ -16,6 +16,7 @@
 #include "CArrayList.h"
 #include "CEmbeddedFile.h"
 #include "CFile.h"
+#include "CSaveGlobal.h"
 #include "CSysEvent.h"
 #include "CTouch.h"
 #include "CValue.h"
@@ -135,6 +136,8 @@ public:
     std::unique_ptr<CImageBank> imageBank;
     // Records extension objects keep across frames (plain references; made on first use).
     std::unique_ptr<CArrayList<CExtStorage>> extensionStorage;
+    // The data of global objects saved when a frame ends, loaded into the next frame's objects.
+    std::vector<std::unique_ptr<CSaveGlobal>> adGO;
     int32_t appRunningState = SL_RESTART;
     std::array<int32_t, 4> lives{};
     std::array<int32_t, 4> scores{};

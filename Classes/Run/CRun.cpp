@@ -6,6 +6,7 @@
 #include "CEventProgram.h"
 #include "CLOList.h"
 #include "COIList.h"
+#include "CObject.h"
 #include "CObjectCommon.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
@@ -93,6 +94,8 @@ int32_t CRun::allocRunHeader() {
 }
 
 void CRun::freeRunHeader() {
+    objectStore.clear();
+    firstFreeSlot = 0;
     rhObjectList.clear();
     rhObjectList.shrink_to_fit();
     rhOiList.clear();
@@ -191,6 +194,7 @@ int32_t CRun::initRunLoop(bool fade) {
 void CRun::initAsmLoop() {
     parts->winSetColMode(*this, 1);
     std::fill(rhObjectList.begin(), rhObjectList.end(), nullptr);
+    firstFreeSlot = 0;
 }
 
 void CRun::y_InitLevel() { parts->resetFrameLayers(*this, -1, false); }

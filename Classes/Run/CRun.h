@@ -104,6 +104,33 @@ public:
     // Marks the object number for deletion at the end of the tick.
     void destroy_Add(int32_t number);
 
+    // Object table.
+    // Creates an object of the object info: level-object handle (-1 for none), object-info handle,
+    // position (0x80000000 takes the level object's), direction, creation flags
+    // (CCreateObjectInfo::cobFlags), layer (-1 the level object's) and object number (-1 the first
+    // free slot). Answers the object's number, or -1 when nothing was created.
+    int32_t f_CreateObject(int16_t hlo, int16_t oiHandle, int32_t x, int32_t y, int32_t dir, int16_t flags,
+                           int32_t layer, int32_t numCreation);
+    // Removes the object at once: its parts and its kind end, it leaves its chain and is released.
+    void f_KillObject(int32_t number, bool fast);
+    // Carries out the deletions marked by destroy_Add.
+    void destroy_List();
+    void killFrameObjects();
+    void oi_Insert(CObject* ho);
+    void oi_Delete(CObject* ho);
+    // The frame's level objects; with a fade-in only those that run during transitions. Answers 0.
+    int32_t createFrameObjects(bool fade);
+    // The extension objects held back by the fade-in.
+    void createRemainingObjects();
+    // The table entry at the low 16 bits of the fixed value, whatever object it holds now (or null).
+    CObject* getObjectFromFixed(int32_t fixed) const;
+    // The object a kept fixed value names while that object lives: null once it is destroyed, even
+    // when its slot holds a newer object.
+    CObject* getLiveObjectFromFixed(int32_t fixed) const;
+    // Global objects kept between frames (CRunApp::adGO).
+    void saveGlobalObjectsData();
+    void loadGlobalObjectsData();
+
     // Run services.
     // 0 to n - 1 for n up to 65536; advances the seed once.
     int32_t random(uint32_t n);
@@ -253,6 +280,10 @@ private:
 
     CRunLoopParts* parts;
     RunClock* clock;
+    // Owners of the objects the table made, by object number.
+    std::vector<std::unique_ptr<CObject>> objectStore;
+    // Every slot below it holds an object: the search for a free slot starts there.
+    size_t firstFreeSlot = 0;
 };
 
 template <typename Object>

@@ -1,7 +1,8 @@
 // What the frame run asks of the engine areas around it: the sound player, the objects and their
 // table, the event program, the display, the global objects and the input devices. Each operation
 // keeps the name the area gives it; the defaults do nothing (an area that is not there), and each
-// area fills in its own. Tests record the order of the run's steps through a double of this class.
+// area fills in its own. The object table's defaults are the run's own table (CRunObjects.cpp).
+// Tests record the order of the run's steps through a double of this class.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,12 @@ public:
     // Objects and the object table.
     // One object's turn in the game loop: its no-repeat lists move on, and its handle runs when its
     // hoCallRoutine is set. Objects it creates raise rh4ObjectAddCreate.
-    virtual void handleObject(CRun&, CObject*) {}
-    virtual void createFrameObjects(CRun&, bool fade) {}
-    virtual void createRemainingObjects(CRun&) {}
-    virtual void killFrameObjects(CRun&) {}
+    virtual void handleObject(CRun&, CObject*);
+    virtual void createFrameObjects(CRun&, bool fade);
+    virtual void createRemainingObjects(CRun&);
+    virtual void killFrameObjects(CRun&);
     virtual void modif_ChangedObjects(CRun&) {}
-    virtual void destroy_List(CRun&) {}
+    virtual void destroy_List(CRun&);
     virtual void pauseRunObjects(CRun&) {}
     virtual void continueRunObjects(CRun&) {}
     virtual void pauseSubApp(CRun&, ISubApplicationObject*) {}
@@ -47,6 +48,8 @@ public:
     virtual void handle_PushedEvents(CRun&) {}
     // Raises a global event, the parameter as the current parameter.
     virtual void handle_GlobalEvents(CRun&, int32_t code, int32_t param) {}
+    // Raises an event of an object's own: the object is the event's subject.
+    virtual void handle_Event(CRun&, CObject*, int32_t code) {}
     // Evaluates the plain event list the program keeps for the code, when it has one.
     virtual void computeEventListForCode(CRun&, int32_t code) {}
     virtual void clearCurrentObjectType(CRun&) {}
@@ -64,8 +67,8 @@ public:
     virtual void clearPruneList(CRun&) {}
 
     // Global objects kept across frames.
-    virtual void loadGlobalObjectsData(CRun&) {}
-    virtual void saveGlobalObjectsData(CRun&) {}
+    virtual void loadGlobalObjectsData(CRun&);
+    virtual void saveGlobalObjectsData(CRun&);
 
     // Input devices and the view, of the root application.
     // The on-screen joystick's byte; false when the application has none.

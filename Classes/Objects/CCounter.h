@@ -1,0 +1,15 @@
+// The counter object (type 7). Its display and value actions come with its own kind; here it holds
+// its value and its limits, the data kept for a global counter between frames.
+#pragma once
+
+#include <memory>
+
+#include "CObject.h"
+#include "CValue.h"
+
+class CCounter : public CObject {
+public:
+    std::unique_ptr<CValue> rsValue = std::make_unique<CValue>();
+    int32_t rsMini = 0, rsMaxi = 0;
+    double rsMiniDouble = 0, rsMaxiDouble = 0;
+};

@@ -1,0 +1,20 @@
+// The host of an extension object (object types 8 and 32 up): a frame object whose behaviour is the
+// extension object's of its type. The calls into the extension object come with the extension host.
+#pragma once
+
+#include <cstdint>
+
+#include "CObject.h"
+
+class CRunExtension;
+
+class CExtension : public CObject {
+public:
+    // Asks the application's extension list for the extension object of the type; ext stays null
+    // when the type has none.
+    void initWithType(int32_t type, CRun* run);
+
+    // The extension object of the type. No extension class is built into the engine yet, so the
+    // extension list never makes one and the host is released at once by the run header.
+    CRunExtension* ext = nullptr;
+};

@@ -1,0 +1,8 @@
+// The lives object (type 6): a player's lives.
+// Its behaviour comes with its own kind; here it is an object of the table with the parts its
+// definition's flags choose.
+#pragma once
+
+#include "CObject.h"
+
+class CLives : public CObject {};

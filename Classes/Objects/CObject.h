@@ -1,0 +1,131 @@
+// The base of every object of a running frame: its identity in the run header's object table, its
+// position and box, its links in the per-type chains and in the event engine's selection, its run
+// flags, and its optional parts (common run data, movement slot, animation player, alterable values,
+// sprite part), which it owns. The run header creates and destroys objects; the kinds override the
+// virtual operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CArrayList.h"
+#include "CRAni.h"
+#include "CRCom.h"
+#include "CRMvt.h"
+#include "CRSpr.h"
+#include "CRVal.h"
+#include "Helpers.h"
+#include "IDrawable.h"
+
+class CCreateObjectInfo;
+class CMask;
+class CObjInfo;
+class CObjectCommon;
+class CRenderer;
+class CRun;
+
+class CObject : public IDrawable {
+public:
+    // Bits of hoFlags.
+    static constexpr uint16_t HOF_DESTROYED = 0x1;
+    static constexpr uint16_t HOF_TRUEEVENT = 0x2;
+    static constexpr uint16_t HOF_REALSPRITE = 0x4;
+    static constexpr uint16_t HOF_FADEIN = 0x8;
+    static constexpr uint16_t HOF_FADEOUT = 0x10;
+    static constexpr uint16_t HOF_OWNERDRAW = 0x20;
+    static constexpr uint16_t HOF_NOCOLLISION = 0x40;
+    static constexpr uint16_t HOF_HIDDEN = 0x2000;
+    // Bits of hoOEFlags.
+    static constexpr uint32_t OEFLAG_MOVEMENTS = 0x10;
+    static constexpr uint32_t OEFLAG_ANIMATIONS = 0x20;
+    static constexpr uint32_t OEFLAG_VALUES = 0x100;
+    static constexpr uint32_t OEFLAG_SPRITES = 0x200;
+    static constexpr uint32_t OEFLAG_QUICKDISPLAY = 0x1000;
+    // The link value of no object in a chain.
+    static constexpr int16_t NO_OBJECT = static_cast<int16_t>(0x8000);
+
+    CObject() = default;
+    ~CObject() override;
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+
+    // Set-up once the parts exist, before any sprite does.
+    virtual void initObject(CObjectCommon* oc, CCreateObjectInfo* cob) {}
+    virtual void handle() {}
+    virtual void modif() {}
+    virtual void display() {}
+    virtual bool kill(bool fast) { return false; }
+    virtual void getZoneInfos() {}
+    virtual void saveBack(void* bitmap) {}
+    virtual void restoreBack(void* bitmap) {}
+    virtual void killBack() {}
+    virtual void draw(CRenderer* renderer) {}
+    virtual CMask* getCollisionMask(int32_t flags) { return nullptr; }
+    void spriteDraw(CRenderer* renderer, CSprite* sprite, CImageBank* bank, int32_t x, int32_t y) override {}
+    void spriteKill(CSprite* sprite) override {}
+    CMask* spriteGetMask() override { return nullptr; }
+
+    // New scales and smooth-scaling flag: the box is taken from the image bank for the image shown
+    // (all 0 without a bank). Needs roc and ros; nothing happens without them or when nothing changes.
+    void setScale(float scaleX, float scaleY, bool flag);
+    // The box of an owner-drawn content of the size once scaled by rcScaleX, rcScaleY and turned by
+    // rcAngle, into hoImgWidth, hoImgHeight, hoImgXSpot, hoImgYSpot.
+    void setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t ys);
+    // The creation number in the high 16 bits, the table index in the low 16 bits.
+    int32_t fixedValue() const;
+    int32_t getX() const { return hoX; }
+    int32_t getY() const { return hoY; }
+    int32_t getWidth() const { return hoImgWidth; }
+    int32_t getHeight() const { return hoImgHeight; }
+    void setWidth(int32_t width);
+    void setHeight(int32_t height);
+    void pause();
+    void resume();
+    void redraw();
+    // Deletes the object at the end of the tick.
+    void destroy();
+    // "<type name> [x,y]".
+    std::u16string description() const;
+    // The table entry at the low 16 bits of the fixed value (possibly null or a newer object).
+    CObject* getObjectFromFixed(int32_t fixed) const;
+
+    int16_t hoNumber = 0;
+    int16_t hoNextSelected = -1;
+    CRun* hoAdRunHeader = nullptr;
+    int16_t hoHFII = -1;
+    int16_t hoOi = 0;
+    int16_t hoNumPrev = NO_OBJECT;
+    int16_t hoNumNext = NO_OBJECT;
+    int16_t hoType = 0;
+    int16_t hoCreationId = 0;
+    CObjInfo* hoOiList = nullptr;
+    const uint32_t* hoEvents = nullptr;  // the event program's lists of the type; null until it has them
+    std::unique_ptr<CArrayList<void>> hoPrevNoRepeat;
+    std::unique_ptr<CArrayList<void>> hoBaseNoRepeat;
+    int32_t hoMark1 = 0, hoMark2 = 0;
+    std::unique_ptr<std::u16string> hoMT_NodeName;
+    CObjectCommon* hoCommon = nullptr;  // owned by the object-info list
+    int32_t hoCalculX = 0;
+    int32_t hoX = 0;
+    int32_t hoCalculY = 0;
+    int32_t hoY = 0;
+    int32_t hoImgXSpot = 0, hoImgYSpot = 0;
+    int32_t hoImgWidth = 0, hoImgHeight = 0;
+    CRect hoRect{};
+    uint32_t hoOEFlags = 0;
+    uint16_t hoFlags = 0;
+    uint8_t hoSelectedInOR = 0;
+    int32_t hoOffsetValue = 0;
+    int32_t hoLayer = 0;
+    uint16_t hoLimitFlags = 0;
+    int16_t hoNextQuickDisplay = NO_OBJECT, hoPreviousQuickDisplay = NO_OBJECT;
+    int32_t hoIdentifier = 0;
+    uint8_t hoCallRoutine = 0;
+    // Released in this order: the no-repeat lists, roc, rom, rov, ros, roa (the destructor).
+    std::unique_ptr<CRCom> roc;
+    std::unique_ptr<CRMvt> rom;
+    std::unique_ptr<CRAni> roa;
+    std::unique_ptr<CRVal> rov;
+    std::unique_ptr<CRSpr> ros;
+};

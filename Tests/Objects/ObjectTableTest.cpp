@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "CActive.h"
+#include "CCounter.h"
+#include "CLayer.h"
+#include "CQuestion.h"
+#include "CRunFrame.h"
+#include "CText.h"
+#include "Objects/ObjectTableFixtures.h"
+
+using namespace objecttable;
+namespace objtype = gvdwriter::objtype;
+
+namespace {
+
+// Object types of the table tests: an active with every part, a text, a counter and a question
+// that are not visible at start, and an active with values only.
+std::vector<Type> tableTypes() {
+    return {
+        {1, objtype::active, MOVES | ANIMS | SPRITES | VALUES, u"Hero", 0, {5, 7}, VISIBLE, 0x1234},
+        {2, objtype::text, SPRITES, u"Label"},
+        {3, objtype::counter, SPRITES, u"Score", 0, {}, 0},
+        {4, objtype::question, SPRITES, u"Ask", 0, {}, 0},
+        {6, objtype::active, VALUES, u"Bag"},
+    };
+}
+
+// Level objects: 10 Hero at (40, 30) on layer 1, 11 Label, 12 Score, 13 Ask, 14 Bag, 15 a Bag
+// with a parent (not created by the frame).
+FrameDescription tableFrame() {
+    return frameOf({{10, 1, 40, 30, 0, 0, 1},
+                    {11, 2, 5, 6, 0, 0, 0},
+                    {12, 3, 7, 8, 0, 0, 0},
+                    {13, 4, 9, 9, 0, 0, 0},
+                    {14, 6, 1, 2, 0, 0, 0},
+                    {15, 6, 1, 2, 2, 10, 0}});
+}
+
+class ObjectTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        played = std::make_unique<PlayedApp>(tableTypes(), std::vector<FrameDescription>{tableFrame()});
+        ASSERT_NE(played->run, nullptr);
+        run = played->run;
+    }
+    int32_t create(int16_t oi, int32_t number = -1, int32_t layer = -1) {
+        return run->f_CreateObject(-1, oi, 3, 4, 0, 0, layer, number);
+    }
+    std::unique_ptr<PlayedApp> played;
+    CRun* run = nullptr;
+};
+
+TEST_F(ObjectTable, FrameObjectsHaveThePartsAndIdentityTheirDefinitionsGive) {
+    // The question is not visible at start, so it is not made; the child level object is skipped.
+    ASSERT_EQ(run->rhNObjects, 4);
+    struct Expect {
+        int number, oi, levelObject, type;
+        bool roc, rom, roa, ros, rov;
+    };
+    const Expect cases[] = {
+        {0, 1, 10, objtype::active, true, true, true, true, true},
+        {1, 2, 11, objtype::text, true, false, false, true, false},
+        {2, 3, 12, objtype::counter, true, false, false, true, false},
+        {3, 6, 14, objtype::active, false, false, false, false, true},
+    };
+    for (const Expect& c : cases) {
+        CObject* o = played->object(c.number);
+        ASSERT_NE(o, nullptr) << c.number;
+        EXPECT_EQ(o->hoNumber, c.number);
+        EXPECT_EQ(o->hoCreationId, c.number + 1);
+        EXPECT_EQ(o->hoOi, c.oi);
+        EXPECT_EQ(o->hoHFII, c.levelObject);
+        EXPECT_EQ(o->hoType, c.type);
+        EXPECT_EQ(o->hoAdRunHeader, run);
+        EXPECT_EQ(o->hoCallRoutine, 1);
+        EXPECT_EQ(o->hoOiList, played->type(static_cast<int16_t>(c.oi)));
+        EXPECT_EQ(o->roc != nullptr, c.roc) << c.number;
+        EXPECT_EQ(o->rom != nullptr, c.rom) << c.number;
+        EXPECT_EQ(o->roa != nullptr, c.roa) << c.number;
+        EXPECT_EQ(o->ros != nullptr, c.ros) << c.number;
+        EXPECT_EQ(o->rov != nullptr, c.rov) << c.number;
+    }
+    EXPECT_NE(dynamic_cast<CActive*>(played->object(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CText*>(played->object(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CCounter*>(played->object(2)), nullptr);
+
+    CObject* hero = played->object(0);
+    EXPECT_EQ(hero->hoIdentifier, 0x1234);
+    EXPECT_EQ(hero->hoX, 40);
+    EXPECT_EQ(hero->hoY, 30);
+    EXPECT_EQ(hero->hoLayer, 1);
+    EXPECT_EQ(hero->rom->rmMvtNum, 0);
+    EXPECT_EQ(hero->rov->getValue(1)->intValue, 7);
+    EXPECT_EQ(hero->roc->rcMovementType, -1);
+    EXPECT_EQ(hero->ros->rsFlags, CRSpr::RSFLAG_SHOWN);
+    // Not visible at start: its sprite part starts hidden.
+    EXPECT_EQ(played->object(2)->ros->rsFlags, CRSpr::RSFLAG_HIDDEN);
+    EXPECT_NE(played->object(2)->ros->rsCreaFlags & 0x80u, 0u);
+    // Z-orders count up per layer from 1.
+    EXPECT_EQ(hero->ros->rsZOrder, 2);
+    EXPECT_EQ(played->object(1)->ros->rsZOrder, 2);
+    EXPECT_EQ(played->object(2)->ros->rsZOrder, 3);
+}
+
+TEST_F(ObjectTable, FixedValuesNameTheSlotAndTheCreation) {
+    run->rh2CreationCount = 0x1233;
+    int32_t n = create(6, 7);
+    ASSERT_EQ(n, 7);
+    CObject* o = played->object(7);
+    EXPECT_EQ(o->hoCreationId, 0x1234);
+    EXPECT_EQ(o->fixedValue(), 0x12340007);
+    EXPECT_EQ(o->getObjectFromFixed(static_cast<int32_t>(0xFFFF0007)), o);
+    EXPECT_EQ(run->getLiveObjectFromFixed(0x12340007), o);
+    EXPECT_EQ(run->getLiveObjectFromFixed(static_cast<int32_t>(0xFFFF0007)), nullptr);
+    EXPECT_EQ(run->getObjectFromFixed(static_cast<int32_t>(0x0000FFFF)), nullptr);  // beyond the table
+
+    // The slot is reused by a newer object: the slot answers, the kept value does not.
+    int32_t kept = o->fixedValue();
+    run->f_KillObject(7, false);
+    ASSERT_EQ(create(6, 7), 7);
+    EXPECT_EQ(run->getObjectFromFixed(kept), played->object(7));
+    EXPECT_EQ(run->getLiveObjectFromFixed(kept), nullptr);
+    EXPECT_EQ(run->getLiveObjectFromFixed(played->object(7)->fixedValue()), played->object(7));
+}
+
+TEST_F(ObjectTable, CreationNumbersSkipZeroWhenTheyWrap) {
+    run->rh2CreationCount = 65534;
+    int32_t a = create(6), b = create(6);
+    EXPECT_EQ(static_cast<uint16_t>(played->object(a)->hoCreationId), 65535);
+    EXPECT_EQ(played->object(b)->hoCreationId, 1);
+}
+
+TEST_F(ObjectTable, NumbersAndLayersGivenToCreation) {
+    // Slots 0 to 3 hold the frame's objects.
+    EXPECT_EQ(create(6), 4);
+    EXPECT_EQ(create(6, -5), 5);  // a negative number other than -1 takes the first free slot
+    EXPECT_EQ(create(6, 40), 40);
+    EXPECT_EQ(create(6, 40), -1);  // the slot holds an object
+    EXPECT_EQ(create(6, run->rhMaxObjects), -1);
+    EXPECT_EQ(create(99), -1);  // no such object info
+    EXPECT_EQ(run->rhNObjects, 7);
+    run->f_KillObject(1, false);
+    EXPECT_EQ(create(6), 1);  // the first free slot again
+
+    struct LayerCase {
+        int32_t given, want;
+    } layers[] = {{-1, 0}, {1, 1}, {2, 1}, {1000, 1}, {-7, 0}};
+    for (const LayerCase& c : layers) {
+        int32_t before = run->rhFrame->layers[static_cast<size_t>(c.want)]->nZOrderMax;
+        int32_t n = run->f_CreateObject(-1, 1, 0, 0, 0, 0, c.given, -1);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(played->object(n)->hoLayer, c.want) << c.given;
+        EXPECT_EQ(played->object(n)->ros->rsZOrder, before + 1) << c.given;
+    }
+    // Creation flag 0x1: the movement slot is made without its movement.
+    int32_t n = run->f_CreateObject(-1, 1, 0, 0, 0, 0x1, -1, -1);
+    EXPECT_EQ(played->object(n)->rom->rmMvtNum, -1);
+}
+
+TEST_F(ObjectTable, TableFullCreatesNothing) {
+    run->rhMaxObjects = run->rhNObjects;
+    EXPECT_EQ(create(6), -1);
+    EXPECT_EQ(played->type(6)->oilNObjects, 1);
+}
+
+TEST_F(ObjectTable, ChainsLinkNewObjectsAtTheHeadAndMendWhenOneLeaves) {
+    CObjInfo* info = played->type(1);
+    int16_t index = -1;
+    for (size_t i = 0; i < run->rhOiList.size(); i++)
+        if (run->rhOiList[i].get() == info) index = static_cast<int16_t>(i);
+    const int16_t head = static_cast<int16_t>(index | 0x8000);
+
+    int32_t first = 0;  // the frame's Hero
+    int32_t second = create(1), third = create(1);
+    auto numbers = [&] {
+        std::vector<int> v;
+        for (CObject* o : played->chain(1)) v.push_back(o->hoNumber);
+        return v;
+    };
+    EXPECT_EQ(numbers(), (std::vector<int>{third, second, first}));
+    EXPECT_EQ(info->oilNObjects, 3);
+    EXPECT_EQ(played->object(third)->hoNumPrev, head);
+    EXPECT_EQ(played->object(first)->hoNumNext, CObject::NO_OBJECT);
+
+    run->f_KillObject(second, false);
+    EXPECT_EQ(numbers(), (std::vector<int>{third, first}));
+    EXPECT_EQ(played->object(first)->hoNumPrev, third);
+    run->f_KillObject(third, false);
+    EXPECT_EQ(numbers(), (std::vector<int>{first}));
+    EXPECT_EQ(played->object(first)->hoNumPrev, head);
+    EXPECT_EQ(info->oilObject, first);
+    run->f_KillObject(first, true);
+    EXPECT_EQ(info->oilObject, CObject::NO_OBJECT);
+    EXPECT_EQ(info->oilNObjects, 0);
+    // A new object of an emptied type heads the chain again.
+    int32_t again = create(1);
+    EXPECT_EQ(numbers(), (std::vector<int>{again}));
+    EXPECT_EQ(played->object(again)->hoNumPrev, head);
+}
+
+// Records the object events the table raises, with whether the object was still in its slot.
+struct EventParts : CRunLoopParts {
+    std::vector<std::pair<int32_t, bool>> events;
+    void handle_Event(CRun& run, CObject* o, int32_t code) override {
+        events.emplace_back(code, run.rhObjectList[static_cast<size_t>(o->hoNumber)] == o);
+    }
+};
+
+TEST_F(ObjectTable, DeletionWaitsForTheEndOfTheTick) {
+    EventParts parts;
+    run->setParts(&parts);
+    int32_t second = create(1), third = create(1);
+    run->destroy_Add(second);
+    run->destroy_Add(second);  // marked twice: deleted once
+    run->destroy_Add(0);
+    run->destroy_Add(60);   // an empty slot
+    run->destroy_Add(511);  // the last bit of the set, beyond the table
+    EXPECT_EQ(run->rhDestroyPos, 4);
+    EXPECT_NE(played->object(second), nullptr);
+    int32_t before = run->rhNObjects;
+
+    ASSERT_TRUE(played->tick());
+    EXPECT_EQ(played->object(second), nullptr);
+    EXPECT_EQ(played->object(0), nullptr);
+    EXPECT_EQ(run->rhNObjects, before - 2);
+    EXPECT_EQ(run->rhDestroyPos, 0);
+    for (uint32_t word : run->rhDestroyList) EXPECT_EQ(word, 0u);
+    EXPECT_TRUE(parts.events.empty());  // two of three: the type still has an object
+
+    // The last object of its type raises the type's last-object event before it goes.
+    played->object(third)->destroy();
+    ASSERT_TRUE(played->tick());
+    ASSERT_EQ(parts.events.size(), 1u);
+    EXPECT_EQ(parts.events[0].first, static_cast<int32_t>(0xFFDF0000u | objtype::active));
+    EXPECT_TRUE(parts.events[0].second);
+    EXPECT_EQ(played->object(third), nullptr);
+    EXPECT_EQ(played->type(1)->oilObject, CObject::NO_OBJECT);
+
+    // Nothing marked: the next tick deletes nothing.
+    before = run->rhNObjects;
+    ASSERT_TRUE(played->tick());
+    EXPECT_EQ(run->rhNObjects, before);
+}
+
+TEST_F(ObjectTable, ObjectsCreatedDuringTheirTurnAboveAreCounted) {
+    run->rh4ObjectCurCreate = 2;
+    run->rh4ObjectAddCreate = 0;
+    create(6, 1);
+    EXPECT_EQ(run->rh4ObjectAddCreate, 0);
+    create(6);
+    EXPECT_EQ(run->rh4ObjectAddCreate, 1);
+}
+
+TEST_F(ObjectTable, FrameTeardownKillsEveryObjectAtOnce) {
+    create(1);
+    run->destroy_Add(0);
+    run->killFrameObjects();
+    EXPECT_EQ(run->rhNObjects, 0);
+    for (CObject* o : run->rhObjectList) EXPECT_EQ(o, nullptr);
+    for (const auto& info : run->rhOiList) EXPECT_LT(info->oilObject, 0);
+    EXPECT_EQ(run->rh4FirstQuickDisplay, CObject::NO_OBJECT);
+}
+
+TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
+    CObject o;
+    o.roc = std::make_unique<CRCom>();
+    o.ros = std::make_unique<CRSpr>();
+    o.hoImgWidth = o.hoImgHeight = 5;
+    o.setScale(1, 1, false);  // nothing changes
+    EXPECT_EQ(o.hoImgWidth, 5);
+    EXPECT_EQ(o.roc->rcChanged, 0);
+    o.setScale(2, 1, true);
+    EXPECT_EQ(o.roc->rcScaleX, 2.0f);
+    EXPECT_EQ(o.ros->rsFlags & 0x8, 0x8);
+    EXPECT_EQ(o.roc->rcChanged, 1);
+    EXPECT_EQ(o.hoImgWidth, 0);
+    o.roc->rcChanged = 0;
+    o.setScale(2, 1, false);  // the flag alone is a change
+    EXPECT_EQ(o.ros->rsFlags & 0x8, 0);
+    EXPECT_EQ(o.roc->rcChanged, 1);
+}
+
+TEST(ObjectBox, TurnedAndScaledContent) {
+    struct Case {
+        float sx, sy;
+        int32_t angle, w, h, xs, ys;
+        int32_t width, height, xSpot, ySpot;
+    } cases[] = {
+        {1, 1, 0, 10, 20, 3, 4, 10, 20, 3, 4},
+        {2, 0.5f, 0, 10, 20, 3, 4, 20, 10, 6, 2},
+        {1, 1, 90, 10, 20, 0, 0, 20, 10, 0, 10},
+        {1, 1, 270, 10, 20, 0, 0, 20, 10, 20, 0},
+        {2, 1, 90, 10, 20, 3, 4, 20, 20, 4, 14},
+        {1, 1, 45, 10, 10, 0, 0, 14, 14, 0, 7},
+    };
+    for (const Case& c : cases) {
+        CObject o;
+        o.roc = std::make_unique<CRCom>();
+        o.roc->rcScaleX = c.sx;
+        o.roc->rcScaleY = c.sy;
+        o.roc->rcAngle = c.angle;
+        o.setBoundingBoxFromWidth(c.w, c.h, c.xs, c.ys);
+        EXPECT_EQ(o.hoImgWidth, c.width) << c.angle;
+        EXPECT_EQ(o.hoImgHeight, c.height) << c.angle;
+        EXPECT_EQ(o.hoImgXSpot, c.xSpot) << c.angle;
+        EXPECT_EQ(o.hoImgYSpot, c.ySpot) << c.angle;
+    }
+}
+
+}  // namespace
