@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "CObjInfo.h"
+#include "CObject.h"
 #include "CRenderer.h"
+#include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "CRunView.h"
@@ -110,6 +113,37 @@ std::string colour(int32_t bgr) {
     return text;
 }
 
+nlohmann::json numberOf(CValue* v) {
+    if (v == nullptr) return 0;
+    if (v->getType() == CValue::TYPE_DOUBLE) return v->getDouble();
+    return v->getInt();
+}
+
+// Every live object of the frame in table order.
+nlohmann::json dumpObjects(CRun* run) {
+    nlohmann::json objects = nlohmann::json::array();
+    if (run == nullptr) return objects;
+    for (CObject* o : run->rhObjectList) {
+        if (o == nullptr) continue;
+        nlohmann::json values = nlohmann::json::array();
+        nlohmann::json strings = nlohmann::json::array();
+        if (o->rov) {
+            for (auto& v : o->rov->rvValues) values.push_back(numberOf(v.get()));
+            for (auto& t : o->rov->rvStrings) strings.push_back(t ? textToUtf8(*t) : std::string());
+        }
+        std::string name;
+        if (o->hoOiList != nullptr && o->hoOiList->oilName) name = textToUtf8(*o->hoOiList->oilName);
+        objects.push_back({{"type", o->hoType},
+                           {"name", name},
+                           {"number", o->hoNumber},
+                           {"x", o->hoX},
+                           {"y", o->hoY},
+                           {"values", values},
+                           {"strings", strings}});
+    }
+    return objects;
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -144,8 +178,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     }
     j["application"] = a;
     j["globals"] = globals;
-    // The frame's objects join the dump as the object table is built.
-    j["objects"] = nlohmann::json::array();
+    j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
     return j;
 }
 

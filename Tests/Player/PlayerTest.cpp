@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Objects/ObjectTableFixtures.h"
 #include "PlayerSupport.h"
 #include "PngImage.h"
 
@@ -45,6 +46,16 @@ TEST(Player, DumpOfAWrittenGameReportsItsApplicationFrameAndGlobals) {
     app.frames[0].width = 640;
     app.frames[0].height = 480;
     app.frames[0].background = 0x336699;
+    // One active object with alterable values, placed by the first frame.
+    gvdwriter::ObjectDefinition box;
+    box.oeFlags = objecttable::VALUES;
+    box.flags2 = objecttable::VISIBLE;
+    box.values = gvdwriter::valuesBlock({4, -2});
+    DataWriter infos(true);  // the application's strings are UTF-16
+    gvdwriter::writeObjectInfos(infos, {{0, gvdwriter::objtype::active, 0, 0, 0, u"Box", box.bytes()}});
+    app.objectInfos = infos.bytes;
+    app.frames[0].layers = std::vector<LayerRecord>{{0, 1.0, 1.0, 0, 0, u"Main"}};
+    app.frames[0].levelObjects = std::vector<LevelObjectRecord>{{0, 0, 10, 20, 0, 0, 0}};
     std::filesystem::create_directory(tmp.path / "game");
     tmp.write("game/Application.gvd", writeApplication(app));
     std::string dump = tmp.file("state.json");
@@ -61,7 +72,17 @@ TEST(Player, DumpOfAWrittenGameReportsItsApplicationFrameAndGlobals) {
                                 {"background", "#336699"}}));
     EXPECT_EQ(j["globals"]["values"], (json{7, -3}));
     EXPECT_EQ(j["globals"]["strings"], (json{"hello"}));
-    EXPECT_TRUE(j["objects"].is_array());
+    ASSERT_EQ(j["objects"].size(), 1u);
+    const json& object = j["objects"][0];
+    EXPECT_EQ(object["type"], 2);
+    EXPECT_EQ(object["name"], "Box");
+    EXPECT_EQ(object["number"], 0);
+    EXPECT_EQ(object["x"], 10);
+    EXPECT_EQ(object["y"], 20);
+    ASSERT_GE(object["values"].size(), 2u);
+    EXPECT_EQ(object["values"][0], 4);
+    EXPECT_EQ(object["values"][1], -2);
+    EXPECT_TRUE(object["strings"].is_array());
 }
 
 TEST(Player, BadFilesExitNonZeroWithOneLine) {
