@@ -2,6 +2,8 @@
 // it to the renderer, and a plain RGBA texture that conforms to ITexture.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
@@ -82,6 +84,15 @@ struct HeadlessRenderer {
         return platform::readPixelsRGBA(x, y, 1, 1, renderer->currentHeight);
     }
 };
+
+// Checks the pixel at (x, y) of the headless target against a colour written 0xAABBGGRR.
+inline void expectPixelColour(HeadlessRenderer& h, int x, int y, uint32_t abgr) {
+    auto p = h.pixel(x, y);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0], abgr & 0xFF) << "red at " << x << "," << y;
+    EXPECT_EQ(p[1], (abgr >> 8) & 0xFF) << "green at " << x << "," << y;
+    EXPECT_EQ(p[2], (abgr >> 16) & 0xFF) << "blue at " << x << "," << y;
+}
 
 class TestTexture : public ITexture {
 public:

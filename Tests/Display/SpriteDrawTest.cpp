@@ -26,13 +26,7 @@ protected:
         f->list->spriteUpdate();
         f->list->winDrawSprites(h->renderer.get());
     }
-    void expectColour(int x, int y, uint32_t abgr) {
-        auto p = h->pixel(x, y);
-        ASSERT_EQ(p.size(), 4u);
-        EXPECT_EQ(p[0], abgr & 0xFF) << "red at " << x << "," << y;
-        EXPECT_EQ(p[1], (abgr >> 8) & 0xFF) << "green at " << x << "," << y;
-        EXPECT_EQ(p[2], (abgr >> 16) & 0xFF) << "blue at " << x << "," << y;
-    }
+    void expectColour(int x, int y, uint32_t abgr) { expectPixelColour(*h, x, y, abgr); }
     std::unique_ptr<HeadlessRenderer> h;
     std::unique_ptr<SpriteFixture> f = std::make_unique<SpriteFixture>();
 };
