@@ -15,6 +15,8 @@ public:
     // definition's own kind.
     void initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob, int32_t forcedType);
     void kill(bool fast) {}
+    // One tick of the movement: nothing until the movement kinds exist.
+    void move() {}
 
     CObject* hoPtr = nullptr;
     CObjectCommon* rmCommon = nullptr;  // owned by the object-info list

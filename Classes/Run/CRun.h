@@ -25,6 +25,7 @@ class CEventProgram;
 class CLayer;
 class CRenderer;
 class CSpriteGen;
+class IObjectFadeStarter;
 class IPlayfieldObjects;
 class CObject;
 class CRunApp;
@@ -244,6 +245,12 @@ public:
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)
     CRenderer* renderer = nullptr;              // plain reference
     IPlayfieldObjects* playfieldObjects = nullptr;  // the frame objects, null while there are none
+    IObjectFadeStarter* objectFades = nullptr;      // starts objects' fades (plain reference; null: none)
+
+    // The quick-display chain, linked by object number through hoNextQuickDisplay and
+    // hoPreviousQuickDisplay: appends the object, or unlinks it.
+    void add_QuickDisplay(CObject* ho);
+    void remove_QuickDisplay(CObject* ho);
 
     // Clears the screen, applies the scroll and redraw requests of rh3Scrolling, updates and draws
     // the sprites and the quick-display objects, then clears rh3Scrolling.

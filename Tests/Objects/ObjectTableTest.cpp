@@ -94,7 +94,7 @@ TEST_F(ObjectTable, FrameObjectsHaveThePartsAndIdentityTheirDefinitionsGive) {
     EXPECT_EQ(hero->roc->rcMovementType, -1);
     EXPECT_EQ(hero->ros->rsFlags, CRSpr::RSFLAG_SHOWN);
     // Not visible at start: its sprite part starts hidden.
-    EXPECT_EQ(played->object(2)->ros->rsFlags, CRSpr::RSFLAG_HIDDEN);
+    EXPECT_EQ(played->object(2)->ros->rsFlags & (CRSpr::RSFLAG_HIDDEN | CRSpr::RSFLAG_SHOWN), CRSpr::RSFLAG_HIDDEN);
     EXPECT_NE(played->object(2)->ros->rsCreaFlags & 0x80u, 0u);
     // Z-orders count up per layer from 1.
     EXPECT_EQ(hero->ros->rsZOrder, 2);
