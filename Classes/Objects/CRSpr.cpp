@@ -9,12 +9,10 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CSpriteGen.h"
-#include "StringUtilities.h"
 
 namespace {
-constexpr uint32_t SF_RAMBO = 0x20, SF_SPRHIDDEN = 0x80, SF_COLBOX = 0x100, SF_NOSAVE = 0x200, SF_FILLBACK = 0x400,
-                   SF_TOKILL_SPRITE = 0x4000, SF_ACTIVESPR = 0x8, SF_OWNERDRAWSPR = 0x2000, SF_FADESPR = 0x8000,
-                   SF_NOTOWNERMASK = 0x800000;
+// Sprite flags the sprite list carries for its creators without reading them.
+constexpr uint32_t SF_NOSAVE = 0x200, SF_NOTOWNERMASK = 0x800000;
 constexpr uint32_t OEFLAG_NEVERKILL = 0x2000, OEFLAG_NEVERSLEEP = 0x4000;
 constexpr int32_t LAYER_VISIBLE = 0x10, LAYER_TOHIDE = 0x20000;
 constexpr int32_t MVTYPE_STATIC = 0;
@@ -32,20 +30,20 @@ void CRSpr::initWithHO(CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob) {
     }
     rsBackColor = 0;
     if (ho == nullptr) return;
-    rsCreaFlags = (ho->hoLimitFlags & LIMITFLAG_COLLISIONS) != 0 ? SF_RAMBO : 0;
+    rsCreaFlags = (ho->hoLimitFlags & LIMITFLAG_COLLISIONS) != 0 ? SF_COLLIDES : 0;
     uint16_t flags2 = oc != nullptr ? oc->ocFlags2 : 0;
     if ((ho->hoOEFlags & OEFLAG_BACKSAVE) == 0 || (flags2 & OCFLAGS2_DONTSAVEBKD) != 0) {
         ho->hoOEFlags &= ~OEFLAG_BACKSAVE;
         rsCreaFlags |= SF_NOSAVE;
         if ((flags2 & OCFLAGS2_SOLIDBKD) != 0) {
             rsBackColor = oc->ocBackColor;
-            rsCreaFlags |= SF_FILLBACK;
+            rsCreaFlags |= SF_BACKCOLOR;
         }
     }
-    if ((ho->hoOEFlags & OEFLAG_SCROLLINGINDEPENDANT) != 0) rsCreaFlags |= SF_TOKILL_SPRITE;
-    if ((flags2 & OCFLAGS2_COLBOX) != 0) rsCreaFlags |= SF_COLBOX;
+    if ((ho->hoOEFlags & OEFLAG_SCROLLINGINDEPENDANT) != 0) rsCreaFlags |= SF_CREATOR4000;
+    if ((flags2 & OCFLAGS2_COLBOX) != 0) rsCreaFlags |= SF_BOXONLY;
     if (cob != nullptr && (cob->cobFlags & CCreateObjectInfo::COF_HIDDEN) != 0) {
-        rsCreaFlags |= SF_SPRHIDDEN;
+        rsCreaFlags |= SF_HIDDEN;
         rsFlags = RSFLAG_HIDDEN;
         if (ho->hoType == OBJ_TEXT) ho->hoFlags |= CObject::HOF_HIDDEN;
     } else {
@@ -57,7 +55,7 @@ void CRSpr::initWithHO(CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob) {
     }
     if (ho->roc != nullptr && ho->roc->rcMovementType == MVTYPE_STATIC) {
         rsFlags |= RSFLAG_INACTIVE;
-        rsCreaFlags |= SF_ACTIVESPR;
+        rsCreaFlags |= SF_ACTIVE;
     }
     rsFadeCreaFlags = static_cast<uint16_t>(rsCreaFlags & 0xFFFF);
     if (ho->hoAdRunHeader != nullptr) spriteGen = ho->hoAdRunHeader->spriteGen;
@@ -121,8 +119,8 @@ bool CRSpr::createSprite(CSprite* before) {
         rsSpriteType = SPRTYPE_QUICKDISPLAY;
         return true;
     }
-    rsCreaFlags |= SF_OWNERDRAWSPR | SF_ACTIVESPR;
-    if ((rsCreaFlags & SF_COLBOX) == 0) rsCreaFlags |= SF_NOTOWNERMASK;
+    rsCreaFlags |= SF_OWNERDRAW | SF_ACTIVE;
+    if ((rsCreaFlags & SF_BOXONLY) == 0) rsCreaFlags |= SF_NOTOWNERMASK;
     rsFlags |= RSFLAG_INACTIVE;
     hoPtr->hoFlags |= CObject::HOF_OWNERDRAW;
     setRectFromPosition();
@@ -146,8 +144,10 @@ bool CRSpr::createFadeSprite(bool fadeOut) {
     hoPtr->hoFlags |= fadeOut ? CObject::HOF_FADEOUT : CObject::HOF_FADEIN;
     CRun* r = run();
     std::unique_ptr<IObjectFade> fade;
-    if (r != nullptr && r->objectFades != nullptr) fade = r->objectFades->startObjectFade(hoPtr, fadeOut);
-    if (fade == nullptr || spriteGen == nullptr) {
+    // Without a sprite list there is nowhere to show the fade: it is not started.
+    if (r != nullptr && r->objectFades != nullptr && spriteGen != nullptr)
+        fade = r->objectFades->startObjectFade(hoPtr, fadeOut);
+    if (fade == nullptr) {
         hoPtr->hoFlags &= static_cast<uint16_t>(~(CObject::HOF_FADEIN | CObject::HOF_FADEOUT));
         return false;
     }
@@ -159,7 +159,7 @@ bool CRSpr::createFadeSprite(bool fadeOut) {
         deferDelete(old);
         setSprite(nullptr);
     }
-    rsCreaFlags = (rsCreaFlags & ~(SF_ACTIVESPR | SF_RAMBO)) | SF_OWNERDRAWSPR | SF_TOKILL_SPRITE;
+    rsCreaFlags = (rsCreaFlags & ~static_cast<uint32_t>(SF_ACTIVE | SF_COLLIDES)) | SF_OWNERDRAW | SF_CREATOR4000;
     setRectFromPosition();
     // An earlier fade sprite is gone or pending without notices: its drawable is not called again.
     fadeSprite = std::make_unique<CFadeSprite>(std::move(fade));
@@ -175,7 +175,7 @@ bool CRSpr::createFadeSprite(bool fadeOut) {
         return false;
     }
     setSprite(s);
-    s->sprFlags |= SF_FADESPR;
+    s->sprFlags |= SF_FADE;
     hoPtr->hoFlags |= CObject::HOF_REALSPRITE;
     spriteGen->modifSpriteEffect(s, rsEffect, rsEffectParam);
     spriteGen->moveSpriteBefore(s, old);
@@ -184,12 +184,20 @@ bool CRSpr::createFadeSprite(bool fadeOut) {
     return true;
 }
 
+CRSpr::Box CRSpr::frameBox() const {
+    Box b;
+    b.left = static_cast<int64_t>(hoPtr->hoX) - hoPtr->hoImgXSpot;
+    b.top = static_cast<int64_t>(hoPtr->hoY) - hoPtr->hoImgYSpot;
+    b.right = b.left + hoPtr->hoImgWidth;
+    b.bottom = b.top + hoPtr->hoImgHeight;
+    return b;
+}
+
 bool CRSpr::boxMeetsPlayArea() const {
     CRun* r = run();
     if (r == nullptr) return true;
-    int64_t left = static_cast<int64_t>(hoPtr->hoX) - hoPtr->hoImgXSpot, top = static_cast<int64_t>(hoPtr->hoY) - hoPtr->hoImgYSpot;
-    int64_t right = left + hoPtr->hoImgWidth, bottom = top + hoPtr->hoImgHeight;
-    return right >= r->rh3XMinimum && left <= r->rh3XMaximum && bottom >= r->rh3YMinimum && top <= r->rh3YMaximum;
+    Box b = frameBox();
+    return b.right >= r->rh3XMinimum && b.left <= r->rh3XMaximum && b.bottom >= r->rh3YMinimum && b.top <= r->rh3YMaximum;
 }
 
 bool CRSpr::checkEndFadeIn() {
@@ -255,10 +263,9 @@ void CRSpr::handle() {
     if (hoPtr->rom != nullptr) hoPtr->rom->move();
     if ((hoPtr->roc != nullptr && hoPtr->roc->rcPlayer != 0) || (hoPtr->hoOEFlags & OEFLAG_NEVERSLEEP) != 0) return;
     if (boxMeetsPlayArea() || r == nullptr) return;
-    int64_t left = static_cast<int64_t>(hoPtr->hoX) - hoPtr->hoImgXSpot, top = static_cast<int64_t>(hoPtr->hoY) - hoPtr->hoImgYSpot;
-    int64_t right = left + hoPtr->hoImgWidth, bottom = top + hoPtr->hoImgHeight;
-    if (right < r->rh3XMinimumKill || left > r->rh3XMaximumKill || bottom < r->rh3YMinimumKill ||
-        top > r->rh3YMaximumKill) {
+    Box b = frameBox();
+    if (b.right < r->rh3XMinimumKill || b.left > r->rh3XMaximumKill || b.bottom < r->rh3YMinimumKill ||
+        b.top > r->rh3YMaximumKill) {
         if ((hoPtr->hoOEFlags & OEFLAG_NEVERKILL) == 0) r->destroy_Add(hoPtr->hoNumber);
         return;
     }
@@ -308,8 +315,8 @@ void CRSpr::displayRoutine() {
 void CRSpr::obHide() {
     if (hoPtr == nullptr || (rsFlags & RSFLAG_HIDDEN) != 0) return;
     rsFlags |= RSFLAG_HIDDEN;
-    rsCreaFlags |= SF_SPRHIDDEN;
-    rsFadeCreaFlags |= SF_SPRHIDDEN;
+    rsCreaFlags |= SF_HIDDEN;
+    rsFadeCreaFlags |= SF_HIDDEN;
     if (hoPtr->roc != nullptr) hoPtr->roc->rcChanged = 1;
     CSprite* s = sprite();
     if (s != nullptr && spriteGen != nullptr) spriteGen->showSprite(s, false);
@@ -325,8 +332,8 @@ void CRSpr::obShow() {
             if ((options & LAYER_VISIBLE) == 0 || (options & LAYER_TOHIDE) != 0) return;
         }
     }
-    rsCreaFlags &= ~SF_SPRHIDDEN;
-    rsFadeCreaFlags &= static_cast<uint16_t>(~SF_SPRHIDDEN);
+    rsCreaFlags &= ~static_cast<uint32_t>(SF_HIDDEN);
+    rsFadeCreaFlags &= static_cast<uint16_t>(~SF_HIDDEN);
     rsFlags &= static_cast<uint16_t>(~RSFLAG_HIDDEN);
     hoPtr->hoFlags &= static_cast<uint16_t>(~CObject::HOF_HIDDEN);
     if (hoPtr->roc != nullptr) hoPtr->roc->rcChanged = 1;
@@ -345,7 +352,7 @@ bool CRSpr::kill(bool fast) {
         } else {
             // Pending until the next clear pass, when the object may be gone: the list never calls
             // into it again. The list owns no object, so nothing is handed over.
-            pending = (s->sprFlags & SF_OWNERDRAWSPR) != 0;
+            pending = (s->sprFlags & SF_OWNERDRAW) != 0;
             deferDelete(s);
         }
     }
@@ -360,7 +367,7 @@ void CRSpr::reInit_Spr(bool) {
 
 void CRSpr::setSpriteColFlag(bool on) {
     CSprite* s = sprite();
-    if (s != nullptr) s->setSpriteColFlag(on ? SF_RAMBO : 0);
+    if (s != nullptr) s->setSpriteColFlag(on ? SF_COLLIDES : 0);
 }
 
 std::u16string CRSpr::description() const {

@@ -115,6 +115,11 @@ private:
     CSprite* sprite() const;
     void setSprite(CSprite* s);
     void setRectFromPosition();
+    struct Box {
+        int64_t left, top, right, bottom;
+    };
+    // The object's box in frame coordinates.
+    Box frameBox() const;
     bool boxMeetsPlayArea() const;
     // Marks the sprite (when there is one) to be deleted at the next clear pass, without a kill notice.
     void deferDelete(CSprite* s);

@@ -3,14 +3,15 @@
 
 namespace {
 constexpr int16_t CHAIN_END = static_cast<int16_t>(0x8000);
+
+CObject* objectAt(const CRun& run, int16_t n) {
+    return n >= 0 && static_cast<size_t>(n) < run.rhObjectList.size() ? run.rhObjectList[static_cast<size_t>(n)] : nullptr;
 }
+}  // namespace
 
 void CRun::add_QuickDisplay(CObject* ho) {
     if (ho == nullptr) return;
-    auto at = [this](int16_t n) -> CObject* {
-        return n >= 0 && static_cast<size_t>(n) < rhObjectList.size() ? rhObjectList[static_cast<size_t>(n)] : nullptr;
-    };
-    CObject* last = at(rh4LastQuickDisplay);
+    CObject* last = objectAt(*this, rh4LastQuickDisplay);
     ho->hoPreviousQuickDisplay = last != nullptr ? rh4LastQuickDisplay : CHAIN_END;
     ho->hoNextQuickDisplay = CHAIN_END;
     if (last != nullptr) last->hoNextQuickDisplay = ho->hoNumber; else rh4FirstQuickDisplay = ho->hoNumber;
@@ -19,11 +20,8 @@ void CRun::add_QuickDisplay(CObject* ho) {
 
 void CRun::remove_QuickDisplay(CObject* ho) {
     if (ho == nullptr) return;
-    auto at = [this](int16_t n) -> CObject* {
-        return n >= 0 && static_cast<size_t>(n) < rhObjectList.size() ? rhObjectList[static_cast<size_t>(n)] : nullptr;
-    };
-    CObject* prev = at(ho->hoPreviousQuickDisplay);
-    CObject* next = at(ho->hoNextQuickDisplay);
+    CObject* prev = objectAt(*this, ho->hoPreviousQuickDisplay);
+    CObject* next = objectAt(*this, ho->hoNextQuickDisplay);
     bool linked = prev != nullptr || next != nullptr || rh4FirstQuickDisplay == ho->hoNumber;
     if (!linked) return;
     if (prev != nullptr) prev->hoNextQuickDisplay = ho->hoNextQuickDisplay; else rh4FirstQuickDisplay = ho->hoNextQuickDisplay;

@@ -208,7 +208,9 @@ TEST(CRSpr, KillTakesTheSpriteAwayAndTheListNeverCallsTheObjectAfterwards) {
         EXPECT_EQ(f.sprite(), nullptr);
         EXPECT_EQ(f.ros().rsZOrder, 12);
         EXPECT_EQ(f.sprites.list->getNSprites(), fast ? 0 : 1);
-        if (!fast) EXPECT_NE(s->sprFlags & SF_NOKILLNOTICE, 0);
+        if (!fast) {
+            EXPECT_NE(s->sprFlags & SF_NOKILLNOTICE, 0);
+        }
         int drawsBefore = f.ho->draws;
         f.sprites.list->winDrawSprites(nullptr);
         f.sprites.tick();
@@ -394,7 +396,7 @@ TEST(CRSpr, FadeOutTakesTheSpritesPlaceThenAsksForTheObjectsDeletion) {
     ASSERT_TRUE(f.ros().createFadeSprite(true));
     CSprite* fs = f.sprite();
     ASSERT_NE(fs, own);
-    EXPECT_NE(own->sprFlags & (SF_TOKILL | SF_NOKILLNOTICE), 0);
+    EXPECT_EQ(own->sprFlags & (SF_TOKILL | SF_NOKILLNOTICE), SF_TOKILL | SF_NOKILLNOTICE);
     EXPECT_EQ(f.list(), (std::vector<CSprite*>{fs, own, later}));
     EXPECT_EQ(fs->sprZOrder, 9);
     f.sprites.tick();
