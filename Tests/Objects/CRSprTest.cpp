@@ -252,6 +252,36 @@ TEST(CRSpr, QuickDisplayEntryJoinsAndLeavesTheChain) {
     EXPECT_EQ(f.run.rh4FirstQuickDisplay, 3);
 }
 
+TEST(CRSpr, QuickDisplayChainUnlinksFromAnyPlace) {
+    CRun run(nullptr);
+    CObject objects[3];
+    run.rhObjectList.assign(3, nullptr);
+    for (int16_t i = 0; i < 3; i++) {
+        objects[i].hoNumber = i;
+        run.rhObjectList[static_cast<size_t>(i)] = &objects[i];
+        run.add_QuickDisplay(&objects[i]);
+    }
+    auto chain = [&run]() {
+        std::vector<int16_t> numbers;
+        int16_t prev = CObject::NO_OBJECT;
+        for (int16_t n = run.rh4FirstQuickDisplay; n != CObject::NO_OBJECT; n = run.rhObjectList[n]->hoNextQuickDisplay) {
+            EXPECT_EQ(run.rhObjectList[n]->hoPreviousQuickDisplay, prev);
+            numbers.push_back(n);
+            prev = n;
+        }
+        EXPECT_EQ(run.rh4LastQuickDisplay, prev);
+        return numbers;
+    };
+    EXPECT_EQ(chain(), (std::vector<int16_t>{0, 1, 2}));
+    run.remove_QuickDisplay(&objects[1]);
+    EXPECT_EQ(chain(), (std::vector<int16_t>{0, 2}));
+    run.remove_QuickDisplay(&objects[1]);  // not in the chain: nothing changes
+    run.remove_QuickDisplay(&objects[2]);
+    EXPECT_EQ(chain(), (std::vector<int16_t>{0}));
+    run.remove_QuickDisplay(&objects[0]);
+    EXPECT_EQ(chain(), std::vector<int16_t>{});
+}
+
 TEST(CRSpr, HideAndShowFollowTheFlagsAndTheLayer) {
     SprFixture f(ANIMS, CCreateObjectInfo::COF_HIDDEN);
     f.create();
