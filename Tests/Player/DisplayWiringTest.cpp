@@ -3,6 +3,7 @@
 // the frame needs one, and a frame's end lets go of its sprites and run-time backdrops.
 #include <gtest/gtest.h>
 
+#include "Application/AppFixtures.h"
 #include "CBkd2.h"
 #include "CColMask.h"
 #include "CEventProgram.h"
@@ -16,6 +17,7 @@
 #include "ObjectWriter.h"
 #include "PlayerSupport.h"
 #include "RuntimeIPhoneAppDelegate.h"
+#include "Support/LogCapture.h"
 
 namespace {
 
@@ -139,6 +141,21 @@ TEST(DisplayWiring, AFrameStartedAgainKeepsNoSpriteOrRunTimeBackdropOfItsLastRun
         EXPECT_EQ(g.app->spriteGen->getNSprites(), 2) << c.code;
         EXPECT_EQ(g.pixel(10, 10), 0xFF0000u) << c.code;
         EXPECT_TRUE(g.app->frame->bkdCol_TestPoint(20, 15, 0, 0)) << c.code;
+    }
+}
+
+TEST(DisplayWiring, LayersNamingBackdropsPastTheLevelObjectsFailTheFrame) {
+    for (LayerRecord layer : {LayerRecord{0x10, 1.0, 1.0, 3, 0, u""}, LayerRecord{0x10, 1.0, 1.0, 1, 2, u""},
+                              LayerRecord{0x10, 1.0, 1.0, 0x7FFFFFFF, 0x7FFFFFFF, u""},
+                              LayerRecord{0x10, 1.0, 1.0, 1, -1, u""}, LayerRecord{0x10, 1.0, 1.0, -1, 0, u""}}) {
+        AppDescription d = backdropGame();
+        d.frames[0].layers = std::vector<LayerRecord>{layer};
+        auto app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        app->startApplication();
+        LogCapture log;
+        EXPECT_FALSE(app->playApplication(false)) << layer.nBkdLOs << " from " << layer.firstLOIndex;
+        EXPECT_TRUE(log.contains("Frame 0: its chunks are damaged"));
     }
 }
 
