@@ -15,6 +15,7 @@
 #include "CSpriteGen.h"
 #include "Display/RendererTestSupport.h"
 #include "ObjectWriter.h"
+#include "LaunchedGame.h"
 #include "PlayerSupport.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "Support/LogCapture.h"
@@ -46,27 +47,9 @@ AppDescription backdropGame() {
     return d;
 }
 
-struct Game {
-    TempFolder tmp;
-    platform::ManualClock clock;
-    RuntimeIPhoneAppDelegate delegate;
-    CRunView* view = nullptr;
-    CRunApp* app = nullptr;
-
-    explicit Game(const AppDescription& description) {
-        HeadlessRenderer::keepDriverLoaded();
-        LaunchOptions o;
-        o.appPath = tmp.write("Application.gvd", writeApplication(description));
-        o.headless = true;
-        o.clock = &clock;
-        if (!delegate.didFinishLaunching(o)) return;
-        view = delegate.runView();
-        app = delegate.runApp.get();
-    }
-    void tick() {
-        view->captureFrames = true;
-        view->timerEntry();
-        if (app != nullptr && app->events != nullptr) app->events->bReady = true;
+struct Game : Launched {
+    explicit Game(const AppDescription& description) : Launched(description) {
+        if (view != nullptr) view->captureFrames = true;
     }
     uint32_t pixel(int x, int y) const {
         const uint8_t* p = &view->capturedFrame[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
