@@ -7,12 +7,14 @@
 #include <cmath>
 
 #include "CChunk.h"
+#include "CColMask.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
 #include "CImageBank.h"
 #include "COIList.h"
 #include "CRun.h"
 #include "CRunFrame.h"
+#include "CSpriteGen.h"
 #include "Helpers.h"
 #include "Log.h"
 #include "StringUtilities.h"
@@ -103,6 +105,7 @@ std::unique_ptr<CRunApp> CRunApp::initAsSubApp(CRunApp* parent) {
     app->file = parent->file;
     app->folders = parent->folders;
     app->dataFilePath = parent->dataFilePath;
+    app->renderer = parent->renderer;
     if (app->file != nullptr) {
         app->file->clearFailed();
         app->file->seek(0);
@@ -485,6 +488,9 @@ std::optional<std::u16string> CRunApp::stringGuessingEncoding(const ByteBuffer& 
 bool CRunApp::startApplication() {
     run = std::make_unique<CRun>(this);
     events = std::make_unique<CEventProgram>(this);
+    spriteGen = CSpriteGen::initWithBank(imageBank.get(), this);
+    run->spriteGen = spriteGen.get();
+    run->renderer = renderer;
     appRunningState = SL_RESTART;
     currentFrame = -2;
     displayType = -1;
@@ -582,7 +588,14 @@ int32_t CRunApp::startTheFrame() {
     frame->levelQuit = 0;
     frame->leEditWinWidth = std::min(gaCxWin, frame->leWidth);
     frame->leEditWinHeight = std::min(gaCyWin, frame->leHeight);
+    int32_t maskFlags = (events != nullptr ? events->getCollisionFlags() : 0) | frame->getMaskBits();
     frame->leFlags |= 0x20;
+    frame->colMask.reset();
+    if ((maskFlags & 0x3) != 0) {
+        auto right = static_cast<int32_t>(std::min<int64_t>(int64_t{frame->leWidth} + 64, INT32_MAX));
+        auto bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{frame->leHeight} + 16, INT32_MAX));
+        frame->colMask = CColMask::create(-64, -16, right, bottom, maskFlags);
+    }
     if (displayType < 0) {
         if (isSubApp) {
             if ((parentOptions & 0x10000) != 0 || (parentWidth > 0 && parentHeight > 0)) {
@@ -592,6 +605,11 @@ int32_t CRunApp::startTheFrame() {
             displayType = 1;
         }
         createDisplay();
+    }
+    if (spriteGen != nullptr) {
+        // The image bank is made when the first frame is loaded, after the sprite list.
+        if (spriteGen->bank == nullptr) spriteGen->bank = imageBank.get();
+        spriteGen->setFrame(frame.get());
     }
     if (host != nullptr) host->resetProjection();
     bool fade = frame->hasFadeIn();
@@ -741,6 +759,7 @@ void CRunApp::endApplication() {
     releaseList(gStrings);
     run.reset();
     frame.reset();
+    spriteGen.reset();
     events.reset();
     extLoader.reset();
     oldFrameImage.reset();

@@ -28,8 +28,10 @@ class CImageBank;
 struct CMaskHistory;
 class CExtLoader;
 class COIList;
+class CRenderer;
 class CRun;
 class CRunFrame;
+class CSpriteGen;
 class CIAdViewController;
 class IAppEventSubscriber;
 class MainViewController;
@@ -134,6 +136,12 @@ public:
     // The image bank, indexed at the first frame start, and the mask history its images share.
     std::unique_ptr<CMaskHistory> maskHistory;
     std::unique_ptr<CImageBank> imageBank;
+    // The sprite list of the running frame, made by startApplication; it takes the image bank once
+    // the bank is made. Declared before the run and the frame, which reach it while they end.
+    std::unique_ptr<CSpriteGen> spriteGen;
+    // The renderer the frames draw through, given by the run view before startApplication (plain
+    // reference; null without a view).
+    CRenderer* renderer = nullptr;
     // Records extension objects keep across frames (plain references; made on first use).
     std::unique_ptr<CArrayList<CExtStorage>> extensionStorage;
     // The data of global objects saved when a frame ends, loaded into the next frame's objects.

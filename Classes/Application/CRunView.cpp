@@ -48,6 +48,7 @@ void CRunView::initApplication(CRunApp* app) {
     pRunApp = app;
     if (app == nullptr) return;
     app->setView(this);
+    app->renderer = renderer.get();
     app->startApplication();
 }
 
@@ -136,7 +137,8 @@ void CRunView::prepareDrawing() {
 
 void CRunView::clearFrame() {
     // The frame is drawn again at every tick, its background first; around a scaled game the root
-    // view is black.
+    // view is black, and the game's own drawing (its screen update clears too) stays inside the
+    // game's rectangle until endFrameDrawing.
     if (!hasViewport) {
         renderer->clear();
         return;
@@ -147,6 +149,10 @@ void CRunView::clearFrame() {
     glScissor(static_cast<GLint>(viewport[0]), static_cast<GLint>(viewport[1]), static_cast<GLsizei>(viewport[2]),
               static_cast<GLsizei>(viewport[3]));
     renderer->clear();
+}
+
+void CRunView::endFrameDrawing() {
+    renderer->flush();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -171,8 +177,8 @@ void CRunView::timerEntry() {
         pRunApp->endApplication();
         pRunApp = nullptr;
     }
+    endFrameDrawing();
     if (captureFrames) {
-        renderer->flush();
         layer->drawableSize(&capturedWidth, &capturedHeight);
         capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
     }
@@ -191,6 +197,7 @@ void CRunView::drawNoUpdate() {
     if (!renderer) return;
     prepareDrawing();
     clearFrame();
+    endFrameDrawing();
     renderer->swapBuffers();
     renderer->flush();
 }

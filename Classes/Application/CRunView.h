@@ -97,6 +97,8 @@ private:
     CRunView() = default;
     void prepareDrawing();
     void clearFrame();
+    // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
+    void endFrameDrawing();
     double viewport[4] = {0, 0, 0, 0};
     bool hasViewport = false;
 };

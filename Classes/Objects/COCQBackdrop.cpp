@@ -5,6 +5,7 @@
 #include "CImageBank.h"
 #include "COI.h"
 #include "CRenderer.h"
+#include "Helpers.h"
 #include "IEnum.h"
 
 bool COCQBackdrop::load(CFile& file, int16_t type, COI* coi) {
@@ -31,8 +32,8 @@ void COCQBackdrop::spriteDraw(CRenderer* renderer, CSprite*, CImageBank* bank, i
     int32_t ink = pCOI != nullptr ? pCOI->oiInkEffect : 0;
     int32_t inkParam = pCOI != nullptr ? pCOI->oiInkEffectParam : 0;
     if (ocFillType == FILLTYPE_GRADIENT) {
-        // Colours are 0x00BBGGRR; the renderer takes bytes R, G, B, A from the low byte up.
-        uint32_t c1 = (ocColor1 & 0xFFFFFFu) | 0xFF000000u, c2 = (ocColor2 & 0xFFFFFFu) | 0xFF000000u;
+        // Colours are 0x00RRGGBB as read; the renderer takes bytes R, G, B, A from the low byte up.
+        uint32_t c1 = swapRedBlue(ocColor1) | 0xFF000000u, c2 = swapRedBlue(ocColor2) | 0xFF000000u;
         uint32_t colors[4];
         if (ocGradientFlags != 0) {  // top to bottom
             colors[0] = c1, colors[1] = c1, colors[2] = c2, colors[3] = c2;

@@ -8,12 +8,32 @@
 #include "COIList.h"
 #include "CObject.h"
 #include "CObjectCommon.h"
+#include "CPlayfieldParts.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "CSpriteGen.h"
 #include "Helpers.h"
 
 namespace {
-CRunLoopParts noParts;
+
+// The run's own display steps, where no area gives its parts: the level drawing and the screen
+// update, and the layers' reset, which forgets the sprites of the frame's backdrop level objects.
+class DefaultParts : public CPlayfieldParts {
+public:
+    void resetFrameLayers(CRun& run, int layer, bool) override {
+        if (run.rhFrame == nullptr || !run.rhFrame->LOList) return;
+        for (CLO& lo : run.rhFrame->LOList->list) {
+            if (layer >= 0 && lo.loLayer != layer) continue;
+            for (void*& sprite : lo.loSpr) {
+                if (sprite != nullptr && run.spriteGen != nullptr)
+                    run.spriteGen->delSpriteFast(static_cast<CSprite*>(sprite));
+                sprite = nullptr;
+            }
+        }
+    }
+};
+
+DefaultParts noParts;
 SystemRunClock systemClock;
 
 constexpr int32_t UNLIMITED_LEVEL = 0x7FFFF000;
@@ -192,6 +212,7 @@ int32_t CRun::initRunLoop(bool fade) {
 }
 
 void CRun::initAsmLoop() {
+    if (spriteGen != nullptr) spriteGen->winSetColMode(1);
     parts->winSetColMode(*this, 1);
     std::fill(rhObjectList.begin(), rhObjectList.end(), nullptr);
     firstFreeSlot = 0;
@@ -328,6 +349,7 @@ int32_t CRun::restartFrame() {
     parts->stopAllSounds(*this);
     parts->killFrameObjects(*this);
     y_KillLevel(false);
+    freeLayerLists();
     parts->unBranchPrograms(*this);
     freeRunHeader();
     if (rhFrame != nullptr) {
@@ -456,6 +478,7 @@ int32_t CRun::killRunLoop(int32_t quit, bool keepSounds) {
     parts->saveGlobalObjectsData(*this);
     parts->killFrameObjects(*this);
     y_KillLevel(keepSounds);
+    freeLayerLists();
     parts->unBranchPrograms(*this);
     freeRunHeader();
     running = false;

@@ -119,6 +119,11 @@ bool CRunFrame::loadFullFrame(int32_t index) {
         }
         return true;
     });
+    // Each layer's backdrops are a range of the level objects.
+    for (const auto& layer : layers) {
+        int64_t first = layer->nFirstLOIndex, count = layer->nBkdLOs;
+        if (first < 0 || count < 0 || first + count > static_cast<int64_t>(LOList->list.size())) ok = false;
+    }
     if (!ok) {
         platform::logFormat("Frame %i: its chunks are damaged", static_cast<long long>(index));
         return false;

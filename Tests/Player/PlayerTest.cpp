@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(Player, DemoRunsItsTicksAndItsScreenshotShowsTheFrameBackground) {
+TEST(Player, DemoRunsItsTicksAndItsScreenshotShowsTheFrameAndItsBackdrops) {
     TempFolder tmp;
     std::string shot = tmp.file("demo.png"), dump = tmp.file("demo.json");
     PlayerResult r = runPlayer({"--headless", "--ticks", "12", "--fixed-step", "--screenshot", shot, "--dump", dump});
@@ -20,12 +20,19 @@ TEST(Player, DemoRunsItsTicksAndItsScreenshotShowsTheFrameBackground) {
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 320);
     EXPECT_EQ(image->height, 240);
-    // The demo's one frame is #336699 all over.
-    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {160, 120}, {0, 239}, {319, 239}}) {
-        const uint8_t* p = &image->pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
-        EXPECT_EQ(p[0], 0x33) << x << "," << y;
-        EXPECT_EQ(p[1], 0x66) << x << "," << y;
-        EXPECT_EQ(p[2], 0x99) << x << "," << y;
+    // The demo's frame is #336699 around its quick backdrops, drawn in this order: the sun (#FFCC00,
+    // 40 x 40 at 250,20), the ground (#228833, 320 x 40 at 0,200) and the block (#CC3333, 60 x 60 at
+    // 60,150), which stands in front of the ground.
+    struct Point {
+        int x, y;
+        uint32_t rgb;
+    } points[] = {{0, 0, 0x336699},    {319, 0, 0x336699},   {160, 120, 0x336699}, {249, 20, 0x336699},
+                  {290, 59, 0x336699}, {59, 170, 0x336699},  {120, 170, 0x336699}, {160, 199, 0x336699},
+                  {250, 20, 0xFFCC00}, {289, 59, 0xFFCC00},  {60, 150, 0xCC3333},  {119, 209, 0xCC3333},
+                  {0, 200, 0x228833},  {319, 239, 0x228833}, {60, 210, 0x228833},  {59, 205, 0x228833}};
+    for (const Point& pt : points) {
+        const uint8_t* p = &image->pixels[(static_cast<size_t>(pt.y) * 320 + static_cast<size_t>(pt.x)) * 4];
+        EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], static_cast<int>(pt.rgb)) << pt.x << "," << pt.y;
     }
     json j = json::parse(readText(dump));
     EXPECT_EQ(j["ticks"], 12);

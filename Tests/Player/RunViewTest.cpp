@@ -10,6 +10,7 @@
 #include "CrashLogger.h"
 #include "MainViewController.h"
 #include "PixelReadback.h"
+#include "LaunchedGame.h"
 #include "PlayerSupport.h"
 #include "Display/RendererTestSupport.h"
 #include "RuntimeIPhoneAppDelegate.h"
@@ -26,41 +27,6 @@ CTouch touch(int64_t id, double x, double y, int taps = 1) {
     t.tapCount = taps;
     return t;
 }
-
-// A delegate launched on a written game, headless, on a manual clock.
-struct Launched {
-    TempFolder tmp;
-    platform::ManualClock clock;
-    RuntimeIPhoneAppDelegate delegate;
-    CRunView* view = nullptr;
-    CRunApp* app = nullptr;
-
-    explicit Launched(AppDescription description = plainApplication(2)) {
-        HeadlessRenderer::keepDriverLoaded();
-        LaunchOptions o;
-        o.appPath = tmp.write("Application.gvd", writeApplication(description));
-        o.headless = true;
-        o.clock = &clock;
-        if (!delegate.didFinishLaunching(o)) return;
-        view = delegate.runView();
-        app = delegate.runApp.get();
-    }
-    // One tick; the first starts the frame and readies its (empty) event program.
-    void tick() {
-        view->timerEntry();
-        if (app != nullptr && app->events != nullptr) app->events->bReady = true;
-    }
-    // Runs the timers over the given time.
-    int ticksOver(int64_t micros) {
-        int64_t before = view->ticks, end = clock.now + micros;
-        for (int64_t next = view->nextTimerTime(); next >= 0 && next <= end; next = view->nextTimerTime()) {
-            clock.waitUntil(next);
-            view->fireTimers();
-        }
-        clock.waitUntil(end);
-        return static_cast<int>(view->ticks - before);
-    }
-};
 
 class Joystick : public ITouches {
 public:

@@ -293,8 +293,8 @@ TEST_P(PlayfieldPixels, LayersScrollWrapAndHide) {
 }
 
 TEST_P(PlayfieldPixels, QuickBackdropsDrawTheirGradient) {
-    f->place(f->quickBackdrop(20, 10, 0x0000FF, 0x0000FF), 4, 4, 0);   // solid red
-    f->place(f->quickBackdrop(20, 10, 0x00FF00, 0xFF0000), 30, 4, 0);  // green to blue, left to right
+    f->place(f->quickBackdrop(20, 10, 0xFF0000, 0xFF0000), 4, 4, 0);   // solid red (0x00RRGGBB)
+    f->place(f->quickBackdrop(20, 10, 0x00FF00, 0x0000FF), 30, 4, 0);  // green to blue, left to right
     auto line = std::make_unique<COCQBackdrop>();
     line->ocShape = CShapeFill::SHAPE_LINE;
     line->ocCx = line->ocCy = 10;

@@ -3,7 +3,11 @@
 // The description: { "name", "unicode", "window": {"width","height"}, "frameRate", "borderColour",
 // "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
-// "frames": [ {"name", "width", "height", "background"} ] }; colours are "#RRGGBB".
+// "objects": [ {"handle", "name", "type": "quickBackdrop", "width", "height", "colour", "obstacle"} ],
+// "frames": [ {"name", "width", "height", "background",
+//              "layers": [ {"name", "backdrops": [ {"object", "x", "y"} ]} ]} ] }; colours are "#RRGGBB".
+// A quick backdrop is a rectangle filled with its colour; a backdrop names an object by its handle.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "AppWriter.h"
+#include "ObjectWriter.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -50,6 +55,75 @@ bool readText(const json& j, const char* key, std::u16string& out, std::string& 
     return true;
 }
 
+constexpr int32_t LAYER_VISIBLE = 0x10;
+
+// The object infos: quick backdrops only. Their handles go into `handles`.
+bool readObjects(const json& j, AppDescription& app, std::vector<int>& handles, std::string& error) {
+    using namespace gvdwriter;
+    if (!j.contains("objects")) return true;
+    if (!j["objects"].is_array()) return error = "objects must be an array", false;
+    std::vector<ObjectInfo> infos;
+    for (const json& o : j["objects"]) {
+        if (!o.is_object()) return error = "each object must be a JSON object", false;
+        if (o.value("type", std::string()) != "quickBackdrop")
+            return error = "objects must be of type \"quickBackdrop\"", false;
+        ObjectInfo info;
+        info.type = objtype::quickBackdrop;
+        QuickBackdrop q;
+        q.shape = 2;  // rectangle
+        q.fillType = 1;  // one colour
+        std::u16string name;
+        if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
+            !readInt(o, "width", q.cx, error) || !readInt(o, "height", q.cy, error) ||
+            !readColour(o, "colour", q.color1, error) || !readInt(o, "obstacle", q.obstacleType, error))
+            return false;
+        if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
+        if (std::find(handles.begin(), handles.end(), info.handle) != handles.end())
+            return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
+        if (q.cx <= 0 || q.cy <= 0) return error = "quick backdrops need a positive width and height", false;
+        info.name = name;
+        info.definition = q.bytes();
+        handles.push_back(info.handle);
+        infos.push_back(std::move(info));
+    }
+    DataWriter w(app.unicode);
+    writeObjectInfos(w, infos);
+    app.objectInfos = w.bytes;
+    return true;
+}
+
+// The frame's layers and their backdrops, as layer records and level objects in layer order.
+bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription& frame, std::string& error) {
+    if (!f.contains("layers")) return true;
+    if (!f["layers"].is_array() || f["layers"].empty()) return error = "layers must be a non-empty array", false;
+    std::vector<LayerRecord> layers;
+    std::vector<LevelObjectRecord> objects;
+    for (const json& l : f["layers"]) {
+        if (!l.is_object()) return error = "each layer must be a JSON object", false;
+        LayerRecord layer;
+        layer.options = LAYER_VISIBLE;
+        if (!readText(l, "name", layer.name, error)) return false;
+        layer.firstLOIndex = static_cast<int32_t>(objects.size());
+        for (const json& b : l.value("backdrops", json::array())) {
+            if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
+            LevelObjectRecord lo;
+            lo.handle = static_cast<int>(objects.size());
+            lo.layer = static_cast<int>(layers.size());
+            if (!readInt(b, "object", lo.oiHandle, error) || !readInt(b, "x", lo.x, error) ||
+                !readInt(b, "y", lo.y, error))
+                return false;
+            if (std::find(handles.begin(), handles.end(), lo.oiHandle) == handles.end())
+                return error = "backdrop of unknown object " + std::to_string(lo.oiHandle), false;
+            objects.push_back(lo);
+        }
+        layer.nBkdLOs = static_cast<int32_t>(objects.size()) - layer.firstLOIndex;
+        layers.push_back(layer);
+    }
+    frame.layers = layers;
+    frame.levelObjects = objects;
+    return true;
+}
+
 bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!j.is_object()) return error = "the description must be a JSON object", false;
     app = AppDescription{};
@@ -82,6 +156,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
             app.globalStrings.push_back(utf8ToText(s.get<std::string>()));
         }
     }
+    std::vector<int> handles;
+    if (!readObjects(j, app, handles, error)) return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;
     for (const json& f : j["frames"]) {
@@ -89,7 +165,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         FrameDescription frame;
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
-            !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error))
+            !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
+            !readLayers(f, handles, frame, error))
             return false;
         app.frames.push_back(frame);
     }
