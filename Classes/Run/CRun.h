@@ -18,6 +18,7 @@
 #include "CObjInfo.h"
 #include "CRunLoopParts.h"
 #include "CValue.h"
+#include "EventRecords.h"
 #include "RunClock.h"
 
 class CBkd2;
@@ -238,6 +239,8 @@ public:
     std::array<std::unique_ptr<CValue>, EVALUATOR_STACK> rh4Results;
     std::array<int32_t, EVALUATOR_STACK> rh4Operators{};
     int32_t rh4PosPile = 0;
+    tagEXP rh4ExpToken{};     // the token being read
+    int32_t rh4CurToken = 0;  // 0 when an expression parameter is started
 
     bool running = false;  // between initRunLoop and killRunLoop
 

@@ -1,0 +1,5 @@
+// The operators of the expression evaluator.
+#include "CRun.h"
+#include "EventRoutines.h"
+
+void expOperatorAsOperand(CRun* rh) { expZero(rh); }

@@ -1,0 +1,54 @@
+// The routines of the event engine and how the evaluator reaches them. A condition, an action or an
+// expression token names its routine by its code (object type in the low 16 bits, number in the
+// high 16 bits); the dispatch below picks the routine from the type's tables.
+//
+// Condition routines take the record, the run header and, when the condition heads an event run
+// for a trigger, the object that raised it (null otherwise); they answer whether the condition holds
+// and narrow the selection. Action routines take the record and the run header. Expression routines
+// read their token at CRun::rh4ExpToken and write their value into the result slot at
+// CRun::rh4PosPile.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "EventRecords.h"
+
+class CObject;
+class CRun;
+
+using CndRoutine = bool (*)(tagEVT cnd, CRun* rh, CObject* trigger);
+using ActRoutine = void (*)(tagEVT act, CRun* rh);
+using ExpRoutine = void (*)(CRun* rh);
+
+// The tables of one system object type. Condition n is at slot -n - 1, action n at slot n,
+// expression n at slot n - expFirst. A null entry, or a slot beyond a table, has no routine.
+struct SystemRoutineTables {
+    std::span<const CndRoutine> triggers;
+    std::span<const CndRoutine> conditions;
+    std::span<const ActRoutine> actions;
+    std::span<const ExpRoutine> expressions;
+    int expFirst = 0;
+};
+
+// Routines shared by many slots.
+bool cndTrue(tagEVT cnd, CRun* rh, CObject* trigger);
+bool cndFalse(tagEVT cnd, CRun* rh, CObject* trigger);
+void actNothing(tagEVT act, CRun* rh);
+void expZero(CRun* rh);  // the integer 0
+
+// The system object's tables (object type -1).
+const SystemRoutineTables& systemObjectRoutines();
+
+// The expression entry of object type 0: an operator token met where an operand is expected (the
+// unary minus).
+void expOperatorAsOperand(CRun* rh);
+
+namespace eventdispatch {
+// The first condition of an event, or of an OR branch, evaluated for a trigger.
+bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger);
+bool callCondition(tagEVT cnd, CRun* rh);
+void callAction(tagEVT act, CRun* rh);
+// The operand token at rh->rh4ExpToken.
+void callExpression(CRun* rh);
+}  // namespace eventdispatch
