@@ -10,6 +10,7 @@
 
 #include "CArrayList.h"
 #include "CLoadQualifiers.h"
+#include "CQualToOiList.h"
 #include "EventRecords.h"
 
 class CFile;
@@ -101,6 +102,22 @@ public:
     // program is ready.
     void onMouseButton(int32_t tapCount);
     int32_t rh2CurrentClick = -1;
+
+    // Linking: one entry per qualifier, in the order of qualifiers; null when there are none.
+    std::unique_ptr<CQualToOiList[]> qualToOiList;
+
+    // Evaluation and selection state shared by the evaluator, the selection and the routines.
+    tagEVG rhEventGroup{};       // the event being evaluated or run
+    int32_t rh2EventCount = 0;   // selection stamp
+    int32_t rh4EventCountOR = 0;
+    bool rh4ConditionsFalse = false;
+    bool rh3DoStop = false;
+    uint32_t rh4PickFlags[4] = {};  // one bit per object type
+    int32_t rh2ActionCount = 0;
+    bool rh2ActionLoop = false;
+    int32_t rh2ActionLoopCount = 0;
+    bool rh2ActionOn = false;
+    tagEVT rh4ActionStart{};     // the action being run
 
 private:
     void resetHeader();
