@@ -1,7 +1,7 @@
 // What the playfield (scrolling, level drawing, background collisions) asks of the frame objects:
 // the objects that act as background, the move of every object when the window scrolls, showing and
-// hiding the objects of a layer and drawing the quick-display chain. The object area fills it in;
-// without it the playfield has no frame objects.
+// hiding the objects of a layer. The object area fills it in; without it the playfield has no frame
+// objects. The quick-display chain is drawn by the run itself, through the objects' draw.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,4 @@ public:
     virtual void updateWindowPos(CRun& run, bool mustMove) = 0;
     // CRun::f_ShowAllObjects for the objects of the layer (-1 every layer).
     virtual void showAllObjects(CRun& run, int32_t layer, bool show) = 0;
-    // CRun::draw_QuickDisplay: the quick-display chain drawn after the sprites.
-    virtual void drawQuickDisplay(CRun& run, CRenderer* renderer) = 0;
 };

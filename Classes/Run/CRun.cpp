@@ -16,21 +16,11 @@
 
 namespace {
 
-// The run's own display steps, where no area gives its parts: the level drawing and the screen
-// update, and the layers' reset, which forgets the sprites of the frame's backdrop level objects.
+// The run's own display steps, where no area gives its parts: the level drawing, the screen update
+// and the layers' reset.
 class DefaultParts : public CPlayfieldParts {
 public:
-    void resetFrameLayers(CRun& run, int layer, bool) override {
-        if (run.rhFrame == nullptr || !run.rhFrame->LOList) return;
-        for (CLO& lo : run.rhFrame->LOList->list) {
-            if (layer >= 0 && lo.loLayer != layer) continue;
-            for (void*& sprite : lo.loSpr) {
-                if (sprite != nullptr && run.spriteGen != nullptr)
-                    run.spriteGen->delSpriteFast(static_cast<CSprite*>(sprite));
-                sprite = nullptr;
-            }
-        }
-    }
+    void resetFrameLayers(CRun& run, int layer, bool flag) override { run.resetFrameLayers(layer, flag); }
 };
 
 DefaultParts noParts;

@@ -280,6 +280,17 @@ public:
     void freeLayerLists();
     void displayBkd2Layer(CLayer* layer, int32_t nLayer, int32_t flags, int32_t x2edge, int32_t y2edge,
                           bool& maskCleared);
+    // Pastes the active object's current image into its layer as a run-time backdrop of the obstacle
+    // type (the flag is not used).
+    void activeToBackdrop(CObject* ho, int32_t obstacle, bool flag);
+    // Asks for a redraw after an object changed its look; the collision mask is rebuilt when the
+    // object's obstacle type reaches it. Null asks for a plain redraw.
+    void modif_RedrawLevel(CObject* ho);
+    // Deletes the sprites of the layer's backdrops (every layer with -1), restores its loaded options,
+    // coefficients and backdrop range, and releases its run-time backdrops and ladder zones.
+    void resetFrameLayers(int32_t layer, bool flag);
+    // The first live object made from the level object of the handle, or null.
+    CObject* find_HeaderObject(int16_t hlo) const;
 
 private:
     CValue* takeTempSlot();

@@ -5,9 +5,12 @@
 #include "CBkd2.h"
 #include "CColMask.h"
 #include "CImageBank.h"
+#include "CLOList.h"
 #include "COCBackground.h"
 #include "COCQBackdrop.h"
 #include "COIList.h"
+#include "CObject.h"
+#include "CObjectCommon.h"
 #include "CPlayfieldObjects.h"
 #include "CRenderer.h"
 #include "CRun.h"
@@ -34,30 +37,6 @@ CImageBank* bankOf(CRun& run) {
 
 COI* oiOf(CRun& run, int16_t handle) {
     return run.rhApp != nullptr && run.rhApp->OIList ? run.rhApp->OIList->getOIFromHandle(handle) : nullptr;
-}
-
-// Writes one element of layer 0 into the collision mask, in frame coordinates; keeps the state
-// that says whether the mask is still empty since its clear.
-void writeColMask(CColMask& mask, int16_t obstacle, bool boxCollision, CMask* shape, CMask* platformShape,
-                  int32_t left, int32_t top, int32_t right, int32_t bottom, bool& cleared) {
-    int value = 0;
-    if (obstacle == OBST_OBSTACLE) {
-        value = 3;
-        cleared = false;
-    }
-    if (value != 0 || !cleared) {
-        if (boxCollision || shape == nullptr)
-            mask.fillRectangle(left, top, right - 1, bottom - 1, value);
-        else
-            mask.orMask(shape, left, top, 3, value);
-    }
-    if (obstacle == OBST_PLATFORM) {
-        if (boxCollision || platformShape == nullptr)
-            mask.fillRectangle(left, top, right - 1, std::min(add(top, 6), bottom) - 1, 2);
-        else
-            mask.orPlatformMask(platformShape, left, top);
-        cleared = false;
-    }
 }
 
 bool inWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x2edge, int32_t y2edge) {
@@ -192,12 +171,53 @@ void CRun::ohRedrawLevel(bool colMask) {
     if (colMask) rh3Scrolling |= SCROLL_COLMASK;
 }
 
-void CRun::f_ShowAllObjects(int32_t layer, bool show) {
-    if (playfieldObjects != nullptr) playfieldObjects->showAllObjects(*this, layer, show);
+void CRun::modif_RedrawLevel(CObject* ho) {
+    bool colMask = false;
+    if (ho != nullptr && ho->getCollisionMask(-1) != nullptr) {
+        int32_t obstacle = ho->hoCommon != nullptr ? (ho->hoCommon->ocFlags2 >> 4) & 3 : OBST_NONE;
+        colMask = ho->hoLayer == 0 ? obstacle != OBST_LADDER : obstacle == OBST_OBSTACLE || obstacle == OBST_PLATFORM;
+    }
+    ohRedrawLevel(colMask);
 }
 
-void CRun::draw_QuickDisplay(CRenderer* r) {
-    if (playfieldObjects != nullptr) playfieldObjects->drawQuickDisplay(*this, r);
+CObject* CRun::find_HeaderObject(int16_t hlo) const {
+    for (CObject* ho : rhObjectList)
+        if (ho != nullptr && (ho->hoFlags & CObject::HOF_DESTROYED) == 0 && ho->hoHFII == hlo) return ho;
+    return nullptr;
+}
+
+void CRun::resetFrameLayers(int32_t layerIndex, bool) {
+    if (rhFrame == nullptr) return;
+    CRunFrame& f = *rhFrame;
+    for (size_t i = 0; i < f.layers.size(); i++) {
+        if (layerIndex != -1 && static_cast<int32_t>(i) != layerIndex) continue;
+        CLayer& layer = *f.layers[i];
+        for (int32_t j = 0; j < layer.nBkdLOs && f.LOList; j++) {
+            CLO* lo = f.LOList->getLOFromIndex(add(layer.nFirstLOIndex, j));
+            if (lo == nullptr) continue;
+            for (void*& sprite : lo->loSpr) {
+                if (sprite != nullptr && spriteGen != nullptr) spriteGen->delSpriteFast(static_cast<CSprite*>(sprite));
+                sprite = nullptr;
+            }
+        }
+        if (layer.pBkd2) {
+            // Each record deletes its own sprites at once.
+            for (int32_t j = 0; j < layer.pBkd2->size(); j++) delete static_cast<CBkd2*>(layer.pBkd2->get(j));
+            layer.pBkd2.reset();
+        }
+        layer.dwOptions = layer.backUp_dwOptions;
+        layer.xCoef = layer.backUp_xCoef;
+        layer.yCoef = layer.backUp_yCoef;
+        layer.nBkdLOs = layer.backUp_nBkdLOs;
+        layer.nFirstLOIndex = layer.backUp_nFirstLOIndex;
+        layer.x = layer.y = layer.dx = layer.dy = 0;
+        y_Ladder_Reset(static_cast<int32_t>(i));
+        layer.pLadders.reset();
+    }
+}
+
+void CRun::f_ShowAllObjects(int32_t layer, bool show) {
+    if (playfieldObjects != nullptr) playfieldObjects->showAllObjects(*this, layer, show);
 }
 
 // ---- Level drawing.
@@ -493,6 +513,23 @@ void CRun::addBackdrop2(CBkd2* backdrop) {
                          add(bt, oy), cleared);
         }
     }
+}
+
+void CRun::activeToBackdrop(CObject* ho, int32_t obstacle, bool) {
+    if (ho == nullptr || ho->roc == nullptr) return;
+    auto* b = new CBkd2(this);
+    b->img = ho->roc->rcImage;
+    b->x = ho->hoX;
+    b->y = ho->hoY;
+    b->nLayer = static_cast<int16_t>(ho->hoLayer);
+    b->obstacleType = static_cast<int16_t>(obstacle);
+    b->colMode = CBkd2::COLMODE_MASK;
+    if (ho->ros != nullptr) {
+        if (ho->ros->rsCreaFlags & SF_BOXONLY) b->colMode = CBkd2::COLMODE_BOX;
+        b->inkEffect = ho->ros->rsEffect;
+        b->inkEffectParam = ho->ros->rsEffectParam;
+    }
+    addBackdrop2(b);
 }
 
 void CRun::deleteAllBackdrop2(int32_t layerIndex) {

@@ -1,3 +1,5 @@
+// The quick-display chain: objects drawn by the screen update after the sprites, in the order they
+// were added, without a sprite of their own.
 #include "CObject.h"
 #include "CRun.h"
 
@@ -27,4 +29,15 @@ void CRun::remove_QuickDisplay(CObject* ho) {
     if (prev != nullptr) prev->hoNextQuickDisplay = ho->hoNextQuickDisplay; else rh4FirstQuickDisplay = ho->hoNextQuickDisplay;
     if (next != nullptr) next->hoPreviousQuickDisplay = ho->hoPreviousQuickDisplay; else rh4LastQuickDisplay = ho->hoPreviousQuickDisplay;
     ho->hoNextQuickDisplay = ho->hoPreviousQuickDisplay = CHAIN_END;
+}
+
+void CRun::draw_QuickDisplay(CRenderer* r) {
+    // A chain longer than the table has a loop in it: it is cut there.
+    size_t steps = rhObjectList.size();
+    for (CObject* ho = objectAt(*this, rh4FirstQuickDisplay); ho != nullptr && steps > 0; steps--) {
+        CObject* next = objectAt(*this, ho->hoNextQuickDisplay);
+        uint16_t flags = ho->ros != nullptr ? ho->ros->rsFlags : 0;
+        if ((flags & (CRSpr::RSFLAG_HIDDEN | CRSpr::RSFLAG_SLEEPING)) == 0) ho->draw(r);
+        ho = next;
+    }
 }

@@ -1,11 +1,13 @@
 // Shared arithmetic of the level drawing, the run-time backdrops and the background tests: a layer's
-// scroll offset and the wrap copies of a box.
+// scroll offset, the wrap copies of a box and the write of an element into the collision mask.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "CColMask.h"
 #include "CImageBank.h"
 #include "CLayer.h"
 #include "CRunFrame.h"
@@ -73,6 +75,30 @@ inline int wrapCopies(const CRunFrame& frame, const CLayer& layer, int32_t left,
 inline CMask* imageMask(CImageBank* bank, int16_t image, bool platformForm) {
     CImage* img = bank != nullptr ? bank->getImageFromHandle(image) : nullptr;
     return img != nullptr ? img->getMask(platformForm ? 1 : 0, 0, 1.0, 1.0) : nullptr;
+}
+
+// Writes one element of layer 0 into the collision mask, in frame coordinates; keeps the state
+// that says whether the mask is still empty since its clear.
+inline void writeColMask(CColMask& mask, int16_t obstacle, bool boxCollision, CMask* shape, CMask* platformShape,
+                         int32_t left, int32_t top, int32_t right, int32_t bottom, bool& cleared) {
+    int value = 0;
+    if (obstacle == OBST_OBSTACLE) {
+        value = 3;
+        cleared = false;
+    }
+    if (value != 0 || !cleared) {
+        if (boxCollision || shape == nullptr)
+            mask.fillRectangle(left, top, right - 1, bottom - 1, value);
+        else
+            mask.orMask(shape, left, top, 3, value);
+    }
+    if (obstacle == OBST_PLATFORM) {
+        if (boxCollision || platformShape == nullptr)
+            mask.fillRectangle(left, top, right - 1, std::min(add(top, 6), bottom) - 1, 2);
+        else
+            mask.orPlatformMask(platformShape, left, top);
+        cleared = false;
+    }
 }
 
 }  // namespace playfield
