@@ -3,6 +3,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,8 @@ const char* const kUsage =
     "  --fixed-step        every tick advances the game clock by exactly one frame period\n"
     "  --screenshot F.png  write the last presented frame when stopping\n"
     "  --dump F.json       write the state when stopping\n"
+    "  --frame N           start the game at its frame N (from 1)\n"
+    "  --scroll X,Y        once a frame runs, scroll its window to X,Y as a scroll action would\n"
     "  --help              this text\n";
 
 struct Options {
@@ -45,6 +48,9 @@ struct Options {
     long long ticks = -1;
     bool fixedStep = false;
     std::string screenshot, dump;
+    long long frame = 0;  // 0: the game's own start
+    bool scroll = false;
+    int scrollX = 0, scrollY = 0;
 };
 
 bool fail(const std::string& line) {
@@ -73,6 +79,23 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
             long long n = std::strtoll(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || n < 0) return fail("--ticks wants a count, not " + v);
             o.ticks = n;
+        } else if (a == "--frame") {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long long n = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1 || n > 0x7FFF) return fail("--frame wants a frame number from 1, not " + v);
+            o.frame = n;
+        } else if (a == "--scroll") {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long long x = std::strtoll(v.c_str(), &end, 10);
+            long long y = *end == ',' ? std::strtoll(end + 1, &end, 10) : -1;
+            if (v.empty() || *end != '\0' || x < 0 || y < 0 || x > 0x7FFFFFFF || y > 0x7FFFFFFF)
+                return fail("--scroll wants X,Y, not " + v);
+            o.scroll = true;
+            o.scrollX = static_cast<int>(x), o.scrollY = static_cast<int>(y);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
         } else if (a == "--dump") {
@@ -205,6 +228,15 @@ void keepLibrariesLoaded() {
         nullptr);
 }
 
+// Asks the running frame for a window whose top-left is at (x, y), held inside the frame; the next
+// screen update scrolls there.
+void scrollRunningFrame(CRunApp* app, int x, int y) {
+    if (app == nullptr || !app->run || !app->run->running || app->frame == nullptr) return;
+    CRunFrame& f = *app->frame;
+    app->run->setDisplay(static_cast<int32_t>(std::min<int64_t>(int64_t(x) + f.leEditWinWidth / 2, 0x7FFFFFFF)),
+                         static_cast<int32_t>(std::min<int64_t>(int64_t(y) + f.leEditWinHeight / 2, 0x7FFFFFFF)), -1, 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +261,7 @@ int main(int argc, char** argv) {
     CRunView* view = delegate.runView();
     MainView* mainView = delegate.mainViewController->mainView.get();
     if (!o.screenshot.empty()) view->captureFrames = true;
+    if (o.frame > 0 && view->pRunApp != nullptr) view->pRunApp->startFrame = static_cast<int32_t>(o.frame - 1);
     delegate.applicationDidBecomeActive();
 
     bool quit = false;
@@ -261,6 +294,7 @@ int main(int argc, char** argv) {
             continue;
         }
         clock->waitUntil(next);
+        if (o.scroll) scrollRunningFrame(view->pRunApp, o.scrollX, o.scrollY);
         view->fireTimers();
     }
 

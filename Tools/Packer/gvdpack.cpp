@@ -1,13 +1,18 @@
 // gvdpack: turns a JSON description of a game into an application data file.
 //   gvdpack GAME.json OUT.gvd
-// The description: { "name", "unicode", "window": {"width","height"}, "frameRate", "borderColour",
-// "flags", "newFlags", "viewMode", "orientation", "header2Options",
+// The description (README.md gives it in full): { "name", "unicode", "window": {"width","height"},
+// "frameRate", "borderColour", "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
-// "objects": [ {"handle", "name", "type": "quickBackdrop", "width", "height", "colour", "obstacle"} ],
-// "frames": [ {"name", "width", "height", "background",
-//              "layers": [ {"name", "backdrops": [ {"object", "x", "y"} ]} ]} ] }; colours are "#RRGGBB".
-// A quick backdrop is a rectangle filled with its colour; a backdrop names an object by its handle.
+// "images": [ {"handle", "xSpot", "ySpot", "palette": {"c": "#RRGGBB", ...}, "rows": ["c.c", ...]} ],
+// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop", "obstacle", "collision", ...} ],
+// "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
+//              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
+//                           "backdrops": [ {"object", "x", "y"} ]} ]} ] }; colours are "#RRGGBB".
+// A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
+// {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
+// rows are strings of palette characters, any other character being a transparent pixel.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,6 +20,7 @@
 #include <string>
 
 #include "AppWriter.h"
+#include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "StringUtilities.h"
 
@@ -48,6 +54,20 @@ bool readInt(const json& j, const char* key, T& out, std::string& error) {
     return true;
 }
 
+bool readBool(const json& j, const char* key, bool& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) return error = std::string(key) + " must be true or false", false;
+    out = j[key].get<bool>();
+    return true;
+}
+
+bool readNumber(const json& j, const char* key, double& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_number()) return error = std::string(key) + " must be a number", false;
+    out = j[key].get<double>();
+    return true;
+}
+
 bool readText(const json& j, const char* key, std::u16string& out, std::string& error) {
     if (!j.contains(key)) return true;
     if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
@@ -55,34 +75,148 @@ bool readText(const json& j, const char* key, std::u16string& out, std::string& 
     return true;
 }
 
-constexpr int32_t LAYER_VISIBLE = 0x10;
+constexpr int32_t LAYER_XCOEF = 0x1, LAYER_YCOEF = 0x2, LAYER_VISIBLE = 0x10, LAYER_WRAPX = 0x20, LAYER_WRAPY = 0x40;
 
-// The object infos: quick backdrops only. Their handles go into `handles`.
-bool readObjects(const json& j, AppDescription& app, std::vector<int>& handles, std::string& error) {
+struct ImageSize {
+    int handle, width, height;
+};
+
+// The image bank: each image drawn as rows of palette characters. Their handles and sizes go into
+// `sizes`.
+bool readImages(const json& j, AppDescription& app, std::vector<ImageSize>& sizes, std::string& error) {
+    if (!j.contains("images")) return true;
+    if (!j["images"].is_array()) return error = "images must be an array", false;
+    std::vector<ImageRecord> images;
+    int handles = 0;
+    for (const json& i : j["images"]) {
+        if (!i.is_object()) return error = "each image must be a JSON object", false;
+        ImageRecord image;
+        if (!readInt(i, "handle", image.handle, error) || !readInt(i, "xSpot", image.xSpot, error) ||
+            !readInt(i, "ySpot", image.ySpot, error))
+            return false;
+        if (image.handle < 0 || image.handle > 0x7FFF) return error = "image handles go from 0 to 32767", false;
+        for (const ImageSize& s : sizes)
+            if (s.handle == image.handle)
+                return error = "image handle " + std::to_string(image.handle) + " is used twice", false;
+        if (!i.contains("palette") || !i["palette"].is_object()) return error = "each image needs a palette", false;
+        uint32_t colours[256] = {};
+        bool known[256] = {};
+        for (const auto& [key, value] : i["palette"].items()) {
+            if (key.size() != 1) return error = "palette keys are single characters, not \"" + key + "\"", false;
+            json entry = {{"colour", value}};
+            uint32_t c = 0;
+            if (!readColour(entry, "colour", c, error)) return false;
+            auto k = static_cast<unsigned char>(key[0]);
+            colours[k] = 0xFF000000u | c;
+            known[k] = true;
+        }
+        if (!i.contains("rows") || !i["rows"].is_array() || i["rows"].empty())
+            return error = "each image needs a non-empty array of rows", false;
+        for (const json& row : i["rows"]) {
+            if (!row.is_string()) return error = "image rows must be strings", false;
+            std::string r = row.get<std::string>();
+            if (image.width == 0) image.width = static_cast<int>(r.size());
+            if (r.empty() || static_cast<int>(r.size()) != image.width)
+                return error = "the rows of image " + std::to_string(image.handle) + " must have one length", false;
+            for (char ch : r) {
+                auto k = static_cast<unsigned char>(ch);
+                image.argb.push_back(known[k] ? colours[k] : 0u);
+            }
+            image.height++;
+        }
+        if (image.width > 4096 || image.height > 4096) return error = "images are at most 4096 x 4096", false;
+        handles = std::max(handles, image.handle + 1);
+        sizes.push_back({image.handle, image.width, image.height});
+        images.push_back(std::move(image));
+    }
+    DataWriter w(app.unicode);
+    writeImageBankBody(w, handles, images);
+    app.imageBank = w.bytes;
+    return true;
+}
+
+const ImageSize* findImage(const std::vector<ImageSize>& sizes, int handle) {
+    for (const ImageSize& s : sizes)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
+// A quick backdrop's shape and fill: one colour, a gradient or a pattern image.
+bool readQuickBackdrop(const json& o, const std::vector<ImageSize>& images, gvdwriter::QuickBackdrop& q,
+                       std::string& error) {
+    q.shape = 2;  // rectangle
+    std::string shape = o.value("shape", std::string("rectangle"));
+    if (shape == "ellipse")
+        q.shape = 3;
+    else if (shape != "rectangle")
+        return error = "a quick backdrop's shape is \"rectangle\" or \"ellipse\"", false;
+    int fills = (o.contains("colour") ? 1 : 0) + (o.contains("gradient") ? 1 : 0) + (o.contains("pattern") ? 1 : 0);
+    if (fills != 1) return error = "a quick backdrop has one of colour, gradient or pattern", false;
+    if (!readInt(o, "width", q.cx, error) || !readInt(o, "height", q.cy, error)) return false;
+    if (q.cx <= 0 || q.cy <= 0) return error = "quick backdrops need a positive width and height", false;
+    if (o.contains("colour")) {
+        q.fillType = 1;
+        return readColour(o, "colour", q.color1, error);
+    }
+    if (o.contains("gradient")) {
+        const json& g = o["gradient"];
+        if (!g.is_object() || !g.contains("from") || !g.contains("to"))
+            return error = "a gradient is {\"from\", \"to\", \"vertical\"}", false;
+        bool vertical = false;
+        q.fillType = 2;
+        if (!readColour(g, "from", q.color1, error) || !readColour(g, "to", q.color2, error) ||
+            !readBool(g, "vertical", vertical, error))
+            return false;
+        q.gradientFlags = vertical ? 1 : 0;
+        return true;
+    }
+    q.fillType = 3;
+    if (!readInt(o, "pattern", q.image, error)) return false;
+    if (findImage(images, q.image) == nullptr) return error = "pattern of unknown image " + std::to_string(q.image), false;
+    return true;
+}
+
+// The object infos: quick backdrops and backdrops. Their handles go into `handles`.
+bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
+                 std::string& error) {
     using namespace gvdwriter;
     if (!j.contains("objects")) return true;
     if (!j["objects"].is_array()) return error = "objects must be an array", false;
     std::vector<ObjectInfo> infos;
     for (const json& o : j["objects"]) {
         if (!o.is_object()) return error = "each object must be a JSON object", false;
-        if (o.value("type", std::string()) != "quickBackdrop")
-            return error = "objects must be of type \"quickBackdrop\"", false;
+        std::string type = o.value("type", std::string());
+        if (type != "quickBackdrop" && type != "backdrop")
+            return error = "objects must be of type \"quickBackdrop\" or \"backdrop\"", false;
         ObjectInfo info;
-        info.type = objtype::quickBackdrop;
-        QuickBackdrop q;
-        q.shape = 2;  // rectangle
-        q.fillType = 1;  // one colour
         std::u16string name;
+        int obstacle = 0;
         if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
-            !readInt(o, "width", q.cx, error) || !readInt(o, "height", q.cy, error) ||
-            !readColour(o, "colour", q.color1, error) || !readInt(o, "obstacle", q.obstacleType, error))
+            !readInt(o, "obstacle", obstacle, error))
             return false;
         if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
         if (std::find(handles.begin(), handles.end(), info.handle) != handles.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
-        if (q.cx <= 0 || q.cy <= 0) return error = "quick backdrops need a positive width and height", false;
+        if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
+        std::string collision = o.value("collision", std::string("box"));
+        if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
+        int colMode = collision == "box" ? 1 : 0;
+        if (type == "quickBackdrop") {
+            info.type = objtype::quickBackdrop;
+            QuickBackdrop q;
+            q.obstacleType = obstacle;
+            q.colMode = colMode;
+            if (!readQuickBackdrop(o, images, q, error)) return false;
+            info.definition = q.bytes();
+        } else {
+            info.type = objtype::backdrop;
+            int image = 0;
+            if (!readInt(o, "image", image, error)) return false;
+            const ImageSize* size = findImage(images, image);
+            if (size == nullptr) return error = "backdrop of unknown image " + std::to_string(image), false;
+            info.definition = backdropDefinition(obstacle, colMode, size->width, size->height, image);
+        }
         info.name = name;
-        info.definition = q.bytes();
         handles.push_back(info.handle);
         infos.push_back(std::move(info));
     }
@@ -101,8 +235,16 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
     for (const json& l : f["layers"]) {
         if (!l.is_object()) return error = "each layer must be a JSON object", false;
         LayerRecord layer;
-        layer.options = LAYER_VISIBLE;
-        if (!readText(l, "name", layer.name, error)) return false;
+        bool visible = true, wrapX = false, wrapY = false;
+        if (!readText(l, "name", layer.name, error) || !readNumber(l, "xCoef", layer.xCoef, error) ||
+            !readNumber(l, "yCoef", layer.yCoef, error) || !readBool(l, "visible", visible, error) ||
+            !readBool(l, "wrapX", wrapX, error) || !readBool(l, "wrapY", wrapY, error))
+            return false;
+        // Coefficients are written in 16.16 fixed point.
+        if (std::abs(layer.xCoef) > 32767 || std::abs(layer.yCoef) > 32767)
+            return error = "layer coefficients go from -32767 to 32767", false;
+        layer.options = (visible ? LAYER_VISIBLE : 0) | (wrapX ? LAYER_WRAPX : 0) | (wrapY ? LAYER_WRAPY : 0) |
+                        (l.contains("xCoef") ? LAYER_XCOEF : 0) | (l.contains("yCoef") ? LAYER_YCOEF : 0);
         layer.firstLOIndex = static_cast<int32_t>(objects.size());
         for (const json& b : l.value("backdrops", json::array())) {
             if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
@@ -156,8 +298,9 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
             app.globalStrings.push_back(utf8ToText(s.get<std::string>()));
         }
     }
+    std::vector<ImageSize> images;
     std::vector<int> handles;
-    if (!readObjects(j, app, handles, error)) return false;
+    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, error)) return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;
     for (const json& f : j["frames"]) {
@@ -168,6 +311,12 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
             !readLayers(f, handles, frame, error))
             return false;
+        if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
+        // The virtual rectangle bounds the scrolling: the frame's size unless given.
+        int32_t vw = frame.width, vh = frame.height;
+        if (!readInt(f, "virtualWidth", vw, error) || !readInt(f, "virtualHeight", vh, error)) return false;
+        if (vw < frame.width || vh < frame.height) return error = "a frame's virtual size is at least its size", false;
+        frame.virtualRect = std::vector<int32_t>{0, 0, vw, vh};
         app.frames.push_back(frame);
     }
     h.nbFrames = static_cast<int32_t>(app.frames.size());
