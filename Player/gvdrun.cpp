@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,17 @@ bool fail(const std::string& line) {
     return false;
 }
 
+// The whole text as a decimal number from min to max.
+bool wholeNumber(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long n = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || n < min || n > max) return false;
+    out = n;
+    return true;
+}
+
 bool parse(int argc, char** argv, Options& o, bool& help) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -75,24 +89,18 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--ticks") {
             std::string v;
             if (!value(v)) return false;
-            char* end = nullptr;
-            long long n = std::strtoll(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 0) return fail("--ticks wants a count, not " + v);
-            o.ticks = n;
+            if (!wholeNumber(v, 0, LLONG_MAX, o.ticks)) return fail("--ticks wants a count, not " + v);
         } else if (a == "--frame") {
             std::string v;
             if (!value(v)) return false;
-            char* end = nullptr;
-            long long n = std::strtoll(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 1 || n > 0x7FFF) return fail("--frame wants a frame number from 1, not " + v);
-            o.frame = n;
+            if (!wholeNumber(v, 1, 0x7FFF, o.frame)) return fail("--frame wants a frame number from 1, not " + v);
         } else if (a == "--scroll") {
             std::string v;
             if (!value(v)) return false;
-            char* end = nullptr;
-            long long x = std::strtoll(v.c_str(), &end, 10);
-            long long y = *end == ',' ? std::strtoll(end + 1, &end, 10) : -1;
-            if (v.empty() || *end != '\0' || x < 0 || y < 0 || x > 0x7FFFFFFF || y > 0x7FFFFFFF)
+            size_t comma = v.find(',');
+            long long x = 0, y = 0;
+            if (comma == std::string::npos || !wholeNumber(v.substr(0, comma), 0, INT32_MAX, x) ||
+                !wholeNumber(v.substr(comma + 1), 0, INT32_MAX, y))
                 return fail("--scroll wants X,Y, not " + v);
             o.scroll = true;
             o.scrollX = static_cast<int>(x), o.scrollY = static_cast<int>(y);

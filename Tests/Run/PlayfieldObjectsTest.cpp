@@ -6,8 +6,7 @@
 #include "CBackDraw.h"
 #include "CObject.h"
 #include "CObjectCommon.h"
-#include "Display/RendererTestSupport.h"
-#include "Run/PlayfieldFixture.h"
+#include "Run/PlayfieldPixelFixture.h"
 
 namespace {
 
@@ -45,21 +44,9 @@ struct TableObjects {
     BoxObject& operator[](size_t i) { return *objects[i]; }
 };
 
-class PlayfieldObjectPixels : public ::testing::TestWithParam<bool> {
+class PlayfieldObjectPixels : public PlayfieldPixelTest {
 protected:
-    void SetUp() override {
-        h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 48);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
-        f = std::make_unique<PlayfieldFixture>(64, 48, 64, 48, 1);
-        f->run->renderer = h->renderer.get();
-    }
-    void TearDown() override {
-        f.reset();
-        h.reset();
-    }
-    void expectColour(int x, int y, uint32_t abgr) { expectPixelColour(*h, x, y, abgr); }
-    std::unique_ptr<HeadlessRenderer> h;
-    std::unique_ptr<PlayfieldFixture> f;
+    PlayfieldObjectPixels() : PlayfieldPixelTest(64, 1) {}
 };
 
 TEST_P(PlayfieldObjectPixels, QuickDisplayObjectsAreDrawnInChainOrderOverTheSprites) {
@@ -121,8 +108,7 @@ TEST_P(PlayfieldObjectPixels, DeferredClearsFillTheWindowOrAZone) {
     zone.execute(f->run, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldObjectPixels, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ES1" : "ES2"; });
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldObjectPixels, ::testing::Values(false, true), backEndName);
 
 TEST(PlayfieldObjects, QuickDisplayChainWithALoopIsCut) {
     PlayfieldFixture f(64, 48, 64, 48, 1);

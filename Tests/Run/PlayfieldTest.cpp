@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CPlayfieldParts.h"
-#include "Display/RendererTestSupport.h"
-#include "Run/PlayfieldFixture.h"
+#include "Run/PlayfieldPixelFixture.h"
 
 namespace {
 
@@ -233,21 +232,9 @@ TEST(Scrolling, SetDisplayCentresAndHoldsTheWindowInTheFrame) {
     EXPECT_EQ(f.run->rh3DisplayX, 100);
 }
 
-class PlayfieldPixels : public ::testing::TestWithParam<bool> {
+class PlayfieldPixels : public PlayfieldPixelTest {
 protected:
-    void SetUp() override {
-        h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 48);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
-        f = std::make_unique<PlayfieldFixture>(256, 48, 64, 48, 3);
-        f->run->renderer = h->renderer.get();
-    }
-    void TearDown() override {
-        f.reset();
-        h.reset();
-    }
-    void expectColour(int x, int y, uint32_t abgr) { expectPixelColour(*h, x, y, abgr); }
-    std::unique_ptr<HeadlessRenderer> h;
-    std::unique_ptr<PlayfieldFixture> f;
+    PlayfieldPixels() : PlayfieldPixelTest(256, 3) {}
 };
 
 TEST_P(PlayfieldPixels, LayersScrollWrapAndHide) {
@@ -323,7 +310,6 @@ TEST_P(PlayfieldPixels, QuickBackdropsDrawTheirGradient) {
     EXPECT_EQ(s->sprRout, dynamic_cast<IDrawable*>(f->app.OIList->getOIFromHandle(0)->oiOC.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldPixels, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ES1" : "ES2"; });
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldPixels, ::testing::Values(false, true), backEndName);
 
 }  // namespace
