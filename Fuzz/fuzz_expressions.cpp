@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!prog.load(*file, static_cast<int32_t>(size))) return 0;
     CRun run(nullptr);
     run.rhEvtProg = &prog;
-    volatile int32_t sink = 0;
+    volatile uint32_t sink = 0;
     prog.forEachParam([&](tagEVT, tagEVP evp) {
         if (!isExpressionParam(evp.evpCode())) return;
         CValue* v = run.get_EventExpressionAnyNoCopy(evp);
         if (run.rh4PosPile != 0 || run.rh4ExpDepth != 0) std::abort();
-        sink = sink + v->getInt() + static_cast<int32_t>(v->getString().size());
+        sink = sink + static_cast<uint32_t>(v->getInt()) + static_cast<uint32_t>(v->getString().size());
     });
     return 0;
 }

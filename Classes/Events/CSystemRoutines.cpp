@@ -193,27 +193,29 @@ double absolute(double x) { return std::fabs(x); }
 double ceiling(double x) { return std::ceil(x); }
 double floorOf(double x) { return std::floor(x); }
 
+// Two numeric arguments.
+void twoDoubles(CRun* rh, double& a, double& b) {
+    nextArgument(rh);
+    a = rh->get_ExpressionDouble();
+    nextArgument(rh);
+    b = rh->get_ExpressionDouble();
+}
+
 void expArcTangent2(CRun* rh) {
-    nextArgument(rh);
-    double y = rh->get_ExpressionDouble();
-    nextArgument(rh);
-    double x = rh->get_ExpressionDouble();
+    double y = 0, x = 0;
+    twoDoubles(rh, y, x);
     result(rh).forceDouble(std::atan2(y, x) * DEGREES_PER_RADIAN);
 }
 
 void expMinimum(CRun* rh) {
-    nextArgument(rh);
-    double a = rh->get_ExpressionDouble();
-    nextArgument(rh);
-    double b = rh->get_ExpressionDouble();
+    double a = 0, b = 0;
+    twoDoubles(rh, a, b);
     result(rh).forceDouble(a < b ? a : b);
 }
 
 void expMaximum(CRun* rh) {
-    nextArgument(rh);
-    double a = rh->get_ExpressionDouble();
-    nextArgument(rh);
-    double b = rh->get_ExpressionDouble();
+    double a = 0, b = 0;
+    twoDoubles(rh, a, b);
     result(rh).forceDouble(a > b ? a : b);
 }
 

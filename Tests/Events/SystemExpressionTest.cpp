@@ -179,6 +179,7 @@ TEST(SystemExpressions, TextFunctions) {
                                                .separator().integer(4).close().close(), I(4)},
         {"a string index beyond the converted strings", E().token(EXP_STRING, DataWriter().i16(999).bytes), S(u"")},
     });
+    x.program.freeAllocatedStrings();
     x.program.allocatedStrings.reset();
     expectCases(x, {{"no converted strings", E().token(EXP_STRING, DataWriter().i16(0).bytes), S(u"")}});
 }
