@@ -242,6 +242,31 @@ public:
     tagEXP rh4ExpToken{};     // the token being read
     int32_t rh4CurToken = 0;  // 0 when an expression parameter is started
 
+    // Expression evaluation over the stacks above: the evaluator, the readers of expression
+    // parameters (tokens after the parameter's comparison code) and the argument readers of
+    // function tokens (from the current token). An expression too deep for the stacks stops where it
+    // is, answers the integer 0 and is logged the first time it happens.
+    CValue* getExpression();
+    CValue* get_EventExpressionAny(tagEVP param);
+    CValue* get_EventExpressionAnyNoCopy(tagEVP param);
+    int32_t get_EventExpressionInt(tagEVP param);
+    double get_EventExpressionDouble(tagEVP param);
+    const std::u16string& get_EventExpressionString(tagEVP param);
+    const std::u16string& get_EventExpressionStringNoCopy(tagEVP param);
+    CValue* get_ExpressionAny();
+    CValue* get_ExpressionAnyNoCopy();
+    int32_t get_ExpressionInt();
+    double get_ExpressionDouble();
+    const std::u16string& get_ExpressionString();
+    const std::u16string& get_ExpressionStringNoCopy();
+    // Steps past the token at rh4ExpToken; the end of the expression is never passed.
+    void skipExpToken() {
+        if (!rh4ExpToken.isEnd()) rh4ExpToken = rh4ExpToken.next();
+    }
+    bool rh4ExpOverflow = false;  // the evaluation under way ran out of stack
+    bool rh4ExpOverflowLogged = false;
+    int32_t rh4ExpDepth = 0;      // evaluations under way, nested ones included
+
     bool running = false;  // between initRunLoop and killRunLoop
 
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.

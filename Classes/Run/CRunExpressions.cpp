@@ -1,0 +1,113 @@
+// The expression evaluator of the run header. Operands and pending operators live on the two
+// parallel stacks rh4Results and rh4Operators; an operator is pushed only when its code is greater
+// than the code of the operator pending below it, so later operators of the list add, subtract,
+// multiply, divide, remainder, power, and, or, exclusive or bind tighter and equal ones group from
+// the left. Function tokens evaluate their arguments by calling the evaluator again above the
+// caller's slots.
+#include "CExpressionOperators.h"
+#include "CRun.h"
+#include "EventRoutines.h"
+#include "Log.h"
+
+namespace {
+// Codes 1 to 0x0013FFFF in operator position are operators; 0 and every other code end the
+// (sub)expression.
+bool isOperatorCode(int32_t e) { return static_cast<uint32_t>(e) - 1u <= 0x13FFFEu; }
+
+// The end token of the expression the cursor is in.
+tagEXP endOfExpression(tagEXP token) {
+    while (!token.isEnd()) token = token.next();
+    return token;
+}
+}  // namespace
+
+CValue* CRun::getExpression() {
+    const int32_t b = rh4PosPile;
+    rh4ExpDepth++;
+    bool roomy = b >= 0 && b + 1 < EVALUATOR_STACK;
+    if (roomy && !rh4ExpOverflow) {
+        rh4Operators[static_cast<size_t>(b)] = 0;
+        rh4PosPile = b + 1;
+        eventdispatch::callExpression(this);
+        skipExpToken();
+        while (!rh4ExpOverflow) {
+            int32_t e = rh4ExpToken.expCode();
+            int32_t p = rh4PosPile;
+            if (isOperatorCode(e)) {
+                if (e > rh4Operators[static_cast<size_t>(p - 1)]) {
+                    if (p + 1 >= EVALUATOR_STACK) {
+                        roomy = false;
+                        break;
+                    }
+                    rh4Operators[static_cast<size_t>(p)] = e;
+                    skipExpToken();
+                    rh4PosPile = p + 1;
+                    eventdispatch::callExpression(this);
+                    skipExpToken();
+                } else {
+                    rh4PosPile = p - 1;
+                    expApplyOperator(this, rh4Operators[static_cast<size_t>(p - 1)]);
+                }
+            } else {
+                rh4PosPile = p - 1;
+                if (p - 1 == b) break;
+                expApplyOperator(this, rh4Operators[static_cast<size_t>(p - 1)]);
+            }
+        }
+    }
+    if (!roomy && !rh4ExpOverflow) {
+        // Too deep for the stacks: the whole evaluation stops at the end of its tokens.
+        rh4ExpOverflow = true;
+        rh4ExpToken = endOfExpression(rh4ExpToken);
+        if (!rh4ExpOverflowLogged) {
+            rh4ExpOverflowLogged = true;
+            platform::logLine("An expression is too deep to be evaluated; its value is 0");
+        }
+    }
+    rh4PosPile = b;
+    int32_t slot = b + 1 < 0 ? 0 : (b + 1 >= EVALUATOR_STACK ? EVALUATOR_STACK - 1 : b + 1);
+    CValue* result = rh4Results[static_cast<size_t>(slot)].get();
+    if (rh4ExpOverflow) result->forceInt(0);
+    if (--rh4ExpDepth == 0) rh4ExpOverflow = false;
+    return result;
+}
+
+CValue* CRun::get_ExpressionAnyNoCopy() { return getExpression(); }
+CValue* CRun::get_ExpressionAny() { return getTempCValue(*getExpression()); }
+int32_t CRun::get_ExpressionInt() { return getExpression()->getInt(); }
+double CRun::get_ExpressionDouble() { return getExpression()->getDouble(); }
+const std::u16string& CRun::get_ExpressionString() { return getTempString(getExpression()->getString())->getString(); }
+const std::u16string& CRun::get_ExpressionStringNoCopy() { return getExpression()->getString(); }
+
+namespace {
+// Points the cursor at the parameter's tokens, after its comparison code.
+void startParameter(CRun* rh, tagEVP param) {
+    rh->rh4ExpToken = param.firstToken();
+    rh->rh4CurToken = 0;
+}
+}  // namespace
+
+CValue* CRun::get_EventExpressionAny(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionAny();
+}
+CValue* CRun::get_EventExpressionAnyNoCopy(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionAnyNoCopy();
+}
+int32_t CRun::get_EventExpressionInt(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionInt();
+}
+double CRun::get_EventExpressionDouble(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionDouble();
+}
+const std::u16string& CRun::get_EventExpressionString(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionString();
+}
+const std::u16string& CRun::get_EventExpressionStringNoCopy(tagEVP param) {
+    startParameter(this, param);
+    return get_ExpressionStringNoCopy();
+}
