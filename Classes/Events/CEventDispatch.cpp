@@ -1,6 +1,13 @@
-// Dispatch of conditions, actions and expression tokens to their routines by object type.
-// For now only the system object (type -1) and the operator entry (type 0) have routines; every other
-// type answers false, does nothing or gives 0.
+// Dispatch of conditions, actions and expression tokens to their routines: a table by object type
+// chooses the type's dispatch routine, which picks the routine from the type's own tables, from the
+// tables common to every object kind, or forwards to the extension object of the type.
+#include <array>
+#include <memory>
+
+#include "CActExtension.h"
+#include "CCndExtension.h"
+#include "CEventProgram.h"
+#include "CExtension.h"
 #include "CRun.h"
 #include "EventRoutines.h"
 
@@ -10,38 +17,212 @@ void actNothing(tagEVT, CRun*) {}
 void expZero(CRun* rh) { rh->rh4Results[rh->rh4PosPile]->forceInt(0); }
 
 namespace {
+
+constexpr int KIND_CONDITIONS = 80;  // condition numbers -1 to -80 and action numbers 0 to 79 are common
+constexpr int FIRST_EXTENSION = 32;
+
 template <typename R>
 R pick(std::span<const R> table, int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= table.size()) return nullptr;
-    return table[slot];
+    return table[static_cast<size_t>(slot)];
 }
+
+bool runCondition(CndRoutine r, tagEVT cnd, CRun* rh, CObject* trigger) {
+    return r != nullptr && r(cnd, rh, trigger);
+}
+void runAction(ActRoutine r, tagEVT act, CRun* rh) {
+    if (r != nullptr) r(act, rh);
+}
+void runExpression(ExpRoutine r, CRun* rh) { (r != nullptr ? r : expZero)(rh); }
+
+// ---- System types -7 to -1: condition n at slot -n - 1, action n at slot n, expression n at slot
+// n - expFirst.
+template <int Type>
+bool systemTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {
+    return runCondition(pick(systemTypeRoutines(Type)->triggers, -cnd.evtNum() - 1), cnd, rh, trigger);
+}
+template <int Type>
+bool systemCondition(tagEVT cnd, CRun* rh) {
+    return runCondition(pick(systemTypeRoutines(Type)->conditions, -cnd.evtNum() - 1), cnd, rh, nullptr);
+}
+template <int Type>
+void systemAction(tagEVT act, CRun* rh) {
+    runAction(pick(systemTypeRoutines(Type)->actions, act.evtNum()), act, rh);
+}
+template <int Type>
+void systemExpression(CRun* rh) {
+    const SystemRoutineTables& t = *systemTypeRoutines(Type);
+    runExpression(pick(t.expressions, rh->rh4ExpToken.expNum() - t.expFirst), rh);
+}
+
+// ---- Object kinds: common numbers first, then the kind's own.
+CndRoutine kindCondition(std::span<const CndRoutine> common, const ObjectRoutineTables* own, bool trigger, int n) {
+    if (n >= -KIND_CONDITIONS) return pick(common, -n - 1);
+    if (own == nullptr) return nullptr;
+    return pick(trigger ? own->triggers : own->conditions, -n - KIND_CONDITIONS - 1);
+}
+template <typename R>
+R kindRoutine(std::span<const R> common, std::span<const R> own, int n) {
+    return n < KIND_CONDITIONS ? pick(common, n) : pick(own, n - KIND_CONDITIONS);
+}
+
+template <int Type>
+bool kindTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {
+    CndRoutine r = kindCondition(commonRoutines().triggers, kindRoutines(Type), true, cnd.evtNum());
+    return runCondition(r, cnd, rh, trigger);
+}
+template <int Type>
+bool kindConditionDispatch(tagEVT cnd, CRun* rh) {
+    CndRoutine r = kindCondition(commonRoutines().conditions, kindRoutines(Type), false, cnd.evtNum());
+    return runCondition(r, cnd, rh, nullptr);
+}
+template <int Type>
+void kindAction(tagEVT act, CRun* rh) {
+    runAction(kindRoutine(commonRoutines().actions, kindRoutines(Type)->actions, act.evtNum()), act, rh);
+}
+template <int Type>
+void kindExpression(CRun* rh) {
+    runExpression(kindRoutine(commonRoutines().expressions, kindRoutines(Type)->expressions,
+                              rh->rh4ExpToken.expNum()),
+                  rh);
+}
+
+// ---- Extensions (types 32 to 127): common numbers as the kinds, the others forwarded to the
+// extension object with the run header's parameter readers.
+CRunExtension* extensionOf(CObject* ho) {
+    auto* host = dynamic_cast<CExtension*>(ho);
+    return host != nullptr ? host->ext.get() : nullptr;
+}
+CCndExtension* conditionReader(CRun* rh, tagEVT cnd) {
+    if (!rh->pCndExtension) rh->pCndExtension = std::make_unique<CCndExtension>();
+    rh->pCndExtension->initialize(cnd);
+    return rh->pCndExtension.get();
+}
+
+bool extensionTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {
+    int n = cnd.evtNum();
+    if (n >= -KIND_CONDITIONS) return runCondition(pick(commonRoutines().triggers, -n - 1), cnd, rh, trigger);
+    CRunExtension* ext = extensionOf(trigger);
+    if (ext == nullptr || rh->rhEvtProg == nullptr) return false;
+    CCndExtension* reader = conditionReader(rh, cnd);
+    trigger->hoFlags |= CObject::HOF_TRUEEVENT;
+    if (!ext->condition(-n - KIND_CONDITIONS - 1, reader)) return false;
+    rh->rhEvtProg->evt_AddCurrentObject(trigger);
+    return true;
+}
+
+bool extensionCondition(tagEVT cnd, CRun* rh) {
+    int n = cnd.evtNum();
+    if (n >= -KIND_CONDITIONS) return runCondition(pick(commonRoutines().conditions, -n - 1), cnd, rh, nullptr);
+    CEventProgram* prog = rh->rhEvtProg;
+    if (prog == nullptr) return false;
+    CCndExtension* reader = conditionReader(rh, cnd);
+    bool negate = (cnd.evtFlags2() & EVFLAG2_NOT) != 0;
+    int kept = 0;
+    for (CObject* ho = prog->evt_FirstObject(cnd.evtOiList()); ho != nullptr; ho = prog->evt_NextObject()) {
+        ho->hoFlags &= ~CObject::HOF_TRUEEVENT;
+        CRunExtension* ext = extensionOf(ho);
+        bool holds = ext != nullptr && ext->condition(-n - KIND_CONDITIONS - 1, reader);
+        if (holds == negate)
+            prog->evt_DeleteCurrentObject();
+        else
+            kept++;
+    }
+    return kept > 0;
+}
+
+void extensionAction(tagEVT act, CRun* rh) {
+    int n = act.evtNum();
+    if (n < KIND_CONDITIONS) return runAction(pick(commonRoutines().actions, n), act, rh);
+    if (rh->rhEvtProg == nullptr) return;
+    CRunExtension* ext = extensionOf(rh->rhEvtProg->get_ActionObjects(act));
+    if (ext == nullptr) return;
+    if (!rh->pActExtension) rh->pActExtension = std::make_unique<CActExtension>();
+    rh->pActExtension->initialize(act);
+    ext->action(n - KIND_CONDITIONS, rh->pActExtension.get());
+}
+
+void extensionExpression(CRun* rh) {
+    tagEXP token = rh->rh4ExpToken;
+    int n = token.expNum();
+    if (n < KIND_CONDITIONS) return runExpression(pick(commonRoutines().expressions, n), rh);
+    CValue* value = nullptr;
+    if (rh->rhEvtProg != nullptr)
+        if (CRunExtension* ext = extensionOf(rh->rhEvtProg->get_ExpressionObjects(token.expOiList())))
+            value = ext->expression(n - KIND_CONDITIONS);
+    if (value != nullptr)
+        rh->rh4Results[rh->rh4PosPile]->forceValue(*value);
+    else
+        expZero(rh);
+}
+
+// ---- The tables by type: -7 to -1 the system types, 0 the operator entry (expressions only),
+// 2 to 7 and 9 the kinds, 32 to 127 the extensions; the other types are empty.
+constexpr size_t at(int type) { return static_cast<size_t>(type - eventdispatch::FIRST_TYPE); }
+
+template <typename D>
+constexpr std::array<D, eventdispatch::NUMBER_OF_TYPES> byType(std::array<D, 7> system, std::array<D, 8> kinds,
+                                                             D extension, D operatorEntry) {
+    std::array<D, eventdispatch::NUMBER_OF_TYPES> t{};
+    for (int type = -7; type <= -1; type++) t[at(type)] = system[static_cast<size_t>(type + 7)];
+    t[at(0)] = operatorEntry;
+    for (int type = 2; type <= 9; type++) t[at(type)] = kinds[static_cast<size_t>(type - 2)];
+    for (int type = FIRST_EXTENSION; type <= 127; type++) t[at(type)] = extension;
+    return t;
+}
+
+template <typename R>
+R entry(const std::array<R, eventdispatch::NUMBER_OF_TYPES>& table, int type) {
+    if (type < eventdispatch::FIRST_TYPE || at(type) >= table.size()) return nullptr;
+    return table[at(type)];
+}
+
 }  // namespace
 
 namespace eventdispatch {
+
+const std::array<TriggerDispatch, NUMBER_OF_TYPES> triggerDispatch = byType<TriggerDispatch>(
+    {systemTrigger<-7>, systemTrigger<-6>, systemTrigger<-5>, systemTrigger<-4>, systemTrigger<-3>,
+     systemTrigger<-2>, systemTrigger<-1>},
+    {kindTrigger<2>, kindTrigger<3>, kindTrigger<4>, kindTrigger<5>, kindTrigger<6>, kindTrigger<7>, nullptr,
+     kindTrigger<9>},
+    extensionTrigger, nullptr);
+
+const std::array<ConditionDispatch, NUMBER_OF_TYPES> conditionDispatch = byType<ConditionDispatch>(
+    {systemCondition<-7>, systemCondition<-6>, systemCondition<-5>, systemCondition<-4>, systemCondition<-3>,
+     systemCondition<-2>, systemCondition<-1>},
+    {kindConditionDispatch<2>, kindConditionDispatch<3>, kindConditionDispatch<4>, kindConditionDispatch<5>,
+     kindConditionDispatch<6>, kindConditionDispatch<7>, nullptr, kindConditionDispatch<9>},
+    extensionCondition, nullptr);
+
+const std::array<ActionDispatch, NUMBER_OF_TYPES> actionDispatch = byType<ActionDispatch>(
+    {systemAction<-7>, systemAction<-6>, systemAction<-5>, systemAction<-4>, systemAction<-3>, systemAction<-2>,
+     systemAction<-1>},
+    {kindAction<2>, kindAction<3>, kindAction<4>, kindAction<5>, kindAction<6>, kindAction<7>, nullptr,
+     kindAction<9>},
+    extensionAction, nullptr);
+
+const std::array<ExpressionDispatch, NUMBER_OF_TYPES> expressionDispatch = byType<ExpressionDispatch>(
+    {systemExpression<-7>, systemExpression<-6>, systemExpression<-5>, systemExpression<-4>,
+     systemExpression<-3>, systemExpression<-2>, systemExpression<-1>},
+    {kindExpression<2>, kindExpression<3>, kindExpression<4>, kindExpression<5>, kindExpression<6>,
+     kindExpression<7>, nullptr, kindExpression<9>},
+    extensionExpression, expOperatorAsOperand);
+
 bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger) {
-    if (cnd.evtType() != OBJ_SYSTEM) return false;
-    CndRoutine r = pick(systemObjectRoutines().triggers, -cnd.evtNum() - 1);
-    return r != nullptr && r(cnd, rh, trigger);
+    TriggerDispatch d = entry(triggerDispatch, cnd.evtType());
+    return d != nullptr && d(cnd, rh, trigger);
 }
 bool callCondition(tagEVT cnd, CRun* rh) {
-    if (cnd.evtType() != OBJ_SYSTEM) return false;
-    CndRoutine r = pick(systemObjectRoutines().conditions, -cnd.evtNum() - 1);
-    return r != nullptr && r(cnd, rh, nullptr);
+    ConditionDispatch d = entry(conditionDispatch, cnd.evtType());
+    return d != nullptr && d(cnd, rh);
 }
 void callAction(tagEVT act, CRun* rh) {
-    if (act.evtType() != OBJ_SYSTEM) return;
-    ActRoutine r = pick(systemObjectRoutines().actions, act.evtNum());
-    if (r != nullptr) r(act, rh);
+    if (ActionDispatch d = entry(actionDispatch, act.evtType())) d(act, rh);
 }
 void callExpression(CRun* rh) {
-    tagEXP token = rh->rh4ExpToken;
-    ExpRoutine r = nullptr;
-    if (token.expType() == 0) {
-        r = expOperatorAsOperand;
-    } else if (token.expType() == OBJ_SYSTEM) {
-        const SystemRoutineTables& t = systemObjectRoutines();
-        r = pick(t.expressions, token.expNum() - t.expFirst);
-    }
-    (r != nullptr ? r : expZero)(rh);
+    ExpressionDispatch d = entry(expressionDispatch, rh->rh4ExpToken.expType());
+    (d != nullptr ? d : expZero)(rh);
 }
+
 }  // namespace eventdispatch

@@ -4,9 +4,12 @@
 // in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "CArrayList.h"
 #include "CLoadQualifiers.h"
@@ -16,6 +19,7 @@
 class CFile;
 class CRunApp;
 class CRun;
+class CObject;
 
 class CEventProgram {
 public:
@@ -118,6 +122,61 @@ public:
     int32_t rh2ActionLoopCount = 0;
     bool rh2ActionOn = false;
     tagEVT rh4ActionStart{};     // the action being run
+
+    // Linking: the program joined to the frame's object types (CEventProgramLink.cpp). The run header
+    // prepares and links the program when a frame starts, links it again when a fade-in ends, and
+    // unlinks it when the frame ends.
+    void prepareProgram();
+    // Marks the group started by this event, up to and including its own group end, inactive; answers
+    // the event after that group end.
+    tagEVG inactiveGroup(tagEVG evg);
+    int32_t assemblePrograms();
+    void unBranchPrograms();
+    // The object-list index of a handle: a frame type's index in rhOiList, or a qualifier's index with
+    // bit 15 set. A handle the frame or the header does not have answers one past the last index
+    // (rhOiList's length, or the number of qualifiers with bit 15); such an index stands for nothing.
+    int16_t get_OiListOffset(int16_t oi, int16_t type) const;
+    bool isTypeRealSprite(int16_t type) const;
+    // The object-list indexes an object-list field stands for, -1 (0xFFFF) at the end: a plain index
+    // alone, a qualifier's types in order; nothing for -1 or an index that stands for no type.
+    int16_t qual_GetFirstOiList(int16_t oiList);
+    int16_t qual_GetNextOiList();
+    int16_t qual_GetFirstOiList2(int16_t oiList);
+    int16_t qual_GetNextOiList2();
+    void addColList(int16_t oiList, int16_t oiNum, int16_t oiList2, int16_t oiNum2);
+    void finaliseColList();
+    // Append obstacle pairs to colBuffer from its end; answer the new end.
+    int32_t make_ColList1(tagEVG evg, int32_t pos, int16_t oi);
+    int32_t make_ColList2(int32_t pos, int16_t oi, int16_t oiList);
+    // The event list whose byte offset a slot of listPointers holds; null for 0 (no list).
+    const int32_t* eventListAt(uint32_t offset) const;
+    // Whether an object-list field stands for a type or a qualifier of this frame.
+    bool isLinkedOiList(int16_t oiList) const;
+
+    std::vector<int16_t> colBuffer;       // (handle, limit) pairs of stop and bounce actions, while linking
+    std::vector<int16_t> limitBuffer;     // obstacle lists of the types, each ended by -1
+    std::vector<uint32_t> listPointers;   // per (type, condition number): 0, or a byte offset in eventPointers
+    // The event lists: (group offset, condition offset) pairs from the start of pEvents, each list
+    // ended by -1. The every-tick list comes first and always holds its end, so no other list is at 0.
+    std::vector<int32_t> eventPointers;
+    std::array<const uint32_t*, 8> rhEvents{};  // 0: listPointers; k: the slots of system type -k
+    const int32_t* rhEventAlways = nullptr;       // the every-tick list; null when it is empty
+    const int32_t* rh4TimerEventsBase = nullptr;  // the list of timer condition -3; null when empty
+    const int16_t* qualOilPtr = nullptr;
+    int32_t qualOilPos = 0;
+    const int16_t* qualOilPtr2 = nullptr;
+    int32_t qualOilPos2 = 0;
+    // While linking: each type's growing collision list by rhOiList index, and the pairs of colBuffer.
+    std::vector<std::vector<int16_t>> oilColLists;
+    std::unordered_set<uint32_t> colBufferPairs;
+
+    // Selection operations the routine dispatch calls (CEventSelection.cpp).
+    CObject* evt_FirstObject(int16_t sEvtOiList);
+    CObject* evt_NextObject();
+    void evt_DeleteCurrentObject();
+    void evt_AddCurrentObject(CObject* pHo);
+    CObject* get_ActionObjects(tagEVT pe);
+    CObject* get_ExpressionObjects(int16_t expoi);
 
 private:
     void resetHeader();

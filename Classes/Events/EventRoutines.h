@@ -9,6 +9,7 @@
 // CRun::rh4PosPile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -40,11 +41,43 @@ void expZero(CRun* rh);  // the integer 0
 // The system object's tables (object type -1).
 const SystemRoutineTables& systemObjectRoutines();
 
+// The tables of the system object types -7 to -1 (the system object's own for -1); null for any
+// other type.
+const SystemRoutineTables* systemTypeRoutines(int type);
+
+// The routine tables shared by the object kinds and extensions (condition n at slot -n - 1, action
+// and expression n at slot n), and the own tables of one object kind 2 to 9 (condition n at slot
+// -n - 81, action and expression n at slot n - 80).
+struct ObjectRoutineTables {
+    std::span<const CndRoutine> triggers;
+    std::span<const CndRoutine> conditions;
+    std::span<const ActRoutine> actions;
+    std::span<const ExpRoutine> expressions;
+};
+const ObjectRoutineTables& commonRoutines();
+// Null for a type that is not one of the kinds 2 to 9.
+const ObjectRoutineTables* kindRoutines(int type);
+
 // The expression entry of object type 0: an operator token met where an operand is expected (the
 // unary minus).
 void expOperatorAsOperand(CRun* rh);
 
 namespace eventdispatch {
+// The four dispatch tables, one entry per object type -7 to 127 (index type + 7); an empty entry is
+// null. The entry chooses the routine from the type's tables or forwards to an extension object.
+constexpr int FIRST_TYPE = -7;
+constexpr int NUMBER_OF_TYPES = 135;
+using TriggerDispatch = bool (*)(tagEVT cnd, CRun* rh, CObject* trigger);
+using ConditionDispatch = bool (*)(tagEVT cnd, CRun* rh);
+using ActionDispatch = void (*)(tagEVT act, CRun* rh);
+using ExpressionDispatch = void (*)(CRun* rh);
+extern const std::array<TriggerDispatch, NUMBER_OF_TYPES> triggerDispatch;
+extern const std::array<ConditionDispatch, NUMBER_OF_TYPES> conditionDispatch;
+extern const std::array<ActionDispatch, NUMBER_OF_TYPES> actionDispatch;
+extern const std::array<ExpressionDispatch, NUMBER_OF_TYPES> expressionDispatch;
+
+// An event code with no routine (an empty dispatch entry or an empty or missing slot) gives a false
+// condition, no action, or the integer 0.
 // The first condition of an event, or of an OR branch, evaluated for a trigger.
 bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger);
 bool callCondition(tagEVT cnd, CRun* rh);

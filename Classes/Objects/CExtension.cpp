@@ -8,5 +8,5 @@ void CExtension::initWithType(int32_t type, CRun* run) {
     hoType = static_cast<int16_t>(type);
     hoAdRunHeader = run;
     CRunApp* app = run != nullptr ? run->rhApp : nullptr;
-    ext = app != nullptr && app->extLoader ? app->extLoader->loadRunObject(type) : nullptr;
+    ext.reset(app != nullptr && app->extLoader ? app->extLoader->loadRunObject(type) : nullptr);
 }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "CObject.h"
-
-class CRunExtension;
+#include "CRunExtension.h"
 
 class CExtension : public CObject {
 public:
@@ -14,7 +14,7 @@ public:
     // when the type has none.
     void initWithType(int32_t type, CRun* run);
 
-    // The extension object of the type. No extension class is built into the engine yet, so the
-    // extension list never makes one and the host is released at once by the run header.
-    CRunExtension* ext = nullptr;
+    // The extension object of the type, owned. No extension class is built into the engine yet, so
+    // the extension list never makes one and the host is released at once by the run header.
+    std::unique_ptr<CRunExtension> ext;
 };

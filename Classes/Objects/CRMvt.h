@@ -22,4 +22,6 @@ public:
     CObjectCommon* rmCommon = nullptr;  // owned by the object-info list
     int32_t rmMvtNum = -1;              // -1 until initMovement
     int32_t rmForcedType = -1;
+    // Set by the event program's linking: the play-area borders on which the object wraps around.
+    uint8_t rmWrapping = 0;
 };

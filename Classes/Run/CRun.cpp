@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "CActExtension.h"
+#include "CCndExtension.h"
 #include "CEventProgram.h"
 #include "CLOList.h"
 #include "COIList.h"

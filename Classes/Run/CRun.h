@@ -21,7 +21,9 @@
 #include "EventRecords.h"
 #include "RunClock.h"
 
+class CActExtension;
 class CBkd2;
+class CCndExtension;
 class CEventProgram;
 class CLayer;
 class CRenderer;
@@ -268,6 +270,10 @@ public:
     int32_t rh4ExpDepth = 0;      // evaluations under way, nested ones included
 
     bool running = false;  // between initRunLoop and killRunLoop
+
+    // Parameter readers of extension conditions and actions, made by the routine dispatch at first use.
+    std::unique_ptr<CCndExtension> pCndExtension;
+    std::unique_ptr<CActExtension> pActExtension;
 
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)

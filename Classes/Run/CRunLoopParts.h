@@ -39,9 +39,10 @@ public:
     virtual void resumeSubApp(CRun&, ISubApplicationObject*) {}
 
     // Event program.
-    virtual void prepareProgram(CRun&) {}
-    virtual void assemblePrograms(CRun&) {}
-    virtual void unBranchPrograms(CRun&) {}
+    // The run's event program prepares, links and unlinks itself (CEventProgramLink.cpp).
+    virtual void prepareProgram(CRun&);
+    virtual void assemblePrograms(CRun&);
+    virtual void unBranchPrograms(CRun&);
     virtual void compute_TimerEvents(CRun&) {}
     // Evaluates the every-tick list; false when the program has none.
     virtual bool computeEveryTickList(CRun&) { return false; }

@@ -1,0 +1,20 @@
+// The extension object of an extension host (CExtension): what an extension kind does for the event
+// program. Its conditions, actions and expressions are numbered from 0, as the extension numbers
+// them; an extension kind overrides the ones it has.
+#pragma once
+
+class CActExtension;
+class CCndExtension;
+class CValue;
+
+class CRunExtension {
+public:
+    virtual ~CRunExtension() = default;
+
+    // Condition n, its parameters read through the reader; the base answers false.
+    virtual bool condition(int num, CCndExtension* cnd) { return false; }
+    // Action n, its parameters read through the reader; the base does nothing.
+    virtual void action(int num, CActExtension* act) {}
+    // Expression n: a value the caller copies at once, or null when there is nothing to answer.
+    virtual CValue* expression(int num) { return nullptr; }
+};

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "CActExtension.h"
+#include "CCndExtension.h"
+#include "CExtLoad.h"
+#include "CExtension.h"
+#include "CRunExtension.h"
+#include "EventRoutines.h"
+#include "Events/EventLinkFixtures.h"
+
+using namespace eventlink;
+using namespace eventparam;
+
+namespace {
+
+// One record written alone, viewed in place.
+struct LooseRecord {
+    std::vector<uint8_t> bytes;
+    explicit LooseRecord(const EventRecord& r) {
+        DataWriter w;
+        EventProgramWriter::writeRecord(w, r, r.number < 0);
+        bytes = w.bytes;
+    }
+    tagEVT evt() { return tagEVT{bytes.data()}; }
+};
+
+struct LooseToken {
+    std::vector<uint8_t> bytes;
+    LooseToken(int type, int number) : bytes(ExpressionWriter().function(type, number).bytes()) {}
+    tagEXP exp() { return tagEXP{bytes.data()}; }
+};
+
+TEST(EventDispatch, ConditionsReachTheirTablesAndFillers) {
+    struct Case {
+        int type, number;
+        bool trigger, plain;
+    };
+    const Case cases[] = {
+        {-1, -1, true, true},     // always holds
+        {-1, -2, false, false},   // never holds
+        {-3, -4, true, false},    // frame: true as a trigger only
+        {-3, -8, true, false},
+        {-3, -7, false, false},
+        {-6, -9, true, false},    // keyboard and mouse
+        {-6, -11, true, false},
+        {-6, -12, true, false},
+        {-6, -10, false, false},
+        {-6, -13, false, false},  // beyond the table
+        {-2, -9, false, false},
+        {-5, -23, false, false},
+        {-7, -1, false, false},
+        {2, -81, false, false},   // a kind's own
+        {2, -40, false, false},   // common
+        {7, -82, false, false},   // beyond the counter's own table
+        {3, -81, false, false},   // text: no own conditions
+        {0, -1, false, false},    // empty entries
+        {8, -1, false, false},
+        {20, -1, false, false},
+        {200, -1, false, false},  // beyond the dispatch tables
+        {-8, -1, false, false},
+    };
+    CRun run(nullptr);
+    for (const Case& c : cases) {
+        LooseRecord r(condition(c.type, c.number));
+        EXPECT_EQ(eventdispatch::callTriggerCondition(r.evt(), &run, nullptr), c.trigger) << c.type << " " << c.number;
+        EXPECT_EQ(eventdispatch::callCondition(r.evt(), &run), c.plain) << c.type << " " << c.number;
+    }
+}
+
+TEST(EventDispatch, ExpressionsWithoutARoutineGiveZero) {
+    const std::pair<int, int> codes[] = {
+        {-2, 3}, {-2, 11}, {-7, 2}, {-6, 2}, {-3, 18}, {-3, 19}, {-4, 4}, {2, 0}, {2, 31}, {2, 83},
+        {3, 84}, {4, 80}, {9, 82}, {8, 80}, {20, 0}, {200, 1}, {-9, 0},
+    };
+    CRun run(nullptr);
+    for (auto [type, number] : codes) {
+        LooseToken token(type, number);
+        run.rh4ExpToken = token.exp();
+        run.rh4PosPile = 3;
+        run.rh4Results[3]->forceString(u"before");
+        eventdispatch::callExpression(&run);
+        EXPECT_EQ(run.rh4Results[3]->getType(), CValue::TYPE_INT) << type << " " << number;
+        EXPECT_EQ(run.rh4Results[3]->getInt(), 0) << type << " " << number;
+    }
+}
+
+TEST(EventDispatch, EveryTypeHasItsEntryAndNoOther) {
+    for (int type = eventdispatch::FIRST_TYPE; type < eventdispatch::FIRST_TYPE + eventdispatch::NUMBER_OF_TYPES; type++) {
+        size_t i = static_cast<size_t>(type - eventdispatch::FIRST_TYPE);
+        bool present = type < 0 || (type >= 2 && type <= 9 && type != 8) || type >= 32;
+        EXPECT_EQ(eventdispatch::triggerDispatch[i] != nullptr, present) << type;
+        EXPECT_EQ(eventdispatch::conditionDispatch[i] != nullptr, present) << type;
+        EXPECT_EQ(eventdispatch::actionDispatch[i] != nullptr, present) << type;
+        EXPECT_EQ(eventdispatch::expressionDispatch[i] != nullptr, present || type == 0) << type;
+    }
+}
+
+// An extension object that records what the event program asks of it.
+class Probe : public CRunExtension {
+public:
+    static std::vector<Probe*>& made() {
+        static std::vector<Probe*> probes;
+        return probes;
+    }
+    bool answer = false;
+    bool answersValue = true;
+    int value = 0;
+    std::vector<int> conditions, actions, expressions;
+    CCndExtension* cndReader = nullptr;
+    CActExtension* actReader = nullptr;
+    CValue result;
+
+    bool condition(int num, CCndExtension* cnd) override {
+        conditions.push_back(num);
+        cndReader = cnd;
+        return answer;
+    }
+    void action(int num, CActExtension* act) override {
+        actions.push_back(num);
+        actReader = act;
+    }
+    CValue* expression(int num) override {
+        expressions.push_back(num);
+        if (!answersValue) return nullptr;
+        result.forceInt(value);
+        return &result;
+    }
+};
+
+constexpr int EXT = 7, EMPTY_EXT = 8, ACTIVE = 1;
+
+class ExtensionForwarding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Probe::made().clear();
+        ASSERT_TRUE(CExtLoad::setMaker(u"IIF", CExtMaker{[]() -> CRunExtension* {
+                                                             Probe::made().push_back(new Probe());
+                                                             return Probe::made().back();
+                                                         },
+                                                         []() -> int16_t { return 3; }}));
+        LinkFrame f;
+        f.types = {{EXT, 32, 0, {}}, {EMPTY_EXT, 33, 0, {}}, {ACTIVE, gvdwriter::objtype::active, SPRITES, {}}};
+        f.objects = {{10, EXT, 1, 1, 0, 0, 0}, {11, EXT, 2, 2, 0, 0, 0}, {12, EXT, 3, 3, 0, 0, 0},
+                     {13, ACTIVE, 4, 4, 0, 0, 0}};
+        f.extensions = {{0, u"IIF", u""}, {1, u"IIF", u""}};
+        f.extensionMaxHandles = 2;
+        EventProgramWriter w;
+        EventRecord negated = condition(32, -83, EXT);
+        negated.flags2 = EVFLAG2_NOT;
+        w.event({condition(32, -82, EXT, {shortValue(14, 3)})},
+                {action(32, 82, EXT, {shortValue(14, 9)}), action(32, 5, EXT)});
+        w.event({negated});
+        w.event({condition(32, -5, EXT)});
+        w.event({condition(-1, -1)}, {action(-1, 3, -1,
+                                             {expression(15, 0, w.expression().object(32, 81, EXT)),
+                                              expression(15, 0, w.expression().object(33, 80, EMPTY_EXT)),
+                                              expression(15, 0, w.expression().object(32, 3, EXT))})});
+        linked = std::make_unique<LinkedRun>(f, w);
+        ASSERT_NE(linked->run, nullptr);
+        run = linked->run;
+        prog = linked->prog;
+        ASSERT_EQ(Probe::made().size(), 3u);
+        for (CObject* ho : linked->objects(EXT)) {
+            auto* host = dynamic_cast<CExtension*>(ho);
+            ASSERT_NE(host, nullptr);
+            probes.push_back(static_cast<Probe*>(host->ext.get()));
+            hosts.push_back(ho);
+        }
+    }
+    void TearDown() override { CExtLoad::setMaker(u"IIF", CExtMaker{}); }
+
+    // A new evaluation: no type is selected yet.
+    void newEvaluation() {
+        prog->rh2EventCount++;
+        prog->rh4ConditionsFalse = false;
+    }
+    std::vector<CObject*> selection() {
+        std::vector<CObject*> out;
+        for (CObject* ho = prog->evt_FirstObject(linked->index(EXT)); ho != nullptr; ho = prog->evt_NextObject())
+            out.push_back(ho);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<CObject*> sorted(std::vector<CObject*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    double evaluate(tagEXP token) {
+        run->rh4ExpToken = token;
+        run->rh4PosPile = 0;
+        run->rh4Results[0]->forceInt(99);
+        eventdispatch::callExpression(run);
+        return run->rh4Results[0]->getDouble();
+    }
+
+    std::unique_ptr<LinkedRun> linked;
+    CRun* run = nullptr;
+    CEventProgram* prog = nullptr;
+    std::vector<Probe*> probes;
+    std::vector<CObject*> hosts;
+};
+
+TEST_F(ExtensionForwarding, ConditionsAskEverySelectedInstanceAndKeepThoseThatHold) {
+    struct Case {
+        int group;
+        std::vector<bool> answers;
+        bool holds;
+        std::vector<int> kept;  // instances (by position in hosts)
+        int number;
+    };
+    const Case cases[] = {
+        {0, {true, false, true}, true, {0, 2}, 1},
+        {1, {true, false, true}, true, {1}, 2},  // negated: keeps those that fail
+        {0, {false, false, false}, false, {}, 1},
+        {1, {true, true, true}, false, {}, 2},
+    };
+    for (const Case& c : cases) {
+        newEvaluation();
+        for (size_t i = 0; i < probes.size(); i++) {
+            probes[i]->answer = c.answers[i];
+            probes[i]->conditions.clear();
+            hosts[i]->hoFlags |= CObject::HOF_TRUEEVENT;
+        }
+        tagEVT cnd = linked->record(c.group, 0);
+        EXPECT_EQ(eventdispatch::callCondition(cnd, run), c.holds) << c.group;
+        std::vector<CObject*> kept;
+        for (int k : c.kept) kept.push_back(hosts[k]);
+        EXPECT_EQ(selection(), sorted(kept)) << c.group;
+        for (size_t i = 0; i < probes.size(); i++) {
+            EXPECT_EQ(probes[i]->conditions, std::vector<int>{c.number}) << c.group;
+            EXPECT_EQ(hosts[i]->hoFlags & CObject::HOF_TRUEEVENT, 0) << c.group;
+        }
+    }
+    ASSERT_NE(run->pCndExtension, nullptr);
+    EXPECT_EQ(probes[0]->cndReader, run->pCndExtension.get());
+
+    // A common condition number is not the extension's.
+    newEvaluation();
+    probes[0]->conditions.clear();
+    EXPECT_FALSE(eventdispatch::callCondition(linked->record(2, 0), run));
+    EXPECT_TRUE(probes[0]->conditions.empty());
+}
+
+TEST_F(ExtensionForwarding, TriggersAskTheTriggeringInstanceOnly) {
+    tagEVT cnd = linked->record(0, 0);
+    for (bool answer : {true, false}) {
+        newEvaluation();
+        for (Probe* p : probes) {
+            p->answer = answer;
+            p->conditions.clear();
+        }
+        hosts[1]->hoFlags &= ~CObject::HOF_TRUEEVENT;
+        EXPECT_EQ(eventdispatch::callTriggerCondition(cnd, run, hosts[1]), answer);
+        EXPECT_TRUE(probes[0]->conditions.empty());
+        EXPECT_EQ(probes[1]->conditions, std::vector<int>{1});
+        EXPECT_NE(hosts[1]->hoFlags & CObject::HOF_TRUEEVENT, 0) << "set while its condition is raised";
+        if (answer) EXPECT_EQ(selection(), std::vector<CObject*>{hosts[1]});
+    }
+    // The condition reader points at the condition's parameters.
+    ASSERT_NE(run->pCndExtension, nullptr);
+    EXPECT_EQ(run->pCndExtension->pParams[0].p, cnd.firstParam().p);
+    EXPECT_EQ(run->pCndExtension->pParams[1].p, nullptr);
+    // An object that is no extension host answers false.
+    EXPECT_FALSE(eventdispatch::callTriggerCondition(cnd, run, linked->objects(ACTIVE)[0]));
+}
+
+TEST_F(ExtensionForwarding, ActionsRunOncePerInstanceWithTheActionReader) {
+    tagEVT act = linked->record(0, 1);
+    tagEVT common = linked->record(0, 2);
+    newEvaluation();
+    prog->rh2ActionCount++;
+    prog->rh2ActionLoopCount = 0;
+    prog->rh2ActionLoop = false;
+    prog->rh2ActionOn = true;
+    for (tagEVT a : {act, common}) eventdispatch::callAction(a, run);
+    for (int pass = 0; prog->rh2ActionLoop && pass < 10; pass++) {
+        prog->rh2ActionLoop = false;
+        prog->rh2ActionLoopCount++;
+        for (tagEVT a : {act, common})
+            if ((a.evtFlags() & ACTFLAGS_REPEAT) != 0) eventdispatch::callAction(a, run);
+    }
+    prog->rh2ActionOn = false;
+    for (Probe* p : probes) EXPECT_EQ(p->actions, std::vector<int>{2}) << "once each, the common action never";
+    ASSERT_NE(run->pActExtension, nullptr);
+    EXPECT_EQ(probes[2]->actReader, run->pActExtension.get());
+    EXPECT_EQ(run->pActExtension->pEvent.p, act.p);
+    EXPECT_EQ(run->pActExtension->pParams[0].p, act.firstParam().p);
+}
+
+TEST_F(ExtensionForwarding, ExpressionsReadOneInstanceOrGiveZero) {
+    newEvaluation();
+    for (Probe* p : probes) p->value = 42;
+    tagEVT act = linked->record(3, 1);
+    tagEXP own = act.param(0).firstToken();
+    tagEXP none = act.param(1).firstToken();
+    tagEXP common = act.param(2).firstToken();
+    EXPECT_EQ(evaluate(own), 42);
+    int asked = 0;
+    for (Probe* p : probes) {
+        asked += static_cast<int>(p->expressions.size());
+        if (!p->expressions.empty()) EXPECT_EQ(p->expressions, std::vector<int>{1});
+    }
+    EXPECT_EQ(asked, 1) << "one instance answers";
+    for (Probe* p : probes) p->answersValue = false;
+    EXPECT_EQ(evaluate(own), 0) << "no value";
+    EXPECT_EQ(evaluate(none), 0) << "a type without instances";
+    for (Probe* p : probes) p->expressions.clear();
+    EXPECT_EQ(evaluate(common), 0);
+    for (Probe* p : probes) EXPECT_TRUE(p->expressions.empty());
+}
+
+}  // namespace
