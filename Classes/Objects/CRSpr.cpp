@@ -361,7 +361,9 @@ bool CRSpr::kill(bool fast) {
 }
 
 void CRSpr::reInit_Spr(bool) {
-    if (sprite() != nullptr) init2();
+    bool taken = rsSpriteTaken;
+    rsSpriteTaken = false;
+    if (sprite() != nullptr || taken) init2();
     displayRoutine();
 }
 

@@ -12,6 +12,7 @@
 #include "CLOList.h"
 #include "CLayer.h"
 #include "CLives.h"
+#include "CMoveBullet.h"
 #include "COIList.h"
 #include "CObjectCommon.h"
 #include "CQuestion.h"
@@ -20,6 +21,8 @@
 #include "CRunFrame.h"
 #include "CSaveGlobal.h"
 #include "CScore.h"
+#include "CSprite.h"
+#include "CSpriteGen.h"
 #include "CText.h"
 #include "StringUtilities.h"
 
@@ -292,6 +295,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
         rhNObjects--;
         return;
     }
+    killShootPtr(ho);
     if (ho->rom) ho->rom->kill(fast);
     if (ho->rov) ho->rov->kill(fast);
     if (ho->ros) ho->ros->kill(true);
@@ -301,6 +305,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
     oi_Delete(ho);
     ho->hoCreationId = 0;
     ho->hoCallRoutine = 0;
+    if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
     rhObjectList[static_cast<size_t>(number)] = nullptr;
     firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
     rhNObjects--;
@@ -330,6 +335,50 @@ void CRun::destroy_List() {
 void CRun::killFrameObjects() {
     for (size_t i = 0; i < rhObjectList.size(); i++) f_KillObject(static_cast<int32_t>(i), true);
     rh4FirstQuickDisplay = rh4LastQuickDisplay = CHAIN_END;
+}
+
+void CRun::killShootPtr(CObject* shooter) {
+    constexpr int32_t MVTYPE_BULLET = 13;
+    if (shooter == nullptr) return;
+    int32_t n = rhNObjects;
+    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
+        CObject* ho = rhObjectList[i];
+        if (ho == nullptr) continue;
+        n--;
+        if (!ho->roc || ho->roc->rcMovementType != MVTYPE_BULLET || !ho->rom || !ho->rom->rmBullet) continue;
+        CMoveBullet& bullet = *ho->rom->rmBullet;
+        if (bullet.MBul_Wait != 0 && bullet.MBul_ShootObject == shooter) bullet.startBullet();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites taken away and made again
+
+void CRun::f_RemoveObjects() {
+    int32_t n = rhNObjects;
+    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
+        CObject* ho = rhObjectList[i];
+        if (ho == nullptr) continue;
+        n--;
+        if (!ho->ros || !ho->roc || ho->roc->rcSprite == nullptr) continue;
+        CSprite* sprite = ho->roc->rcSprite;
+        ho->ros->rsZOrder = sprite->sprZOrder;
+        if (spriteGen != nullptr) spriteGen->delSpriteFast(sprite);
+        // The sprite is gone: the object forgets it, and its sprite part makes a new one later.
+        ho->roc->rcSprite = nullptr;
+        ho->ros->rsSpriteTaken = true;
+        if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
+    }
+}
+
+void CRun::F_ReInitObjects() {
+    int32_t n = rhNObjects;
+    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
+        CObject* ho = rhObjectList[i];
+        if (ho == nullptr) continue;
+        n--;
+        if (ho->ros) ho->ros->reInit_Spr(false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
