@@ -361,9 +361,10 @@ bool CRSpr::kill(bool fast) {
 }
 
 void CRSpr::reInit_Spr(bool) {
-    bool taken = rsSpriteTaken;
+    // Only a sprite the run took away is made again: a second sprite beside a live one would
+    // outlive the link to it and keep naming the object after its end.
+    if (rsSpriteTaken && sprite() == nullptr) init2();
     rsSpriteTaken = false;
-    if (sprite() != nullptr || taken) init2();
     displayRoutine();
 }
 

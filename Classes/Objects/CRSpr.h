@@ -88,7 +88,7 @@ public:
     void obShow();
     // Takes the sprite away; true when a deferred deletion of an owner-drawn sprite leaves it pending.
     bool kill(bool fast);
-    // Makes the sprite again when the object has one or the run took it away; then the display.
+    // Makes the sprite again when the run took it away; then the display.
     void reInit_Spr(bool fast);
     bool checkEndFadeIn();
     bool checkEndFadeOut();
