@@ -2,6 +2,14 @@
 
 #include "CObject.h"
 
+CMoveBullet::~CMoveBullet() { setWaiting(false); }
+
+void CMoveBullet::setWaiting(bool on) {
+    if ((MBul_Wait != 0) == on) return;
+    MBul_Wait = on ? 1 : 0;
+    waiting += on ? 1 : -1;
+}
+
 void CMoveBullet::initMovement(CObject* ho) {
     hoPtr = ho;
     if (ho == nullptr) return;
@@ -10,7 +18,7 @@ void CMoveBullet::initMovement(CObject* ho) {
         ho->ros->rsFlags &= static_cast<uint16_t>(~CRSpr::RSFLAG_SHOWN);
         ho->ros->obHide();
     }
-    MBul_Wait = 1;
+    setWaiting(true);
     ho->hoCalculX = ho->hoCalculY = 0;
     if (ho->roc) {
         ho->roc->rcSpeed = 0;
@@ -30,6 +38,6 @@ void CMoveBullet::startBullet() {
         hoPtr->ros->rsFlags |= CRSpr::RSFLAG_SHOWN;
         hoPtr->ros->obShow();
     }
-    MBul_Wait = 0;
+    setWaiting(false);
     MBul_ShootObject = nullptr;
 }

@@ -10,6 +10,14 @@ class CObject;
 
 class CMoveBullet {
 public:
+    CMoveBullet() = default;
+    ~CMoveBullet();
+    CMoveBullet(const CMoveBullet&) = delete;
+    CMoveBullet& operator=(const CMoveBullet&) = delete;
+
+    // The number of bullets waiting anywhere: with none, a destroyed object has none to let go.
+    static int32_t waitingCount() { return waiting; }
+
     // Starts waiting: the object's sprite leaves the collisions, its sprite part is hidden and its
     // shown flag cleared, the position fractions and the speed go to 0, and the object is marked
     // changed and to be tested for collisions.
@@ -20,6 +28,10 @@ public:
     void startBullet();
 
     CObject* hoPtr = nullptr;
-    uint8_t MBul_Wait = 0;
+    uint8_t MBul_Wait = 0;  // changed through initMovement and startBullet, which keep the count
     CObject* MBul_ShootObject = nullptr;  // plain reference; null once the shot flies
+
+private:
+    void setWaiting(bool on);
+    static inline int32_t waiting = 0;
 };

@@ -11,6 +11,7 @@
 #include "CSprite.h"
 #include "CSpriteGen.h"
 #include "CText.h"
+#include "ObjectWalk.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ void setPlayerValue(CObject* ho, int32_t player, int32_t value) {
 }  // namespace
 
 void CRun::update_PlayerObjects(int32_t player, int16_t type, int32_t value) {
-    int32_t n = rhNObjects;
-    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
-        CObject* ho = rhObjectList[i];
-        if (ho == nullptr) continue;
-        n--;
-        if (ho->hoType != type) continue;
+    forEachLiveObject(*this, [=](CObject* ho) {
+        if (ho->hoType != type) return;
         if (type == OBJ_SCORE) setPlayerValue<CScore>(ho, player, value);
         if (type == OBJ_LIVES) setPlayerValue<CLives>(ho, player, value);
         if (ho->roc) ho->roc->rcChanged = 1;
         ho->modif();
-    }
+    });
 }
 
 void CRun::actPla_FinishLives(int32_t player, int32_t lives) {
@@ -56,26 +53,31 @@ void CRun::actPla_FinishLives(int32_t player, int32_t lives) {
 // ---------------------------------------------------------------------------------------------
 // Positions, hiding and showing
 
+namespace {
+
+// Without a movement: a new value is stored and marks the object changed and to be tested.
+void storeChanged(CObject* ho, int32_t& coordinate, int32_t value) {
+    if (value == coordinate) return;
+    coordinate = value;
+    if (ho->roc) ho->roc->rcChanged = ho->roc->rcCheckCollides = 1;
+}
+
+}  // namespace
+
 void CRun::setXPosition(CObject* ho, int32_t x) {
     if (ho == nullptr) return;
-    if (ho->rom) {
+    if (ho->rom)
         ho->rom->setXPosition(x);
-        return;
-    }
-    if (x == ho->hoX) return;
-    ho->hoX = x;
-    if (ho->roc) ho->roc->rcChanged = ho->roc->rcCheckCollides = 1;
+    else
+        storeChanged(ho, ho->hoX, x);
 }
 
 void CRun::setYPosition(CObject* ho, int32_t y) {
     if (ho == nullptr) return;
-    if (ho->rom) {
+    if (ho->rom)
         ho->rom->setYPosition(y);
-        return;
-    }
-    if (y == ho->hoY) return;
-    ho->hoY = y;
-    if (ho->roc) ho->roc->rcChanged = ho->roc->rcCheckCollides = 1;
+    else
+        storeChanged(ho, ho->hoY, y);
 }
 
 void CRun::objectHide(CObject* ho) {
@@ -106,16 +108,12 @@ const std::vector<CObject*>& CRun::objectsUnderMouse() {
         }
     }
     constexpr uint16_t LEFT_OUT = CObject::HOF_DESTROYED | CObject::HOF_REALSPRITE | CObject::HOF_HIDDEN;
-    int32_t n = rhNObjects;
-    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
-        CObject* ho = rhObjectList[i];
-        if (ho == nullptr) continue;
-        n--;
-        if ((ho->hoFlags & LEFT_OUT) != 0) continue;
+    forEachLiveObject(*this, [&](CObject* ho) {
+        if ((ho->hoFlags & LEFT_OUT) != 0) return;
         int64_t left = int64_t{ho->hoX} - ho->hoImgXSpot - rhWindowX;
         int64_t top = int64_t{ho->hoY} - ho->hoImgYSpot - rhWindowY;
         if (x >= left && x < left + ho->hoImgWidth && y >= top && y < top + ho->hoImgHeight) mouseObjects.push_back(ho);
-    }
+    });
     return mouseObjects;
 }
 

@@ -24,6 +24,7 @@
 #include "CSprite.h"
 #include "CSpriteGen.h"
 #include "CText.h"
+#include "ObjectWalk.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -339,28 +340,21 @@ void CRun::killFrameObjects() {
 
 void CRun::killShootPtr(CObject* shooter) {
     constexpr int32_t MVTYPE_BULLET = 13;
-    if (shooter == nullptr) return;
-    int32_t n = rhNObjects;
-    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
-        CObject* ho = rhObjectList[i];
-        if (ho == nullptr) continue;
-        n--;
-        if (!ho->roc || ho->roc->rcMovementType != MVTYPE_BULLET || !ho->rom || !ho->rom->rmBullet) continue;
+    // Most frames have no bullet waiting: the walk is skipped, and a kill stays cheap.
+    if (shooter == nullptr || CMoveBullet::waitingCount() == 0) return;
+    forEachLiveObject(*this, [shooter](CObject* ho) {
+        if (!ho->roc || ho->roc->rcMovementType != MVTYPE_BULLET || !ho->rom || !ho->rom->rmBullet) return;
         CMoveBullet& bullet = *ho->rom->rmBullet;
         if (bullet.MBul_Wait != 0 && bullet.MBul_ShootObject == shooter) bullet.startBullet();
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sprites taken away and made again
 
 void CRun::f_RemoveObjects() {
-    int32_t n = rhNObjects;
-    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
-        CObject* ho = rhObjectList[i];
-        if (ho == nullptr) continue;
-        n--;
-        if (!ho->ros || !ho->roc || ho->roc->rcSprite == nullptr) continue;
+    forEachLiveObject(*this, [this](CObject* ho) {
+        if (!ho->ros || !ho->roc || ho->roc->rcSprite == nullptr) return;
         CSprite* sprite = ho->roc->rcSprite;
         ho->ros->rsZOrder = sprite->sprZOrder;
         if (spriteGen != nullptr) spriteGen->delSpriteFast(sprite);
@@ -368,17 +362,13 @@ void CRun::f_RemoveObjects() {
         ho->roc->rcSprite = nullptr;
         ho->ros->rsSpriteTaken = true;
         if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
-    }
+    });
 }
 
 void CRun::F_ReInitObjects() {
-    int32_t n = rhNObjects;
-    for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
-        CObject* ho = rhObjectList[i];
-        if (ho == nullptr) continue;
-        n--;
+    forEachLiveObject(*this, [](CObject* ho) {
         if (ho->ros) ho->ros->reInit_Spr(false);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
