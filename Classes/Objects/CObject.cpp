@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "CEventProgram.h"
 #include "CImageBank.h"
 #include "CObjInfo.h"
 #include "CRunApp.h"
@@ -105,6 +106,42 @@ int32_t CObject::fixedValue() const {
                                 static_cast<uint16_t>(hoNumber));
 }
 
+namespace {
+
+void storePosition(CObject& ho, int32_t& coordinate, int32_t value) {
+    coordinate = value;
+    if (ho.roc) {
+        ho.roc->rcChanged = 1;
+        ho.roc->rcCheckCollides = 1;
+    }
+}
+
+}  // namespace
+
+void CObject::setX(int32_t x) {
+    if (rom)
+        rom->setXPosition(x);
+    else
+        storePosition(*this, hoX, x);
+}
+
+void CObject::setY(int32_t y) {
+    if (rom)
+        rom->setYPosition(y);
+    else
+        storePosition(*this, hoY, y);
+}
+
+void CObject::setPosition(int32_t x, int32_t y) {
+    if (rom) {
+        rom->setXPosition(x);
+        rom->setYPosition(y);
+        return;
+    }
+    storePosition(*this, hoX, x);
+    storePosition(*this, hoY, y);
+}
+
 void CObject::setWidth(int32_t width) {
     hoImgWidth = width;
     hoRect.right = static_cast<int32_t>(static_cast<uint32_t>(hoRect.left) + static_cast<uint32_t>(width));
@@ -123,6 +160,10 @@ void CObject::resume() {
     if (hoAdRunHeader != nullptr) hoAdRunHeader->resume();
 }
 
+void CObject::redisplay() {
+    if (hoAdRunHeader != nullptr) hoAdRunHeader->ohRedrawLevel(true);
+}
+
 void CObject::redraw() {
     modif();
     if ((hoOEFlags & (OEFLAG_MOVEMENTS | OEFLAG_ANIMATIONS | OEFLAG_SPRITES)) != 0 && roc) roc->rcChanged = 1;
@@ -139,4 +180,19 @@ std::u16string CObject::description() const {
 
 CObject* CObject::getObjectFromFixed(int32_t fixed) const {
     return hoAdRunHeader != nullptr ? hoAdRunHeader->getObjectFromFixed(fixed) : nullptr;
+}
+
+bool CObject::isOfType(int16_t type) const {
+    if ((type & 0x8000) == 0) return type == hoOi;
+    const CEventProgram* program = hoAdRunHeader != nullptr ? hoAdRunHeader->rhEvtProg : nullptr;
+    int32_t qualifier = type & 0x7FFF;
+    if (program == nullptr || !program->qualToOiList || qualifier >= program->nQualifiers) return false;
+    const CQualToOiList& list = program->qualToOiList[static_cast<size_t>(qualifier)];
+    if (!list.qoiList) return false;
+    for (int32_t i = 0; i < list.nQoi; i += 2) {
+        int16_t handle = list.qoiList[static_cast<size_t>(i)];
+        if (handle == -1) break;
+        if (handle == hoOi) return true;
+    }
+    return false;
 }

@@ -78,10 +78,17 @@ public:
     int32_t getY() const { return hoY; }
     int32_t getWidth() const { return hoImgWidth; }
     int32_t getHeight() const { return hoImgHeight; }
+    // With a movement slot the position goes through the current movement; without one it is
+    // stored and, with common run data, the object is marked changed and to be tested for collisions.
+    void setX(int32_t x);
+    void setY(int32_t y);
+    void setPosition(int32_t x, int32_t y);
     void setWidth(int32_t width);
     void setHeight(int32_t height);
     void pause();
     void resume();
+    // Asks the run to redraw the level, collision mask included.
+    void redisplay();
     void redraw();
     // Deletes the object at the end of the tick.
     void destroy();
@@ -89,6 +96,9 @@ public:
     std::u16string description() const;
     // The table entry at the low 16 bits of the fixed value (possibly null or a newer object).
     CObject* getObjectFromFixed(int32_t fixed) const;
+    // An object-info handle: whether it is the object's. With bit 0x8000, the low 15 bits number a
+    // qualifier of the event program: whether the object's type is one of those it stands for.
+    bool isOfType(int16_t type) const;
 
     int16_t hoNumber = 0;
     int16_t hoNextSelected = -1;

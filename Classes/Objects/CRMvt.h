@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "CMoveBullet.h"
 
 class CCreateObjectInfo;
 class CObject;
@@ -17,6 +20,11 @@ public:
     void kill(bool fast) {}
     // One tick of the movement: nothing until the movement kinds exist.
     void move() {}
+    // Position setters of the current movement. Until the movement kinds exist, every kind follows
+    // the rule they share: the coordinate is stored in hoX (hoY), rmMoveFlag ends a move that is
+    // running, and the object is marked changed and to be tested for collisions.
+    void setXPosition(int32_t x);
+    void setYPosition(int32_t y);
 
     CObject* hoPtr = nullptr;
     CObjectCommon* rmCommon = nullptr;  // owned by the object-info list
@@ -24,4 +32,7 @@ public:
     int32_t rmForcedType = -1;
     // Set by the event program's linking: the play-area borders on which the object wraps around.
     uint8_t rmWrapping = 0;
+    bool rmMoveFlag = false;  // set by the operations that change the motion
+    // The bullet movement of a shot object (kind 13) while it waits for its shooter; null otherwise.
+    std::unique_ptr<CMoveBullet> rmBullet;
 };

@@ -361,7 +361,10 @@ bool CRSpr::kill(bool fast) {
 }
 
 void CRSpr::reInit_Spr(bool) {
-    if (sprite() != nullptr) init2();
+    // Only a sprite the run took away is made again: a second sprite beside a live one would
+    // outlive the link to it and keep naming the object after its end.
+    if (rsSpriteTaken && sprite() == nullptr) init2();
+    rsSpriteTaken = false;
     displayRoutine();
 }
 

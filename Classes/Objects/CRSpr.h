@@ -88,6 +88,7 @@ public:
     void obShow();
     // Takes the sprite away; true when a deferred deletion of an owner-drawn sprite leaves it pending.
     bool kill(bool fast);
+    // Makes the sprite again when the run took it away; then the display.
     void reInit_Spr(bool fast);
     bool checkEndFadeIn();
     bool checkEndFadeOut();
@@ -107,6 +108,7 @@ public:
     uint16_t rsFlags = 0;
     uint16_t rsFadeCreaFlags = 0;
     int16_t rsSpriteType = SPRTYPE_TRUESPRITE;
+    bool rsSpriteTaken = false;  // the run took the sprite away: reInit_Spr makes it again
     IObjectFade* rsTrans = nullptr;           // held by fadeSprite
     std::unique_ptr<CFadeSprite> fadeSprite;  // the drawable of the fade sprite
 

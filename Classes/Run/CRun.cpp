@@ -5,7 +5,9 @@
 
 #include "CActExtension.h"
 #include "CCndExtension.h"
+#include "CBkd2.h"
 #include "CEventProgram.h"
+#include "CLayer.h"
 #include "CLOList.h"
 #include "COIList.h"
 #include "CObject.h"
@@ -74,7 +76,8 @@ int32_t CRun::allocRunHeader() {
     }
 
     rhDestroyList.assign(static_cast<size_t>(rhMaxObjects / 32 + 1), 0);
-    rh4FastLoops = std::make_unique<CArrayList<void>>();
+    if (rh4FastLoops) rh4FastLoops->clearRelease();
+    rh4FastLoops = std::make_unique<CArrayList<CLoop>>();
     rh4CurrentFastLoop.clear();
 
     rhNPlayers = rhEvtProg != nullptr ? rhEvtProg->nPlayers : 0;
@@ -113,6 +116,7 @@ void CRun::freeRunHeader() {
     rhOiList.clear();
     rhDestroyList.clear();
     rh4CurrentFastLoop.clear();
+    if (rh4FastLoops) rh4FastLoops->clearRelease();
     rh4FastLoops.reset();
     rh4BackDrawRoutines.reset();
     rhTempString.reset();
@@ -347,13 +351,6 @@ int32_t CRun::restartFrame() {
     if (rhFrame != nullptr) {
         rhFrame->leX = rhFrame->leY = 0;
         rhFrame->leLastScrlX = rhFrame->leLastScrlY = 0;
-        for (auto& layer : rhFrame->layers) {
-            layer->dwOptions = layer->backUp_dwOptions;
-            layer->xCoef = layer->backUp_xCoef;
-            layer->yCoef = layer->backUp_yCoef;
-            layer->nBkdLOs = layer->backUp_nBkdLOs;
-            layer->nFirstLOIndex = layer->backUp_nFirstLOIndex;
-        }
     }
     allocRunHeader();
     initAsmLoop();
@@ -484,6 +481,41 @@ void CRun::y_KillLevel(bool keepSounds) {
         parts->keepCurrentSounds(*this);
     else
         parts->stopAllSounds(*this);
+}
+
+void CRun::resetFrameLayers(int32_t layer, bool) {
+    if (rhFrame == nullptr) return;
+    for (size_t i = 0; i < rhFrame->layers.size(); i++) {
+        if (layer >= 0 && static_cast<size_t>(layer) != i) continue;
+        CLayer* l = rhFrame->layers[i].get();
+        if (l == nullptr) continue;
+        if (rhFrame->LOList) {
+            // The layer's range, held inside the list.
+            int64_t first = std::max<int64_t>(l->nFirstLOIndex, 0);
+            int64_t end = std::min<int64_t>(int64_t{l->nFirstLOIndex} + l->nBkdLOs, rhFrame->LOList->nIndex);
+            for (int64_t j = first; j < end; j++) {
+                CLO* lo = rhFrame->LOList->getLOFromIndex(static_cast<int32_t>(j));
+                if (lo == nullptr) continue;
+                for (void*& sprite : lo->loSpr) {
+                    if (sprite != nullptr && spriteGen != nullptr) spriteGen->delSpriteFast(static_cast<CSprite*>(sprite));
+                    sprite = nullptr;
+                }
+            }
+        }
+        l->dwOptions = l->backUp_dwOptions;
+        l->xCoef = l->backUp_xCoef;
+        l->yCoef = l->backUp_yCoef;
+        l->nBkdLOs = l->backUp_nBkdLOs;
+        l->nFirstLOIndex = l->backUp_nFirstLOIndex;
+        l->x = l->y = l->dx = l->dy = 0;
+        // A run-time backdrop deletes its sprites with it.
+        if (l->pBkd2) {
+            for (int32_t j = 0; j < l->pBkd2->size(); j++) delete static_cast<CBkd2*>(l->pBkd2->get(j));
+            l->pBkd2.reset();
+        }
+        y_Ladder_Reset(static_cast<int32_t>(i));
+        l->pLadders.reset();
+    }
 }
 
 void CRun::createRemainingFrameObjects() {

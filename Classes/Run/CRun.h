@@ -7,6 +7,7 @@
 // slots are services of the same class.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "CArrayList.h"
 #include "CExtStorage.h"
+#include "CLoop.h"
 #include "CObjInfo.h"
 #include "CRunLoopParts.h"
 #include "CValue.h"
@@ -176,7 +178,7 @@ public:
     bool rhMouseUsed = false;
     int16_t rh4FirstQuickDisplay = static_cast<int16_t>(0x8000);
     int16_t rh4LastQuickDisplay = static_cast<int16_t>(0x8000);
-    std::unique_ptr<CArrayList<void>> rh4FastLoops;  // entries owned by the event engine's loops
+    std::unique_ptr<CArrayList<CLoop>> rh4FastLoops;  // the running fast loops, owned here
     std::u16string rh4CurrentFastLoop;
     std::unique_ptr<CArrayList<void>> rh4BackDrawRoutines;  // never filled
 
@@ -336,7 +338,67 @@ private:
     std::vector<std::unique_ptr<CObject>> objectStore;
     // Every slot below it holds an object: the search for a free slot starts there.
     size_t firstFreeSlot = 0;
+
+    // Object services: the players' score and lives objects, positions, hiding and showing, the
+    // objects under the touch point, the text look of objects, the bullets waiting for a shooter,
+    // the objects' sprites taken away and made again, and the reset of the frame's layers.
+public:
+    // Sets the value of the player's (0 to 3) objects of the type (5 score, 6 lives) and marks every
+    // object of the type changed.
+    void update_PlayerObjects(int32_t player, int16_t type, int32_t value);
+    // The player's lives: the application's entry and the lives objects; reaching 0 pushes the
+    // players' no-more-lives event.
+    void actPla_FinishLives(int32_t player, int32_t lives);
+    static void setXPosition(CObject* ho, int32_t x);
+    static void setYPosition(CObject* ho, int32_t y);
+    static void objectHide(CObject* ho);
+    static void objectShow(CObject* ho);
+    // Whether the event engine's selection of the object parameter oil is under the touch point,
+    // narrowing the selection (not negated) to the objects under it. Program is the event program's
+    // class: it gives evt_FirstObject(oil), evt_NextObject() and evt_DeleteCurrentObject().
+    template <typename Program = CEventProgram>
+    bool getMouseOnObjectsEDX(int16_t oil, bool negate);
+    // The objects under the touch point: the owners of the sprites there, then the objects without
+    // an image sprite whose box holds it; destroyed and hidden objects are left out. Valid until the
+    // next call.
+    const std::vector<CObject*>& objectsUnderMouse();
+    // The text colour of a text, score, lives or counter object; 0 for the other kinds.
+    static int32_t getObjectTextColor(CObject* ho);
+    // Sets it; the other kinds, the question object among them, are not changed.
+    static void setObjectTextColor(CObject* ho, int32_t color);
+    // Lets go the bullets still waiting for the shooter.
+    void killShootPtr(CObject* shooter);
+    // Takes every object's sprite away, then makes it again.
+    void f_RemoveObjects();
+    void F_ReInitObjects();
+
+private:
+    std::vector<CObject*> mouseObjects;  // reused by objectsUnderMouse
 };
+
+template <typename Program>
+bool CRun::getMouseOnObjectsEDX(int16_t oil, bool negate) {
+    auto* program = static_cast<Program*>(rhEvtProg);
+    if (program == nullptr) return negate;
+    CObject* ho = program->evt_FirstObject(oil);
+    if (ho == nullptr) return negate;
+    const std::vector<CObject*>& under = objectsUnderMouse();
+    if (under.empty()) return negate;
+    auto isUnder = [&under](CObject* o) { return std::find(under.begin(), under.end(), o) != under.end(); };
+    if (negate) {
+        for (; ho != nullptr; ho = program->evt_NextObject())
+            if (isUnder(ho)) return false;
+        return true;
+    }
+    bool kept = false;
+    for (; ho != nullptr; ho = program->evt_NextObject()) {
+        if (isUnder(ho))
+            kept = true;
+        else
+            program->evt_DeleteCurrentObject();
+    }
+    return kept;
+}
 
 template <typename Object>
 void CRun::init_Disappear(Object* hoPtr) {

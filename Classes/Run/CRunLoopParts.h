@@ -51,6 +51,9 @@ public:
     virtual void handle_GlobalEvents(CRun&, int32_t code, int32_t param) {}
     // Raises an event of an object's own: the object is the event's subject.
     virtual void handle_Event(CRun&, CObject*, int32_t code) {}
+    // Queues an event for the program's next pushed-events step: kind 0 a global event, 1 an
+    // object's own; the parameter, the object and its object-info handle go with it.
+    virtual void push_Event(CRun&, int32_t kind, int32_t code, int32_t param, CObject* object, int16_t oi) {}
     // Evaluates the plain event list the program keeps for the code, when it has one.
     virtual void computeEventListForCode(CRun&, int32_t code) {}
     virtual void clearCurrentObjectType(CRun&) {}

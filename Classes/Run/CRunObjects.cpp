@@ -7,11 +7,13 @@
 #include "CActive.h"
 #include "CCounter.h"
 #include "CCreateObjectInfo.h"
+#include "CEventProgram.h"
 #include "CExtension.h"
 #include "CGRB.h"
 #include "CLOList.h"
 #include "CLayer.h"
 #include "CLives.h"
+#include "CMoveBullet.h"
 #include "COIList.h"
 #include "CObjectCommon.h"
 #include "CQuestion.h"
@@ -20,7 +22,10 @@
 #include "CRunFrame.h"
 #include "CSaveGlobal.h"
 #include "CScore.h"
+#include "CSprite.h"
+#include "CSpriteGen.h"
 #include "CText.h"
+#include "ObjectWalk.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -248,6 +253,10 @@ void CRun::oi_Insert(CObject* ho) {
         info->oilObject = ho->hoNumber;
     }
     ho->hoOiList = info;
+    // The type's event lists, once the program is linked; an object made before the first link
+    // receives them from the link itself.
+    if (rhEvtProg != nullptr && rhEvtProg->bReady && !rhEvtProg->listPointers.empty())
+        ho->hoEvents = rhEvtProg->listPointers.data() + info->oilEvents / 4;
     ho->hoLimitFlags = static_cast<uint16_t>(info->oilLimitFlags);
     if (ho->hoHFII == -1)
         ho->hoHFII = info->oilHFII;
@@ -292,6 +301,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
         rhNObjects--;
         return;
     }
+    killShootPtr(ho);
     if (ho->rom) ho->rom->kill(fast);
     if (ho->rov) ho->rov->kill(fast);
     if (ho->ros) ho->ros->kill(true);
@@ -301,6 +311,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
     oi_Delete(ho);
     ho->hoCreationId = 0;
     ho->hoCallRoutine = 0;
+    if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
     rhObjectList[static_cast<size_t>(number)] = nullptr;
     firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
     rhNObjects--;
@@ -330,6 +341,39 @@ void CRun::destroy_List() {
 void CRun::killFrameObjects() {
     for (size_t i = 0; i < rhObjectList.size(); i++) f_KillObject(static_cast<int32_t>(i), true);
     rh4FirstQuickDisplay = rh4LastQuickDisplay = CHAIN_END;
+}
+
+void CRun::killShootPtr(CObject* shooter) {
+    constexpr int32_t MVTYPE_BULLET = 13;
+    // Most frames have no bullet waiting: the walk is skipped, and a kill stays cheap.
+    if (shooter == nullptr || CMoveBullet::waitingCount() == 0) return;
+    forEachLiveObject(*this, [shooter](CObject* ho) {
+        if (!ho->roc || ho->roc->rcMovementType != MVTYPE_BULLET || !ho->rom || !ho->rom->rmBullet) return;
+        CMoveBullet& bullet = *ho->rom->rmBullet;
+        if (bullet.MBul_Wait != 0 && bullet.MBul_ShootObject == shooter) bullet.startBullet();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites taken away and made again
+
+void CRun::f_RemoveObjects() {
+    forEachLiveObject(*this, [this](CObject* ho) {
+        if (!ho->ros || !ho->roc || ho->roc->rcSprite == nullptr) return;
+        CSprite* sprite = ho->roc->rcSprite;
+        ho->ros->rsZOrder = sprite->sprZOrder;
+        if (spriteGen != nullptr) spriteGen->delSpriteFast(sprite);
+        // The sprite is gone: the object forgets it, and its sprite part makes a new one later.
+        ho->roc->rcSprite = nullptr;
+        ho->ros->rsSpriteTaken = true;
+        if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
+    });
+}
+
+void CRun::F_ReInitObjects() {
+    forEachLiveObject(*this, [](CObject* ho) {
+        if (ho->ros) ho->ros->reInit_Spr(false);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

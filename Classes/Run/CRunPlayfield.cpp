@@ -186,36 +186,6 @@ CObject* CRun::find_HeaderObject(int16_t hlo) const {
     return nullptr;
 }
 
-void CRun::resetFrameLayers(int32_t layerIndex, bool) {
-    if (rhFrame == nullptr) return;
-    CRunFrame& f = *rhFrame;
-    for (size_t i = 0; i < f.layers.size(); i++) {
-        if (layerIndex != -1 && static_cast<int32_t>(i) != layerIndex) continue;
-        CLayer& layer = *f.layers[i];
-        for (int32_t j = 0; j < layer.nBkdLOs && f.LOList; j++) {
-            CLO* lo = f.LOList->getLOFromIndex(add(layer.nFirstLOIndex, j));
-            if (lo == nullptr) continue;
-            for (void*& sprite : lo->loSpr) {
-                if (sprite != nullptr && spriteGen != nullptr) spriteGen->delSpriteFast(static_cast<CSprite*>(sprite));
-                sprite = nullptr;
-            }
-        }
-        if (layer.pBkd2) {
-            // Each record deletes its own sprites at once.
-            for (int32_t j = 0; j < layer.pBkd2->size(); j++) delete static_cast<CBkd2*>(layer.pBkd2->get(j));
-            layer.pBkd2.reset();
-        }
-        layer.dwOptions = layer.backUp_dwOptions;
-        layer.xCoef = layer.backUp_xCoef;
-        layer.yCoef = layer.backUp_yCoef;
-        layer.nBkdLOs = layer.backUp_nBkdLOs;
-        layer.nFirstLOIndex = layer.backUp_nFirstLOIndex;
-        layer.x = layer.y = layer.dx = layer.dy = 0;
-        y_Ladder_Reset(static_cast<int32_t>(i));
-        layer.pLadders.reset();
-    }
-}
-
 void CRun::f_ShowAllObjects(int32_t layer, bool show) {
     if (playfieldObjects != nullptr) playfieldObjects->showAllObjects(*this, layer, show);
 }

@@ -242,7 +242,7 @@ TEST(SystemExpressions, IndexOfARunningFastLoop) {
     int main = x.addString(u"MAIN"), other = x.addString(u"other");
     E mainIndex = Args(46).s(main).done();
     expectCases(x, {{"no loop list", mainIndex, I(0)}});
-    x.run.rh4FastLoops = std::make_unique<CArrayList<void>>();
+    x.run.rh4FastLoops = std::make_unique<CArrayList<CLoop>>();
     CLoop a, b;
     a.name = u"inner";
     a.index = 2;

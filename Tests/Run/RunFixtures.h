@@ -69,7 +69,10 @@ public:
     void computeEventListForCode(CRun&, int32_t) override { log("inputList"); }
     void setCurrentClick(CRun&, int32_t) override { log("clearClick"); }
     void redrawLevel(CRun&, int flags) override { log("redrawLevel " + std::to_string(flags)); }
-    void resetFrameLayers(CRun&, int, bool) override { log("resetFrameLayers"); }
+    void resetFrameLayers(CRun& run, int layer, bool flag) override {
+        log("resetFrameLayers");
+        run.resetFrameLayers(layer, flag);
+    }
     void screen_Update(CRun&) override { log("screen_Update"); }
     void captureFrameImage(CRun&) override { log("captureFrameImage"); }
     void loadGlobalObjectsData(CRun&) override { log("loadGlobalObjectsData"); }
