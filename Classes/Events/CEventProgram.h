@@ -209,7 +209,18 @@ private:
     void takeActionExtent(CObjInfo* oil);
     CObject* extentNext(const CObjInfo* oil, const CObject* ho, bool selected) const;
     CObject* qualExtentFrom(CQualToOiList* qoil, int32_t from, bool selected, int32_t& pos);
-    CObject* qualExtentNext(CQualToOiList* qoil, const CObject* ho, bool selected, int32_t& pos);
+    // The state of an action iteration, held by a type or by a qualifier.
+    struct ActionIteration {
+        int32_t& actionCount;
+        int32_t& loopCount;
+        int32_t& way;
+        int32_t& current;
+        int32_t& next;
+        int8_t& nextFlag;
+        int32_t& pos;  // the pair position of the next object (qualifiers)
+    };
+    template <typename Start, typename First, typename After>
+    CObject* actionIterate(ActionIteration it, Start&& start, First&& first, After&& after);
 
 private:
     void resetHeader();

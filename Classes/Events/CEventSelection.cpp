@@ -14,6 +14,7 @@
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CRun.h"
+#include "SelectionChain.h"
 
 namespace {
 
@@ -100,11 +101,7 @@ void startSelection(const CEventProgram& prog, CObjInfo* oil) {
 }
 
 // Empties the type's selection in this evaluation.
-void emptySelection(const CEventProgram& prog, CObjInfo* oil) {
-    oil->oilEventCount = prog.rh2EventCount;
-    oil->oilListSelected = NO_OBJECT;
-    oil->oilNumOfSelected = 0;
-}
+void emptySelection(const CEventProgram& prog, CObjInfo* oil) { SelectionChain(oil, prog.rh2EventCount); }
 
 bool hasSelection(const CEventProgram& prog, const CObjInfo* oil) {
     return oil != nullptr && oil->oilEventCount == prog.rh2EventCount && oil->oilListSelected >= 0;
@@ -147,14 +144,9 @@ CObject* CEventProgram::qualProc(int16_t oiList) {
     rh2EventQualPos = qoil;
     CObject* first = nullptr;
     forEachPair(qoil, [&](int32_t pos, int16_t, int16_t index) {
-        CObjInfo* oil = oilAt(index);
-        if (!hasSelection(*this, oil)) return true;
-        first = objectAt(oil->oilListSelected);
+        first = walkEnter(oilAt(index), index);
         if (first == nullptr) return true;
         rh2EventQualPosNum = pos;
-        rh2EventPrevOiList = oil;
-        rh2EventPosOiList = index;
-        rh2EventPos = first;
         return false;
     });
     return first;
@@ -368,20 +360,9 @@ void CEventProgram::evt_BranchSelectedObjects() {
         if (oil == nullptr || oil->oilEventCountOR != rh4EventCountOR) continue;
         // The union of what the branches selected, in chain order; empty when no branch that held
         // selected any of the type's objects.
-        oil->oilEventCount = rh2EventCount;
-        oil->oilListSelected = NO_OBJECT;
-        oil->oilNumOfSelected = 0;
-        CObject* last = nullptr;
-        for (CObject* ho = objectAt(oil->oilObject); ho != nullptr; ho = objectAt(ho->hoNumNext)) {
-            if (ho->hoSelectedInOR == 0) continue;
-            if (last != nullptr)
-                last->hoNextSelected = ho->hoNumber;
-            else
-                oil->oilListSelected = ho->hoNumber;
-            ho->hoNextSelected = NO_OBJECT;
-            last = ho;
-            oil->oilNumOfSelected++;
-        }
+        SelectionChain chain(oil, rh2EventCount);
+        for (CObject* ho = objectAt(oil->oilObject); ho != nullptr; ho = objectAt(ho->hoNumNext))
+            if (ho->hoSelectedInOR != 0) chain.add(ho);
     }
 }
 
@@ -520,19 +501,10 @@ int32_t CEventProgram::narrowTypes(int16_t type, Test&& test) {
         bool selected = oil->oilEventCount == rh2EventCount;
         CObject* ho = selected ? objectAt(oil->oilListSelected)
                                : (rh4ConditionsFalse ? nullptr : objectAt(oil->oilObject));
-        emptySelection(*this, oil);
-        CObject* last = nullptr;
+        SelectionChain chain(oil, rh2EventCount);
         while (ho != nullptr) {
             CObject* next = objectAt(selected ? ho->hoNextSelected : ho->hoNumNext);
-            if (!isDestroyed(ho) && test(ho)) {
-                if (last != nullptr)
-                    last->hoNextSelected = ho->hoNumber;
-                else
-                    oil->oilListSelected = ho->hoNumber;
-                ho->hoNextSelected = NO_OBJECT;
-                last = ho;
-                oil->oilNumOfSelected++;
-            }
+            if (!isDestroyed(ho) && test(ho)) chain.add(ho);
             ho = next;
         }
         kept += oil->oilNumOfSelected;
@@ -611,53 +583,79 @@ CObject* CEventProgram::extentNext(const CObjInfo* oil, const CObject* ho, bool 
     return objectAt(selected ? ho->hoNextSelected : ho->hoNumNext);
 }
 
+// The action iteration of a type or a qualifier, with its state `it` and three steps: `start`
+// fixes the extents and answers whether the conditions selected the type (or one of the types);
+// `first` answers the first object of the selected objects or of all objects, with its pair
+// position; `after` the object after one, null past the last.
+template <typename Start, typename First, typename After>
+CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&& first, After&& after) {
+    repeatFlag = false;
+    if (it.actionCount != rh2ActionCount) {
+        it.actionCount = rh2ActionCount;
+        it.loopCount = rh2ActionLoopCount;
+        it.way = WAY_NONE;
+        it.nextFlag = 0;
+        bool stamped = start();
+        int32_t pos = -1;
+        bool selected = stamped;
+        CObject* o = selected ? first(true, pos) : nullptr;
+        if (o == nullptr) {
+            if (stamped && rh2EnablePick) return nullptr;
+            selected = false;
+            o = first(false, pos);
+        }
+        if (o == nullptr) return nullptr;
+        it.current = o->hoNumber;
+        if (CObject* next = after(o, selected, pos)) {
+            it.next = next->hoNumber;
+            it.pos = pos;
+            it.nextFlag = 1;
+            it.way = selected ? WAY_SELECTED : WAY_ALL;
+        } else {
+            it.way = WAY_ONE;
+        }
+        repeatFlag = it.nextFlag != 0;
+        return o;
+    }
+    if (it.way == WAY_NONE) return nullptr;
+    if (it.loopCount != rh2ActionLoopCount) {
+        it.loopCount = rh2ActionLoopCount;
+        if (it.way != WAY_ONE) {
+            bool selected = it.way == WAY_SELECTED;
+            int32_t pos = it.pos;
+            CObject* current = objectAt(it.next);
+            if (current == nullptr) current = first(selected, pos);
+            if (current == nullptr) {
+                it.way = WAY_NONE;
+                return nullptr;
+            }
+            it.current = current->hoNumber;
+            CObject* next = after(current, selected, pos);
+            it.nextFlag = next != nullptr ? 1 : 0;
+            // At the end the iteration starts over, for actions whose other types have more objects.
+            if (next == nullptr) next = first(selected, pos);
+            it.next = next != nullptr ? next->hoNumber : NO_OBJECT;
+            it.pos = pos;
+        }
+    }
+    repeatFlag = it.nextFlag != 0;
+    return objectAt(it.current);
+}
+
 CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
     CObjInfo* oil = oilAt(oilIndex);
     repeatFlag = false;
     if (oil == nullptr) return nullptr;
-    if (oil->oilActionCount != rh2ActionCount) {
-        oil->oilActionCount = rh2ActionCount;
-        oil->oilActionLoopCount = rh2ActionLoopCount;
-        takeActionExtent(oil);
-        oil->oilCurrentRoutine = WAY_NONE;
-        oil->oilNextFlag = 0;
-        bool stamped = oil->oilEventCount == rh2EventCount;
-        bool selected = stamped && oil->oilExtentSelFirst >= 0;
-        if (stamped && !selected && rh2EnablePick) return nullptr;
-        CObject* first = objectAt(selected ? oil->oilExtentSelFirst : oil->oilExtentFirst);
-        if (first == nullptr) return nullptr;
-        oil->oilCurrentOi = first->hoNumber;
-        if (CObject* next = extentNext(oil, first, selected)) {
-            oil->oilNext = next->hoNumber;
-            oil->oilNextFlag = 1;
-            oil->oilCurrentRoutine = selected ? WAY_SELECTED : WAY_ALL;
-        } else {
-            oil->oilCurrentRoutine = WAY_ONE;
-        }
-        repeatFlag = oil->oilNextFlag != 0;
-        return first;
-    }
-    if (oil->oilCurrentRoutine == WAY_NONE) return nullptr;
-    if (oil->oilActionLoopCount != rh2ActionLoopCount) {
-        oil->oilActionLoopCount = rh2ActionLoopCount;
-        if (oil->oilCurrentRoutine != WAY_ONE) {
-            bool selected = oil->oilCurrentRoutine == WAY_SELECTED;
-            int16_t head = selected ? oil->oilExtentSelFirst : oil->oilExtentFirst;
-            CObject* current = objectAt(oil->oilNext);
-            if (current == nullptr) current = objectAt(head);
-            if (current == nullptr) {
-                oil->oilCurrentRoutine = WAY_NONE;
-                return nullptr;
-            }
-            oil->oilCurrentOi = current->hoNumber;
-            CObject* next = extentNext(oil, current, selected);
-            // At the end the iteration starts over, for actions whose other types have more objects.
-            oil->oilNext = next != nullptr ? next->hoNumber : head;
-            oil->oilNextFlag = next != nullptr ? 1 : 0;
-        }
-    }
-    repeatFlag = oil->oilNextFlag != 0;
-    return objectAt(oil->oilCurrentOi);
+    int32_t pos = 0;  // one type: no pair position
+    return actionIterate(
+        {oil->oilActionCount, oil->oilActionLoopCount, oil->oilCurrentRoutine, oil->oilCurrentOi, oil->oilNext,
+         oil->oilNextFlag, pos},
+        [&] {
+            takeActionExtent(oil);
+            return oil->oilEventCount == rh2EventCount;
+        },
+        [&](bool selected, int32_t&) { return objectAt(selected ? oil->oilExtentSelFirst : oil->oilExtentFirst); },
+        [&](const CObject* ho, bool selected, int32_t&) { return extentNext(oil, ho, selected); });
 }
 
 // The first object from pair position `from` on of a qualifier's iteration (the selected objects of
@@ -676,76 +674,36 @@ CObject* CEventProgram::qualExtentFrom(CQualToOiList* qoil, int32_t from, bool s
     return found;
 }
 
-CObject* CEventProgram::qualExtentNext(CQualToOiList* qoil, const CObject* ho, bool selected, int32_t& pos) {
-    if (pos >= 0 && pos + 1 < qoil->nQoi) {
-        if (CObjInfo* oil = oilAt(qoil->qoiList[pos + 1])) {
-            if (CObject* next = extentNext(oil, ho, selected)) return next;
-        }
-    }
-    return qualExtentFrom(qoil, pos + 2, selected, pos);
-}
-
 CObject* CEventProgram::get_CurrentObjectQualifier(int16_t oiList) {
     CQualToOiList* qoil = qualAt(oiList);
     repeatFlag = false;
     if (qoil == nullptr) return nullptr;
-    if (qoil->qoiActionCount != rh2ActionCount) {
-        qoil->qoiActionCount = rh2ActionCount;
-        qoil->qoiActionLoopCount = rh2ActionLoopCount;
-        qoil->qoiCurrentRoutine = WAY_NONE;
-        qoil->qoiNextFlag = 0;
-        bool anySelected = false;
-        forEachPair(qoil, [&](int32_t, int16_t, int16_t index) {
-            if (CObjInfo* oil = oilAt(index)) {
-                takeActionExtent(oil);
-                anySelected = anySelected || oil->oilEventCount == rh2EventCount;
+    int32_t actionPos = qoil->qoiActionPos;
+    CObject* ho = actionIterate(
+        {qoil->qoiActionCount, qoil->qoiActionLoopCount, qoil->qoiCurrentRoutine, qoil->qoiCurrentOi, qoil->qoiNext,
+         qoil->qoiNextFlag, actionPos},
+        [&] {
+            bool anySelected = false;
+            forEachPair(qoil, [&](int32_t, int16_t, int16_t index) {
+                if (CObjInfo* oil = oilAt(index)) {
+                    takeActionExtent(oil);
+                    anySelected = anySelected || oil->oilEventCount == rh2EventCount;
+                }
+                return true;
+            });
+            qoil->qoiSelectedFlag = anySelected ? 1 : 0;
+            return anySelected;
+        },
+        [&](bool selected, int32_t& pos) { return qualExtentFrom(qoil, 0, selected, pos); },
+        [&](const CObject* o, bool selected, int32_t& pos) -> CObject* {
+            if (pos >= 0 && pos + 1 < qoil->nQoi) {
+                if (CObjInfo* oil = oilAt(qoil->qoiList[pos + 1]))
+                    if (CObject* next = extentNext(oil, o, selected)) return next;
             }
-            return true;
+            return qualExtentFrom(qoil, pos + 2, selected, pos);
         });
-        qoil->qoiSelectedFlag = anySelected ? 1 : 0;
-        int32_t pos = -1;
-        bool selected = anySelected;
-        CObject* first = selected ? qualExtentFrom(qoil, 0, true, pos) : nullptr;
-        if (first == nullptr) {
-            if (anySelected && rh2EnablePick) return nullptr;
-            selected = false;
-            first = qualExtentFrom(qoil, 0, false, pos);
-        }
-        if (first == nullptr) return nullptr;
-        qoil->qoiCurrentOi = first->hoNumber;
-        if (CObject* next = qualExtentNext(qoil, first, selected, pos)) {
-            qoil->qoiNext = next->hoNumber;
-            qoil->qoiActionPos = pos;
-            qoil->qoiNextFlag = 1;
-            qoil->qoiCurrentRoutine = selected ? WAY_SELECTED : WAY_ALL;
-        } else {
-            qoil->qoiCurrentRoutine = WAY_ONE;
-        }
-        repeatFlag = qoil->qoiNextFlag != 0;
-        return first;
-    }
-    if (qoil->qoiCurrentRoutine == WAY_NONE) return nullptr;
-    if (qoil->qoiActionLoopCount != rh2ActionLoopCount) {
-        qoil->qoiActionLoopCount = rh2ActionLoopCount;
-        if (qoil->qoiCurrentRoutine != WAY_ONE) {
-            bool selected = qoil->qoiCurrentRoutine == WAY_SELECTED;
-            int32_t pos = qoil->qoiActionPos;
-            CObject* current = objectAt(qoil->qoiNext);
-            if (current == nullptr) current = qualExtentFrom(qoil, 0, selected, pos);
-            if (current == nullptr) {
-                qoil->qoiCurrentRoutine = WAY_NONE;
-                return nullptr;
-            }
-            qoil->qoiCurrentOi = current->hoNumber;
-            CObject* next = qualExtentNext(qoil, current, selected, pos);
-            qoil->qoiNextFlag = next != nullptr ? 1 : 0;
-            if (next == nullptr) next = qualExtentFrom(qoil, 0, selected, pos);
-            qoil->qoiNext = next != nullptr ? next->hoNumber : NO_OBJECT;
-            qoil->qoiActionPos = pos;
-        }
-    }
-    repeatFlag = qoil->qoiNextFlag != 0;
-    return objectAt(qoil->qoiCurrentOi);
+    qoil->qoiActionPos = actionPos;
+    return ho;
 }
 
 CObject* CEventProgram::get_CurrentObjects(int16_t oiList) {
@@ -777,38 +735,35 @@ CObject* CEventProgram::get_ActionObjects(tagEVT act) {
     return get_ParamActionObjects(act.evtOiList(), act);
 }
 
-int16_t CEventProgram::qoi_GetNextListSelected(CQualToOiList* qoil) {
+namespace {
+
+// From the qualifier's cursor on, the head of the next type's selection in this evaluation (or, for
+// `selected` false, of its objects); the cursor moves past that type. Negative at the end.
+int16_t nextTypeHead(const CEventProgram& prog, CQualToOiList* qoil, bool selected) {
     int16_t found = -1;
     int32_t after = qoil != nullptr ? qoil->qoiActionPos : 0;
     forEachPair(qoil, [&](int32_t pos, int16_t, int16_t index) {
         if (pos < after) return true;
         qoil->qoiActionPos = pos + 2;
-        CObjInfo* oil = oilAt(index);
-        if (!hasSelection(*this, oil) || objectAt(oil->oilListSelected) == nullptr) return true;
-        found = oil->oilListSelected;
+        CObjInfo* oil = prog.oilAt(index);
+        if (oil == nullptr || (selected && !hasSelection(prog, oil))) return true;
+        int16_t head = selected ? oil->oilListSelected : oil->oilObject;
+        if (prog.objectAt(head) == nullptr) return true;
+        found = head;
         return false;
     });
     return found;
 }
+
+}  // namespace
+
+int16_t CEventProgram::qoi_GetNextListSelected(CQualToOiList* qoil) { return nextTypeHead(*this, qoil, true); }
+int16_t CEventProgram::qoi_GetNextList(CQualToOiList* qoil) { return nextTypeHead(*this, qoil, false); }
 
 int16_t CEventProgram::qoi_GetFirstListSelected(CQualToOiList* qoil) {
     if (qoil == nullptr) return -1;
     qoil->qoiActionPos = 0;
     return qoi_GetNextListSelected(qoil);
-}
-
-int16_t CEventProgram::qoi_GetNextList(CQualToOiList* qoil) {
-    int16_t found = -1;
-    int32_t after = qoil != nullptr ? qoil->qoiActionPos : 0;
-    forEachPair(qoil, [&](int32_t pos, int16_t, int16_t index) {
-        if (pos < after) return true;
-        qoil->qoiActionPos = pos + 2;
-        CObjInfo* oil = oilAt(index);
-        if (oil == nullptr || objectAt(oil->oilObject) == nullptr) return true;
-        found = oil->oilObject;
-        return false;
-    });
-    return found;
 }
 
 int16_t CEventProgram::qoi_GetFirstList(CQualToOiList* qoil) {

@@ -5,6 +5,7 @@
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "SelectionChain.h"
 
 ObjectSelection::ObjectSelection(CRunApp* app) : rhPtr(app) {
     ready();
@@ -54,45 +55,28 @@ void ObjectSelection::selectAll(int16_t oi) {
 }
 
 void ObjectSelection::selectNone(int16_t oi) {
-    CObjInfo* oil = getOILFromOi(oi);
-    if (oil == nullptr) return;
-    oil->oilEventCount = eventProgram->rh2EventCount;
-    oil->oilNumOfSelected = 0;
-    oil->oilListSelected = CObject::NO_OBJECT;
+    if (CObjInfo* oil = getOILFromOi(oi)) SelectionChain(oil, eventProgram->rh2EventCount);
 }
 
 void ObjectSelection::selectOneObject(CObject* object) {
     if (object == nullptr || object->hoOiList == nullptr || !ready()) return;
-    CObjInfo* oil = object->hoOiList;
-    oil->oilEventCount = eventProgram->rh2EventCount;
-    oil->oilNumOfSelected = 1;
-    oil->oilListSelected = object->hoNumber;
-    object->hoNextSelected = CObject::NO_OBJECT;
+    SelectionChain(object->hoOiList, eventProgram->rh2EventCount).add(object);
 }
 
 void ObjectSelection::selectObjects(int16_t oi, CObject* const* objects, int32_t count) {
     CObjInfo* oil = getOILFromOi(oi);
     if (oil == nullptr || objects == nullptr || count < 1) return;
-    oil->oilEventCount = eventProgram->rh2EventCount;
-    oil->oilNumOfSelected = 0;
-    oil->oilListSelected = CObject::NO_OBJECT;
     // An object given twice, or one of another type, would tie the chain into a loop or into
     // another type's objects: each object of the type joins once.
+    SelectionChain chain(oil, eventProgram->rh2EventCount);
     seen.assign(run->rhObjectList.size(), 0);
-    CObject* last = nullptr;
     for (int32_t i = 0; i < count; i++) {
         CObject* ho = objects[i];
         if (ho == nullptr || ho->hoOiList != oil || ho->hoNumber < 0) continue;
         size_t number = static_cast<size_t>(ho->hoNumber);
         if (number >= seen.size() || seen[number] != 0) continue;
         seen[number] = 1;
-        if (last != nullptr)
-            last->hoNextSelected = ho->hoNumber;
-        else
-            oil->oilListSelected = ho->hoNumber;
-        ho->hoNextSelected = CObject::NO_OBJECT;
-        last = ho;
-        oil->oilNumOfSelected++;
+        chain.add(ho);
     }
 }
 
@@ -108,20 +92,10 @@ bool ObjectSelection::filterNonQualifierObjects(void* context, int16_t oi, bool 
     if (oil->oilEventCount != eventProgram->rh2EventCount) selectAll(oi);
     if (oil->oilNumOfSelected <= 0) return false;
     CObject* ho = eventProgram->objectAt(oil->oilListSelected);
-    oil->oilListSelected = CObject::NO_OBJECT;
-    oil->oilNumOfSelected = 0;
-    CObject* last = nullptr;
+    SelectionChain chain(oil, oil->oilEventCount);
     while (ho != nullptr) {
         CObject* next = eventProgram->objectAt(ho->hoNextSelected);
-        if (filter(context, ho) != negate) {
-            if (last != nullptr)
-                last->hoNextSelected = ho->hoNumber;
-            else
-                oil->oilListSelected = ho->hoNumber;
-            ho->hoNextSelected = CObject::NO_OBJECT;
-            last = ho;
-            oil->oilNumOfSelected++;
-        }
+        if (filter(context, ho) != negate) chain.add(ho);
         ho = next;
     }
     return oil->oilNumOfSelected > 0;
