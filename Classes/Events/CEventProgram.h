@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,9 +18,10 @@
 #include "EventRecords.h"
 
 class CFile;
+class CObjInfo;
+class CObject;
 class CRunApp;
 class CRun;
-class CObject;
 
 class CEventProgram {
 public:
@@ -170,13 +172,105 @@ public:
     std::vector<std::vector<int16_t>> oilColLists;
     std::unordered_set<uint32_t> colBufferPairs;
 
-    // Selection operations the routine dispatch calls (CEventSelection.cpp).
-    CObject* evt_FirstObject(int16_t sEvtOiList);
+    // Object selection: conditions narrow the objects of a type (or of every type of a qualifier)
+    // the rest of the event works on, actions and expressions take their objects from it. A
+    // selection lives in the object types and objects (oilEventCount, oilListSelected,
+    // oilNumOfSelected, hoNextSelected); object-list fields are indexes in the run header's
+    // rhOiList, or a qualifier number with bit 15 set, -1 for none.
+    // A zone of the counting and zone operations, in frame coordinates.
+    struct tagZONE {
+        int16_t left = 0, top = 0, right = 0, bottom = 0;
+        // The four s16 at the start of a zone parameter's data.
+        static tagZONE fromParam(tagEVP param);
+    };
+    // Walks over the current selection of a type or qualifier field; the start puts the number of
+    // selected objects in evtNSelectedObjects. Null at the end.
+    CObject* evt_FirstObject(int16_t oiList);
     CObject* evt_NextObject();
+    CObject* qualProc(int16_t oiList);
     void evt_DeleteCurrentObject();
-    void evt_AddCurrentObject(CObject* pHo);
-    CObject* get_ActionObjects(tagEVT pe);
-    CObject* get_ExpressionObjects(int16_t expoi);
+    void evt_AddCurrentObject(CObject* ho);
+    void evt_AddCurrentQualifier(int16_t oiList);
+    void deselectThem(int16_t oil);
+    void evt_ForceOneObject(int16_t oiList, CObject* ho);
+    // Type-wide walks over every entry of an object type (-1: of every type).
+    CObject* evt_FirstObjectFromType(int16_t type);
+    CObject* evt_NextObjectFromType();
+    CObject* evt_SelectAllFromType(int16_t type, bool flag);
+    void evt_DeleteCurrentType(int16_t type);
+    void evt_DeleteCurrent();
+    // OR events: marks the objects selected by a branch; rebuilds the selections from the marks.
+    void evt_MarkSelectedObjects();
+    void evt_BranchSelectedObjects();
+    bool pickFromId(int32_t fixed);
+    // Counting: the running count is in evtNSelectedObjects; the object at the stop position is
+    // answered (countThem: 1-based, the others 0-based), null when the count runs out.
+    CObject* countThem(int16_t oil, int32_t stop);
+    CObject* count_ObjectsFromOiList(int16_t oiList, int32_t stop);
+    CObject* count_ObjectsFromType(int16_t type, int32_t stop);
+    CObject* count_ZoneTypeObjects(const tagZONE& zone, int32_t stop, int16_t type);
+    int32_t czoCountThem(int16_t oil, const tagZONE& zone);
+    int32_t count_ZoneOneObject(int16_t oiList, const tagZONE& zone);
+    int32_t select_ZoneTypeObjects(const tagZONE& zone, int16_t type);
+    int32_t select_LineOfSight(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    static bool ctoCompare(const tagZONE& zone, const CObject* ho);
+    static bool czaCompare(const tagZONE& zone, const CObject* ho);
+    static bool losCompare(double x1, double y1, double x2, double y2, const CObject* ho);
+    // Sets bit `index` and answers whether it was set; nothing (false) for an index outside the bits.
+    static bool bts(std::span<uint32_t> bits, int32_t index);
+    // Actions and expressions: the object of the current action pass (or of the conditions).
+    CObject* get_ActionObjects(tagEVT act);
+    CObject* get_ParamActionObjects(int16_t oiList, tagEVT act);
+    CObject* get_CurrentObjects(int16_t oiList);
+    CObject* get_CurrentObject(int16_t oil);
+    CObject* get_CurrentObjectQualifier(int16_t oiList);
+    CObject* get_ExpressionObjects(int16_t oiList);
+    // The first selected object (the first object) of the qualifier's next type that has one;
+    // negative at the end.
+    int16_t qoi_GetFirstListSelected(CQualToOiList* qoil);
+    int16_t qoi_GetNextListSelected(CQualToOiList* qoil);
+    int16_t qoi_GetFirstList(CQualToOiList* qoil);
+    int16_t qoi_GetNextList(CQualToOiList* qoil);
+    // The run header's object type at an index, the qualifier of a field and the object of a number
+    // (null when out of range or empty).
+    CObjInfo* oilAt(int32_t oil) const;
+    CQualToOiList* qualAt(int16_t oiList) const;
+    CObject* objectAt(int32_t number) const;
+
+    CObject* rh2EventPos = nullptr;        // the walk's current object; null once the head was removed
+    int16_t rh2EventPosOiList = -1;        // its type's index
+    CObject* rh2EventPrev = nullptr;       // the object before it in the chain, null at the head
+    CObjInfo* rh2EventPrevOiList = nullptr;  // the type being walked
+    int16_t rh2EventType = -1;             // the object type of a type-wide walk, -1 every type
+    CQualToOiList* rh2EventQualPos = nullptr;  // the qualifier being walked
+    int32_t rh2EventQualPosNum = -1;       // the position of the current pair in its list
+    int32_t evtNSelectedObjects = 0;
+    bool repeatFlag = false;               // more objects remain for the current action
+    bool rh2EnablePick = false;            // an empty selection means no object, not all objects
+
+private:
+    CObject* walkEnter(CObjInfo* oil, int16_t index);
+    CObject* walkStep();
+    CObject* walkEnterTypeFrom(int32_t from);
+    template <typename F>
+    void forCounted(CObjInfo* oil, F&& f);
+    template <typename Test>
+    int32_t narrowTypes(int16_t type, Test&& test);
+    void takeActionExtent(CObjInfo* oil);
+    CObject* extentNext(const CObjInfo* oil, const CObject* ho, bool selected) const;
+    CObject* qualExtentFrom(CQualToOiList* qoil, int32_t from, bool selected, int32_t& pos);
+    // The state of an action iteration, held by a type or by a qualifier.
+    struct ActionIteration {
+        int32_t& actionCount;
+        int32_t& loopCount;
+        int32_t& way;
+        int32_t& current;
+        int32_t& next;
+        int8_t& nextFlag;
+        int32_t& pos;  // the pair position of the next object (qualifiers)
+    };
+    template <typename Start, typename First, typename After>
+    CObject* actionIterate(ActionIteration it, Start&& start, First&& first, After&& after);
 
 private:
     void resetHeader();

@@ -36,4 +36,9 @@ public:
     int16_t oilQualifiers[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::unique_ptr<std::u16string> oilName;
     std::unique_ptr<int16_t[]> oilColList;  // filled by the event program
+    // The objects the action iteration hands out, fixed when an action run first reaches the type so
+    // that objects created meanwhile do not join it: the action count it was taken at, the first and
+    // last selected objects, and the first and last objects of the type (negative: none).
+    int32_t oilExtentCount = -1;
+    int16_t oilExtentSelFirst = -1, oilExtentSelLast = -1, oilExtentFirst = -1, oilExtentLast = -1;
 };

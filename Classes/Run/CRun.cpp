@@ -11,6 +11,7 @@
 #include "CLOList.h"
 #include "COIList.h"
 #include "CObject.h"
+#include "ObjectSelection.h"
 #include "CObjectCommon.h"
 #include "CPlayfieldParts.h"
 #include "CRunApp.h"
@@ -57,6 +58,7 @@ int32_t CRun::allocRunHeader() {
     rhObjectList.assign(static_cast<size_t>(rhMaxObjects), nullptr);
 
     rhEvtProg = rhApp != nullptr ? rhApp->events.get() : nullptr;
+    objectSelection = std::make_unique<ObjectSelection>(rhApp);
     if (rhEvtProg != nullptr) rhEvtProg->setCRun(this);
 
     rhMaxOI = 0;
@@ -123,6 +125,7 @@ void CRun::freeRunHeader() {
     rhTempValues.clear();
     rhTempValues.shrink_to_fit();
     rhCurTempValue = rhMaxTempValues = rhBaseTempValues = 0;
+    objectSelection.reset();
     evaTmp.reset();
     parts->clearPruneList(*this);
 }

@@ -36,6 +36,7 @@ class CObject;
 class CRunApp;
 class CRunFrame;
 class ISubApplicationObject;
+class ObjectSelection;
 
 class CRun {
 public:
@@ -162,6 +163,7 @@ public:
     CRunFrame* rhFrame = nullptr;
     CEventProgram* rhEvtProg = nullptr;
     std::unique_ptr<CValue> evaTmp;
+    std::unique_ptr<ObjectSelection> objectSelection;  // offered to extension objects; made per frame
     std::unique_ptr<std::u16string> rhTempString;
 
     // Object table.

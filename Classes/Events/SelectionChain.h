@@ -1,0 +1,32 @@
+// Makes a type's selection afresh from objects given one by one, in the order given: the chain
+// through hoNextSelected, its head in oilListSelected and its count in oilNumOfSelected.
+#pragma once
+
+#include <cstdint>
+
+#include "CObjInfo.h"
+#include "CObject.h"
+
+class SelectionChain {
+public:
+    // Stamps the type and empties its selection.
+    SelectionChain(CObjInfo* oil, int32_t stamp) : oil(oil) {
+        oil->oilEventCount = stamp;
+        oil->oilListSelected = CObject::NO_OBJECT;
+        oil->oilNumOfSelected = 0;
+    }
+    // Appends an object that is not in the chain yet.
+    void add(CObject* ho) {
+        if (last != nullptr)
+            last->hoNextSelected = ho->hoNumber;
+        else
+            oil->oilListSelected = ho->hoNumber;
+        ho->hoNextSelected = CObject::NO_OBJECT;
+        last = ho;
+        oil->oilNumOfSelected++;
+    }
+
+private:
+    CObjInfo* oil;
+    CObject* last = nullptr;
+};
