@@ -90,6 +90,11 @@ public:
     // The table entry at the low 16 bits of the fixed value (possibly null or a newer object).
     CObject* getObjectFromFixed(int32_t fixed) const;
 
+    // Triggers of the object's own condition n: raised at once, or pushed to the pushed-events step
+    // of the tick. Nothing while the run is paused.
+    void generateEvent(int32_t n, int32_t param);
+    void pushEvent(int32_t n, int32_t param);
+
     int16_t hoNumber = 0;
     int16_t hoNextSelected = -1;
     CRun* hoAdRunHeader = nullptr;

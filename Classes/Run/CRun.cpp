@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "CEventLoopParts.h"
 #include "CEventProgram.h"
 #include "CLOList.h"
 #include "COIList.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-// The run's own display steps, where no area gives its parts: the level drawing and the screen
-// update, and the layers' reset, which forgets the sprites of the frame's backdrop level objects.
-class DefaultParts : public CPlayfieldParts {
+// The run's own steps, where no area gives its parts: the event program's steps, the level drawing
+// and the screen update, and the layers' reset, which forgets the sprites of the frame's backdrop
+// level objects.
+class DefaultParts : public CEventLoopParts {
 public:
     void resetFrameLayers(CRun& run, int layer, bool) override {
         if (run.rhFrame == nullptr || !run.rhFrame->LOList) return;
@@ -348,6 +350,7 @@ int32_t CRun::doRunLoop() {
 int32_t CRun::restartFrame() {
     parts->stopAllSounds(*this);
     parts->killFrameObjects(*this);
+    if (rhEvtProg != nullptr) rhEvtProg->clearPushedEvents();
     y_KillLevel(false);
     freeLayerLists();
     parts->unBranchPrograms(*this);
@@ -477,6 +480,7 @@ int32_t CRun::killRunLoop(int32_t quit, bool keepSounds) {
     if (quit > 100) quit = LOOPEXIT_ENDGAME;
     parts->saveGlobalObjectsData(*this);
     parts->killFrameObjects(*this);
+    if (rhEvtProg != nullptr) rhEvtProg->clearPushedEvents();
     y_KillLevel(keepSounds);
     freeLayerLists();
     parts->unBranchPrograms(*this);

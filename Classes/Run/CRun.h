@@ -244,6 +244,18 @@ public:
 
     bool running = false;  // between initRunLoop and killRunLoop
 
+    // Event engine: an object's own condition n raised as a trigger, with its parameter.
+    void callEventExtension(CObject* ho, int32_t n, int32_t param);
+
+    // Provided by the evaluator.
+    CValue* get_EventExpressionAny(tagEVP param);
+    int32_t get_EventExpressionInt(tagEVP param);
+    std::u16string get_EventExpressionString(tagEVP param);
+
+    // Provided by the run services.
+    static void setXPosition(CObject* ho, int32_t x);
+    static void setYPosition(CObject* ho, int32_t y);
+
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)
     CRenderer* renderer = nullptr;              // plain reference
