@@ -119,7 +119,9 @@ public:
 // Parameters and records of the system object used by the tests.
 inline ExpressionWriter number(int32_t v) { return ExpressionWriter().integer(v); }
 inline EventParam value(int32_t v, int comparison = 0) { return eventparam::expression(22, comparison, number(v)); }
-inline EventParam text(std::u16string_view s) { return eventparam::expression(45, 0, ExpressionWriter().string(s)); }
+inline EventParam text(std::u16string_view s, int comparison = 0) {
+    return eventparam::expression(45, comparison, ExpressionWriter().string(s));
+}
 inline EventParam globalNumber(int n) { return eventparam::shortValue(50, n); }
 inline EventRecord always() {
     EventRecord r = condition(-1, -1);
