@@ -1,6 +1,7 @@
 #include "CSystemConditions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -339,23 +340,24 @@ void actSetGlobalString(tagEVT act, CRun* rh) {
     rh->rhApp->setGlobalStringAt(number, stringParam(rh, act, 1));
 }
 
-// Conditions -1 to -26 by slot -n - 1.
-const CndRoutine triggerConditions[26] = {
-    cndTrue,        cndFalse,          cndCompare,           cndRestrictForTime, cndRepeat,
-    cndOnce,        cndNotAlways,      cndCompareGlobalValue, cndFalse,          cndFalse,
-    cndFalse,       cndGroupActive,    cndFalse,             cndFalse,           cndTrue,
-    cndOnLoop,      cndFalse,          cndFalse,             cndFalse,           cndCompareGlobalString,
-    cndFalse,       cndFalse,          cndOnce,              cndFalse,           cndFalse,
-    cndChance,
-};
-const CndRoutine conditions[26] = {
-    cndTrue,        cndFalse,          cndCompare,           cndRestrictForTime, cndRepeat,
-    cndOnce,        cndNotAlways,      cndCompareGlobalValue, cndFalse,          cndFalse,
-    cndFalse,       cndGroupActive,    cndFalse,             cndFalse,           cndFalse,
-    cndFalse,       cndFalse,          cndFalse,             cndFalse,           cndCompareGlobalString,
-    cndFalse,       cndFalse,          cndOnce,              cndFalse,           cndFalse,
-    cndChance,
-};
+// Conditions -1 to -26 by slot -n - 1. The trigger table differs in -15, which holds only for a
+// trigger, and -16, the turn of a fast loop, which is raised only as a trigger.
+constexpr std::array<CndRoutine, 26> conditionTable(bool trigger) {
+    std::array<CndRoutine, 26> t = {
+        cndTrue,  cndFalse,       cndCompare, cndRestrictForTime, cndRepeat, cndOnce,  cndNotAlways,
+        cndCompareGlobalValue,    cndFalse,   cndFalse,           cndFalse,  cndGroupActive,
+        cndFalse, cndFalse,       cndFalse,   cndFalse,           cndFalse,  cndFalse, cndFalse,
+        cndCompareGlobalString,   cndFalse,   cndFalse,           cndOnce,   cndFalse, cndFalse,
+        cndChance,
+    };
+    if (trigger) {
+        t[14] = cndTrue;
+        t[15] = cndOnLoop;
+    }
+    return t;
+}
+constexpr std::array<CndRoutine, 26> triggerConditions = conditionTable(true);
+constexpr std::array<CndRoutine, 26> conditions = conditionTable(false);
 const ActRoutine actions[27] = {
     actNothing,         actNothing,        actNothing,        actSetGlobalValue, actSubGlobalValue,
     actAddGlobalValue,  actActivateGroup,  actDeactivateGroup, actNothing,       actNothing,
