@@ -161,7 +161,7 @@ public:
     // The event lists: (group offset, condition offset) pairs from the start of pEvents, each list
     // ended by -1. The every-tick list comes first and always holds its end, so no other list is at 0.
     std::vector<int32_t> eventPointers;
-    std::array<const uint32_t*, 8> rhEvents{};  // 0: listPointers; k: the slots of system type -k
+    std::array<uint32_t*, 8> rhEvents{};  // 0: listPointers; k: the slots of system type -k
     const int32_t* rhEventAlways = nullptr;       // the every-tick list; null when it is empty
     const int32_t* rh4TimerEventsBase = nullptr;  // the list of timer condition -3; null when empty
     const int16_t* qualOilPtr = nullptr;
@@ -271,6 +271,47 @@ private:
     };
     template <typename Start, typename First, typename After>
     CObject* actionIterate(ActionIteration it, Start&& start, First&& first, After&& after);
+
+public:
+    // Evaluation of event lists and actions; triggered, timer, click and pushed events.
+    // An event list is a run of (group offset, condition offset) pairs counted from the start of the
+    // event buffer, ended by -1. With a trigger (an object, or systemTrigger() for a system code) the
+    // head condition of each event or branch goes through the trigger dispatch.
+    void computeEventList(const int32_t* list, CObject* trigger);
+    void call_Actions(tagEVT firstAction);
+    void call_Stops(tagEVT firstAction, CObject* ho);
+    void endShuffle();
+    static CObject* systemTrigger();
+    void handle_GlobalEvents(int32_t code);
+    bool handle_Event(CObject* ho, int32_t code);
+    void compute_TimerEvents();
+    void restartTimerEvents();
+    void push_Event(int32_t kind, int32_t code, int32_t param, CObject* ho, int16_t oi);
+    void handle_PushedEvents();
+    // Drops the pending pushed events (the frame's objects they name are gone).
+    void clearPushedEvents() { rh2PushedEvents.clear(); }
+    void onMouseMove();
+    // The list at a slot's byte offset in eventPointers; null for 0.
+    const int32_t* listAtOffset(uint32_t offset) const;
+    // The slot of a system code (type -7 to -1, number below 0), null when it lies outside the slots.
+    uint32_t* systemSlot(int32_t code) const;
+    // The slot of an object's code in its type's slots, null when there is none.
+    const uint32_t* objectSlot(const CObject* ho, int32_t code) const;
+
+    struct PushedEvent {
+        int32_t kind = 0;  // 0 a system code, 1 an object's code
+        int32_t code = 0;
+        int32_t param = 0;
+        int16_t oi = 0;
+        CObject* object = nullptr;  // plain reference, valid until the frame's objects go
+    };
+    int32_t rhCurCode = 0;
+    int32_t rhCurParam[2] = {};
+    int16_t rhCurOi = 0;
+    CObject* rh4_2ndObject = nullptr;
+    bool rh4CheckDoneInstart = false;
+    std::vector<PushedEvent> rh2PushedEvents;  // keeps its capacity from tick to tick
+    std::unique_ptr<CArrayList<CObject>> rh2ShuffleBuffer;
 
 private:
     void resetHeader();

@@ -19,6 +19,7 @@
 #include "CLoop.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "CSystemConditions.h"
 #include "EventRoutines.h"
 #include "StringUtilities.h"
 
@@ -326,10 +327,6 @@ void expFindLast(CRun* rh) {
 
 // ---- tables
 
-// Conditions -1 to -26: always holds (-1); the others are not built yet.
-const CndRoutine systemConditions[26] = {cndTrue};
-const ActRoutine systemActions[27] = {};
-
 constexpr int EXP_FIRST = -3;
 constexpr std::array<ExpRoutine, 65> makeExpressions() {
     std::array<ExpRoutine, 65> t{};
@@ -386,7 +383,6 @@ constexpr std::array<ExpRoutine, 65> makeExpressions() {
 }
 constexpr std::array<ExpRoutine, 65> systemExpressions = makeExpressions();
 
-const SystemRoutineTables tables{systemConditions, systemConditions, systemActions, systemExpressions, EXP_FIRST};
 
 // ---- text to number
 
@@ -402,7 +398,11 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-const SystemRoutineTables& systemObjectRoutines() { return tables; }
+const SystemRoutineTables& systemObjectRoutines() {
+    static const SystemRoutineTables tables{systemTriggerConditionRoutines(), systemConditionRoutines(),
+                                            systemActionRoutines(), systemExpressions, EXP_FIRST};
+    return tables;
+}
 
 void parseStringToValue(std::u16string_view s, CValue& value) {
     value.forceInt(0);

@@ -100,6 +100,11 @@ public:
     // qualifier of the event program: whether the object's type is one of those it stands for.
     bool isOfType(int16_t type) const;
 
+    // Triggers of the object's own condition n: raised at once, or pushed to the pushed-events step
+    // of the tick. Nothing while the run is paused.
+    void generateEvent(int32_t n, int32_t param);
+    void pushEvent(int32_t n, int32_t param);
+
     int16_t hoNumber = 0;
     int16_t hoNextSelected = -1;
     CRun* hoAdRunHeader = nullptr;

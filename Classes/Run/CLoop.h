@@ -15,4 +15,6 @@ public:
     int16_t flags = 0;
     std::u16string name;
     int32_t index = 0;  // the current iteration
+    int32_t users = 0;  // the start actions running this record: a loop started again by name
+                        // within its own turns shares it
 };

@@ -6,6 +6,7 @@
 #include "CActExtension.h"
 #include "CCndExtension.h"
 #include "CBkd2.h"
+#include "CEventLoopParts.h"
 #include "CEventProgram.h"
 #include "CLayer.h"
 #include "CLOList.h"
@@ -21,9 +22,10 @@
 
 namespace {
 
-// The run's own display steps, where no area gives its parts: the level drawing, the screen update
-// and the layers' reset.
-class DefaultParts : public CPlayfieldParts {
+// The run's own steps, where no area gives its parts: the event program's steps, the level drawing
+// and the screen update, and the layers' reset, which forgets the sprites of the frame's backdrop
+// level objects.
+class DefaultParts : public CEventLoopParts {
 public:
     void resetFrameLayers(CRun& run, int layer, bool flag) override { run.resetFrameLayers(layer, flag); }
 };
@@ -347,6 +349,7 @@ int32_t CRun::doRunLoop() {
 int32_t CRun::restartFrame() {
     parts->stopAllSounds(*this);
     parts->killFrameObjects(*this);
+    if (rhEvtProg != nullptr) rhEvtProg->clearPushedEvents();
     y_KillLevel(false);
     freeLayerLists();
     parts->unBranchPrograms(*this);
@@ -469,6 +472,7 @@ int32_t CRun::killRunLoop(int32_t quit, bool keepSounds) {
     if (quit > 100) quit = LOOPEXIT_ENDGAME;
     parts->saveGlobalObjectsData(*this);
     parts->killFrameObjects(*this);
+    if (rhEvtProg != nullptr) rhEvtProg->clearPushedEvents();
     y_KillLevel(keepSounds);
     freeLayerLists();
     parts->unBranchPrograms(*this);

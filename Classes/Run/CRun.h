@@ -279,6 +279,9 @@ public:
     std::unique_ptr<CCndExtension> pCndExtension;
     std::unique_ptr<CActExtension> pActExtension;
 
+    // Event engine: an object's own condition n raised as a trigger, with its parameter.
+    void callEventExtension(CObject* ho, int32_t n, int32_t param);
+
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)
     CRenderer* renderer = nullptr;              // plain reference
