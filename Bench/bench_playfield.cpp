@@ -1,10 +1,14 @@
 // A frame of N image backdrops (1,000, 5,000 and 20,000) on two layers, 8 windows wide, scrolled one
 // pixel a tick through the screen update: the level redraw moves every backdrop sprite and the
 // sprite list's passes run. Measured without a renderer (the layout alone) and drawing on the ES 2
-// renderer; plus the full redraw with the collision mask rewritten.
+// renderer; plus the full redraw with the collision mask rewritten. Then a frame whose object
+// table holds N objects (1,000 and 10,000), half of them on a half-speed layer and half of them
+// with a movement, scrolled one pixel a tick: every object moves with the window.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "CObjectCommon.h"
 
 #include "Tests/Display/RendererTestSupport.h"
 #include "Tests/Run/PlayfieldFixture.h"
@@ -70,5 +74,30 @@ void BM_PlayfieldRedrawWithMask(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlayfieldRedrawWithMask)->Arg(1000)->Arg(5000)->Arg(20000);
+
+void BM_PlayfieldScrollObjects(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    auto f = std::make_unique<PlayfieldFixture>(kFrameW, kWindowH, kWindowW, kWindowH, 2);
+    f->layer(1).dwOptions |= 0x1;
+    f->layer(1).xCoef = 0.5;
+    f->frame->maxObjects = n;
+    int16_t types[2];
+    for (int t = 0; t < 2; t++) {
+        auto oc = std::make_unique<CObjectCommon>();
+        oc->ocOEFlags = t == 0 ? 0 : CObjectCommon::OEFLAG_MOVEMENTS;
+        oc->ocFlags2 = CObjectCommon::OCFLAGS2_VISIBLEATSTART;
+        types[t] = f->addOI(2, std::move(oc));
+    }
+    f->run->allocRunHeader();
+    f->run->prepareFrame();
+    for (int i = 0; i < n; i++)
+        f->run->f_CreateObject(-1, types[i % 2], (i * 37) % kFrameW, (i * 53) % kWindowH, 0, 0, (i / 2) % 2, -1);
+    int x = 0, dir = 1;
+    for (auto _ : state) scrollTick(*f, x, dir);
+    f->run->killFrameObjects();
+    state.counters["ns/object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlayfieldScrollObjects)->Arg(1000)->Arg(10000);
 
 }  // namespace

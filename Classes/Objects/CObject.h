@@ -19,6 +19,7 @@
 #include "IDrawable.h"
 
 class CCreateObjectInfo;
+class CFontInfo;
 class CMask;
 class CObjInfo;
 class CObjectCommon;
@@ -65,6 +66,12 @@ public:
     void spriteDraw(CRenderer* renderer, CSprite* sprite, CImageBank* bank, int32_t x, int32_t y) override {}
     void spriteKill(CSprite* sprite) override {}
     CMask* spriteGetMask() override { return nullptr; }
+
+    // Font of the kinds that show text: the font the object draws with (it stays the object's; null
+    // for none), and a new one with the rectangle the text is to take (null keeps the rectangle).
+    // The base has no font and ignores the change.
+    virtual CFontInfo* getFont() { return nullptr; }
+    virtual void setFont(const CFontInfo* font, const CRect* rect) {}
 
     // New scales and smooth-scaling flag: the box is taken from the image bank for the image shown
     // (all 0 without a bank). Needs roc and ros; nothing happens without them or when nothing changes.

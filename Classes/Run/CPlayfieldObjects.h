@@ -1,7 +1,8 @@
 // What the playfield (scrolling, level drawing, background collisions) asks of the frame objects:
 // the objects that act as background, the move of every object when the window scrolls, showing and
-// hiding the objects of a layer. The object area fills it in; without it the playfield has no frame
-// objects. The quick-display chain is drawn by the run itself, through the objects' draw.
+// hiding the objects of a layer. CRunPlayfieldObjects answers it over the run's object table; without
+// one the playfield has no frame objects. The quick-display chain is drawn by the run itself, through
+// the objects' draw.
 #pragma once
 
 #include <cstdint>

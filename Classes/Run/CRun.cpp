@@ -17,6 +17,7 @@
 #include "CPlayfieldParts.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "CRunPlayfieldObjects.h"
 #include "CSpriteGen.h"
 #include "Helpers.h"
 
@@ -43,6 +44,8 @@ constexpr int16_t MVTYPE_MOUSE = 1;
 
 CRun::CRun(CRunApp* app) : rhApp(app), parts(&noParts), clock(&systemClock) {
     for (auto& value : rh4Results) value = std::make_unique<CValue>();
+    // The playfield reaches the frame objects through the object table.
+    playfieldObjects = &CRunPlayfieldObjects::instance();
 }
 
 CRun::~CRun() = default;

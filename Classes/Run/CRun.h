@@ -27,6 +27,7 @@ class CActExtension;
 class CBkd2;
 class CCndExtension;
 class CEventProgram;
+class CFontInfo;
 class CLayer;
 class CRenderer;
 class CSpriteGen;
@@ -36,6 +37,7 @@ class CObject;
 class CRunApp;
 class CRunFrame;
 class ISubApplicationObject;
+struct CRect;
 class ObjectSelection;
 
 class CRun {
@@ -367,10 +369,15 @@ public:
     // an image sprite whose box holds it; destroyed and hidden objects are left out. Valid until the
     // next call.
     const std::vector<CObject*>& objectsUnderMouse();
-    // The text colour of a text, score, lives or counter object; 0 for the other kinds.
+    // The text colour of a text, score, lives, counter or extension object; 0 for the other kinds.
     static int32_t getObjectTextColor(CObject* ho);
     // Sets it; the other kinds, the question object among them, are not changed.
     static void setObjectTextColor(CObject* ho, int32_t color);
+    // Fonts of the objects that show text (text, score, lives, counter and extension objects): a new
+    // copy of the object's font, the default font for the other kinds; and the change of its font,
+    // with the rectangle the text is to take (null keeps it).
+    static std::unique_ptr<CFontInfo> getObjectFont(CObject* ho);
+    static void setObjectFont(CObject* ho, const CFontInfo* font, const CRect* rect);
     // Lets go the bullets still waiting for the shooter.
     void killShootPtr(CObject* shooter);
     // Takes every object's sprite away, then makes it again.

@@ -1,8 +1,10 @@
 // Services of the run header on its objects: the players' score and lives objects, positions,
-// hiding and showing, the objects under the touch point and the text colour of objects.
+// hiding and showing, the objects under the touch point and the text look (font and colour) of objects.
 #include <cstdint>
 
 #include "CCounter.h"
+#include "CExtension.h"
+#include "CFontInfo.h"
 #include "CLives.h"
 #include "CObject.h"
 #include "CRun.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int16_t OBJ_TEXT = 3, OBJ_SCORE = 5, OBJ_LIVES = 6, OBJ_COUNTER = 7;
+constexpr int16_t OBJ_TEXT = 3, OBJ_SCORE = 5, OBJ_LIVES = 6, OBJ_COUNTER = 7, OBJ_EXTENSION = 32;
 constexpr int32_t PLAYERS = 4;
 constexpr int32_t EVENT_NOMORELIVES = static_cast<int32_t>(0xFFFBFFF9);
 
@@ -118,7 +120,7 @@ const std::vector<CObject*>& CRun::objectsUnderMouse() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Text colour
+// Text look
 
 namespace {
 
@@ -137,14 +139,37 @@ void withTextKind(CObject* ho, F&& f) {
     }
 }
 
+// The extension object of an extension host; null for the other kinds and a host without one.
+CRunExtension* extensionOf(CObject* ho) {
+    if (ho == nullptr || ho->hoType < OBJ_EXTENSION) return nullptr;
+    auto* host = dynamic_cast<CExtension*>(ho);
+    return host != nullptr ? host->ext.get() : nullptr;
+}
+
 }  // namespace
 
 int32_t CRun::getObjectTextColor(CObject* ho) {
     int32_t color = 0;
     withTextKind(ho, [&color](auto& kind) { color = kind.getFontColor(); });
+    if (CRunExtension* ext = extensionOf(ho)) color = ext->getRunObjectTextColor();
     return color;
 }
 
 void CRun::setObjectTextColor(CObject* ho, int32_t color) {
     withTextKind(ho, [color](auto& kind) { kind.setFontColor(color); });
+    if (CRunExtension* ext = extensionOf(ho)) ext->setRunObjectTextColor(color);
+}
+
+std::unique_ptr<CFontInfo> CRun::getObjectFont(CObject* ho) {
+    const CFontInfo* font = nullptr;
+    withTextKind(ho, [&font](auto& kind) { font = kind.getFont(); });
+    if (CRunExtension* ext = extensionOf(ho)) font = ext->getRunObjectFont();
+    auto copy = std::make_unique<CFontInfo>();
+    if (font != nullptr) copy->copy(*font);
+    return copy;
+}
+
+void CRun::setObjectFont(CObject* ho, const CFontInfo* font, const CRect* rect) {
+    withTextKind(ho, [&](auto& kind) { kind.setFont(font, rect); });
+    if (CRunExtension* ext = extensionOf(ho)) ext->setRunObjectFont(font, rect);
 }

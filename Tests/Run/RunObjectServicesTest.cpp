@@ -6,6 +6,8 @@
 #include "CBkd2.h"
 #include "CCounter.h"
 #include "CEventProgram.h"
+#include "CExtension.h"
+#include "CFontInfo.h"
 #include "CLOList.h"
 #include "CLayer.h"
 #include "CLives.h"
@@ -301,6 +303,108 @@ TEST(RunObjectServices, TextColoursOfTheKindsThatShowText) {
     EXPECT_EQ(text.rsTextColor, 0x123456);
     EXPECT_EQ(counter.rsColor1, 0x123456);
     EXPECT_EQ(CRun::getObjectTextColor(nullptr), 0);
+}
+
+// The font an object or extension answers, and what it was last given.
+struct FontRecord {
+    CFontInfo font;
+    const CFontInfo* givenFont = nullptr;
+    const CRect* givenRect = nullptr;
+    int sets = 0;
+    void set(const CFontInfo* f, const CRect* rect) {
+        givenFont = f, givenRect = rect;
+        sets++;
+    }
+};
+
+// A kind that owns a font, as the kinds that show text answer it.
+template <typename Kind>
+class FontedKind : public Kind {
+public:
+    FontRecord record;
+    CFontInfo* getFont() override { return &record.font; }
+    void setFont(const CFontInfo* f, const CRect* rect) override { record.set(f, rect); }
+};
+
+// An extension object that shows text.
+class TextExtension : public CRunExtension {
+public:
+    FontRecord record;
+    int32_t color = 0;
+    CFontInfo* getRunObjectFont() override { return &record.font; }
+    void setRunObjectFont(const CFontInfo* f, const CRect* rect) override { record.set(f, rect); }
+    int32_t getRunObjectTextColor() override { return color; }
+    void setRunObjectTextColor(int32_t c) override { color = c; }
+};
+
+TEST(RunObjectServices, FontsOfTheKindsAndExtensionObjectsThatShowText) {
+    FontedKind<CText> text;
+    FontedKind<CScore> score;
+    FontedKind<CLives> lives;
+    FontedKind<CCounter> counter;
+    FontedKind<CQuestion> question;
+    FontedKind<CObject> active;
+    CExtension withText, plain, empty;
+    auto* ext = new TextExtension;
+    withText.ext.reset(ext);
+    plain.ext = std::make_unique<CRunExtension>();
+    struct Case {
+        CObject* ho;
+        int16_t type;
+        FontRecord* record;  // the font the object has
+        bool answers;        // whether the run reaches it
+    };
+    const Case cases[] = {
+        {&text, 3, &text.record, true},         {&score, 5, &score.record, true},
+        {&lives, 6, &lives.record, true},       {&counter, 7, &counter.record, true},
+        {&question, 4, &question.record, false}, {&active, 2, &active.record, false},
+        {&text, 2, &text.record, false},  // the kind is told by the type
+        {&withText, 32, &ext->record, true},    {&plain, 40, nullptr, false},
+        {&empty, 33, nullptr, false},
+    };
+    CFontInfo chosen;
+    chosen.lfFaceName = u"Courier";
+    CRect rect{1, 2, 30, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        c.ho->hoType = c.type;
+        if (c.record != nullptr) {
+            CFontInfo& own = c.record->font;
+            own.lfFaceName = u"Times";
+            own.lfHeight = 20, own.lfWeight = 700, own.lfItalic = 1, own.lfUnderline = 1, own.lfStrikeOut = 1;
+            *c.record = FontRecord{own};
+        }
+        std::unique_ptr<CFontInfo> got = CRun::getObjectFont(c.ho);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->lfFaceName, c.answers ? u"Times" : u"Arial");
+        EXPECT_EQ(got->lfHeight, c.answers ? 20 : 8);
+        EXPECT_EQ(got->lfWeight, c.answers ? 700 : 400);
+        EXPECT_EQ(got->lfItalic + got->lfUnderline + got->lfStrikeOut, c.answers ? 3 : 0);
+        // A copy the caller owns: changing it leaves the object's font alone.
+        got->lfFaceName = u"Changed";
+        if (c.record != nullptr) {
+            EXPECT_EQ(c.record->font.lfFaceName, u"Times");
+        }
+
+        CRun::setObjectFont(c.ho, &chosen, &rect);
+        if (c.record != nullptr) {
+            EXPECT_EQ(c.record->sets, c.answers ? 1 : 0);
+            EXPECT_EQ(c.record->givenFont, c.answers ? &chosen : nullptr);
+            EXPECT_EQ(c.record->givenRect, c.answers ? &rect : nullptr);
+        }
+    }
+    EXPECT_EQ(CRun::getObjectFont(nullptr)->lfFaceName, u"Arial");
+    CRun::setObjectFont(nullptr, &chosen, nullptr);
+
+    // Text colours reach the extension object; one without colours answers 0.
+    CRun::setObjectTextColor(&withText, 0xABCDEF);
+    EXPECT_EQ(ext->color, 0xABCDEF);
+    EXPECT_EQ(CRun::getObjectTextColor(&withText), 0xABCDEF);
+    CRun::setObjectTextColor(&plain, 0x123456);
+    EXPECT_EQ(CRun::getObjectTextColor(&plain), 0);
+    EXPECT_EQ(CRun::getObjectTextColor(&empty), 0);
+    withText.hoType = 8;  // below the extension types
+    EXPECT_EQ(CRun::getObjectTextColor(&withText), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
