@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& embedded : app->embeddedFiles) embedded->open();
     app->HCellToNCell(0);
     app->startApplication();
+    // Fast loops of any size are the game's own; here they share a small budget of turns.
+    if (app->run) app->run->fastLoopTurnsLeft = 20000;
     for (int tick = 0; tick < 8 && app->playApplication(false); tick++) {
         if (app->run) app->run->rhQuit = static_cast<int16_t>(tick % 4 + 1), app->run->rhQuitParam = tick;
     }

@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app->folders.documents = "/nonexistent-gvd-fuzz";
     if (!app->load()) return 0;
     app->startApplication();
+    // Fast loops of any size are the game's own; here they share a small budget of turns.
+    if (app->run) app->run->fastLoopTurnsLeft = 20000;
     static const int16_t codes[] = {0, 101, 5, 0, 1};
     ManualRunClock clock;
     if (app->run) app->run->setClock(&clock);

@@ -10,6 +10,7 @@
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CValue.h"
+#include "Log.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -282,6 +283,12 @@ void actStartLoop(tagEVT act, CRun* rh) {
     std::u16string name = stringParam(rh, act, 0);
     int32_t count = intParam(rh, act, 1);
     if (name.empty() || count == 0 || !rh->rh4FastLoops) return;
+    if (rh->rh4FastLoopDepth >= CRun::MAX_FASTLOOP_DEPTH) {
+        if (!rh->rh4FastLoopDepthLogged)
+            platform::logFormat("Fast loops nested too deeply: the start of \"%@\" is ignored", textToUtf8(name));
+        rh->rh4FastLoopDepthLogged = true;
+        return;
+    }
 
     CLoop* loop = findLoop(rh, name);
     if (loop == nullptr) {
@@ -300,13 +307,16 @@ void actStartLoop(tagEVT act, CRun* rh) {
     // The caller's temporary values stay valid while the turns evaluate theirs.
     rh->rhBaseTempValues = rh->rhCurTempValue;
     loop->index = 0;
-    while (count < 0 || loop->index < count) {
+    rh->rh4FastLoopDepth++;
+    while ((count < 0 || loop->index < count) && rh->fastLoopTurnsLeft != 0) {
+        if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
         rh->rh4CurrentFastLoop = loop->name;
         prog->rh2ActionOn = false;
         prog->handle_GlobalEvents(CND_ON_LOOP);
         if ((loop->flags & CLoop::FLFLAG_STOP) != 0) break;
         loop->index = static_cast<int32_t>(static_cast<uint32_t>(loop->index) + 1u);
     }
+    rh->rh4FastLoopDepth--;
     rh->rhBaseTempValues = savedBase;
     prog->rhEventGroup = savedGroup;
     prog->rh2ActionLoopCount = savedLoopCount;

@@ -283,6 +283,15 @@ public:
 
     // Event engine: an object's own condition n raised as a trigger, with its parameter.
     void callEventExtension(CObject* ho, int32_t n, int32_t param);
+    // Fast loops started inside the turns of other fast loops, the innermost counting MAX_FASTLOOP_DEPTH:
+    // a start beyond it does nothing (a loop that starts itself from its own turn would otherwise
+    // recurse without end).
+    static constexpr int32_t MAX_FASTLOOP_DEPTH = 256;
+    int32_t rh4FastLoopDepth = 0;
+    bool rh4FastLoopDepthLogged = false;
+    // Turns of fast loops left to run, negative for no limit (the default). Hosts that play untrusted
+    // files on a time budget, such as the fuzz targets, set it; at 0 every running loop ends.
+    int64_t fastLoopTurnsLeft = -1;
 
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)

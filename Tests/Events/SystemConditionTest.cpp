@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Events/EventRunSupport.h"
+#include "Support/LogCapture.h"
 
 namespace {
 
@@ -138,6 +139,37 @@ TEST(SystemConditions, FastLoops) {
         EXPECT_EQ(f.run->rh4FastLoops->size(), 0);
         EXPECT_TRUE(f.run->rh4CurrentFastLoop.empty());
         EXPECT_EQ(f.run->rhBaseTempValues, 0);
+    }
+}
+
+TEST(SystemConditions, FastLoopsThatNeverEndAreCutOff) {
+    // A loop whose turn starts it again would nest without end; the nesting is cut off.
+    {
+        EventProgramWriter w;
+        w.event({always()}, {startLoop(u"a", 2)});
+        w.event({onLoop(u"a")}, {addGlobal(0, 1), startLoop(u"a", 2)});
+        Frame f(w);
+        ASSERT_NE(f.prog, nullptr);
+        LogCapture log;
+        f.tick();
+        EXPECT_GT(f.global(0), CRun::MAX_FASTLOOP_DEPTH);
+        EXPECT_EQ(f.run->rh4FastLoopDepth, 0);
+        EXPECT_EQ(f.run->rh4FastLoops->size(), 0);
+        EXPECT_TRUE(log.contains("Fast loops nested too deeply"));
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    // A loop without a bound and no turn that stops it runs until the host's turn budget is spent.
+    {
+        EventProgramWriter w;
+        w.event({always()}, {startLoop(u"a", -1)});
+        w.event({onLoop(u"a")}, {addGlobal(0, 1)});
+        Frame f(w);
+        ASSERT_NE(f.prog, nullptr);
+        f.run->fastLoopTurnsLeft = 1000;
+        f.tick();
+        EXPECT_EQ(f.global(0), 1000);
+        EXPECT_EQ(f.run->fastLoopTurnsLeft, 0);
+        EXPECT_TRUE(f.run->rh4CurrentFastLoop.empty());
     }
 }
 
