@@ -99,21 +99,26 @@ void setInactive(tagEVG evg, bool inactive) {
     evg.setEvgFlags(inactive ? flags | EVGFLAGS_INACTIVE : flags & ~EVGFLAGS_INACTIVE);
 }
 
-// Both walks answer the event after the group's end (an end view at the program's end).
+// Both walks answer the event after the group's end (an end view at the program's end). Nested
+// groups that take part are walked in the same pass, counted by depth, so deep nesting costs no stack.
 tagEVG deactivateGroup(tagEVG start) {
     setInactive(start, true);
+    int depth = 1;
     tagEVG evg = start.next();
     while (!evg.isEnd()) {
         int32_t code = firstCode(evg);
         if (code == CND_GROUP_START) {
             uint16_t flags = groupFlags(evg);
             setGroupFlags(evg, flags | GRPFLAGS_PARENT_INACTIVE);
-            evg = (flags & (GRPFLAGS_INACTIVE | GRPFLAGS_PARENT_INACTIVE)) != 0 ? skipGroup(evg) : deactivateGroup(evg);
-            if (evg.p == nullptr) break;
-            continue;
+            if ((flags & (GRPFLAGS_INACTIVE | GRPFLAGS_PARENT_INACTIVE)) != 0) {
+                evg = skipGroup(evg);
+                if (evg.p == nullptr) break;
+                continue;
+            }
+            depth++;
         }
         setInactive(evg, true);
-        if (code == CND_GROUP_END) return evg.next();
+        if (code == CND_GROUP_END && --depth == 0) return evg.next();
         evg = evg.next();
     }
     return evg;
@@ -121,19 +126,23 @@ tagEVG deactivateGroup(tagEVG start) {
 
 tagEVG reactivateGroup(tagEVG start) {
     setInactive(start, false);
+    int depth = 1;
     tagEVG evg = start.next();
     while (!evg.isEnd()) {
         int32_t code = firstCode(evg);
         if (code == CND_GROUP_START) {
-            uint16_t flags = static_cast<uint16_t>(groupFlags(evg) & ~GRPFLAGS_PARENT_INACTIVE);
+            auto flags = static_cast<uint16_t>(groupFlags(evg) & ~GRPFLAGS_PARENT_INACTIVE);
             setGroupFlags(evg, flags);
-            evg = (flags & GRPFLAGS_INACTIVE) != 0 ? skipGroup(evg) : reactivateGroup(evg);
-            if (evg.p == nullptr) break;
-            continue;
+            if ((flags & GRPFLAGS_INACTIVE) != 0) {
+                evg = skipGroup(evg);
+                if (evg.p == nullptr) break;
+                continue;
+            }
+            depth++;
         }
         setInactive(evg, false);
         if (code == CND_ONCE_PER_ACTIVATION) evg.setEvgFlags(evg.evgFlags() & ~EVGFLAGS_ONCE);
-        if (code == CND_GROUP_END) return evg.next();
+        if (code == CND_GROUP_END && --depth == 0) return evg.next();
         evg = evg.next();
     }
     return evg;

@@ -66,6 +66,26 @@ TEST(SystemConditions, GroupsDeactivatedAndActivatedWithANestedGroup) {
     }
 }
 
+TEST(SystemConditions, DeeplyNestedGroupsGoAndComeBackTogether) {
+    constexpr int DEPTH = 20000;
+    EventProgramWriter w;
+    w.event({everyTick(globalIs(9, 1))}, {action(-1, 7, -1, {groupPointer()})});  // deactivate the outermost
+    w.event({everyTick(globalIs(9, 2))}, {action(-1, 6, -1, {groupPointer()})});  // activate it
+    for (int i = 0; i < DEPTH; i++) w.event({condition(-1, -10, -1, {groupFlags(0)})});
+    w.event({always()}, {addGlobal(0, 1)});
+    for (int i = 0; i < DEPTH; i++) w.event({condition(-1, -11)});
+    Frame f(w);
+    ASSERT_NE(f.prog, nullptr);
+    for (int i = 0; i < 2; i++) pointAtGroup(f.group(i).firstAction().firstParam(), f.group(2));
+    const int expected[] = {0, 1, 2};  // the innermost event comes after the deactivation
+    for (int request = 1; request <= 3; request++) {
+        SCOPED_TRACE(request);
+        f.setGlobal(9, request);
+        f.tick();
+        EXPECT_EQ(f.global(0), expected[request - 1]);
+    }
+}
+
 TEST(SystemConditions, AGroupPointerThatNamesNoGroupStartChangesNothing) {
     EventProgramWriter w;
     w.event({always()}, {action(-1, 7, -1, {groupPointer()})});
