@@ -161,6 +161,9 @@ public:
         f.extensions = {{0, TABLE_NAME, u""}};
         f.extensionMaxHandles = 1;
         program.qualifiers = {{QUALIFIER, KIND}};
+        // The condition counts of the system types -7 to -1, which size their event slots.
+        const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
+        for (int k = 0; k < 7; k++) program.nConditions[static_cast<size_t>(k)] = systemConditions[k];
         linked = std::make_unique<LinkedRun>(f, program);
         run = linked->run;
         EXPECT_NE(run, nullptr);
