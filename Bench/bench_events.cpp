@@ -24,6 +24,17 @@
 
 namespace {
 
+// The application written into `bytes` (which it reads in place), playing its first frame: the frame
+// start linked the program.
+std::unique_ptr<CRunApp> playing(const AppDescription& d, std::vector<uint8_t>& bytes) {
+    bytes = writeApplication(d);
+    auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
+    app->load();
+    app->startApplication();
+    app->playApplication(false);
+    return app;
+}
+
 struct EveryTickFrame {
     std::vector<uint8_t> bytes;
     std::unique_ptr<CRunApp> app;
@@ -40,12 +51,8 @@ struct EveryTickFrame {
             program.event({always},
                           {action(-1, 5, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, one)})});
         d.frames[0].events = program.body();
-        bytes = writeApplication(d);
-        app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-        app->load();
-        app->startApplication();
-        app->playApplication(false);
-        // The frame start linked the program: every event is on the every-tick list.
+        app = playing(d, bytes);
+        // Every event is on the every-tick list.
         prog = app->events.get();
     }
 };
@@ -113,11 +120,7 @@ struct InstancesFrame {
             program.event({cnd}, {action(32, 80, 1)});
         }
         d.frames[0].events = program.body();
-        bytes = writeApplication(d);
-        app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-        app->load();
-        app->startApplication();
-        app->playApplication(false);
+        app = playing(d, bytes);
         prog = app->events.get();
         Numbered::run() = app->run.get();
     }
