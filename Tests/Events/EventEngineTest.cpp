@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Events/EventEngineFixture.h"
+
+namespace {
+
+using namespace engine;
+
+// Instance k of a type, as the log names it; values are set per row.
+struct Who {
+    int16_t oi;
+    size_t k;
+};
+
+std::vector<Ran> expected(const EngineFrame& f, const std::vector<std::pair<Who, int32_t>>& runs) {
+    std::vector<Ran> out;
+    for (auto [who, arg] : runs) out.push_back({f.id(who.oi, who.k), arg});
+    return out;
+}
+
+struct EventCase {
+    const char* name;
+    std::vector<EventGroup> events;
+    std::vector<std::pair<Who, int32_t>> ran;  // in order
+};
+
+// Each row: A holds 10, 20, 30 and B holds 5, 25; one tick runs the program.
+void runCases(const std::vector<EventCase>& cases) {
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.groups = c.events;
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        f.setValues(A, {10, 20, 30});
+        f.setValues(B, {5, 25});
+        EXPECT_EQ(f.ranOnTick(), expected(f, c.ran));
+    }
+}
+
+EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
+    EventGroup g;
+    g.conditions = std::move(conditions);
+    g.actions = std::move(actions);
+    return g;
+}
+
+TEST(EventEngine, ActionsRunOncePerSelectedInstanceAndReadTheInstanceOfTheirPass) {
+    runCases({
+        {"every instance, each reading its own value",
+         {event({always()}, {record(A, valueOf(A))})},
+         {{{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}}},
+        {"another type's value: its instances follow the passes and start over",
+         {event({always()}, {record(A, valueOf(B))})},
+         {{{A, 0}, 5}, {{A, 1}, 25}, {{A, 2}, 5}}},
+        {"an action on a type of fewer instances stops while the other goes on",
+         {event({always()}, {record(B, valueOf(B)), record(A, valueOf(A))})},
+         {{{B, 0}, 5}, {{A, 0}, 10}, {{B, 1}, 25}, {{A, 1}, 20}, {{A, 2}, 30}}},
+    });
+}
+
+TEST(EventEngine, ConditionsNarrowTheSelection) {
+    runCases({
+        {"two conditions narrow one type",
+         {event({always(), atLeast(A, 20), negated(equals(A, 30))}, {record(A, valueOf(A))})},
+         {{{A, 1}, 20}}},
+        {"a type the conditions leave alone runs on all its instances",
+         {event({always(), equals(A, 30)}, {record(B, valueOf(B)), record(A, valueOf(A))})},
+         {{{B, 0}, 5}, {{A, 2}, 30}, {{B, 1}, 25}}},
+        {"an expression on the selected type during conditions reads its first selected instance",
+         {event({always(), atLeast(A, 20), atLeast(B, valueOf(A))}, {record(B, valueOf(A))})},
+         {{{B, 1}, 20}}},
+        {"a condition that keeps no instance ends the event", {event({always(), atLeast(A, 31)}, {record(B, 0)})}, {}},
+        {"an empty selection left by a failed plain OR branch: its type runs on none",
+         {event({always(), atLeast(B, 0), orMarker(false), always(), atLeast(A, 99)},
+                {record(A, 1), record(B, 2)})},
+         {{{B, 0}, 2}, {{B, 1}, 2}}},
+    });
+}
+
+TEST(EventEngine, OrEventsRunOnTheUnionOfTheirBranches) {
+    for (bool logical : {true, false}) {
+        SCOPED_TRACE(logical ? "logical" : "plain");
+        EventRecord m = orMarker(logical);
+        runCases({
+            {"two branches on one type",
+             {event({always(), equals(A, 10), m, always(), equals(A, 30)}, {record(A, valueOf(A))})},
+             {{{A, 0}, 10}, {{A, 2}, 30}}},
+            {"branches on two types",
+             {event({always(), equals(A, 20), m, always(), equals(B, 25)}, {record(A, 1), record(B, 2)})},
+             {{{A, 1}, 1}, {{B, 1}, 2}}},
+            {"a branch that fails adds nothing",
+             {event({always(), equals(A, 10), m, always(), equals(A, 99)}, {record(A, valueOf(A))})},
+             {{{A, 0}, 10}}},
+            {"the same instance from both branches runs once",
+             {event({always(), atLeast(A, 10), m, always(), equals(A, 20)}, {record(A, valueOf(A))})},
+             {{{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}}},
+            {"no branch holds", {event({always(), equals(A, 99), m, always(), equals(B, 99)}, {record(B, 0)})}, {}},
+        });
+    }
+}
+
+TEST(EventEngine, QualifierSpreadsTheSelectionOverItsTypes) {
+    runCases({
+        {"a condition on the qualifier narrows both types; actions on it run on each kept instance",
+         {event({always(), atLeast(QUALIFIER, 20)}, {record(QUALIFIER, valueOf(QUALIFIER))})},
+         {{{A, 1}, 20}, {{A, 2}, 30}, {{B, 1}, 25}}},
+        {"actions on the types see the qualifier's selection",
+         {event({always(), atLeast(QUALIFIER, 20)}, {record(B, valueOf(B)), record(A, valueOf(A))})},
+         {{{B, 1}, 25}, {{A, 1}, 20}, {{A, 2}, 30}}},
+        {"a condition on one of its types: an action on the qualifier runs on that type's selection alone",
+         {event({always(), equals(A, 30)}, {record(QUALIFIER, valueOf(QUALIFIER))})},
+         {{{A, 2}, 30}}},
+        {"the qualifier's selection keeps none of one type",
+         {event({always(), atLeast(QUALIFIER, 21)}, {record(A, valueOf(A)), record(B, valueOf(B))})},
+         {{{A, 2}, 30}, {{B, 1}, 25}}},
+    });
+}
+
+ExpressionWriter loopIndexTimes10Plus10() {
+    return ExpressionWriter().function(-1, 46).string(u"n").close().mul().integer(10).add().integer(10);
+}
+
+TEST(EventEngine, FastLoopTurnsSelectInstancesAndTheCallerSeesTheLastTurnsSelection) {
+    auto startLoop = [](int32_t count) {
+        return action(-1, 14, -1, {eventparam::expression(45, 0, ExpressionWriter().string(u"n")), arg(number(count))});
+    };
+    EventRecord onLoop = condition(-1, -16, -1, {eventparam::expression(45, 0, ExpressionWriter().string(u"n"))});
+    // The turns keep the instances of A whose value is at least 10 * (index + 1).
+    EventGroup turn = event({onLoop, atLeast(A, loopIndexTimes10Plus10())}, {record(A, valueOf(A))});
+    runCases({
+        {"the caller's later action runs on the last turn's selection",
+         {event({always(), equals(A, 10)}, {record(A, -1), startLoop(3), record(A, 100)}), turn},
+         {{{A, 0}, -1}, {{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 2}, 30},
+          {{A, 2}, 100}}},
+        // The action stamps are not restored either: after a last turn that ran no action, the caller's
+        // later action goes on with the object of the last turn that did.
+        {"a last turn that keeps nothing: the caller's later action takes the last turn that ran actions",
+         {event({always(), equals(A, 10)}, {startLoop(4), record(A, 100), record(B, 200)}), turn},
+         {{{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 2}, 30}, {{A, 2}, 100},
+          {{B, 0}, 200}, {{B, 1}, 200}}},
+    });
+}
+
+TEST(EventEngine, InstancesRaiseTheirTriggeredConditionAtOnceOrPushed) {
+    struct Case {
+        const char* name;
+        bool push;
+    };
+    for (const Case c : {Case{"raised from the handle", false}, Case{"pushed from the handle", true}}) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({always(), atLeast(A, 0)}, {record(A, 1)});
+        // Raised for one instance: it alone is selected; the other type is untouched.
+        w.event({raised(A)}, {record(A, valueOf(A)), record(B, valueOf(B))});
+        // Raised again in the pushed-events step by an action of that step: runs in the same step.
+        w.event({raised(B)}, {record(B, 7)});
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        f.setValues(A, {10, 20, 30});
+        f.setValues(B, {5, 25});
+        Tally* raiser = f.instances(A)[1];
+        (c.push ? raiser->pushOnHandle : raiser->raiseOnHandle) = true;
+        std::vector<std::pair<Who, int32_t>> raisedRun = {{{A, 1}, 20}, {{B, 0}, 5}, {{B, 1}, 25}};
+        std::vector<std::pair<Who, int32_t>> everyTick = {{{A, 0}, 1}, {{A, 1}, 1}, {{A, 2}, 1}};
+        std::vector<std::pair<Who, int32_t>> ran = c.push ? everyTick : raisedRun;
+        ran.insert(ran.end(), (c.push ? raisedRun : everyTick).begin(), (c.push ? raisedRun : everyTick).end());
+        EXPECT_EQ(f.ranOnTick(), expected(f, ran));
+
+        // The raised event's actions push B's condition for every instance of B.
+        w.groups[1].actions = {ownAction(ACT_PUSH, B)};
+        EngineFrame g(w);
+        ASSERT_NE(g.run, nullptr);
+        g.setValues(A, {10, 20, 30});
+        (c.push ? g.instances(A)[0]->pushOnHandle : g.instances(A)[0]->raiseOnHandle) = true;
+        EXPECT_EQ(g.ranOnTick(), expected(g, {{{A, 0}, 1}, {{A, 1}, 1}, {{A, 2}, 1}, {{B, 0}, 7}, {{B, 1}, 7}}));
+        EXPECT_TRUE(g.prog->rh2PushedEvents.empty());
+    }
+}
+
+TEST(EventEngine, ObjectsCreatedDuringTheFrameTakeTheirTypesEventLists) {
+    EventProgramWriter w;
+    // Once: an instance of A holding 20 makes a new instance of A.
+    EventGroup& once = w.event({always(), equals(A, 20)}, {ownAction(ACT_CREATE, A)});
+    once.flags = 0x4;  // repeat n times
+    once.restrictionCount = 1;
+    w.event({always(), atLeast(A, 0)}, {record(A, valueOf(A))});
+    w.event({raised(A)}, {record(A, -1)});
+    EngineFrame f(w, 2, 1);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20});
+    f.tick();
+    std::vector<Tally*> now = f.instances(A);
+    ASSERT_EQ(now.size(), 3u);
+    Tally* made = nullptr;
+    for (Tally* t : now)
+        if (t->value == 0) made = t;
+    ASSERT_NE(made, nullptr);
+    CObject* host = made->host();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->hoEvents, f.instances(A)[0]->host()->hoEvents);
+    made->value = 5;
+    made->raiseOnHandle = true;
+    std::vector<Ran> ran = f.ranOnTick();
+    std::vector<Ran> want = {{made->id, -1}};
+    for (Tally* t : f.instances(A)) want.push_back({t->id, t->value});
+    EXPECT_EQ(ran, want);
+}
+
+}  // namespace
