@@ -12,7 +12,7 @@
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
 // A frame's "events" is its event program: events of the system object's conditions and actions,
-// {"everyTick", "conditions": [{"number", "not", "params"}], "actions": [{"number", "params"}]},
+// {"everyTick", "conditions": [{"number", "params"}], "actions": [{"number", "params"}]},
 // whose parameters are {"time"}, {"global"}, {"expression"}, {"stringExpression"} or
 // {"globalExpression"}, expressions being flat token lists (README.md gives the tokens).
 #include <algorithm>
@@ -279,7 +279,6 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
 
 constexpr int SYSTEM = -1;              // the system object's type
 constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
-constexpr int NEGATE = 0x01;            // condition flags2: the condition is negated
 constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
 constexpr int MAX_NESTING = 64;         // parentheses and function arguments within one expression
 constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
@@ -297,7 +296,8 @@ int functionArguments(int number) {
         case -1: case 0: case 3: case 23: case 24: case 50: return -2;
         default: break;
     }
-    if ((number >= 1 && number <= 18) || (number >= 28 && number <= 35) || (number >= 43 && number <= 52)) return 1;
+    if ((number >= 1 && number <= 18) || number == 22 || (number >= 28 && number <= 35) || (number >= 43 && number <= 52))
+        return 1;
     return -1;
 }
 
@@ -453,7 +453,7 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
 bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
     if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
     for (const auto& [key, value] : r.items())
-        if (key != "number" && key != "params" && !(condition && key == "not"))
+        if (key != "number" && key != "params")
             return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
     if (!r.contains("number") || !r["number"].is_number_integer())
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
@@ -464,9 +464,6 @@ bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, s
     if (!condition && (number < 0 || number > 26 || number == 6 || number == 7))
         return error = "no system action " + std::to_string(number) + " the packer writes (0 to 26 but not the group actions 6 and 7)", false;
     out = condition ? ::condition(SYSTEM, static_cast<int>(number)) : action(SYSTEM, static_cast<int>(number));
-    bool negate = false;
-    if (!readBool(r, "not", negate, error)) return false;
-    if (negate) out.flags2 |= NEGATE;
     const json params = r.value("params", json::array());
     if (!params.is_array()) return error = "params must be an array", false;
     for (const json& p : params) {
