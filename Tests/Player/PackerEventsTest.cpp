@@ -104,6 +104,9 @@ TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
     deep += "1";
     for (int i = 0; i < 100; i++) deep += ", \")\"";
     deep += "]";
+    std::string negations = "[";
+    for (int i = 0; i < 100000; i++) negations += "\"-\", ";
+    negations += "1]";
     struct Case {
         const char* what;
         json events;
@@ -150,6 +153,7 @@ TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
         {"no such function", expression(R"j([{"function": 37}])j"), "no system function 37"},
         {"an integer beyond 32 bits", expression("[4294967296]"), "does not fit 32 bits"},
         {"parentheses too deep", expression(deep.c_str()), "nests deeper than 64"},
+        {"negations too deep", expression(negations.c_str()), "nests deeper than 64"},
     };
     for (const Case& c : cases) {
         TempFolder tmp;

@@ -280,7 +280,7 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
 constexpr int SYSTEM = -1;              // the system object's type
 constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
 constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
-constexpr int MAX_NESTING = 64;         // parentheses and function arguments within one expression
+constexpr int MAX_NESTING = 64;         // parentheses, function arguments and negations in one expression
 constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
 constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_NUMBER = 50,
               PARAM_GLOBAL_EXPRESSION = 52;
@@ -318,7 +318,9 @@ public:
 
 private:
     bool fail(const std::string& what) {
-        return error_ = "expression " + tokens_.dump() + ": " + what, false;
+        std::string text = tokens_.dump();
+        if (text.size() > 80) text = text.substr(0, 77) + "...";
+        return error_ = "expression " + text + ": " + what, false;
     }
     const json* peek() const { return at_ < tokens_.size() ? &tokens_[at_] : nullptr; }
     bool isWord(const char* word) const {
@@ -340,7 +342,6 @@ private:
         return false;
     }
     bool expression(int depth) {
-        if (depth > MAX_NESTING) return fail("nests deeper than " + std::to_string(MAX_NESTING));
         if (!operand(depth)) return false;
         while (binaryOperator())
             if (!operand(depth)) return false;
@@ -353,6 +354,7 @@ private:
         return true;
     }
     bool operand(int depth) {
+        if (depth > MAX_NESTING) return fail("nests deeper than " + std::to_string(MAX_NESTING));
         const json* t = peek();
         if (t == nullptr) return fail("ends where an operand is expected");
         at_++;
