@@ -25,6 +25,7 @@
 #include "CRunFrame.h"
 #include "CRunView.h"
 #include "Clock.h"
+#include "RunClock.h"
 #include "MainViewController.h"
 #include "PixelReadback.h"
 #include "RuntimeIPhoneAppDelegate.h"
@@ -194,6 +195,10 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
                           {"width", f->leWidth},
                           {"height", f->leHeight},
                           {"background", colour(f->leBackground)}};
+            if (CRun* run = app->run.get(); run != nullptr && run->running) {
+                j["frame"]["loops"] = run->rhLoopCount;
+                j["frame"]["timer"] = run->rhTimer;
+            }
         }
         if (app->gValues) {
             for (CValue* v : *app->gValues) {
@@ -245,6 +250,17 @@ void scrollRunningFrame(CRunApp* app, int x, int y) {
                          static_cast<int32_t>(std::min<int64_t>(int64_t(y) + f.leEditWinHeight / 2, 0x7FFFFFFF)), -1, 3);
 }
 
+// The frame timer on the player's clock, so that with --fixed-step the game's time moves by one
+// frame period per tick as the ticks do.
+class PlayerRunClock : public RunClock {
+public:
+    explicit PlayerRunClock(platform::Clock& clock) : clock_(clock) {}
+    double milliseconds() override { return static_cast<double>(clock_.nowMicros()) / 1000.0; }
+
+private:
+    platform::Clock& clock_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +274,7 @@ int main(int argc, char** argv) {
     platform::MonotonicClock realClock;
     platform::ManualClock manualClock;
     platform::Clock* clock = o.fixedStep ? static_cast<platform::Clock*>(&manualClock) : &realClock;
+    PlayerRunClock runClock(*clock);  // outlives the delegate, whose run reads it
 
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;
@@ -265,6 +282,7 @@ int main(int argc, char** argv) {
     launch.headless = o.headless;
     launch.clock = clock;
     if (!delegate.didFinishLaunching(launch)) return 1;
+    if (delegate.runApp && delegate.runApp->run) delegate.runApp->run->setClock(&runClock);
     keepLibrariesLoaded();
     CRunView* view = delegate.runView();
     MainView* mainView = delegate.mainViewController->mainView.get();

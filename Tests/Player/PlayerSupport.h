@@ -1,4 +1,4 @@
-// Running the gvdrun binary from tests: exit status and what it wrote on stderr.
+// Running the gvdrun and gvdpack binaries from tests: exit status and what it wrote on stderr.
 #pragma once
 
 #include <sys/wait.h>
@@ -27,8 +27,9 @@ inline std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-inline PlayerResult runPlayer(const std::vector<std::string>& args) {
-    std::string command = quoted(GVD_PLAYER_PATH);
+// Runs a program of the build with the arguments: its exit status and its stderr.
+inline PlayerResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = quoted(program);
     for (const auto& a : args) command += " " + quoted(a);
     command += " 2>&1 >/dev/null";
     PlayerResult r;
@@ -41,6 +42,8 @@ inline PlayerResult runPlayer(const std::vector<std::string>& args) {
     if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
     return r;
 }
+
+inline PlayerResult runPlayer(const std::vector<std::string>& args) { return runProgram(GVD_PLAYER_PATH, args); }
 
 // A temporary folder for the files of one test, removed with it.
 struct TempFolder {

@@ -11,7 +11,13 @@
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
+// A frame's "events" is its event program: events of the system object's conditions and actions,
+// {"everyTick", "conditions": [{"number", "params"}], "actions": [{"number", "params"}]},
+// whose parameters are {"time"}, {"global"}, {"expression"}, {"stringExpression"} or
+// {"globalExpression"}, expressions being flat token lists (README.md gives the tokens).
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +26,8 @@
 #include <string>
 
 #include "AppWriter.h"
+#include "CRunApp.h"
+#include "EventWriter.h"
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "StringUtilities.h"
@@ -266,6 +274,259 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Event programs
+
+constexpr int SYSTEM = -1;              // the system object's type
+constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
+constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
+constexpr int MAX_NESTING = 64;         // parentheses, function arguments and negations in one expression
+constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
+constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_NUMBER = 50,
+              PARAM_GLOBAL_EXPRESSION = 52;
+// Condition counts of object types -7 to 9, as the dispatch tables of these types hold them.
+constexpr std::array<int, 17> CONDITION_COUNTS = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
+
+// Arguments of the system functions by number; -1: no such function, -2: write it another way.
+int functionArguments(int number) {
+    switch (number) {
+        case 6: case 7: case 8: case 9: case 25: case 26: case 27: case 47: case 60: case 61: return 0;
+        case 19: case 20: case 40: case 41: case 59: return 2;
+        case 21: case 42: case 53: case 54: return 3;
+        case -1: case 0: case 3: case 23: case 24: case 50: return -2;
+        default: break;
+    }
+    if ((number >= 1 && number <= 18) || number == 22 || (number >= 28 && number <= 35) || (number >= 43 && number <= 52))
+        return 1;
+    return -1;
+}
+
+// Reads a flat token list into the writer, checking that it is one expression: operands separated
+// by binary operators, "-" before an operand negating it, "(" ... ")" around a sub-expression, and a
+// function that takes arguments followed by them, separated by ",", and closed by ")".
+class ExpressionReader {
+public:
+    ExpressionReader(const json& tokens, ExpressionWriter& out, std::string& error)
+        : tokens_(tokens), out_(out), error_(error) {}
+
+    bool read() {
+        if (!tokens_.is_array() || tokens_.empty()) return error_ = "an expression is a non-empty array of tokens", false;
+        if (!expression(0)) return false;
+        if (at_ < tokens_.size()) return fail("unexpected " + tokens_[at_].dump());
+        return true;
+    }
+
+private:
+    bool fail(const std::string& what) {
+        std::string text = tokens_.dump();
+        if (text.size() > 80) text = text.substr(0, 77) + "...";
+        return error_ = "expression " + text + ": " + what, false;
+    }
+    const json* peek() const { return at_ < tokens_.size() ? &tokens_[at_] : nullptr; }
+    bool isWord(const char* word) const {
+        const json* t = peek();
+        return t != nullptr && t->is_string() && t->get<std::string>() == word;
+    }
+    bool binaryOperator() {
+        static const std::pair<const char*, ExpressionWriter& (ExpressionWriter::*)()> operators[] = {
+            {"+", &ExpressionWriter::add},       {"-", &ExpressionWriter::sub},    {"*", &ExpressionWriter::mul},
+            {"/", &ExpressionWriter::div},       {"mod", &ExpressionWriter::mod},  {"^", &ExpressionWriter::pow},
+            {"and", &ExpressionWriter::andLog},  {"or", &ExpressionWriter::orLog}, {"xor", &ExpressionWriter::xorLog},
+        };
+        for (const auto& [word, write] : operators)
+            if (isWord(word)) {
+                (out_.*write)();
+                at_++;
+                return true;
+            }
+        return false;
+    }
+    bool expression(int depth) {
+        if (!operand(depth)) return false;
+        while (binaryOperator())
+            if (!operand(depth)) return false;
+        return true;
+    }
+    bool closing(const char* what) {
+        if (!isWord(")")) return fail(std::string(what) + " is not closed by \")\"");
+        out_.close();
+        at_++;
+        return true;
+    }
+    bool operand(int depth) {
+        if (depth > MAX_NESTING) return fail("nests deeper than " + std::to_string(MAX_NESTING));
+        const json* t = peek();
+        if (t == nullptr) return fail("ends where an operand is expected");
+        at_++;
+        if (t->is_number_integer()) {
+            long long v = t->get<long long>();
+            if (v < INT32_MIN || v > INT32_MAX) return fail("integer " + t->dump() + " does not fit 32 bits");
+            out_.integer(static_cast<int32_t>(v));
+            return true;
+        }
+        if (t->is_number()) {
+            out_.real(t->get<double>());
+            return true;
+        }
+        if (t->is_object() && t->size() == 1 && t->contains("string") && (*t)["string"].is_string()) {
+            out_.string(utf8ToText((*t)["string"].get<std::string>()));
+            return true;
+        }
+        if (t->is_object() && t->size() == 1 && t->contains("function") && (*t)["function"].is_number_integer()) {
+            long long number = (*t)["function"].get<long long>();
+            int n = number < -3 || number > 61 ? -1 : functionArguments(static_cast<int>(number));
+            if (n == -2) return fail("function " + std::to_string(number) + " is written as a constant, \"(\" or a numbered global's function 2 or 49");
+            if (n < 0) return fail("no system function " + std::to_string(number));
+            out_.function(SYSTEM, static_cast<int>(number));
+            for (int a = 0; a < n; a++) {
+                if (a > 0) {
+                    if (!isWord(",")) return fail("function " + std::to_string(number) + " takes " + std::to_string(n) + " arguments");
+                    out_.separator();
+                    at_++;
+                }
+                if (!expression(depth + 1)) return false;
+            }
+            return n == 0 || closing("a function's argument list");
+        }
+        if (t->is_string() && t->get<std::string>() == "-") {
+            out_.sub();
+            return operand(depth + 1);
+        }
+        if (t->is_string() && t->get<std::string>() == "(") {
+            out_.open();
+            return expression(depth + 1) && closing("\"(\"");
+        }
+        return fail("unexpected " + t->dump() + " where an operand is expected");
+    }
+
+    const json& tokens_;
+    ExpressionWriter& out_;
+    std::string& error_;
+    size_t at_ = 0;
+};
+
+bool wholeIn(const json& v, long long min, long long max, long long& out) {
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return out >= min && out <= max;
+}
+
+int comparisonCode(const json& p, std::string& error) {
+    if (!p.contains("comparison")) return 0;
+    static const char* const codes[] = {"=", "<>", "<=", "<", ">=", ">"};
+    for (int c = 0; c < 6; c++)
+        if (p["comparison"] == codes[c]) return c;
+    return error = "comparison is one of \"=\", \"<>\", \"<=\", \"<\", \">=\", \">\"", -1;
+}
+
+bool readParam(const json& p, bool unicode, EventParam& out, std::string& error) {
+    if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
+    static const std::pair<const char*, int> expressions[] = {
+        {"expression", PARAM_EXPRESSION},
+        {"stringExpression", PARAM_STRING_EXPRESSION},
+        {"globalExpression", PARAM_GLOBAL_EXPRESSION}};
+    for (const auto& [key, code] : expressions) {
+        if (!p.contains(key)) continue;
+        if (p.size() != (p.contains("comparison") ? 2u : 1u)) return error = std::string(key) + " takes only a comparison beside it", false;
+        int comparison = comparisonCode(p, error);
+        if (comparison < 0) return false;
+        ExpressionWriter exp(unicode);
+        if (!ExpressionReader(p[key], exp, error).read()) return false;
+        out = eventparam::expression(code, comparison, exp);
+        return true;
+    }
+    if (p.size() != 1) return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
+    long long n = 0;
+    if (p.contains("time")) {
+        if (!wholeIn(p["time"], 0, INT32_MAX, n)) return error = "time is a count of milliseconds from 0", false;
+        out = eventparam::time(static_cast<int32_t>(n));
+        return true;
+    }
+    if (p.contains("global")) {
+        // Numbered from 1 as the game's author sees them; the parameter holds them from 0.
+        if (!wholeIn(p["global"], 1, CRunApp::MAX_GLOBAL_INDEX + 1, n))
+            return error = "global numbers go from 1 to " + std::to_string(CRunApp::MAX_GLOBAL_INDEX + 1), false;
+        out = eventparam::shortValue(PARAM_GLOBAL_NUMBER, static_cast<int>(n - 1));
+        return true;
+    }
+    return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
+}
+
+bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
+    if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
+    for (const auto& [key, value] : r.items())
+        if (key != "number" && key != "params")
+            return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
+    if (!r.contains("number") || !r["number"].is_number_integer())
+        return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
+    long long number = r["number"].get<long long>();
+    // Groups need group parameters, which the packer does not write.
+    if (condition && (number < -26 || number > -1 || number == -10 || number == -11 || number == -12))
+        return error = "no system condition " + std::to_string(number) + " the packer writes (-1 to -26 but not the group conditions -10 to -12)", false;
+    if (!condition && (number < 0 || number > 26 || number == 6 || number == 7))
+        return error = "no system action " + std::to_string(number) + " the packer writes (0 to 26 but not the group actions 6 and 7)", false;
+    out = condition ? ::condition(SYSTEM, static_cast<int>(number)) : action(SYSTEM, static_cast<int>(number));
+    const json params = r.value("params", json::array());
+    if (!params.is_array()) return error = "params must be an array", false;
+    for (const json& p : params) {
+        EventParam param;
+        if (!readParam(p, unicode, param, error)) return false;
+        out.params.push_back(std::move(param));
+    }
+    if (out.params.size() > 255) return error = "a condition or action has at most 255 parameters", false;
+    return true;
+}
+
+// One event: its conditions, OR markers between them, and its actions; every branch head is flagged
+// every tick when the event is.
+bool readEvent(const json& e, bool unicode, EventProgramWriter& program, std::string& error) {
+    if (!e.is_object()) return error = "each event must be a JSON object", false;
+    for (const auto& [key, value] : e.items())
+        if (key != "everyTick" && key != "conditions" && key != "actions") return error = "unknown field " + key + " of an event", false;
+    bool everyTick = false;
+    if (!readBool(e, "everyTick", everyTick, error)) return false;
+    EventGroup group;
+    for (const char* list : {"conditions", "actions"}) {
+        bool condition = list[0] == 'c';
+        if (!e.contains(list) || !e[list].is_array() || e[list].empty() || e[list].size() > 255)
+            return error = std::string("an event needs 1 to 255 ") + list, false;
+        for (const json& r : e[list]) {
+            EventRecord record;
+            if (!readRecord(r, condition, unicode, record, error)) return false;
+            (condition ? group.conditions : group.actions).push_back(std::move(record));
+        }
+    }
+    bool head = true;
+    for (size_t i = 0; i < group.conditions.size(); i++) {
+        EventRecord& c = group.conditions[i];
+        bool marker = c.number == OR_PLAIN || c.number == OR_LOGICAL;
+        if (marker && (head || i + 1 == group.conditions.size()))
+            return error = "an OR marker stands between two conditions", false;
+        if (head && everyTick) c.flags |= EVERY_TICK;
+        head = marker;
+    }
+    EventProgramWriter single;
+    single.groups.push_back(std::move(group));
+    if (single.records().size() > MAX_RECORD) return error = "an event is at most 32767 bytes", false;
+    program.groups.push_back(std::move(single.groups.back()));
+    return true;
+}
+
+bool readEvents(const json& f, const AppDescription& app, FrameDescription& frame, std::string& error) {
+    if (!f.contains("events")) return true;
+    if (!f["events"].is_array()) return error = "events must be an array", false;
+    if (f["events"].empty()) return true;
+    EventProgramWriter program(app.unicode);
+    std::copy(CONDITION_COUNTS.begin(), CONDITION_COUNTS.end(), program.nConditions.begin());
+    int n = 1;
+    for (const json& e : f["events"]) {
+        if (!readEvent(e, app.unicode, program, error)) return error = "event " + std::to_string(n) + ": " + error, false;
+        n++;
+    }
+    frame.events = program.body();
+    return true;
+}
+
 bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!j.is_object()) return error = "the description must be a JSON object", false;
     app = AppDescription{};
@@ -309,7 +570,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, frame, error))
+            !readLayers(f, handles, frame, error) || !readEvents(f, app, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
         // The virtual rectangle bounds the scrolling: the frame's size unless given.
