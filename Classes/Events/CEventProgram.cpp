@@ -143,6 +143,11 @@ void CEventProgram::freeAllocatedStrings() {
 }
 
 void CEventProgram::freeAssembledData() {
+    // The lists and the pending events point into the records about to go. The run header may be
+    // gone already, so its objects are not visited: an emptied slot list answers no event for them.
+    freeLinkedLists();
+    rh2PushedEvents.clear();
+    rh2ShuffleBuffer.reset();
     bReady = false;
     qualifiers.reset();
     pEvents.reset();

@@ -59,7 +59,8 @@ public:
     static tagEVT evg_FindAction(tagEVG evg, int n);
 
     void freeAllocatedStrings();
-    // Frees the loaded program: the qualifiers and the event buffer; the program is not ready.
+    // Frees the loaded program: the linked lists, the qualifiers, the event buffer, the pending pushed
+    // events and the shuffle list; the program is not ready.
     void freeAssembledData();
 
     // The first group of the loaded program; an empty view when none is loaded.
@@ -315,4 +316,6 @@ public:
 
 private:
     void resetHeader();
+    // Frees what linking built, without visiting the run header's objects.
+    void freeLinkedLists();
 };

@@ -742,6 +742,14 @@ int32_t CEventProgram::assemblePrograms() {
 }
 
 void CEventProgram::unBranchPrograms() {
+    freeLinkedLists();
+    // The objects that outlive the lists (a frame whose fade-in has not ended) must not reach them.
+    if (rhPtr != nullptr)
+        for (CObject* ho : rhPtr->rhObjectList)
+            if (ho != nullptr) ho->hoEvents = nullptr;
+}
+
+void CEventProgram::freeLinkedLists() {
     if (qualToOiList)
         for (int q = 0; q < nQualifiers; q++) qualToOiList[q].dealloc();
     qualToOiList.reset();
@@ -756,8 +764,4 @@ void CEventProgram::unBranchPrograms() {
     rh4TimerEventsBase = nullptr;
     qualOilPtr = qualOilPtr2 = nullptr;
     bReady = false;
-    // The objects that outlive the lists (a frame whose fade-in has not ended) must not reach them.
-    if (rhPtr != nullptr)
-        for (CObject* ho : rhPtr->rhObjectList)
-            if (ho != nullptr) ho->hoEvents = nullptr;
 }

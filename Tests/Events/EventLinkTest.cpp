@@ -427,4 +427,32 @@ TEST(EventLink, UnlinkingFreesTheListsAndDetachesTheObjects) {
     EXPECT_EQ(r.objects(2)[0]->hoEvents, prog.listPointers.data() + r.type(2)->oilEvents / 4);
 }
 
+TEST(EventLink, FreeingTheProgramDropsItsListsAndPendingEvents) {
+    LinkFrame f = threeTypes();
+    EventProgramWriter w = programFor(f);
+    w.event({always(condition(2, -5, QUALIFIER))});
+    w.event({condition(-1, -15)});
+    LinkedRun r(f, w);
+    ASSERT_NE(r.run, nullptr);
+    CEventProgram& prog = *r.prog;
+    ASSERT_NE(prog.rhEventAlways, nullptr);
+    CObject* ho = r.objects(1)[0];
+    prog.push_Event(1, evrec::makeCode(2, -81), 0, ho, 1);
+    prog.rh2ShuffleBuffer = std::make_unique<CArrayList<CObject>>();
+    prog.freeAssembledData();
+    EXPECT_FALSE(prog.hasProgram());
+    EXPECT_FALSE(prog.bReady);
+    EXPECT_TRUE(prog.listPointers.empty());
+    EXPECT_TRUE(prog.eventPointers.empty());
+    EXPECT_EQ(prog.qualToOiList, nullptr);
+    EXPECT_EQ(prog.rhEventAlways, nullptr);
+    EXPECT_EQ(prog.rhEvents[1], nullptr);
+    EXPECT_TRUE(prog.rh2PushedEvents.empty());
+    EXPECT_EQ(prog.rh2ShuffleBuffer, nullptr);
+    // Codes raised afterwards find no list, even from an object still holding its old slots.
+    prog.handle_GlobalEvents(evrec::makeCode(-1, -15));
+    EXPECT_FALSE(prog.handle_Event(ho, evrec::makeCode(2, -5)));
+    prog.handle_PushedEvents();
+}
+
 }  // namespace
