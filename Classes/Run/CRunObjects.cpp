@@ -73,7 +73,10 @@ bool takesPartInGlobals(const CObjInfo* info) {
 // The defaults of the object table's steps in the game loop
 
 void CRunLoopParts::handleObject(CRun&, CObject* object) {
-    if (object != nullptr && object->hoCallRoutine != 0) object->handle();
+    if (object == nullptr) return;
+    // The lists of the last tick are dropped; this tick's become the last tick's.
+    object->hoPrevNoRepeat = std::move(object->hoBaseNoRepeat);
+    if (object->hoCallRoutine != 0) object->handle();
 }
 void CRunLoopParts::modif_ChangedObjects(CRun& run) { run.modif_ChangedObjects(); }
 void CRunLoopParts::createFrameObjects(CRun& run, bool fade) { run.createFrameObjects(fade); }

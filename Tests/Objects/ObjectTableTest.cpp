@@ -308,6 +308,24 @@ TEST(ObjectSteps, ChangedObjectsWithCommonDataAreModifiedOnceAndCleared) {
     run.rhNObjects = 0;
 }
 
+TEST(ObjectSteps, AnObjectsTurnMovesItsNoRepeatListsOn) {
+    CRun run(nullptr);
+    CRunLoopParts parts;
+    for (uint8_t callRoutine : {uint8_t{1}, uint8_t{0}}) {
+        CountingObject o;
+        o.hoCallRoutine = callRoutine;
+        o.hoPrevNoRepeat = std::make_unique<CArrayList<void>>();
+        o.hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
+        CArrayList<void>* current = o.hoBaseNoRepeat.get();
+        parts.handleObject(run, &o);
+        EXPECT_EQ(o.hoPrevNoRepeat.get(), current);
+        EXPECT_EQ(o.hoBaseNoRepeat, nullptr);
+        EXPECT_EQ(o.handles, callRoutine);
+        parts.handleObject(run, &o);  // a tick without a new list leaves none behind
+        EXPECT_EQ(o.hoPrevNoRepeat, nullptr);
+    }
+}
+
 TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
     CObject o;
     o.roc = std::make_unique<CRCom>();
