@@ -108,6 +108,16 @@ TEST_P(PlayfieldObjectPixels, DeferredClearsFillTheWindowOrAZone) {
     zone.execute(f->run, nullptr);
 }
 
+TEST_P(PlayfieldObjectPixels, TheFrameEndLeavesNoTextureOnTheRenderersPruneList) {
+    // A texture of the ending frame, waiting to be pruned, is freed with the frame's images.
+    TestTexture texture(4, 4, [](int, int) { return 0xFF0000FFu; });
+    h->renderer->texturesToRemove.push_back(&texture);
+    f->run->freeRunHeader();
+    EXPECT_TRUE(h->renderer->texturesToRemove.empty());
+    h->renderer->pruneTexture();
+    EXPECT_EQ(texture.deletes, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldObjectPixels, ::testing::Values(false, true), backEndName);
 
 TEST(PlayfieldObjects, QuickDisplayChainWithALoopIsCut) {
