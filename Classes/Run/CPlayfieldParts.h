@@ -10,6 +10,9 @@ class CPlayfieldParts : public CRunLoopParts {
 public:
     void redrawLevel(CRun& run, int flags) override { run.redrawLevel(flags); }
     void screen_Update(CRun& run) override { run.screen_Update(); }
+    // The root application's start image of the fade-out: a new picture of the renderer's size,
+    // the frame drawn into it in full.
+    void captureFrameImage(CRun& run) override;
     // The renderer forgets the textures it meant to free: the frame's images go with the frame.
     void clearPruneList(CRun& run) override {
         if (run.renderer != nullptr) run.renderer->clearPruneList();
