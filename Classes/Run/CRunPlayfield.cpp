@@ -75,9 +75,9 @@ void CRun::screen_Update() {
 }
 
 void CPlayfieldParts::captureFrameImage(CRun& run) {
-    if (run.rhApp == nullptr) return;
+    // Without a renderer nothing can be drawn: the application keeps the image it holds.
+    if (run.rhApp == nullptr || run.renderer == nullptr) return;
     run.rhApp->oldFrameImage.reset();
-    if (run.renderer == nullptr) return;
     auto image = std::make_unique<CRenderToTexture>(run.renderer->currentWidth, run.renderer->currentHeight, run.renderer);
     image->bindFrameBuffer();
     run.transitionDrawFrame();
