@@ -30,9 +30,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// The stand-ins below are no objects: their turn in the loop and the teardown leave them alone.
+// The stand-ins below are no objects: their turn in the loop, the changed-objects step and the
+// teardown leave them alone.
 struct StandInParts : CRunLoopParts {
     void handleObject(CRun&, CObject*) override {}
+    void modif_ChangedObjects(CRun&) override {}
     void killFrameObjects(CRun&) override {}
 };
 

@@ -57,7 +57,8 @@ CLO* CLOList::getLOFromIndex(int32_t index) {
 }
 
 CLO* CLOList::getLOFromHandle(int32_t handle) {
-    if (handle < 0 || handle >= lHandleToIndex) return nullptr;
+    // The table's own size: lHandleToIndex, 16 bits, cannot hold it when a handle is 32767.
+    if (handle < 0 || static_cast<size_t>(handle) >= handleToIndex.size()) return nullptr;
     return getLOFromIndex(handleToIndex[static_cast<size_t>(handle)]);
 }
 

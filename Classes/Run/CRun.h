@@ -124,6 +124,8 @@ public:
     void f_KillObject(int32_t number, bool fast);
     // Carries out the deletions marked by destroy_Add.
     void destroy_List();
+    // Changed objects: each live object with common run data whose rcChanged is set is modified.
+    void modif_ChangedObjects();
     void killFrameObjects();
     void oi_Insert(CObject* ho);
     void oi_Delete(CObject* ho);

@@ -31,7 +31,7 @@ public:
     virtual void createFrameObjects(CRun&, bool fade);
     virtual void createRemainingObjects(CRun&);
     virtual void killFrameObjects(CRun&);
-    virtual void modif_ChangedObjects(CRun&) {}
+    virtual void modif_ChangedObjects(CRun&);
     virtual void destroy_List(CRun&);
     virtual void pauseRunObjects(CRun&) {}
     virtual void continueRunObjects(CRun&) {}

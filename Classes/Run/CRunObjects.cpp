@@ -73,8 +73,12 @@ bool takesPartInGlobals(const CObjInfo* info) {
 // The defaults of the object table's steps in the game loop
 
 void CRunLoopParts::handleObject(CRun&, CObject* object) {
-    if (object != nullptr && object->hoCallRoutine != 0) object->handle();
+    if (object == nullptr) return;
+    // The lists of the last tick are dropped; this tick's become the last tick's.
+    object->hoPrevNoRepeat = std::move(object->hoBaseNoRepeat);
+    if (object->hoCallRoutine != 0) object->handle();
 }
+void CRunLoopParts::modif_ChangedObjects(CRun& run) { run.modif_ChangedObjects(); }
 void CRunLoopParts::createFrameObjects(CRun& run, bool fade) { run.createFrameObjects(fade); }
 void CRunLoopParts::createRemainingObjects(CRun& run) { run.createRemainingObjects(); }
 void CRunLoopParts::killFrameObjects(CRun& run) { run.killFrameObjects(); }
@@ -336,6 +340,15 @@ void CRun::destroy_List() {
             rhDestroyPos--;
         }
     }
+}
+
+void CRun::modif_ChangedObjects() {
+    constexpr uint32_t COMMON_DATA = CObject::OEFLAG_MOVEMENTS | CObject::OEFLAG_ANIMATIONS | CObject::OEFLAG_SPRITES;
+    forEachLiveObject(*this, [](CObject* ho) {
+        if ((ho->hoOEFlags & COMMON_DATA) == 0 || !ho->roc || ho->roc->rcChanged == 0) return;
+        ho->modif();
+        ho->roc->rcChanged = 0;
+    });
 }
 
 void CRun::killFrameObjects() {

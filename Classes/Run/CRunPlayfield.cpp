@@ -12,6 +12,8 @@
 #include "CObject.h"
 #include "CObjectCommon.h"
 #include "CPlayfieldObjects.h"
+#include "CPlayfieldParts.h"
+#include "CRenderToTexture.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -70,6 +72,17 @@ void CRun::screen_Update() {
     }
     draw_QuickDisplay(renderer);
     rh3Scrolling = 0;
+}
+
+void CPlayfieldParts::captureFrameImage(CRun& run) {
+    // Without a renderer nothing can be drawn: the application keeps the image it holds.
+    if (run.rhApp == nullptr || run.renderer == nullptr) return;
+    run.rhApp->oldFrameImage.reset();
+    auto image = std::make_unique<CRenderToTexture>(run.renderer->currentWidth, run.renderer->currentHeight, run.renderer);
+    image->bindFrameBuffer();
+    run.transitionDrawFrame();
+    image->unbindFrameBuffer();
+    run.rhApp->oldFrameImage = std::move(image);
 }
 
 void CRun::transitionDrawFrame() {

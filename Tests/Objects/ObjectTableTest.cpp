@@ -5,6 +5,7 @@
 #include "CLayer.h"
 #include "CQuestion.h"
 #include "CRunFrame.h"
+#include "CRunLoopParts.h"
 #include "CText.h"
 #include "Objects/ObjectTableFixtures.h"
 
@@ -259,6 +260,70 @@ TEST_F(ObjectTable, FrameTeardownKillsEveryObjectAtOnce) {
     for (CObject* o : run->rhObjectList) EXPECT_EQ(o, nullptr);
     for (const auto& info : run->rhOiList) EXPECT_LT(info->oilObject, 0);
     EXPECT_EQ(run->rh4FirstQuickDisplay, CObject::NO_OBJECT);
+}
+
+// Counts the calls the game loop's object steps make.
+class CountingObject : public CObject {
+public:
+    int handles = 0, modifs = 0;
+    void handle() override { handles++; }
+    void modif() override { modifs++; }
+};
+
+TEST(ObjectSteps, ChangedObjectsWithCommonDataAreModifiedOnceAndCleared) {
+    struct Case {
+        uint32_t oeFlags;
+        bool common, changed;
+        int modifs;
+    } cases[] = {
+        {MOVES, true, true, 1},
+        {ANIMS, true, true, 1},
+        {SPRITES, true, true, 1},
+        {SPRITES, true, false, 0},
+        {VALUES, true, true, 0},  // no common-data flag: left alone even with a part
+        {SPRITES, false, false, 0},
+    };
+    constexpr size_t N = std::size(cases);
+    CountingObject objects[N];
+    CRun run(nullptr);
+    run.rhObjectList.assign(N + 1, nullptr);  // the last slot stays empty
+    for (size_t i = 0; i < N; i++) {
+        objects[i].hoOEFlags = cases[i].oeFlags;
+        if (cases[i].common) {
+            objects[i].roc = std::make_unique<CRCom>();
+            objects[i].roc->rcChanged = cases[i].changed ? 1 : 0;
+        }
+        run.rhObjectList[i] = &objects[i];
+    }
+    run.rhNObjects = static_cast<int32_t>(N);
+    CRunLoopParts parts;  // the loop's step reaches the table
+    parts.modif_ChangedObjects(run);
+    parts.modif_ChangedObjects(run);  // nothing is changed any more
+    for (size_t i = 0; i < N; i++) {
+        EXPECT_EQ(objects[i].modifs, cases[i].modifs) << i;
+        if (objects[i].roc && cases[i].modifs != 0) EXPECT_EQ(objects[i].roc->rcChanged, 0) << i;
+    }
+    EXPECT_EQ(objects[4].roc->rcChanged, 1);
+    run.rhObjectList.clear();
+    run.rhNObjects = 0;
+}
+
+TEST(ObjectSteps, AnObjectsTurnMovesItsNoRepeatListsOn) {
+    CRun run(nullptr);
+    CRunLoopParts parts;
+    for (uint8_t callRoutine : {uint8_t{1}, uint8_t{0}}) {
+        CountingObject o;
+        o.hoCallRoutine = callRoutine;
+        o.hoPrevNoRepeat = std::make_unique<CArrayList<void>>();
+        o.hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
+        CArrayList<void>* current = o.hoBaseNoRepeat.get();
+        parts.handleObject(run, &o);
+        EXPECT_EQ(o.hoPrevNoRepeat.get(), current);
+        EXPECT_EQ(o.hoBaseNoRepeat, nullptr);
+        EXPECT_EQ(o.handles, callRoutine);
+        parts.handleObject(run, &o);  // a tick without a new list leaves none behind
+        EXPECT_EQ(o.hoPrevNoRepeat, nullptr);
+    }
 }
 
 TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {

@@ -93,6 +93,19 @@ TEST(FrameLoader, FrameWithoutSeedOrLevelObjects) {
     EXPECT_EQ(bare->frame->nLayers, 0);
 }
 
+TEST(FrameLoader, TheLargestHandleFindsItsLevelObject) {
+    FrameDescription f;
+    f.levelObjects = std::vector<LevelObjectRecord>{{32767, 0, 11, 0, 0, 0, 0}, {2, 0, 22, 0, 0, 0, 0}};
+    auto app = appWithFrame(f);
+    ASSERT_TRUE(app->playApplication(false));
+    CLOList& los = *app->frame->LOList;
+    for (int handle : {32767, 2}) {
+        ASSERT_NE(los.getLOFromHandle(handle), nullptr) << handle;
+        EXPECT_EQ(los.getLOFromHandle(handle)->loHandle, handle);
+    }
+    EXPECT_EQ(los.getLOFromHandle(32766), nullptr);
+}
+
 TEST(FrameLoader, FrameTakingTheViewSize) {
     struct Case {
         std::vector<int32_t> rect;

@@ -6,6 +6,7 @@
 #include "CBackDraw.h"
 #include "CObject.h"
 #include "CObjectCommon.h"
+#include "CPlayfieldParts.h"
 #include "Run/PlayfieldPixelFixture.h"
 
 namespace {
@@ -106,6 +107,34 @@ TEST_P(PlayfieldObjectPixels, DeferredClearsFillTheWindowOrAZone) {
     // A record carried out without a drawing target or a run does nothing.
     cls.execute(nullptr, h->renderer.get());
     zone.execute(f->run, nullptr);
+}
+
+TEST_P(PlayfieldObjectPixels, TheCapturedFrameImageHoldsTheWholeFrame) {
+    f->place(f->backdrop(f->solid(64, 48, kBlue)), 0, 0, 0);
+    f->run->redrawLevel(0x102);
+    f->app.oldFrameImage = std::make_unique<TestTexture>(2, 2, [](int, int) { return 0u; });
+    CPlayfieldParts parts;
+    parts.captureFrameImage(*f->run);
+    ASSERT_NE(f->app.oldFrameImage, nullptr);
+    ITexture& image = *f->app.oldFrameImage;
+    EXPECT_EQ(image.getWidth(), 64);
+    EXPECT_EQ(image.getHeight(), 48);
+    EXPECT_EQ(f->run->rh3Scrolling, 0);
+    // The screen is drawn again from the picture alone.
+    h->renderer->clear(0, 0, 0);
+    h->renderer->renderBlitFull(&image);
+    expectColour(10, 10, kBlue);
+    expectColour(60, 44, kBlue);
+}
+
+TEST_P(PlayfieldObjectPixels, TheFrameEndLeavesNoTextureOnTheRenderersPruneList) {
+    // A texture of the ending frame, waiting to be pruned, is freed with the frame's images.
+    TestTexture texture(4, 4, [](int, int) { return 0xFF0000FFu; });
+    h->renderer->texturesToRemove.push_back(&texture);
+    f->run->freeRunHeader();
+    EXPECT_TRUE(h->renderer->texturesToRemove.empty());
+    h->renderer->pruneTexture();
+    EXPECT_EQ(texture.deletes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldObjectPixels, ::testing::Values(false, true), backEndName);
