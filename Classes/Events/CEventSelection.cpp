@@ -548,7 +548,8 @@ bool CEventProgram::losCompare(double x1, double y1, double x2, double y2, const
     double dx = x2 - x1;
     double dy = y2 - y1;
     // The line is followed along x when dx is the greater (signed). A line with no extent along the
-    // axis chosen is followed along the other, so no slope divides by zero.
+    // axis chosen is followed along the other, so no slope divides by zero. Along either axis the
+    // line is tried at both sides of the box, so a line leaving it through its bottom is seen too.
     bool alongX = dx > dy;
     if (alongX && dx == 0) alongX = false;
     if (!alongX && dy == 0 && dx != 0) alongX = true;

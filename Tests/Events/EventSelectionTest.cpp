@@ -372,6 +372,7 @@ TEST_F(SelectionFrame, LineOfSightMeetsTheBoxesOnTheLine) {
         {0, 0, 0, 0, false},          // a point outside
         {0, 300, 300, 0, false},      // the other diagonal, passing beside it
         {0, 200, 200, 0, true},       // the other diagonal through its centre
+        {110, 0, 100, 200, true},     // steep, in by its right side and out by its bottom
     };
     for (const Case& c : cases)
         EXPECT_EQ(CEventProgram::losCompare(c.x1, c.y1, c.x2, c.y2, &box), c.expected)
