@@ -32,7 +32,7 @@ void CEventLoopParts::computeEventListForCode(CRun& run, int32_t code) {
     CEventProgram* prog = run.rhEvtProg;
     if (prog == nullptr) return;
     if (const uint32_t* slot = prog->systemSlot(code); slot != nullptr && *slot != 0)
-        prog->computeEventList(prog->listAtOffset(*slot), nullptr);
+        prog->computeEventList(prog->eventListAt(*slot), nullptr);
 }
 
 void CEventLoopParts::setCurrentClick(CRun& run, int32_t click) {

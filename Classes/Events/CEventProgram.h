@@ -292,8 +292,6 @@ public:
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
     void onMouseMove();
-    // The list at a slot's byte offset in eventPointers; null for 0.
-    const int32_t* listAtOffset(uint32_t offset) const;
     // The slot of a system code (type -7 to -1, number below 0), null when it lies outside the slots.
     uint32_t* systemSlot(int32_t code) const;
     // The slot of an object's code in its type's slots, null when there is none.

@@ -40,11 +40,6 @@ CObject* CEventProgram::systemTrigger() {
     return &mark;
 }
 
-const int32_t* CEventProgram::listAtOffset(uint32_t offset) const {
-    if (offset == 0 || offset / sizeof(int32_t) >= eventPointers.size()) return nullptr;
-    return eventPointers.data() + offset / sizeof(int32_t);
-}
-
 uint32_t* CEventProgram::systemSlot(int32_t code) const {
     int type = evrec::codeType(code);
     int number = evrec::codeNumber(code);
@@ -61,14 +56,14 @@ const uint32_t* CEventProgram::objectSlot(const CObject* ho, int32_t code) const
 
 void CEventProgram::handle_GlobalEvents(int32_t code) {
     const uint32_t* slot = systemSlot(code);
-    if (slot != nullptr && *slot != 0) computeEventList(listAtOffset(*slot), systemTrigger());
+    if (slot != nullptr && *slot != 0) computeEventList(eventListAt(*slot), systemTrigger());
 }
 
 bool CEventProgram::handle_Event(CObject* ho, int32_t code) {
     rhCurCode = code;
     const uint32_t* slot = objectSlot(ho, code);
     if (slot == nullptr || *slot == 0) return false;
-    computeEventList(listAtOffset(*slot), ho);
+    computeEventList(eventListAt(*slot), ho);
     return true;
 }
 
@@ -78,7 +73,7 @@ void CEventProgram::compute_TimerEvents() {
     if ((rhPtr->rhGameFlags & CRun::GAMEFLAGS_FIRSTLOOPFADEIN) != 0) {
         // The opening loop of a fade-in runs the start-of-frame events alone.
         if (start != nullptr && *start != 0) {
-            const int32_t* list = listAtOffset(*start);
+            const int32_t* list = eventListAt(*start);
             *start = 0;
             computeEventList(list, nullptr);
             rh4CheckDoneInstart = true;
@@ -86,10 +81,10 @@ void CEventProgram::compute_TimerEvents() {
         return;
     }
     if (const uint32_t* slot = systemSlot(CND_TIMER_EQUALS); slot != nullptr && *slot != 0)
-        computeEventList(listAtOffset(*slot), systemTrigger());
+        computeEventList(eventListAt(*slot), systemTrigger());
 
     if (start != nullptr && *start != 0) {
-        const int32_t* list = listAtOffset(*start);
+        const int32_t* list = eventListAt(*start);
         *start = 0;
         // After a fade-in only the actions that found no object in the opening loop run again.
         auto markActions = [&](bool mark) {
@@ -114,7 +109,7 @@ void CEventProgram::compute_TimerEvents() {
 
     for (int32_t code : {CND_TIMER_LESSEQUAL, CND_TIMER_GREATER})
         if (const uint32_t* slot = systemSlot(code); slot != nullptr && *slot != 0)
-            computeEventList(listAtOffset(*slot), nullptr);
+            computeEventList(eventListAt(*slot), nullptr);
 }
 
 void CEventProgram::restartTimerEvents() {

@@ -278,15 +278,6 @@ void actDeactivateGroup(tagEVT act, CRun* rh) {
     if ((flags & (GRPFLAGS_INACTIVE | GRPFLAGS_PARENT_INACTIVE)) == 0) deactivateGroup(group);
 }
 
-CLoop* findLoop(CRun* rh, std::u16string_view name) {
-    if (!rh->rh4FastLoops) return nullptr;
-    for (void* entry : *rh->rh4FastLoops) {
-        auto* loop = static_cast<CLoop*>(entry);
-        if (equalsCaseInsensitive(loop->name, name)) return loop;
-    }
-    return nullptr;
-}
-
 void actStartLoop(tagEVT act, CRun* rh) {
     CEventProgram* prog = rh->rhEvtProg;
     std::u16string name = stringParam(rh, act, 0);
@@ -387,6 +378,15 @@ const ActRoutine actions[27] = {
 };
 
 }  // namespace
+
+CLoop* findLoop(CRun* rh, std::u16string_view name) {
+    if (!rh->rh4FastLoops) return nullptr;
+    for (void* entry : *rh->rh4FastLoops) {
+        auto* loop = static_cast<CLoop*>(entry);
+        if (equalsCaseInsensitive(loop->name, name)) return loop;
+    }
+    return nullptr;
+}
 
 std::span<const CndRoutine> systemTriggerConditionRoutines() { return triggerConditions; }
 std::span<const CndRoutine> systemConditionRoutines() { return conditions; }

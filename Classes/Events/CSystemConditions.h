@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "EventRoutines.h"
 
+class CLoop;
+class CRun;
 class CValue;
 
 std::span<const CndRoutine> systemTriggerConditionRoutines();
@@ -19,3 +22,6 @@ std::span<const ActRoutine> systemActionRoutines();
 // Compares two values by a comparison code: 0 equal, 1 different, 2 lower or equal, 3 lower,
 // 4 greater or equal, 5 greater; any other code is false.
 bool applyComparison(CValue& left, CValue& right, int comparison);
+
+// The running fast loop of that name, compared without regard to case; null when none runs.
+CLoop* findLoop(CRun* rh, std::u16string_view name);

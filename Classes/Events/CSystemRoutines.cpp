@@ -102,18 +102,8 @@ void expGlobalStringDirect(CRun* rh) { globalString(rh, directGlobalNumber(rh->r
 
 void expLoopIndex(CRun* rh) {
     nextArgument(rh);
-    const std::u16string& name = rh->get_ExpressionStringNoCopy();
-    int32_t index = 0;
-    if (rh->rh4FastLoops) {
-        for (int32_t i = 0; i < rh->rh4FastLoops->size(); i++) {
-            auto* loop = static_cast<CLoop*>(rh->rh4FastLoops->get(i));
-            if (loop != nullptr && equalsCaseInsensitive(loop->name, name)) {
-                index = loop->index;
-                break;
-            }
-        }
-    }
-    result(rh).forceInt(index);
+    const CLoop* loop = findLoop(rh, rh->get_ExpressionStringNoCopy());
+    result(rh).forceInt(loop != nullptr ? loop->index : 0);
 }
 
 void expEmptyString(CRun* rh) { result(rh).forceString(u""); }

@@ -101,7 +101,7 @@ inline void layOutLists(CEventProgram& prog, const Registrations& registered = {
     prog.eventPointers = lists;
     prog.rhEventAlways = always.empty() ? nullptr : prog.eventPointers.data();
     uint32_t timer = prog.rhEvents[4][3];
-    prog.rh4TimerEventsBase = prog.listAtOffset(timer);
+    prog.rh4TimerEventsBase = prog.eventListAt(timer);
     prog.bReady = true;
 }
 
