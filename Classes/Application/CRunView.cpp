@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CRenderer.h"
+#include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "PixelReadback.h"
@@ -178,6 +179,10 @@ void CRunView::timerEntry() {
         pRunApp = nullptr;
     }
     endFrameDrawing();
+    present();
+}
+
+void CRunView::present() {
     if (captureFrames) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
         capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
@@ -197,8 +202,10 @@ void CRunView::drawNoUpdate() {
     if (!renderer) return;
     prepareDrawing();
     clearFrame();
+    // The frame as it stands, drawn once more without a game loop: what a paused game shows.
+    if (pRunApp != nullptr && pRunApp->run != nullptr && pRunApp->run->running) pRunApp->run->screen_Update();
     endFrameDrawing();
-    renderer->swapBuffers();
+    present();
     renderer->flush();
 }
 

@@ -99,6 +99,8 @@ private:
     void clearFrame();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
     void endFrameDrawing();
+    // Presents the drawn image, keeping a copy first when captureFrames is set.
+    void present();
     double viewport[4] = {0, 0, 0, 0};
     bool hasViewport = false;
 };
