@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CRenderer.h"
@@ -87,12 +88,16 @@ void CRunView::resumeTimer() {
         displayLink->schedule(now, kMicrosPerSecond * frameInterval, DISPLAY_REFRESH_RATE);
     } else {
         usesDisplayLink = false;
-        int32_t rate = pRunApp != nullptr && pRunApp->gaFrameRate > 0 ? pRunApp->gaFrameRate : DISPLAY_REFRESH_RATE;
         timer = std::make_unique<platform::RepeatingTimer>();
-        timer->schedule(now, kMicrosPerSecond, rate);
+        timer->schedule(now, kMicrosPerSecond, tickRate(pRunApp != nullptr ? pRunApp->gaFrameRate : 0));
     }
     cleanTimer = std::make_unique<platform::RepeatingTimer>();
     cleanTimer->schedule(now, kCleanInterval);
+}
+
+int32_t CRunView::tickRate(int32_t frameRate) {
+    if (frameRate <= 0) return DISPLAY_REFRESH_RATE;
+    return std::min(frameRate, MAX_TICK_RATE);
 }
 
 void CRunView::pauseTimer() {

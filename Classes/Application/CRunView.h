@@ -92,6 +92,11 @@ public:
     std::vector<uint8_t> capturedFrame;
     int32_t capturedWidth = 0, capturedHeight = 0;
     static constexpr int32_t DISPLAY_REFRESH_RATE = 60;
+    // The fastest tick: the game's timers count whole milliseconds, and the tick timer's arithmetic
+    // stays far from overflowing over any run.
+    static constexpr int32_t MAX_TICK_RATE = 1000;
+    // Ticks per second for the file's frame rate: the display refresh for none, at most MAX_TICK_RATE.
+    static int32_t tickRate(int32_t frameRate);
 
 private:
     CRunView() = default;

@@ -205,6 +205,29 @@ TEST(RunView, TheTickRunsAtTheFrameRateOrTheDisplayRefreshAndStartsOnce) {
     EXPECT_EQ(linked.ticksOver(1000000), CRunView::DISPLAY_REFRESH_RATE);
 }
 
+TEST(RunView, TheTickRateIsHeldToAThousandAndKeepsItsPeriodOverHours) {
+    struct Case {
+        int32_t frameRate;
+        int64_t period;  // microseconds to the first tick
+    } cases[] = {{INT32_MAX, 1000}, {5000, 1000}, {1000, 1000}, {25, 40000}, {0, 16666}, {-7, 16666}};
+    for (const Case& c : cases) {
+        AppDescription d = plainApplication(1);
+        d.header.frameRate = c.frameRate;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr);
+        l.delegate.applicationDidBecomeActive();
+        EXPECT_EQ(l.view->nextTimerTime() - l.clock.now, c.period) << c.frameRate;
+        // Seventy-three minutes later a tick is due, and the next one lies one period ahead.
+        l.clock.now += 73LL * 60 * 1000000;
+        int64_t before = l.view->ticks;
+        l.view->fireTimers();
+        EXPECT_EQ(l.view->ticks, before + 1) << c.frameRate;
+        int64_t next = l.view->timer != nullptr ? l.view->timer->next : -1;
+        EXPECT_GT(next, l.clock.now) << c.frameRate;
+        EXPECT_LE(next, l.clock.now + c.period) << c.frameRate;
+    }
+}
+
 TEST(RunView, WhenTheGameEndsTheViewLetsGoOfItsApplicationAndTicksNoMore) {
     AppDescription d = plainApplication(1);
     d.frames.clear();  // the first frame cannot be loaded: the application ends at once
