@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "CIAdViewController.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -25,8 +27,12 @@ RuntimeIPhoneAppDelegate::~RuntimeIPhoneAppDelegate() {
 
 template <typename F>
 void RuntimeIPhoneAppDelegate::forward(F&& f) {
-    for (IAppEventSubscriber* s : eventSubscribers)
-        if (s != nullptr) f(*s);
+    // A subscriber may register or unregister subscribers, itself among them, while it hears the
+    // notice: the notice goes to those registered when it began that are still registered when
+    // their turn comes; one registered meanwhile hears the next notice.
+    std::vector<IAppEventSubscriber*> registered(eventSubscribers.begin(), eventSubscribers.end());
+    for (IAppEventSubscriber* s : registered)
+        if (s != nullptr && eventSubscribers.indexOf(s) >= 0) f(*s);
 }
 
 CRunView* RuntimeIPhoneAppDelegate::runView() const {

@@ -2,6 +2,8 @@
 // routing of the application object, on a headless view and a manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CEventProgram.h"
 #include "CIAdViewController.h"
 #include "CRun.h"
@@ -288,6 +290,65 @@ TEST(Delegate, ForwardsNoticesToSubscribersAndAlwaysOffersPortrait) {
     l.delegate.applicationWillTerminate();
     EXPECT_EQ(l.delegate.runApp, nullptr);
     l.delegate.applicationDidBecomeActive();  // nothing left to act on
+}
+
+// Counts the memory warnings it hears and does what it is told to while it hears one.
+class Listener : public IAppEventSubscriber {
+public:
+    void applicationDidReceiveMemoryWarning(CRunApp* app) override {
+        warnings++;
+        if (onWarning) onWarning(app);
+    }
+    int warnings = 0;
+    std::function<void(CRunApp*)> onWarning;
+};
+
+TEST(Delegate, SubscribersMayRegisterAndUnregisterWhileTheyHearANotice) {
+    Launched l;
+    ASSERT_NE(l.view, nullptr);
+    l.tick();
+    // The first registers twenty more while it hears the notice: the list grows under the walk.
+    {
+        Listener first, second;
+        std::vector<std::unique_ptr<Listener>> added;
+        first.onWarning = [&](CRunApp* app) {
+            for (int i = 0; i < 20; i++) app->registerForiOSEvents(added.emplace_back(std::make_unique<Listener>()).get());
+            first.onWarning = nullptr;
+        };
+        l.app->registerForiOSEvents(&first);
+        l.app->registerForiOSEvents(&second);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(first.warnings, 1);
+        EXPECT_EQ(second.warnings, 1);
+        for (const auto& a : added) EXPECT_EQ(a->warnings, 0) << "registered during the notice";
+        l.delegate.applicationDidReceiveMemoryWarning();
+        for (const auto& a : added) EXPECT_EQ(a->warnings, 1);
+        l.app->unregisterForiOSEvents(&first);
+        l.app->unregisterForiOSEvents(&second);
+        for (const auto& a : added) l.app->unregisterForiOSEvents(a.get());
+    }
+    // One unregisters itself, and the next still hears the notice; one unregisters and destroys a
+    // later one, which is not reached.
+    {
+        Listener leaving, staying, killer, last;
+        auto doomed = std::make_unique<Listener>();
+        leaving.onWarning = [&](CRunApp* app) { app->unregisterForiOSEvents(&leaving); };
+        killer.onWarning = [&](CRunApp* app) {
+            app->unregisterForiOSEvents(doomed.get());
+            doomed.reset();
+        };
+        for (Listener* s : {&leaving, &staying, &killer, doomed.get(), &last}) l.app->registerForiOSEvents(s);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(leaving.warnings, 1);
+        EXPECT_EQ(staying.warnings, 1);
+        EXPECT_EQ(killer.warnings, 1);
+        EXPECT_EQ(doomed, nullptr);
+        EXPECT_EQ(last.warnings, 1);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(leaving.warnings, 1);
+        EXPECT_EQ(staying.warnings, 2);
+        for (Listener* s : {&staying, &killer, &last}) l.app->unregisterForiOSEvents(s);
+    }
 }
 
 TEST(Orientation, CodesGiveMasksAndAcceptedOrientations) {
