@@ -54,17 +54,52 @@ void CRunView::initApplication(CRunApp* app) {
     app->startApplication();
 }
 
+CTouchSet CRunView::deliveredTouches(const CTouchSet& set, platform::TouchPhase phase) {
+    auto holds = [](const std::vector<int64_t>& ids, int64_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    auto forget = [](std::vector<int64_t>& ids, int64_t id) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); };
+    CTouchSet delivered;
+    for (const CTouch& t : set) {
+        if (phase == platform::TouchPhase::Began) {
+            forget(touchesRefused, t.identifier);
+            if (!multiTouch && !touchesDown.empty() && !holds(touchesDown, t.identifier)) {
+                touchesRefused.push_back(t.identifier);
+                continue;
+            }
+            if (!holds(touchesDown, t.identifier)) touchesDown.push_back(t.identifier);
+            delivered.push_back(t);
+            continue;
+        }
+        bool refused = holds(touchesRefused, t.identifier);
+        if (phase != platform::TouchPhase::Moved) {
+            forget(touchesRefused, t.identifier);
+            forget(touchesDown, t.identifier);
+        }
+        if (!refused) delivered.push_back(t);
+    }
+    return delivered;
+}
+
 void CRunView::touchesBegan(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesBeganQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Began);
+    if (!delivered.empty()) touchesBeganQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesMoved(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesMovedQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Moved);
+    if (!delivered.empty()) touchesMovedQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesEnded(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesEndedQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Ended);
+    if (!delivered.empty()) touchesEndedQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesCancelled(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesCanceledQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Cancelled);
+    if (!delivered.empty()) touchesCanceledQueue.push_back({std::move(delivered)});
 }
 
 void CRunView::queueTouch(const CTouch& touch) {

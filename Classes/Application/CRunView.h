@@ -31,7 +31,9 @@ public:
 
     // Keeps the application (a plain reference: the delegate owns it), gives it the view and starts it.
     void initApplication(CRunApp* app);
-    void setMultiTouch(bool on) { multiTouch = on; }
+    // With multiple touch off, a touch that begins while another is down is not delivered, nor
+    // are its moves and its end; the touches already down go on being delivered either way.
+    void setMultiTouch(bool on) override { multiTouch = on; }
     void touchesBegan(const CTouchSet& set);
     void touchesMoved(const CTouchSet& set);
     void touchesEnded(const CTouchSet& set);
@@ -83,6 +85,9 @@ public:
     std::vector<TouchEventWrapper> touchesBeganQueue, touchesMovedQueue, touchesEndedQueue, touchesCanceledQueue;
     bool bTimer = false;
     bool multiTouch = false;
+    // Touches whose beginning was delivered and that have not ended; touches refused while
+    // multiple touch was off.
+    std::vector<int64_t> touchesDown, touchesRefused;
     // The window (screen) size the root view lays the game out in.
     double screenWidth = 0, screenHeight = 0;
     platform::Clock* clock = nullptr;
@@ -100,6 +105,8 @@ public:
 
 private:
     CRunView() = default;
+    // The touches of the set that are delivered in this phase.
+    CTouchSet deliveredTouches(const CTouchSet& set, platform::TouchPhase phase);
     void prepareDrawing();
     void clearFrame();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.

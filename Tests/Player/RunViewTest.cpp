@@ -62,8 +62,15 @@ public:
     bool visible;
 };
 
+// Two frames whose run views take several touches at once.
+AppDescription multipleTouchGame() {
+    AppDescription d = plainApplication(2);
+    for (auto& f : d.frames) f.iPhoneOptions = 0x8;
+    return d;
+}
+
 TEST(TouchRouting, TapsBecomeMouseMovesClicksAndDoubleClicksInTheRunHeader) {
-    Launched l;
+    Launched l(multipleTouchGame());
     ASSERT_NE(l.view, nullptr);
     l.tick();
     CRun* run = l.app->run.get();
@@ -171,6 +178,39 @@ TEST(TouchRouting, SubApplicationsTakeTheirTapsAndHiddenOnesAreSkipped) {
     l.app->touchesBegan({touch(2, 150, 120)});
     EXPECT_EQ(l.app->sysEvents.size(), 1);
     run->subApps[0] = run->subApps[1] = nullptr;
+}
+
+TEST(TouchRouting, TheFramesMultipleTouchOptionDecidesWhetherASecondFingerIsDelivered) {
+    for (bool multiple : {false, true}) {
+        AppDescription d = plainApplication(1);
+        d.frames[0].iPhoneOptions = multiple ? 0x8 : 0;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr);
+        l.tick();
+        EXPECT_EQ(l.view->multiTouch, multiple);
+        MultiTouch receiver;
+        l.app->touches = &receiver;
+        l.view->touchesBegan({touch(1, 10, 10)});
+        l.view->touchesBegan({touch(2, 100, 100)});
+        l.view->touchesMoved({touch(2, 110, 110), touch(1, 12, 12)});
+        l.view->touchesEnded({touch(2, 110, 110)});
+        l.tick();
+        EXPECT_EQ(receiver.began, multiple ? 2 : 1) << multiple;
+        EXPECT_EQ(receiver.moved, multiple ? 2 : 1) << multiple;
+        EXPECT_EQ(receiver.ended, multiple ? 1 : 0) << multiple;
+        // Lifting the second finger releases the button only where it was delivered.
+        EXPECT_EQ(l.app->bMouseDown, !multiple) << multiple;
+        EXPECT_EQ(l.app->mouseX, 12);
+        // Once the first finger is up, the next one is delivered either way.
+        l.view->touchesEnded({touch(1, 12, 12)});
+        l.tick();
+        l.view->touchesBegan({touch(3, 50, 60)});
+        l.tick();
+        EXPECT_EQ(receiver.began, multiple ? 3 : 2) << multiple;
+        EXPECT_EQ(l.app->mouseX, 50);
+        EXPECT_TRUE(l.app->bMouseDown);
+        l.app->touches = nullptr;
+    }
 }
 
 TEST(TouchRouting, ATouchResumesAPausedRun) {
@@ -461,6 +501,26 @@ TEST(AdBanner, ShowsOnlyWhenAllowedAndLoadedAndWaitsOffScreen) {
 
     Launched none;
     EXPECT_EQ(none.delegate.iAdViewController, nullptr);
+}
+
+TEST(AdBanner, EachFrameAllowsOrRefusesAdsByItsOption) {
+    AppDescription d = plainApplication(2);
+    d.header2Options = 0x100;
+    d.frames[0].iPhoneOptions = 0x20;
+    Launched l(d);
+    ASSERT_NE(l.view, nullptr);
+    CIAdViewController* ad = l.delegate.iAdViewController.get();
+    ASSERT_NE(ad, nullptr);
+    ad->bannerViewDidLoadAd();
+    EXPECT_FALSE(ad->bShown);
+    l.tick();
+    EXPECT_TRUE(ad->bAdAuthorised);
+    EXPECT_TRUE(ad->bShown) << "the loaded ad slides in when the frame allows ads";
+    l.app->run->rhQuit = CRun::LOOPEXIT_NEXTLEVEL;
+    l.tick();
+    ASSERT_EQ(l.app->currentFrame, 1);
+    EXPECT_FALSE(ad->bAdAuthorised);
+    EXPECT_FALSE(ad->bShown);
 }
 
 TEST(CrashLogger, AnUncaughtExceptionLogsTheCrashAndTheStack) {
