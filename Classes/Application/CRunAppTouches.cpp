@@ -1,7 +1,8 @@
-// The application object's touch routing and emulated mouse, its orientation answers and its
-// life-cycle subscribers.
+// The application object's touch routing and emulated mouse, the placing of native views over
+// frame objects, its orientation answers and its life-cycle subscribers.
 #include <cmath>
 
+#include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CValue.h"
@@ -132,6 +133,40 @@ void CRunApp::mouseDown(bool down) { bMouseDown = down; }
 void CRunApp::mouseClicked(int32_t tapCount) {
     mouseClick = tapCount;
     if (run != nullptr) sysEvents.add(new CSysEventClick(tapCount));
+}
+
+void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
+    if (view == nullptr || object == nullptr) return;
+    double x = object->hoX, y = object->hoY;
+    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
+        if (app->subApp != nullptr) {
+            x += app->subApp->hoX;
+            y += app->subApp->hoY;
+        }
+        if (app->run != nullptr) {
+            x -= app->run->rhWindowX;
+            y -= app->run->rhWindowY;
+        }
+    }
+    view->frame[0] = x;
+    view->frame[1] = y;
+    view->frame[2] = object->hoImgWidth;
+    view->frame[3] = object->hoImgHeight;
+}
+
+UIPoint CRunApp::adjustPoint(UIPoint point) const {
+    // The way back of positionUIElement: a sub-application's screen starts at its object.
+    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
+        if (app->subApp != nullptr) {
+            point.x -= app->subApp->hoX;
+            point.y -= app->subApp->hoY;
+        }
+        if (app->run != nullptr) {
+            point.x += app->run->rhWindowX;
+            point.y += app->run->rhWindowY;
+        }
+    }
+    return point;
 }
 
 void CRunApp::screenSize(double& width, double& height) {
