@@ -220,8 +220,12 @@ public:
     CSysEventQueue sysEvents;
 
     // The view around the application.
-    // The screen size in the application's orientation: the window's size on this platform.
+    // The screen size in the application's orientation: the view's screen (the window the player
+    // opened) once there is a view, before it the screen given by setScreen.
     void screenSize(double& width, double& height);
+    // The screen the application is laid out for (screenRect): the launch gives it before load,
+    // whose view modes 1, 3 and 4 adapt the window to it.
+    void setScreen(double width, double height);
     int32_t supportedOrientations() const;
     bool supportsOrientation(int32_t interfaceOrientation) const;
     void setIAdViewController(CIAdViewController* controller) { iAdViewController = controller; }

@@ -170,10 +170,22 @@ UIPoint CRunApp::adjustPoint(UIPoint point) const {
 }
 
 void CRunApp::screenSize(double& width, double& height) {
-    // The desktop window is already in the application's orientation.
-    width = gaCxWin;
-    height = gaCyWin;
-    if (host != nullptr) host->screenSize(width, height);
+    // A desktop's screen is not turned with the application: its size is the one in force. The
+    // view answers once there is one; before it, the screen the launch gave; without either, the
+    // game's own window.
+    if (host != nullptr) {
+        host->screenSize(width, height);
+        return;
+    }
+    bool given = screenRect[2] > 0 && screenRect[3] > 0;
+    width = given ? screenRect[2] : gaCxWin;
+    height = given ? screenRect[3] : gaCyWin;
+}
+
+void CRunApp::setScreen(double width, double height) {
+    screenRect[0] = screenRect[1] = 0;
+    screenRect[2] = width;
+    screenRect[3] = height;
 }
 
 int32_t CRunApp::supportedOrientations() const {

@@ -160,11 +160,6 @@ TEST(CRunAppLoad, FrameTableNeverOverflows) {
 }
 
 TEST(CRunAppLoad, ViewModesAndZeroSizes) {
-    struct Host : IRunAppHost {
-        double w, h;
-        void viewSize(double& width, double& height) override { width = w, height = h; }
-        void screenSize(double& width, double& height) override { width = w, height = h; }
-    };
     struct Case {
         int mode, cx, cy;
         double sw, sh;
@@ -181,10 +176,7 @@ TEST(CRunAppLoad, ViewModesAndZeroSizes) {
         d.header2Options = 0;
         d.viewMode = c.mode;
         auto app = appOver(writeApplication(d));
-        Host host;
-        host.w = c.sw;
-        host.h = c.sh;
-        app->host = &host;
+        app->setScreen(c.sw, c.sh);  // as the launch gives it
         ASSERT_TRUE(app->load());
         EXPECT_EQ(app->gaCxWin, c.wantX) << c.mode << " " << c.sh;
         EXPECT_EQ(app->gaCyWin, c.wantY) << c.mode << " " << c.sh;

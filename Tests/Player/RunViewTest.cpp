@@ -10,6 +10,7 @@
 #include "CRunApp.h"
 #include "CRunView.h"
 #include "CrashLogger.h"
+#include "GLLayer.h"
 #include "MainViewController.h"
 #include "PixelReadback.h"
 #include "LaunchedGame.h"
@@ -468,6 +469,49 @@ TEST(ViewModes, AResizedWindowKeepsTheViewModesScalingWithBlackBars) {
     l.delegate.windowResized(640, 720);
     EXPECT_DOUBLE_EQ(main->transform.scaleX, 2);
     EXPECT_DOUBLE_EQ(main->transform.scaleY, 3);
+}
+
+TEST(ViewModes, TheLaunchAdaptsTheGamesWindowToTheUsableAreaOfTheDisplay) {
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(platform::usableScreenSize(true, sw, sh));
+    ASSERT_NE(int64_t{sw} * 320, int64_t{sh} * 480) << "the display has proportions of its own";
+    for (int mode : {0, 1, 2, 3, 4, 5}) {
+        AppDescription d = plainApplication(1);
+        d.header.cxWin = 480;
+        d.header.cyWin = 320;
+        d.header2Options = 0;
+        d.viewMode = mode;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr) << mode;
+        int x = l.app->gaCxWin, y = l.app->gaCyWin;
+        // Within a pixel, the display's proportions.
+        bool proportioned = std::abs(int64_t{x} * sh - int64_t{y} * sw) < std::max(sw, sh);
+        switch (mode) {
+            case 1:
+                EXPECT_EQ(x, sw);
+                EXPECT_EQ(y, sh);
+                break;
+            case 3:  // one side grows
+                EXPECT_TRUE(proportioned) << x << " x " << y;
+                EXPECT_TRUE((x == 480 && y >= 320) || (y == 320 && x >= 480)) << x << " x " << y;
+                break;
+            case 4:  // one side shrinks
+                EXPECT_TRUE(proportioned) << x << " x " << y;
+                EXPECT_TRUE((x == 480 && y <= 320) || (y == 320 && x <= 480)) << x << " x " << y;
+                break;
+            default:
+                EXPECT_EQ(x, 480) << mode;
+                EXPECT_EQ(y, 320) << mode;
+        }
+        // The window the player opens has the game's window size and is the screen from then on.
+        EXPECT_EQ(l.view->appRect[2], x) << mode;
+        EXPECT_EQ(l.view->appRect[3], y) << mode;
+        double w = 0, h = 0;
+        l.app->screenSize(w, h);
+        EXPECT_EQ(w, x) << mode;
+        EXPECT_EQ(h, y) << mode;
+        EXPECT_EQ(l.delegate.mainViewController->mainView->screenRect[2], x) << mode;
+    }
 }
 
 TEST(AdBanner, ShowsOnlyWhenAllowedAndLoadedAndWaitsOffScreen) {
