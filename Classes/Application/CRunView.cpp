@@ -58,7 +58,9 @@ CTouchSet CRunView::deliveredTouches(const CTouchSet& set, platform::TouchPhase 
     auto holds = [](const std::vector<int64_t>& ids, int64_t id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    auto forget = [](std::vector<int64_t>& ids, int64_t id) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); };
+    auto forget = [](std::vector<int64_t>& ids, int64_t id) {
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    };
     CTouchSet delivered;
     for (const CTouch& t : set) {
         if (phase == platform::TouchPhase::Began) {

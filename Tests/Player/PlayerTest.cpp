@@ -105,7 +105,8 @@ TEST(Player, AGameThatTakesTheScreenSizeOpensAtTheDisplaysUsableArea) {
     app.viewMode = 1;
     std::string game = tmp.write("screen.gvd", writeApplication(app));
     std::string shot = tmp.file("screen.png"), dump = tmp.file("screen.json");
-    PlayerResult r = runPlayer({"--headless", "--ticks", "2", "--fixed-step", "--screenshot", shot, "--dump", dump, game});
+    PlayerResult r =
+        runPlayer({"--headless", "--ticks", "2", "--fixed-step", "--screenshot", shot, "--dump", dump, game});
     ASSERT_EQ(r.status, 0) << r.errors;
     json j = json::parse(readText(dump));
     EXPECT_EQ(j["application"]["window"], (json{{"width", sw}, {"height", sh}}));

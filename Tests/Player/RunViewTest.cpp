@@ -353,7 +353,8 @@ TEST(Delegate, SubscribersMayRegisterAndUnregisterWhileTheyHearANotice) {
         Listener first, second;
         std::vector<std::unique_ptr<Listener>> added;
         first.onWarning = [&](CRunApp* app) {
-            for (int i = 0; i < 20; i++) app->registerForiOSEvents(added.emplace_back(std::make_unique<Listener>()).get());
+            for (int i = 0; i < 20; i++)
+                app->registerForiOSEvents(added.emplace_back(std::make_unique<Listener>()).get());
             first.onWarning = nullptr;
         };
         l.app->registerForiOSEvents(&first);
