@@ -17,7 +17,23 @@ void setContextAttributes(GLApi api) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, api == GLApi::ES2 ? 0 : 1);
 }
 
+// Starts the video system (it stays up for the process: shutting it down unloads the GL driver);
+// headless, on SDL's offscreen driver unless a driver already runs.
+bool startVideo(bool headless) {
+    if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 }  // namespace
+
+bool usableScreenSize(bool headless, int& width, int& height) {
+    if (!startVideo(headless)) return false;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
+    width = area.w;
+    height = area.h;
+    return true;
+}
 
 GLContext::~GLContext() {
     if (context_ != nullptr) {
@@ -39,8 +55,7 @@ void GLContext::clearCurrent() {
 }
 
 std::unique_ptr<GLLayer> GLLayer::create(const GLLayerOptions& options) {
-    if (options.headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo(options.headless)) {
         logFormat("Cannot start the video system: %@", SDL_GetError());
         return nullptr;
     }

@@ -70,6 +70,11 @@ private:
     bool vsync_ = false;
 };
 
+// The usable area (without panels and docks) of the display that drawables open on, in points:
+// the desktop's screen; headless, the display of SDL's offscreen video driver. False when the video
+// system cannot start or reports no display.
+bool usableScreenSize(bool headless, int& width, int& height);
+
 // Address of a GL entry point of the current context (extension functions of ES 1 among them).
 void* glProcAddress(const char* name);
 

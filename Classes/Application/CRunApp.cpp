@@ -106,6 +106,7 @@ std::unique_ptr<CRunApp> CRunApp::initAsSubApp(CRunApp* parent) {
     app->folders = parent->folders;
     app->dataFilePath = parent->dataFilePath;
     app->renderer = parent->renderer;
+    for (int i = 0; i < 4; i++) app->screenRect[i] = parent->screenRect[i];
     if (app->file != nullptr) {
         app->file->clearFailed();
         app->file->seek(0);
@@ -138,8 +139,8 @@ bool CRunApp::load() {
         return false;
     }
 
-    double width = gaCxWin, height = gaCyWin;
-    if (host != nullptr) host->screenSize(width, height);
+    double width = 0, height = 0;
+    screenSize(width, height);
     adaptWindowToScreen(width, height);
     screenRect[0] = screenRect[1] = 0;
     screenRect[2] = width;

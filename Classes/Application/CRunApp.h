@@ -16,6 +16,7 @@
 #include "CArrayList.h"
 #include "CEmbeddedFile.h"
 #include "CFile.h"
+#include "CNativeView.h"
 #include "CSaveGlobal.h"
 #include "CSysEvent.h"
 #include "CTouch.h"
@@ -27,6 +28,7 @@ class CExtStorage;
 class CImageBank;
 struct CMaskHistory;
 class CExtLoader;
+class CObject;
 class COIList;
 class CRenderer;
 class CRun;
@@ -162,6 +164,8 @@ public:
     int32_t parentWidth = 0, parentHeight = 0;
     // Left and top of the sub-application object that runs this application.
     int32_t subAppX = 0, subAppY = 0;
+    // The sub-application object that runs this application, null for the root (plain reference).
+    CObject* subApp = nullptr;
     bool isSubApp = false;
     std::unique_ptr<CRun> run;
     std::unique_ptr<CEventProgram> events;
@@ -202,6 +206,12 @@ public:
     void mouseMoved(int32_t x, int32_t y);
     void mouseDown(bool down);
     void mouseClicked(int32_t tapCount);
+    // Lays the native view over the object, in root-screen points: the object's position through
+    // the sub-application objects of this application and its ancestors, less their scrolling.
+    void positionUIElement(CNativeView* view, CObject* object) const;
+    // A point in root-screen points, in this application's frame coordinates: the way back of
+    // positionUIElement.
+    UIPoint adjustPoint(UIPoint point) const;
     static constexpr int32_t MAX_CANCELLED_TOUCHES = 10;
     std::optional<int64_t> currentTouch;                                      // drives the mouse
     std::array<std::optional<int64_t>, MAX_CANCELLED_TOUCHES> cancelledTouches;  // taken by the joystick
@@ -210,8 +220,12 @@ public:
     CSysEventQueue sysEvents;
 
     // The view around the application.
-    // The screen size in the application's orientation: the window's size on this platform.
+    // The screen size in the application's orientation: the view's screen (the window the player
+    // opened) once there is a view, before it the screen given by setScreen.
     void screenSize(double& width, double& height);
+    // The screen the application is laid out for (screenRect): the launch gives it before load,
+    // whose view modes 1, 3 and 4 adapt the window to it.
+    void setScreen(double width, double height);
     int32_t supportedOrientations() const;
     bool supportsOrientation(int32_t interfaceOrientation) const;
     void setIAdViewController(CIAdViewController* controller) { iAdViewController = controller; }

@@ -1,7 +1,8 @@
-// The application object's touch routing and emulated mouse, its orientation answers and its
-// life-cycle subscribers.
+// The application object's touch routing and emulated mouse, the placing of native views over
+// frame objects, its orientation answers and its life-cycle subscribers.
 #include <cmath>
 
+#include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CValue.h"
@@ -134,11 +135,57 @@ void CRunApp::mouseClicked(int32_t tapCount) {
     if (run != nullptr) sysEvents.add(new CSysEventClick(tapCount));
 }
 
+void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
+    if (view == nullptr || object == nullptr) return;
+    double x = object->hoX, y = object->hoY;
+    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
+        if (app->subApp != nullptr) {
+            x += app->subApp->hoX;
+            y += app->subApp->hoY;
+        }
+        if (app->run != nullptr) {
+            x -= app->run->rhWindowX;
+            y -= app->run->rhWindowY;
+        }
+    }
+    view->frame[0] = x;
+    view->frame[1] = y;
+    view->frame[2] = object->hoImgWidth;
+    view->frame[3] = object->hoImgHeight;
+}
+
+UIPoint CRunApp::adjustPoint(UIPoint point) const {
+    // The way back of positionUIElement: a sub-application's screen starts at its object.
+    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
+        if (app->subApp != nullptr) {
+            point.x -= app->subApp->hoX;
+            point.y -= app->subApp->hoY;
+        }
+        if (app->run != nullptr) {
+            point.x += app->run->rhWindowX;
+            point.y += app->run->rhWindowY;
+        }
+    }
+    return point;
+}
+
 void CRunApp::screenSize(double& width, double& height) {
-    // The desktop window is already in the application's orientation.
-    width = gaCxWin;
-    height = gaCyWin;
-    if (host != nullptr) host->screenSize(width, height);
+    // A desktop's screen is not turned with the application: its size is the one in force. The
+    // view answers once there is one; before it, the screen the launch gave; without either, the
+    // game's own window.
+    if (host != nullptr) {
+        host->screenSize(width, height);
+        return;
+    }
+    bool given = screenRect[2] > 0 && screenRect[3] > 0;
+    width = given ? screenRect[2] : gaCxWin;
+    height = given ? screenRect[3] : gaCyWin;
+}
+
+void CRunApp::setScreen(double width, double height) {
+    screenRect[0] = screenRect[1] = 0;
+    screenRect[2] = width;
+    screenRect[3] = height;
 }
 
 int32_t CRunApp::supportedOrientations() const {

@@ -2,9 +2,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CRenderer.h"
+#include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "PixelReadback.h"
@@ -52,17 +54,54 @@ void CRunView::initApplication(CRunApp* app) {
     app->startApplication();
 }
 
+CTouchSet CRunView::deliveredTouches(const CTouchSet& set, platform::TouchPhase phase) {
+    auto holds = [](const std::vector<int64_t>& ids, int64_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    auto forget = [](std::vector<int64_t>& ids, int64_t id) {
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    };
+    CTouchSet delivered;
+    for (const CTouch& t : set) {
+        if (phase == platform::TouchPhase::Began) {
+            forget(touchesRefused, t.identifier);
+            if (!multiTouch && !touchesDown.empty() && !holds(touchesDown, t.identifier)) {
+                touchesRefused.push_back(t.identifier);
+                continue;
+            }
+            if (!holds(touchesDown, t.identifier)) touchesDown.push_back(t.identifier);
+            delivered.push_back(t);
+            continue;
+        }
+        bool refused = holds(touchesRefused, t.identifier);
+        if (phase != platform::TouchPhase::Moved) {
+            forget(touchesRefused, t.identifier);
+            forget(touchesDown, t.identifier);
+        }
+        if (!refused) delivered.push_back(t);
+    }
+    return delivered;
+}
+
 void CRunView::touchesBegan(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesBeganQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Began);
+    if (!delivered.empty()) touchesBeganQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesMoved(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesMovedQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Moved);
+    if (!delivered.empty()) touchesMovedQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesEnded(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesEndedQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Ended);
+    if (!delivered.empty()) touchesEndedQueue.push_back({std::move(delivered)});
 }
 void CRunView::touchesCancelled(const CTouchSet& set) {
-    if (pRunApp != nullptr) touchesCanceledQueue.push_back({set});
+    if (pRunApp == nullptr) return;
+    CTouchSet delivered = deliveredTouches(set, platform::TouchPhase::Cancelled);
+    if (!delivered.empty()) touchesCanceledQueue.push_back({std::move(delivered)});
 }
 
 void CRunView::queueTouch(const CTouch& touch) {
@@ -86,12 +125,16 @@ void CRunView::resumeTimer() {
         displayLink->schedule(now, kMicrosPerSecond * frameInterval, DISPLAY_REFRESH_RATE);
     } else {
         usesDisplayLink = false;
-        int32_t rate = pRunApp != nullptr && pRunApp->gaFrameRate > 0 ? pRunApp->gaFrameRate : DISPLAY_REFRESH_RATE;
         timer = std::make_unique<platform::RepeatingTimer>();
-        timer->schedule(now, kMicrosPerSecond, rate);
+        timer->schedule(now, kMicrosPerSecond, tickRate(pRunApp != nullptr ? pRunApp->gaFrameRate : 0));
     }
     cleanTimer = std::make_unique<platform::RepeatingTimer>();
     cleanTimer->schedule(now, kCleanInterval);
+}
+
+int32_t CRunView::tickRate(int32_t frameRate) {
+    if (frameRate <= 0) return DISPLAY_REFRESH_RATE;
+    return std::min(frameRate, MAX_TICK_RATE);
 }
 
 void CRunView::pauseTimer() {
@@ -178,6 +221,10 @@ void CRunView::timerEntry() {
         pRunApp = nullptr;
     }
     endFrameDrawing();
+    present();
+}
+
+void CRunView::present() {
     if (captureFrames) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
         capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
@@ -197,8 +244,10 @@ void CRunView::drawNoUpdate() {
     if (!renderer) return;
     prepareDrawing();
     clearFrame();
+    // The frame as it stands, drawn once more without a game loop: what a paused game shows.
+    if (pRunApp != nullptr && pRunApp->run != nullptr && pRunApp->run->running) pRunApp->run->screen_Update();
     endFrameDrawing();
-    renderer->swapBuffers();
+    present();
     renderer->flush();
 }
 

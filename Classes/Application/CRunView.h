@@ -31,7 +31,9 @@ public:
 
     // Keeps the application (a plain reference: the delegate owns it), gives it the view and starts it.
     void initApplication(CRunApp* app);
-    void setMultiTouch(bool on) { multiTouch = on; }
+    // With multiple touch off, a touch that begins while another is down is not delivered, nor
+    // are its moves and its end; the touches already down go on being delivered either way.
+    void setMultiTouch(bool on) override { multiTouch = on; }
     void touchesBegan(const CTouchSet& set);
     void touchesMoved(const CTouchSet& set);
     void touchesEnded(const CTouchSet& set);
@@ -83,6 +85,9 @@ public:
     std::vector<TouchEventWrapper> touchesBeganQueue, touchesMovedQueue, touchesEndedQueue, touchesCanceledQueue;
     bool bTimer = false;
     bool multiTouch = false;
+    // Touches whose beginning was delivered and that have not ended; touches refused while
+    // multiple touch was off.
+    std::vector<int64_t> touchesDown, touchesRefused;
     // The window (screen) size the root view lays the game out in.
     double screenWidth = 0, screenHeight = 0;
     platform::Clock* clock = nullptr;
@@ -92,13 +97,22 @@ public:
     std::vector<uint8_t> capturedFrame;
     int32_t capturedWidth = 0, capturedHeight = 0;
     static constexpr int32_t DISPLAY_REFRESH_RATE = 60;
+    // The fastest tick: the game's timers count whole milliseconds, and the tick timer's arithmetic
+    // stays far from overflowing over any run.
+    static constexpr int32_t MAX_TICK_RATE = 1000;
+    // Ticks per second for the file's frame rate: the display refresh for none, at most MAX_TICK_RATE.
+    static int32_t tickRate(int32_t frameRate);
 
 private:
     CRunView() = default;
+    // The touches of the set that are delivered in this phase.
+    CTouchSet deliveredTouches(const CTouchSet& set, platform::TouchPhase phase);
     void prepareDrawing();
     void clearFrame();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
     void endFrameDrawing();
+    // Presents the drawn image, keeping a copy first when captureFrames is set.
+    void present();
     double viewport[4] = {0, 0, 0, 0};
     bool hasViewport = false;
 };

@@ -39,6 +39,8 @@ public:
     // Sets the renderer's projection to its current origin and size.
     virtual void resetProjection() {}
     virtual void setIdleTimerDisabled(bool disabled) {}
+    // Whether the view delivers several touches at once, or one at a time.
+    virtual void setMultiTouch(bool on) {}
     // The tick's frame rate changed (root application only).
     virtual void resetFrameRate() {}
     // The root application ends: the view stops its tick.

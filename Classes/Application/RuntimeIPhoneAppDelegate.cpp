@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "CIAdViewController.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
 #include "CrashLogger.h"
+#include "GLLayer.h"
 #include "Log.h"
 #include "MainViewController.h"
 
@@ -25,8 +28,12 @@ RuntimeIPhoneAppDelegate::~RuntimeIPhoneAppDelegate() {
 
 template <typename F>
 void RuntimeIPhoneAppDelegate::forward(F&& f) {
-    for (IAppEventSubscriber* s : eventSubscribers)
-        if (s != nullptr) f(*s);
+    // A subscriber may register or unregister subscribers, itself among them, while it hears the
+    // notice: the notice goes to those registered when it began that are still registered when
+    // their turn comes; one registered meanwhile hears the next notice.
+    std::vector<IAppEventSubscriber*> registered(eventSubscribers.begin(), eventSubscribers.end());
+    for (IAppEventSubscriber* s : registered)
+        if (s != nullptr && eventSubscribers.indexOf(s) >= 0) f(*s);
 }
 
 CRunView* RuntimeIPhoneAppDelegate::runView() const {
@@ -48,6 +55,11 @@ bool RuntimeIPhoneAppDelegate::didFinishLaunching(const LaunchOptions& options) 
         platform::logFormat("Cannot read the application file %@", appPath);
         return false;
     }
+    // The screen the game is laid out for is the usable area of the display the window opens on;
+    // view modes 1, 3 and 4 adapt the game's window to it while the application loads.
+    int screenWidth = 0, screenHeight = 0;
+    if (platform::usableScreenSize(options.headless, screenWidth, screenHeight))
+        runApp->setScreen(screenWidth, screenHeight);
     // An application that does not load has no frames to play.
     // The reader's own complaint joins the one line that says the file is refused.
     std::string reason;
@@ -61,6 +73,9 @@ bool RuntimeIPhoneAppDelegate::didFinishLaunching(const LaunchOptions& options) 
         return false;
     }
     if (!reason.empty()) platform::logLine(reason);
+    // The window opens at the game's window size and is, from here on, the screen the root view
+    // lays the game out in, as the window is resized.
+    runApp->setScreen(runApp->gaCxWin, runApp->gaCyWin);
     mainViewController = std::make_unique<MainViewController>(runApp.get());
     mainViewController->loadView();
     runViewController = std::make_unique<CRunViewController>(runApp.get());

@@ -80,9 +80,11 @@ public:
     virtual bool getJoystickAcc(CRunApp& root, uint8_t& value) { return false; }
     virtual void createJoystick(CRunApp& root, bool create, int32_t flags) {}
     virtual void createJoystickAcc(CRunApp& root, bool create) {}
-    virtual void setMultipleTouch(CRun&, bool on) {}
+    // The frame's multiple-touch option, given to the application's view.
+    virtual void setMultipleTouch(CRun& run, bool on);
     virtual void setIdleTimerDisabled(CRun&, bool disabled) {}
-    virtual void setAdAuthorised(CRun&, bool allowed) {}
+    // The frame's ads option, given to the application's ad banner when it has one.
+    virtual void setAdAuthorised(CRun& run, bool allowed);
     // Runs the application's queued system events (touch clicks) in order, then empties the queue.
     virtual void executeSysEvents(CRun& run);
 };

@@ -2,6 +2,8 @@
 
 #include "Application/AppFixtures.h"
 #include "CExtLoader.h"
+#include "CObject.h"
+#include "CRun.h"
 #include "CRunFrame.h"
 #include "Support/LogCapture.h"
 
@@ -158,11 +160,6 @@ TEST(CRunAppLoad, FrameTableNeverOverflows) {
 }
 
 TEST(CRunAppLoad, ViewModesAndZeroSizes) {
-    struct Host : IRunAppHost {
-        double w, h;
-        void viewSize(double& width, double& height) override { width = w, height = h; }
-        void screenSize(double& width, double& height) override { width = w, height = h; }
-    };
     struct Case {
         int mode, cx, cy;
         double sw, sh;
@@ -179,10 +176,7 @@ TEST(CRunAppLoad, ViewModesAndZeroSizes) {
         d.header2Options = 0;
         d.viewMode = c.mode;
         auto app = appOver(writeApplication(d));
-        Host host;
-        host.w = c.sw;
-        host.h = c.sh;
-        app->host = &host;
+        app->setScreen(c.sw, c.sh);  // as the launch gives it
         ASSERT_TRUE(app->load());
         EXPECT_EQ(app->gaCxWin, c.wantX) << c.mode << " " << c.sh;
         EXPECT_EQ(app->gaCyWin, c.wantY) << c.mode << " " << c.sh;
@@ -199,6 +193,39 @@ TEST(CRunAppLoad, OrientationOnADesktop) {
         EXPECT_EQ(app->actualOrientation, actual) << code;
         EXPECT_EQ(app->interfaceOrientation, interface) << code;
         EXPECT_FALSE(app->bStatusBar);
+    }
+}
+
+TEST(CRunAppNativeViews, AViewLiesOverItsObjectThroughSubApplicationsAndScrollingAndPointsComeBack) {
+    // The root scrolled to 30,5; a sub-application scrolled to 8,4 runs in a sub-application object
+    // at 100,50 of the root's frame; the object stands at 20,10 of its application's frame, 40 x 30.
+    CRunApp root;
+    root.run = std::make_unique<CRun>(&root);
+    root.run->rhWindowX = 30, root.run->rhWindowY = 5;
+    auto sub = CRunApp::initAsSubApp(&root);
+    sub->run = std::make_unique<CRun>(sub.get());
+    sub->run->rhWindowX = 8, sub->run->rhWindowY = 4;
+    CObject holder;
+    holder.hoX = 100, holder.hoY = 50;
+    sub->subApp = &holder;
+    struct Case {
+        CRunApp* app;
+        double x, y;
+    } cases[] = {{&root, 20 - 30, 10 - 5}, {sub.get(), 20 - 8 + 100 - 30, 10 - 4 + 50 - 5}};
+    for (const Case& c : cases) {
+        CObject object;
+        object.hoX = 20, object.hoY = 10;
+        object.hoImgWidth = 40, object.hoImgHeight = 30;
+        CNativeView view;
+        c.app->positionUIElement(&view, &object);
+        EXPECT_EQ(view.frame[0], c.x);
+        EXPECT_EQ(view.frame[1], c.y);
+        EXPECT_EQ(view.frame[2], 40);
+        EXPECT_EQ(view.frame[3], 30);
+        // A touch on the view's corner is the object's position in its own frame.
+        UIPoint back = c.app->adjustPoint({view.frame[0], view.frame[1]});
+        EXPECT_EQ(back.x, 20) << (c.app == &root ? "root" : "sub-application");
+        EXPECT_EQ(back.y, 10) << (c.app == &root ? "root" : "sub-application");
     }
 }
 

@@ -100,6 +100,24 @@ TEST(DisplayWiring, TheFramesBackdropsAreDrawnThroughTheApplicationsSpriteList) 
     EXPECT_EQ(g.pixel(100, 50), 0x0000FFu);
 }
 
+TEST(DisplayWiring, AGameThatResignsActiveShowsItsFrameNotOnlyItsBackground) {
+    AppDescription d = backdropGame();
+    d.frames[0].background = 0x336699;
+    Game g(d);
+    ASSERT_NE(g.app, nullptr);
+    g.delegate.applicationDidBecomeActive();
+    g.tick();
+    g.view->capturedFrame.clear();
+    // The last picture before the pause: one more loop, then the frame drawn without a tick.
+    g.delegate.applicationWillResignActive();
+    ASSERT_EQ(g.app->run->rh2PauseCompteur, 1);
+    ASSERT_EQ(g.view->capturedWidth, 320);
+    ASSERT_FALSE(g.view->capturedFrame.empty());
+    EXPECT_EQ(g.pixel(10, 10), 0xFF0000u) << "the obstacle";
+    EXPECT_EQ(g.pixel(100, 50), 0x0000FFu) << "the decoration";
+    EXPECT_EQ(g.pixel(200, 200), 0x336699u) << "the background";
+}
+
 TEST(DisplayWiring, AFrameStartedAgainKeepsNoSpriteOrRunTimeBackdropOfItsLastRun) {
     Game g(backdropGame());
     ASSERT_NE(g.app, nullptr);

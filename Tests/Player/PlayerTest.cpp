@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Objects/ObjectTableFixtures.h"
+#include "GLLayer.h"
 #include "PlayerSupport.h"
 #include "PngImage.h"
 
@@ -91,6 +92,28 @@ TEST(Player, DumpOfAWrittenGameReportsItsApplicationFrameAndGlobals) {
     EXPECT_EQ(object["values"][0], 4);
     EXPECT_EQ(object["values"][1], -2);
     EXPECT_TRUE(object["strings"].is_array());
+}
+
+TEST(Player, AGameThatTakesTheScreenSizeOpensAtTheDisplaysUsableArea) {
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(platform::usableScreenSize(true, sw, sh));
+    TempFolder tmp;
+    AppDescription app = plainApplication(1);
+    app.header.cxWin = 200;
+    app.header.cyWin = 100;
+    app.header2Options = 0;
+    app.viewMode = 1;
+    std::string game = tmp.write("screen.gvd", writeApplication(app));
+    std::string shot = tmp.file("screen.png"), dump = tmp.file("screen.json");
+    PlayerResult r =
+        runPlayer({"--headless", "--ticks", "2", "--fixed-step", "--screenshot", shot, "--dump", dump, game});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(dump));
+    EXPECT_EQ(j["application"]["window"], (json{{"width", sw}, {"height", sh}}));
+    auto image = platform::decodePngFile(shot);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, sw);
+    EXPECT_EQ(image->height, sh);
 }
 
 TEST(Player, BadFilesExitNonZeroWithOneLine) {

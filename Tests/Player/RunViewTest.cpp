@@ -2,12 +2,15 @@
 // routing of the application object, on a headless view and a manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CEventProgram.h"
 #include "CIAdViewController.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
 #include "CrashLogger.h"
+#include "GLLayer.h"
 #include "MainViewController.h"
 #include "PixelReadback.h"
 #include "LaunchedGame.h"
@@ -60,8 +63,15 @@ public:
     bool visible;
 };
 
+// Two frames whose run views take several touches at once.
+AppDescription multipleTouchGame() {
+    AppDescription d = plainApplication(2);
+    for (auto& f : d.frames) f.iPhoneOptions = 0x8;
+    return d;
+}
+
 TEST(TouchRouting, TapsBecomeMouseMovesClicksAndDoubleClicksInTheRunHeader) {
-    Launched l;
+    Launched l(multipleTouchGame());
     ASSERT_NE(l.view, nullptr);
     l.tick();
     CRun* run = l.app->run.get();
@@ -171,6 +181,39 @@ TEST(TouchRouting, SubApplicationsTakeTheirTapsAndHiddenOnesAreSkipped) {
     run->subApps[0] = run->subApps[1] = nullptr;
 }
 
+TEST(TouchRouting, TheFramesMultipleTouchOptionDecidesWhetherASecondFingerIsDelivered) {
+    for (bool multiple : {false, true}) {
+        AppDescription d = plainApplication(1);
+        d.frames[0].iPhoneOptions = multiple ? 0x8 : 0;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr);
+        l.tick();
+        EXPECT_EQ(l.view->multiTouch, multiple);
+        MultiTouch receiver;
+        l.app->touches = &receiver;
+        l.view->touchesBegan({touch(1, 10, 10)});
+        l.view->touchesBegan({touch(2, 100, 100)});
+        l.view->touchesMoved({touch(2, 110, 110), touch(1, 12, 12)});
+        l.view->touchesEnded({touch(2, 110, 110)});
+        l.tick();
+        EXPECT_EQ(receiver.began, multiple ? 2 : 1) << multiple;
+        EXPECT_EQ(receiver.moved, multiple ? 2 : 1) << multiple;
+        EXPECT_EQ(receiver.ended, multiple ? 1 : 0) << multiple;
+        // Lifting the second finger releases the button only where it was delivered.
+        EXPECT_EQ(l.app->bMouseDown, !multiple) << multiple;
+        EXPECT_EQ(l.app->mouseX, 12);
+        // Once the first finger is up, the next one is delivered either way.
+        l.view->touchesEnded({touch(1, 12, 12)});
+        l.tick();
+        l.view->touchesBegan({touch(3, 50, 60)});
+        l.tick();
+        EXPECT_EQ(receiver.began, multiple ? 3 : 2) << multiple;
+        EXPECT_EQ(l.app->mouseX, 50);
+        EXPECT_TRUE(l.app->bMouseDown);
+        l.app->touches = nullptr;
+    }
+}
+
 TEST(TouchRouting, ATouchResumesAPausedRun) {
     Launched l;
     ASSERT_NE(l.view, nullptr);
@@ -203,6 +246,29 @@ TEST(RunView, TheTickRunsAtTheFrameRateOrTheDisplayRefreshAndStartsOnce) {
     linked.delegate.applicationDidBecomeActive();
     EXPECT_TRUE(linked.view->usesDisplayLink);
     EXPECT_EQ(linked.ticksOver(1000000), CRunView::DISPLAY_REFRESH_RATE);
+}
+
+TEST(RunView, TheTickRateIsHeldToAThousandAndKeepsItsPeriodOverHours) {
+    struct Case {
+        int32_t frameRate;
+        int64_t period;  // microseconds to the first tick
+    } cases[] = {{INT32_MAX, 1000}, {5000, 1000}, {1000, 1000}, {25, 40000}, {0, 16666}, {-7, 16666}};
+    for (const Case& c : cases) {
+        AppDescription d = plainApplication(1);
+        d.header.frameRate = c.frameRate;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr);
+        l.delegate.applicationDidBecomeActive();
+        EXPECT_EQ(l.view->nextTimerTime() - l.clock.now, c.period) << c.frameRate;
+        // Seventy-three minutes later a tick is due, and the next one lies one period ahead.
+        l.clock.now += 73LL * 60 * 1000000;
+        int64_t before = l.view->ticks;
+        l.view->fireTimers();
+        EXPECT_EQ(l.view->ticks, before + 1) << c.frameRate;
+        int64_t next = l.view->timer != nullptr ? l.view->timer->next : -1;
+        EXPECT_GT(next, l.clock.now) << c.frameRate;
+        EXPECT_LE(next, l.clock.now + c.period) << c.frameRate;
+    }
 }
 
 TEST(RunView, WhenTheGameEndsTheViewLetsGoOfItsApplicationAndTicksNoMore) {
@@ -265,6 +331,66 @@ TEST(Delegate, ForwardsNoticesToSubscribersAndAlwaysOffersPortrait) {
     l.delegate.applicationWillTerminate();
     EXPECT_EQ(l.delegate.runApp, nullptr);
     l.delegate.applicationDidBecomeActive();  // nothing left to act on
+}
+
+// Counts the memory warnings it hears and does what it is told to while it hears one.
+class Listener : public IAppEventSubscriber {
+public:
+    void applicationDidReceiveMemoryWarning(CRunApp* app) override {
+        warnings++;
+        if (onWarning) onWarning(app);
+    }
+    int warnings = 0;
+    std::function<void(CRunApp*)> onWarning;
+};
+
+TEST(Delegate, SubscribersMayRegisterAndUnregisterWhileTheyHearANotice) {
+    Launched l;
+    ASSERT_NE(l.view, nullptr);
+    l.tick();
+    // The first registers twenty more while it hears the notice: the list grows under the walk.
+    {
+        Listener first, second;
+        std::vector<std::unique_ptr<Listener>> added;
+        first.onWarning = [&](CRunApp* app) {
+            for (int i = 0; i < 20; i++)
+                app->registerForiOSEvents(added.emplace_back(std::make_unique<Listener>()).get());
+            first.onWarning = nullptr;
+        };
+        l.app->registerForiOSEvents(&first);
+        l.app->registerForiOSEvents(&second);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(first.warnings, 1);
+        EXPECT_EQ(second.warnings, 1);
+        for (const auto& a : added) EXPECT_EQ(a->warnings, 0) << "registered during the notice";
+        l.delegate.applicationDidReceiveMemoryWarning();
+        for (const auto& a : added) EXPECT_EQ(a->warnings, 1);
+        l.app->unregisterForiOSEvents(&first);
+        l.app->unregisterForiOSEvents(&second);
+        for (const auto& a : added) l.app->unregisterForiOSEvents(a.get());
+    }
+    // One unregisters itself, and the next still hears the notice; one unregisters and destroys a
+    // later one, which is not reached.
+    {
+        Listener leaving, staying, killer, last;
+        auto doomed = std::make_unique<Listener>();
+        leaving.onWarning = [&](CRunApp* app) { app->unregisterForiOSEvents(&leaving); };
+        killer.onWarning = [&](CRunApp* app) {
+            app->unregisterForiOSEvents(doomed.get());
+            doomed.reset();
+        };
+        for (Listener* s : {&leaving, &staying, &killer, doomed.get(), &last}) l.app->registerForiOSEvents(s);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(leaving.warnings, 1);
+        EXPECT_EQ(staying.warnings, 1);
+        EXPECT_EQ(killer.warnings, 1);
+        EXPECT_EQ(doomed, nullptr);
+        EXPECT_EQ(last.warnings, 1);
+        l.delegate.applicationDidReceiveMemoryWarning();
+        EXPECT_EQ(leaving.warnings, 1);
+        EXPECT_EQ(staying.warnings, 2);
+        for (Listener* s : {&staying, &killer, &last}) l.app->unregisterForiOSEvents(s);
+    }
 }
 
 TEST(Orientation, CodesGiveMasksAndAcceptedOrientations) {
@@ -346,6 +472,49 @@ TEST(ViewModes, AResizedWindowKeepsTheViewModesScalingWithBlackBars) {
     EXPECT_DOUBLE_EQ(main->transform.scaleY, 3);
 }
 
+TEST(ViewModes, TheLaunchAdaptsTheGamesWindowToTheUsableAreaOfTheDisplay) {
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(platform::usableScreenSize(true, sw, sh));
+    ASSERT_NE(int64_t{sw} * 320, int64_t{sh} * 480) << "the display has proportions of its own";
+    for (int mode : {0, 1, 2, 3, 4, 5}) {
+        AppDescription d = plainApplication(1);
+        d.header.cxWin = 480;
+        d.header.cyWin = 320;
+        d.header2Options = 0;
+        d.viewMode = mode;
+        Launched l(d);
+        ASSERT_NE(l.view, nullptr) << mode;
+        int x = l.app->gaCxWin, y = l.app->gaCyWin;
+        // Within a pixel, the display's proportions.
+        bool proportioned = std::abs(int64_t{x} * sh - int64_t{y} * sw) < std::max(sw, sh);
+        switch (mode) {
+            case 1:
+                EXPECT_EQ(x, sw);
+                EXPECT_EQ(y, sh);
+                break;
+            case 3:  // one side grows
+                EXPECT_TRUE(proportioned) << x << " x " << y;
+                EXPECT_TRUE((x == 480 && y >= 320) || (y == 320 && x >= 480)) << x << " x " << y;
+                break;
+            case 4:  // one side shrinks
+                EXPECT_TRUE(proportioned) << x << " x " << y;
+                EXPECT_TRUE((x == 480 && y <= 320) || (y == 320 && x <= 480)) << x << " x " << y;
+                break;
+            default:
+                EXPECT_EQ(x, 480) << mode;
+                EXPECT_EQ(y, 320) << mode;
+        }
+        // The window the player opens has the game's window size and is the screen from then on.
+        EXPECT_EQ(l.view->appRect[2], x) << mode;
+        EXPECT_EQ(l.view->appRect[3], y) << mode;
+        double w = 0, h = 0;
+        l.app->screenSize(w, h);
+        EXPECT_EQ(w, x) << mode;
+        EXPECT_EQ(h, y) << mode;
+        EXPECT_EQ(l.delegate.mainViewController->mainView->screenRect[2], x) << mode;
+    }
+}
+
 TEST(AdBanner, ShowsOnlyWhenAllowedAndLoadedAndWaitsOffScreen) {
     AppDescription d = plainApplication(1);
     d.header2Options = 0x100 | 0x200;  // ads, at the bottom
@@ -377,6 +546,26 @@ TEST(AdBanner, ShowsOnlyWhenAllowedAndLoadedAndWaitsOffScreen) {
 
     Launched none;
     EXPECT_EQ(none.delegate.iAdViewController, nullptr);
+}
+
+TEST(AdBanner, EachFrameAllowsOrRefusesAdsByItsOption) {
+    AppDescription d = plainApplication(2);
+    d.header2Options = 0x100;
+    d.frames[0].iPhoneOptions = 0x20;
+    Launched l(d);
+    ASSERT_NE(l.view, nullptr);
+    CIAdViewController* ad = l.delegate.iAdViewController.get();
+    ASSERT_NE(ad, nullptr);
+    ad->bannerViewDidLoadAd();
+    EXPECT_FALSE(ad->bShown);
+    l.tick();
+    EXPECT_TRUE(ad->bAdAuthorised);
+    EXPECT_TRUE(ad->bShown) << "the loaded ad slides in when the frame allows ads";
+    l.app->run->rhQuit = CRun::LOOPEXIT_NEXTLEVEL;
+    l.tick();
+    ASSERT_EQ(l.app->currentFrame, 1);
+    EXPECT_FALSE(ad->bAdAuthorised);
+    EXPECT_FALSE(ad->bShown);
 }
 
 TEST(CrashLogger, AnUncaughtExceptionLogsTheCrashAndTheStack) {
