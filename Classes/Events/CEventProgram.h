@@ -291,6 +291,8 @@ public:
     void handle_PushedEvents();
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
+    // An object is being destroyed: the pending events it raised are dropped and no record names it.
+    void dropPushedEvents(const CObject* ho);
     void onMouseMove();
     // The slot of a system code (type -7 to -1, number below 0), null when it lies outside the slots.
     uint32_t* systemSlot(int32_t code) const;
@@ -302,7 +304,7 @@ public:
         int32_t code = 0;
         int32_t param = 0;
         int16_t oi = 0;
-        CObject* object = nullptr;  // plain reference, valid until the frame's objects go
+        CObject* object = nullptr;  // plain reference: the object's destruction drops the record
     };
     int32_t rhCurCode = 0;
     int32_t rhCurParam[2] = {};

@@ -210,4 +210,23 @@ TEST(EventEngine, ObjectsCreatedDuringTheFrameTakeTheirTypesEventLists) {
     EXPECT_EQ(ran, want);
 }
 
+TEST(EventEngine, AnEventPushedByAnInstanceDestroyedBeforeItRunsIsDropped) {
+    EventProgramWriter w;
+    w.event({raised(A)}, {record(A, valueOf(A))});
+    EngineFrame f(w);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20, 30});
+    CObject* doomed = f.instances(A)[0]->host();
+    CObject* other = f.instances(A)[2]->host();
+    doomed->pushEvent(CND_RAISED, 0);
+    other->pushEvent(CND_RAISED, 0);
+    // The deferred deletion frees the instance while its event waits for the next tick.
+    f.run->destroy_Add(doomed->hoNumber);
+    f.run->destroy_List();
+    ASSERT_EQ(f.instances(A).size(), 2u);
+    for (const CEventProgram::PushedEvent& e : f.prog->rh2PushedEvents)
+        ASSERT_FALSE(e.code != 0 && e.object == doomed) << "a pending event names the freed instance";
+    EXPECT_EQ(f.ranOnTick(), (std::vector<Ran>{{f.tally(other)->id, 30}}));
+}
+
 }  // namespace
