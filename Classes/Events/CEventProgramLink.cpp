@@ -734,8 +734,10 @@ int32_t CEventProgram::assemblePrograms() {
         }
     }
 
-    // 13. The collision lists take their final form; the every-tick and timer lists.
+    // 13. The collision lists take their final form; the every-tick and timer lists; no event is
+    // held back by an every-period restriction.
     finaliseColList();
+    std::fill(everyNextTime.begin(), everyNextTime.end(), 0u);
     rhEventAlways = alwaysCount > 0 ? eventPointers.data() : nullptr;
     int32_t timerSlot = sliceStart[-OBJ_TIMER - 1] - NUM_TIMERBASE;
     rh4TimerEventsBase =
