@@ -35,6 +35,12 @@ void tileBounds(int32_t pos, int32_t size, int32_t tile, int32_t extent, int64_t
     *end = e;
 }
 
+// The live renderers; the one whose context is current describes GL's texture binding.
+std::vector<CRenderer*>& liveRenderers() {
+    static std::vector<CRenderer*> renderers;
+    return renderers;
+}
+
 }  // namespace
 
 InkState deriveInkEffect(int32_t inkEffect, int32_t inkEffectParam) {
@@ -60,11 +66,15 @@ InkState deriveInkEffect(int32_t inkEffect, int32_t inkEffectParam) {
 }
 
 CRenderer::~CRenderer() {
+    auto& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (context && context->isCurrent()) platform::GLContext::clearCurrent();
     texturesToRemove.clear();
 }
 
 void CRenderer::initWithView(IRendererView* v) {
+    auto& live = liveRenderers();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
     view = v;
     if (v != nullptr) {
         windowWidth = v->applicationWidth();
@@ -138,6 +148,26 @@ void CRenderer::forgetCachedState() {
     currentBlendEquationA = currentBlendEquationB = -1;
     currentBlendFunctionA = currentBlendFunctionB = -1;
     cR = cG = cB = cA = 1.0f;
+}
+
+CRenderer* CRenderer::currentRenderer() {
+    for (CRenderer* r : liveRenderers())
+        if (r->context && r->context->isCurrent()) return r;
+    return nullptr;
+}
+
+void CRenderer::bindTextureToChange(int32_t name) {
+    CRenderer* r = currentRenderer();
+    if (r != nullptr) r->flushDraws();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+    if (r != nullptr) r->currentTextureID = name;
+}
+
+void CRenderer::textureWillBeDeleted(int32_t name) {
+    CRenderer* r = currentRenderer();
+    if (r == nullptr) return;
+    r->flushDraws();
+    if (r->currentTextureID == name) r->currentTextureID = -1;
 }
 
 void CRenderer::drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }

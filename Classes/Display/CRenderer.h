@@ -116,6 +116,16 @@ public:
     void setBlendFunction(uint32_t sFactor, uint32_t dFactor);
     void setBlendColorRed(float red, float green, float blue, float alpha);
 
+    // The renderer whose context is current; null when none is.
+    static CRenderer* currentRenderer();
+    // Binds a texture to change it (its pixels, filters or mipmaps) outside a draw. The draws the
+    // current renderer has gathered go first, since they must see the texture as it was, and the
+    // renderer then knows the binding. Without a current renderer it is a plain bind.
+    static void bindTextureToChange(int32_t name);
+    // Before a texture is deleted outside the renderer: the gathered draws go first and a binding
+    // of that name is forgotten (GL unbinds it, and a new texture may take the name).
+    static void textureWillBeDeleted(int32_t name);
+
     // Hooks of the back ends.
     virtual void bindRenderBuffer() {}
     virtual void setTexture(ITexture* texture) = 0;
