@@ -68,6 +68,7 @@ InkState deriveInkEffect(int32_t inkEffect, int32_t inkEffectParam) {
 CRenderer::~CRenderer() {
     auto& live = liveRenderers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (context && context->makeCurrent()) framePacer.release();
     if (context && context->isCurrent()) platform::GLContext::clearCurrent();
     texturesToRemove.clear();
 }
@@ -130,6 +131,7 @@ void CRenderer::clearWithRunApp(IRendererApplication* app) {
 void CRenderer::swapBuffers() {
     flushDraws();
     if (view != nullptr && view->rendererLayer() != nullptr) view->rendererLayer()->present();
+    framePacer.framePresented();
 }
 
 void CRenderer::flush() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CRendererHost.h"
+#include "FramePacer.h"
 #include "ITexture.h"
 
 namespace platform {
@@ -63,6 +64,8 @@ public:
     int32_t currentBlendEquationA = -1, currentBlendEquationB = -1;
     int32_t currentBlendFunctionA = -1, currentBlendFunctionB = -1;
     float cR = 1.0f, cG = 1.0f, cB = 1.0f, cA = 1.0f;
+    // Keeps the frames presented and not yet drawn by the driver to one.
+    FramePacer framePacer;
 
     // Base initialiser of the back ends.
     void initWithView(IRendererView* view);

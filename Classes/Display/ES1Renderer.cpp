@@ -37,6 +37,7 @@ bool ES1Renderer::initWithView(IRendererView* v) {
     load(&fbo.texture2D, "glFramebufferTexture2DOES");
     load(&fbo.delRenderbuffers, "glDeleteRenderbuffersOES");
     openGLversion = 0;
+    framePacer.init();
     defaultFramebuffer = layer->framebufferName();
     colorRenderbuffer = 0;
     bindFramebuffer(defaultFramebuffer);

@@ -35,6 +35,7 @@ bool ES2Renderer::initWithView(IRendererView* v) {
     context = layer->createContext(platform::GLApi::ES2);
     if (!context || !context->makeCurrent() || !loadShaders()) return false;
     openGLversion = 1;
+    framePacer.init();
     // The drawable supplies the on-screen framebuffer and its colour buffer.
     defaultFramebuffer = layer->framebufferName();
     colorRenderbuffer = 0;

@@ -399,6 +399,24 @@ TEST_P(RendererTest, ScreenshotAsPng) {
     EXPECT_FALSE(platform::writePNG(path, 2, 2, std::vector<uint8_t>(3)));
 }
 
+TEST_P(RendererTest, EachPresentWaitsForTheFrameBeforeIt) {
+    // A software rasteriser queues every frame nothing waits for, each with its geometry: both back
+    // ends find fences on the headless driver, so one frame at most is left drawing.
+    ASSERT_NE(r->framePacer.kind(), FramePacer::Kind::None);
+    EXPECT_EQ(r->framePacer.framesInFlight(), 0);
+    TestTexture t(8, 8, [](int, int) { return kSrc; });
+    for (int i = 0; i < 3; i++) {
+        background();
+        for (int n = 0; n < 500; n++) r->renderImage(&t, n % kW, 0, 8, 8, 0, 0);
+        r->swapBuffers();
+        EXPECT_EQ(r->framePacer.framesInFlight(), 1);
+    }
+    background();
+    r->renderImage(&t, 10, 10, 8, 8, 0, 0);
+    expectPixel(12, 12, {200, 100, 50});
+    expectPixel(30, 30, {20, 40, 80});
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, RendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ES1" : "ES2"; });
 
