@@ -89,6 +89,7 @@ void CRenderer::initWithView(IRendererView* v) {
 void CRenderer::readBackingSize(platform::GLLayer* layer) {
     int w = 0, h = 0;
     layer->drawableSize(&w, &h);
+    targetTouched();
     backingWidth = currentWidth = w;
     backingHeight = currentHeight = h;
 }
@@ -105,9 +106,12 @@ bool CRenderer::finishResize(bool complete, uint32_t status) {
 }
 
 void CRenderer::clear(float red, float green, float blue) {
+    if (clearedUntouched_ && red == clearedRed_ && green == clearedGreen_ && blue == clearedBlue_) return;
     flushDraws();
     glClearColor(red, green, blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    clearedUntouched_ = true;
+    clearedRed_ = red, clearedGreen_ = green, clearedBlue_ = blue;
 }
 
 void CRenderer::clear() {
@@ -132,6 +136,7 @@ void CRenderer::swapBuffers() {
     flushDraws();
     if (view != nullptr && view->rendererLayer() != nullptr) view->rendererLayer()->present();
     framePacer.framePresented();
+    targetTouched();  // the drawable's next buffer holds anything
 }
 
 void CRenderer::flush() {
@@ -172,7 +177,10 @@ void CRenderer::textureWillBeDeleted(int32_t name) {
     if (r->currentTextureID == name) r->currentTextureID = -1;
 }
 
-void CRenderer::drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+void CRenderer::drawQuad() {
+    targetTouched();
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
 
 void CRenderer::renderSimpleImage(int32_t x, int32_t y, int32_t width, int32_t height) {
     float p[8];
@@ -474,6 +482,7 @@ void CRenderer::clearPruneList() { texturesToRemove.clear(); }
 
 void CRenderer::setClipWithX(int32_t x, int32_t y, int32_t width, int32_t height) {
     flushDraws();
+    targetTouched();
     glEnable(GL_SCISSOR_TEST);
     int32_t left = std::max(x, 0);
     int32_t w = std::max(std::min(width, currentWidth), 0);
@@ -485,6 +494,7 @@ void CRenderer::setClipWithX(int32_t x, int32_t y, int32_t width, int32_t height
 
 void CRenderer::resetClip() {
     flushDraws();
+    targetTouched();
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -162,6 +162,9 @@ public:
     virtual void flushDraws() {}
 
 protected:
+    // Something was drawn into the target, or the target or the clip changed: the next clear is
+    // sent even in the colour of the last one.
+    void targetTouched() { clearedUntouched_ = false; }
     // The fixed-function current colour (ES 1); nothing on ES 2.
     virtual void applyCurrentColor(float red, float green, float blue, float alpha) {}
     // Colour buffer bound to the layer: sets the backing and current sizes.
@@ -177,6 +180,12 @@ protected:
     bool tileRegion(ITexture* texture, int32_t x, int32_t y, int32_t width, int32_t height, TileRegion* region);
     // Draws the tiles with the texture and ink already set; cut tiles end at the region's edge.
     void drawTiles(ITexture* texture, const TileRegion& region, bool cutTiles);
+
+private:
+    // The target holds only the last clear's colour: a clear in that colour again has nothing to do
+    // (the run view and the screen update both clear at the start of a tick).
+    bool clearedUntouched_ = false;
+    float clearedRed_ = 0.0f, clearedGreen_ = 0.0f, clearedBlue_ = 0.0f;
 };
 
 // The renderer for a view: the ES 2 back end first, the ES 1 back end when it fails; null when neither.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "CRenderToTexture.h"
@@ -397,6 +398,39 @@ TEST_P(RendererTest, ScreenshotAsPng) {
     EXPECT_EQ(px[(static_cast<size_t>(kH) - 1) * kW * 4], 0);  // bottom row black
     std::remove(path.c_str());
     EXPECT_FALSE(platform::writePNG(path, 2, 2, std::vector<uint8_t>(3)));
+}
+
+TEST_P(RendererTest, AClearAgainInTheSameColourIsSentAfterAnythingTouchedTheTarget) {
+    const Rgb cleared{51, 102, 153};
+    TestTexture t(8, 8, [](int, int) { return kSrc; });
+    CRenderToTexture offscreen(kW, kH, r);
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        std::function<void()> after;  // undoes what between did, once the pixel is read
+    } cases[] = {
+        {"image", [&] { r->renderImage(&t, 0, 0, kW, kH, 0, 0); }, [] {}},
+        {"solid colour", [&] { background(); }, [] {}},
+        {"tiles", [&] { r->renderPattern(&t, 0, 0, kW, kH, 0, 0); }, [] {}},
+        {"line", [&] { r->renderLineWithXA(0, 10, kW, 10, 0xFF0000, 30); }, [] {}},
+        {"clip", [&] { r->setClipWithX(0, 0, 4, 4); r->clear(0.2f, 0.4f, 0.6f); r->resetClip(); }, [] {}},
+        {"another target",
+         [&] {
+             offscreen.fillWithColor(0x00FF00);
+             offscreen.bindFrameBuffer();
+         },
+         [&] { offscreen.unbindFrameBuffer(); }},
+    };
+    for (const auto& c : cases) {
+        r->clear(0, 0, 0);
+        if (std::string(c.name) != "clip") r->clear(0.2f, 0.4f, 0.6f);
+        c.between();
+        r->clear(0.2f, 0.4f, 0.6f);
+        SCOPED_TRACE(c.name);
+        expectPixel(12, 10, cleared);
+        expectPixel(kW - 1, kH - 1, cleared);
+        c.after();
+    }
 }
 
 TEST_P(RendererTest, EachPresentWaitsForTheFrameBeforeIt) {
