@@ -739,6 +739,7 @@ void CRunApp::killGlobalData() { adGO.clear(); }
 
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();
+    if (imageBank) imageBank->cleanMemory();
     if (host != nullptr) host->cleanMemory();
 }
 

@@ -159,6 +159,7 @@ bool CRunFrame::loadElements() {
             oiList->enumElements(nullptr, nullptr);
         }
     }
+    if (bank != nullptr) bank->renderer = app->renderer;  // released images leave the renderer first
     if (bank != nullptr) bank->load();
     if (oiList != nullptr) {
         oiList->resetOICurrent();
