@@ -151,6 +151,14 @@ nlohmann::json numberOf(CValue* v) {
     return v->getInt();
 }
 
+// The animation played, its frame and the direction, for an object with an animation part.
+void dumpAnimation(const CObject* o, nlohmann::json& object) {
+    if (!o->roa || !o->roc) return;
+    object["animation"] = o->roa->raAnimOn;
+    object["animationFrame"] = o->roa->raAnimFrame;
+    object["direction"] = o->roc->rcDir;
+}
+
 // Every live object of the frame in table order.
 nlohmann::json dumpObjects(CRun* run) {
     nlohmann::json objects = nlohmann::json::array();
@@ -172,6 +180,7 @@ nlohmann::json dumpObjects(CRun* run) {
                            {"y", o->hoY},
                            {"values", values},
                            {"strings", strings}});
+        dumpAnimation(o, objects.back());
     }
     return objects;
 }

@@ -4,10 +4,12 @@
 // "frameRate", "borderColour", "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
 // "images": [ {"handle", "xSpot", "ySpot", "palette": {"c": "#RRGGBB", ...}, "rows": ["c.c", ...]} ],
-// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop", "obstacle", "collision", ...} ],
+// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop" | "active", "obstacle", "collision", ...} ],
 // "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
 //              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
-//                           "backdrops": [ {"object", "x", "y"} ]} ]} ] }; colours are "#RRGGBB".
+//                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ]} ] };
+// colours are "#RRGGBB". An active has "animations": [ {"number", "directions": [ {"direction",
+// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ] and "angleFollowsDirection".
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
@@ -184,9 +186,93 @@ bool readQuickBackdrop(const json& o, const std::vector<ImageSize>& images, gvdw
     return true;
 }
 
-// The object infos: quick backdrops and backdrops. Their handles go into `handles`.
+// ---------------------------------------------------------------------------------------------
+// Actives
+
+constexpr int MAX_ANIMATION = 63;       // animation numbers the packer writes
+constexpr int MAX_FRAMES = 255;
+constexpr uint16_t VISIBLE_AT_START = 0x8, ANGLE_FOLLOWS_DIRECTION = 0x40;
+
+bool readDirection(const json& d, const std::vector<ImageSize>& images, int& number, gvdwriter::AnimDirection& dir,
+                   std::string& error) {
+    if (!d.is_object()) return error = "each direction must be a JSON object", false;
+    for (const auto& [key, value] : d.items())
+        if (key != "direction" && key != "minSpeed" && key != "maxSpeed" && key != "repeat" && key != "loop" &&
+            key != "frames")
+            return error = "unknown field " + key + " of a direction", false;
+    if (!readInt(d, "direction", number, error) || !readInt(d, "minSpeed", dir.minSpeed, error) ||
+        !readInt(d, "maxSpeed", dir.maxSpeed, error) || !readInt(d, "repeat", dir.repeat, error) ||
+        !readInt(d, "loop", dir.repeatFrame, error))
+        return false;
+    if (number < 0 || number > 31) return error = "directions go from 0 (right) to 31", false;
+    if (dir.minSpeed < 0 || dir.minSpeed > 100 || dir.maxSpeed < 0 || dir.maxSpeed > 100)
+        return error = "animation speeds go from 0 to 100", false;
+    if (dir.repeat < 0 || dir.repeat > 32767) return error = "repeat goes from 0 (forever) to 32767", false;
+    if (!d.contains("frames") || !d["frames"].is_array() || d["frames"].empty() || d["frames"].size() > MAX_FRAMES)
+        return error = "each direction needs 1 to " + std::to_string(MAX_FRAMES) + " frames", false;
+    for (const json& f : d["frames"]) {
+        long long handle = 0;
+        if (!f.is_number_integer() || findImage(images, static_cast<int>(handle = f.get<long long>())) == nullptr)
+            return error = "frame of unknown image " + f.dump(), false;
+        dir.frames.push_back(static_cast<int16_t>(handle));
+    }
+    if (dir.repeatFrame < 0 || dir.repeatFrame >= static_cast<int>(dir.frames.size()))
+        return error = "loop is the number of a frame of the direction, from 0", false;
+    return true;
+}
+
+// An active: its animations, with their directions and frames, and whether its angle follows its
+// direction. It gets a movement slot, an animation part and a sprite.
+bool readActive(const json& o, const std::vector<ImageSize>& images, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    std::u16string name;
+    bool angleFollows = false;
+    if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
+        !readBool(o, "angleFollowsDirection", angleFollows, error))
+        return false;
+    if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
+    info.type = objtype::active;
+    info.name = name;
+    if (!o.contains("animations") || !o["animations"].is_array() || o["animations"].empty())
+        return error = "an active needs a non-empty array of animations", false;
+    std::vector<std::optional<Animation>> anims;
+    for (const json& a : o["animations"]) {
+        int number = -1;
+        if (!a.is_object()) return error = "each animation must be a JSON object", false;
+        for (const auto& [key, value] : a.items())
+            if (key != "number" && key != "directions") return error = "unknown field " + key + " of an animation", false;
+        if (!readInt(a, "number", number, error)) return false;
+        if (number < 0 || number > MAX_ANIMATION)
+            return error = "animation numbers go from 0 to " + std::to_string(MAX_ANIMATION), false;
+        if (anims.size() <= static_cast<size_t>(number)) anims.resize(static_cast<size_t>(number) + 1);
+        if (anims[static_cast<size_t>(number)]) return error = "animation " + std::to_string(number) + " is given twice", false;
+        Animation anim;
+        if (!a.contains("directions") || !a["directions"].is_array() || a["directions"].empty())
+            return error = "animation " + std::to_string(number) + " needs a non-empty array of directions", false;
+        for (const json& d : a["directions"]) {
+            int dirNumber = -1;
+            AnimDirection dir;
+            if (!readDirection(d, images, dirNumber, dir, error)) return error = "animation " + std::to_string(number) + ": " + error, false;
+            if (anim.directions[static_cast<size_t>(dirNumber)])
+                return error = "animation " + std::to_string(number) + ": direction " + std::to_string(dirNumber) + " is given twice", false;
+            anim.directions[static_cast<size_t>(dirNumber)] = std::move(dir);
+        }
+        anims[static_cast<size_t>(number)] = std::move(anim);
+    }
+    ObjectDefinition def;
+    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
+    def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
+    def.animations = animationBlock(anims);
+    // Offsets inside the animations are 16-bit.
+    if (def.animations.size() > 32767) return error = "the animations of an active take more than 32767 bytes", false;
+    info.definition = def.bytes();
+    return true;
+}
+
+// The object infos: quick backdrops and backdrops, whose handles go into `handles`, and actives,
+// whose handles go into `actives`.
 bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
-                 std::string& error) {
+                 std::vector<int>& actives, std::string& error) {
     using namespace gvdwriter;
     if (!j.contains("objects")) return true;
     if (!j["objects"].is_array()) return error = "objects must be an array", false;
@@ -194,8 +280,18 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     for (const json& o : j["objects"]) {
         if (!o.is_object()) return error = "each object must be a JSON object", false;
         std::string type = o.value("type", std::string());
+        if (type == "active") {
+            ObjectInfo info;
+            if (!readActive(o, images, info, error)) return false;
+            if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
+                std::find(actives.begin(), actives.end(), info.handle) != actives.end())
+                return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
+            actives.push_back(info.handle);
+            infos.push_back(std::move(info));
+            continue;
+        }
         if (type != "quickBackdrop" && type != "backdrop")
-            return error = "objects must be of type \"quickBackdrop\" or \"backdrop\"", false;
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -203,7 +299,8 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             !readInt(o, "obstacle", obstacle, error))
             return false;
         if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
-        if (std::find(handles.begin(), handles.end(), info.handle) != handles.end())
+        if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
+            std::find(actives.begin(), actives.end(), info.handle) != actives.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
         if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
         std::string collision = o.value("collision", std::string("box"));
@@ -234,8 +331,30 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     return true;
 }
 
+// The actives each layer places, as level objects after `objects`.
+bool readActivePlacements(const json& f, const std::vector<int>& actives, std::vector<LevelObjectRecord>& objects,
+                          std::string& error) {
+    int layerIndex = 0;
+    for (const json& l : f["layers"]) {
+        for (const json& a : l.value("actives", json::array())) {
+            if (!a.is_object()) return error = "each placed active must be a JSON object", false;
+            LevelObjectRecord lo;
+            lo.handle = static_cast<int>(objects.size());
+            lo.layer = layerIndex;
+            if (!readInt(a, "object", lo.oiHandle, error) || !readInt(a, "x", lo.x, error) || !readInt(a, "y", lo.y, error))
+                return false;
+            if (std::find(actives.begin(), actives.end(), lo.oiHandle) == actives.end())
+                return error = "placed active of unknown active object " + std::to_string(lo.oiHandle), false;
+            objects.push_back(lo);
+        }
+        layerIndex++;
+    }
+    return true;
+}
+
 // The frame's layers and their backdrops, as layer records and level objects in layer order.
-bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription& frame, std::string& error) {
+bool readLayers(const json& f, const std::vector<int>& handles, const std::vector<int>& actives, FrameDescription& frame,
+                std::string& error) {
     if (!f.contains("layers")) return true;
     if (!f["layers"].is_array() || f["layers"].empty()) return error = "layers must be a non-empty array", false;
     std::vector<LayerRecord> layers;
@@ -269,6 +388,8 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
         layer.nBkdLOs = static_cast<int32_t>(objects.size()) - layer.firstLOIndex;
         layers.push_back(layer);
     }
+    // The actives follow every layer's backdrops, so that each layer's backdrops stay together.
+    if (!readActivePlacements(f, actives, objects, error)) return false;
     frame.layers = layers;
     frame.levelObjects = objects;
     return true;
@@ -560,8 +681,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         }
     }
     std::vector<ImageSize> images;
-    std::vector<int> handles;
-    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, error)) return false;
+    std::vector<int> handles, actives;
+    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error)) return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;
     for (const json& f : j["frames"]) {
@@ -570,7 +691,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, frame, error) || !readEvents(f, app, frame, error))
+            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
         // The virtual rectangle bounds the scrolling: the frame's size unless given.
