@@ -10,6 +10,7 @@
 #include "CColMask.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
+#include "CFontBank.h"
 #include "CImageBank.h"
 #include "COIList.h"
 #include "CRun.h"

@@ -30,6 +30,7 @@
 #include "AppWriter.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
+#include "FontWriter.h"
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "StringUtilities.h"
@@ -269,8 +270,135 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, gvdwriter::
     return true;
 }
 
-// The object infos: quick backdrops and backdrops, whose handles go into `handles`, and actives,
-// whose handles go into `actives`.
+// Fonts, texts, counters, scores and lives
+
+// The font bank: {"handle", "face", "size", "bold", "italic"}.
+bool readFonts(const json& j, AppDescription& app, std::string& error) {
+    if (!j.contains("fonts")) return true;
+    if (!j["fonts"].is_array()) return error = "fonts must be an array", false;
+    std::vector<gvdwriter::FontRecord> records;
+    for (const json& f : j["fonts"]) {
+        if (!f.is_object()) return error = "each font must be a JSON object", false;
+        gvdwriter::FontRecord r;
+        bool bold = false, italic = false;
+        int size = 12;
+        if (!readInt(f, "handle", r.handle, error) || !readText(f, "face", r.faceName, error) ||
+            !readInt(f, "size", size, error) || !readBool(f, "bold", bold, error) || !readBool(f, "italic", italic, error))
+            return false;
+        if (r.handle < 0 || r.handle > 0x7FFF) return error = "font handles go from 0 to 32767", false;
+        if (size < 1 || size > 1024) return error = "font sizes go from 1 to 1024", false;
+        if (r.faceName.size() > 31) return error = "font faces have at most 31 characters", false;
+        r.height = -size;
+        r.weight = bold ? 700 : 400;
+        r.italic = italic ? 1 : 0;
+        records.push_back(r);
+    }
+    app.fontBank = gvdwriter::fontBankBody(records, app.unicode);
+    return true;
+}
+
+// The players' score and lives at the start: {"score", "lives"}.
+bool readPlayers(const json& j, AppDescription& app, std::string& error) {
+    if (!j.contains("players")) return true;
+    return readInt(j["players"], "score", app.header.score, error) && readInt(j["players"], "lives", app.header.lives, error);
+}
+
+bool isShownObject(const std::string& type) {
+    return type == "text" || type == "counter" || type == "score" || type == "lives";
+}
+
+bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& images, std::vector<int16_t>& out,
+                  std::string& error) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_array()) return error = std::string(key) + " must be an array of image handles", false;
+    for (const json& h : o[key]) {
+        if (!h.is_number_integer() || findImage(images, static_cast<int>(h.get<long long>())) == nullptr)
+            return error = std::string(key) + " names an unknown image", false;
+        out.push_back(static_cast<int16_t>(h.get<long long>()));
+    }
+    return true;
+}
+
+// A text's paragraphs, or the display of a counter, score or lives object: its definition.
+bool readShownObject(const json& o, const std::string& type, const std::vector<ImageSize>& images, bool unicode,
+                     gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    ObjectDefinition def;
+    def.oeFlags = oeflags::sprites;
+    def.flags2 = 0x8;  // visible at start
+    int32_t width = 0, height = 0;
+    if (!readInt(o, "width", width, error) || !readInt(o, "height", height, error)) return false;
+    if (width < 0 || height < 0 || width > 1024 || height > 1024) return error = "boxes go from 0 to 1024 pixels", false;
+    if (type == "text") {
+        info.type = objtype::text;
+        std::vector<TextParagraph> paragraphs;
+        for (const json& p : o.value("paragraphs", json::array())) {
+            if (!p.is_object()) return error = "each paragraph must be a JSON object", false;
+            TextParagraph t;
+            if (!readText(p, "text", t.text, error) || !readInt(p, "font", t.font, error) ||
+                !readColour(p, "colour", t.color, error))
+                return false;
+            std::string align = p.value("align", std::string("left")), vertical = p.value("vertical", std::string("top"));
+            if (align != "left" && align != "centre" && align != "right") return error = "align is left, centre or right", false;
+            if (vertical != "top" && vertical != "centre" && vertical != "bottom")
+                return error = "vertical is top, centre or bottom", false;
+            t.flags = (align == "centre" ? 1 : align == "right" ? 2 : 0) | (vertical == "centre" ? 4 : vertical == "bottom" ? 8 : 0);
+            paragraphs.push_back(t);
+        }
+        def.kindData = textsBlock(width, height, paragraphs, unicode);
+        info.definition = def.bytes();
+        return true;
+    }
+    info.type = type == "counter" ? objtype::counter : type == "score" ? objtype::score : objtype::lives;
+    static const char* const kinds[] = {"hidden", "digits", "vbar", "hbar", "images", "text"};
+    std::string kind = o.value("display", std::string("digits"));
+    CounterDisplay d;
+    d.cx = width, d.cy = height;
+    d.displayType = -1;
+    for (int k = 0; k < 6; k++)
+        if (kind == kinds[k]) d.displayType = k;
+    if (d.displayType < 0) return error = "display is hidden, digits, vbar, hbar, images or text", false;
+    bool reverse = false, gradient = false, vertical = false;
+    if (!readInt(o, "player", d.player, error) || !readInt(o, "flags", d.displayFlags, error) ||
+        !readInt(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
+        !readColour(o, "colour2", d.color2, error) || !readBool(o, "reverse", reverse, error) ||
+        !readBool(o, "gradient", gradient, error) || !readBool(o, "vertical", vertical, error) ||
+        !imageHandles(o, "images", images, d.frames, error))
+        return false;
+    if (d.player < 0 || d.player > 4) return error = "players go from 1 to 4", false;
+    if (reverse) d.displayFlags |= 0x100;
+    d.fillType = gradient ? 2 : 1;
+    d.gradientFlags = vertical ? 1 : 0;
+    def.kindData = d.bytes();
+    if (info.type == objtype::counter) {
+        int32_t value = 0, mini = 0, maxi = 0;
+        if (!readInt(o, "value", value, error) || !readInt(o, "min", mini, error) || !readInt(o, "max", maxi, error))
+            return false;
+        def.counterValues = counterValuesBlock(value, mini, maxi);
+    }
+    info.definition = def.bytes();
+    return true;
+}
+
+// The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
+bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
+                      std::string& error) {
+    for (const json& b : l.value("objects", json::array())) {
+        if (!b.is_object()) return error = "each frame object must be a JSON object", false;
+        LevelObjectRecord lo;
+        lo.handle = static_cast<int>(objects.size());
+        lo.layer = layer;
+        if (!readInt(b, "object", lo.oiHandle, error) || !readInt(b, "x", lo.x, error) || !readInt(b, "y", lo.y, error))
+            return false;
+        if (std::find(handles.begin(), handles.end(), lo.oiHandle) == handles.end())
+            return error = "frame object of unknown object " + std::to_string(lo.oiHandle), false;
+        objects.push_back(lo);
+    }
+    return true;
+}
+
+// The object infos: quick backdrops, backdrops, texts, counters, scores and lives, whose handles go
+// into `handles`, and actives, whose handles go into `actives`.
 bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
                  std::vector<int>& actives, std::string& error) {
     using namespace gvdwriter;
@@ -290,8 +418,8 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             infos.push_back(std::move(info));
             continue;
         }
-        if (type != "quickBackdrop" && type != "backdrop")
-            return error = "objects must be of type \"quickBackdrop\", \"backdrop\" or \"active\"", false;
+        if (type != "quickBackdrop" && type != "backdrop" && !isShownObject(type))
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -306,7 +434,9 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
         std::string collision = o.value("collision", std::string("box"));
         if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
         int colMode = collision == "box" ? 1 : 0;
-        if (type == "quickBackdrop") {
+        if (isShownObject(type)) {
+            if (!readShownObject(o, type, images, app.unicode, info, error)) return false;
+        } else if (type == "quickBackdrop") {
             info.type = objtype::quickBackdrop;
             QuickBackdrop q;
             q.obstacleType = obstacle;
@@ -386,6 +516,7 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
             objects.push_back(lo);
         }
         layer.nBkdLOs = static_cast<int32_t>(objects.size()) - layer.firstLOIndex;
+        if (!readFrameObjects(l, handles, static_cast<int>(layers.size()), objects, error)) return false;
         layers.push_back(layer);
     }
     // The actives follow every layer's backdrops, so that each layer's backdrops stay together.
@@ -682,7 +813,9 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     }
     std::vector<ImageSize> images;
     std::vector<int> handles, actives;
-    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error)) return false;
+    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error) ||
+        !readFonts(j, app, error) || !readPlayers(j, app, error))
+        return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;
     for (const json& f : j["frames"]) {
