@@ -93,10 +93,13 @@ void CRAni::animations() {
     auto sum = [](int32_t a, int32_t b) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
     };
+    auto difference = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    };
     rc.rcOldX = ho.hoX;
     rc.rcOldY = ho.hoY;
-    rc.rcOldX1 = sum(ho.hoX, -ho.hoImgXSpot);
-    rc.rcOldY1 = sum(ho.hoY, -ho.hoImgYSpot);
+    rc.rcOldX1 = difference(ho.hoX, ho.hoImgXSpot);
+    rc.rcOldY1 = difference(ho.hoY, ho.hoImgYSpot);
     rc.rcOldX2 = sum(rc.rcOldX1, ho.hoImgWidth);
     rc.rcOldY2 = sum(rc.rcOldY1, ho.hoImgHeight);
     rc.rcOldImage = rc.rcImage;
