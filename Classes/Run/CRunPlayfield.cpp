@@ -52,17 +52,20 @@ bool inWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t 
 void CRun::screen_Update() {
     if (renderer != nullptr) renderer->clear();  // the application's background colour
     if (rh3Scrolling != 0 && rhFrame != nullptr) {
+        // A full redraw (asked when run-time backdrops go) always rebuilds the collision mask,
+        // whatever other request meets it in the tick: else a deleted obstacle stays in the mask.
         if (rh3Scrolling & SCROLL_REDRAW) {
             if (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY) updateScrollLevelPos();
             int32_t flags = 0x84;
-            if ((rh3Scrolling & SCROLL_COLMASK) == 0 && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK)) flags |= 0x10;
+            if ((rh3Scrolling & (SCROLL_COLMASK | SCROLL_FULL)) == 0 && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK))
+                flags |= 0x10;
             redrawLevel(flags);
             rh3DisplayX = rhWindowX;
             rh3DisplayY = rhWindowY;
-        } else if (rh3Scrolling & SCROLL_MOVE) {
-            if (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY) scrollLevel();
         } else {
-            redrawLevel(0x86);
+            if ((rh3Scrolling & SCROLL_MOVE) && (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY))
+                scrollLevel();
+            if (rh3Scrolling & SCROLL_FULL) redrawLevel(0x86);
         }
     }
     if (spriteGen != nullptr) {

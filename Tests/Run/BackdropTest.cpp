@@ -234,6 +234,46 @@ TEST(RuntimeBackdrops, DeletingAtAPointAndAll) {
     f.run->deleteBackdrop2At(-1, 0, 0, false);
 }
 
+TEST(RuntimeBackdrops, ADeletedObstacleLeavesTheMaskWhateverRequestMeetsTheFullRedraw) {
+    struct Case {
+        const char* what;
+        int scrollTo;    // -1 for no scroll request
+        int redraw;      // -1 for none, else ohRedrawLevel's argument
+        bool deleteAll;  // else deleted at a point
+    };
+    const Case cases[] = {
+        {"alone", -1, -1, true},
+        {"with a small scroll", 10, -1, true},
+        {"with a jump", 400, -1, false},
+        {"with a scroll request that does not move", 0, -1, false},
+        {"with a redraw request", -1, 0, false},
+        {"with a redraw request and a scroll", 10, 0, true},
+        {"with a redraw request of the mask", -1, 1, true},
+    };
+    for (const Case& c : cases) {
+        PlayfieldFixture f(2000, 480, 480, 240, 1);
+        f.paste(f.solid(20, 20), 100, 100, 1, 0, CBkd2::COLMODE_BOX);
+        f.paste(f.solid(20, 20), 200, 100, 1, 0, CBkd2::COLMODE_BOX);
+        ASSERT_TRUE(f.frame->bkdCol_TestPoint(105, 105, 0, 0)) << c.what;
+        // One tick: the backdrop goes, and the other requests are made.
+        if (c.deleteAll)
+            f.run->deleteAllBackdrop2(0);
+        else
+            f.run->deleteBackdrop2At(0, 105, 105, false);
+        if (c.scrollTo >= 0) {
+            f.run->rh3DisplayX = c.scrollTo;
+            f.run->rh3Scrolling |= 1;
+        }
+        if (c.redraw >= 0) f.run->ohRedrawLevel(c.redraw != 0);
+        f.run->screen_Update();
+        int x = c.scrollTo > 0 ? c.scrollTo : 0;
+        EXPECT_EQ(f.run->rhWindowX, x) << c.what;
+        EXPECT_FALSE(f.frame->bkdCol_TestPoint(105 - x, 105, 0, 0)) << c.what << ": no invisible wall";
+        EXPECT_EQ(f.frame->bkdCol_TestPoint(205 - x, 105, 0, 0), !c.deleteAll) << c.what;
+        EXPECT_EQ(f.run->rh3Scrolling, 0) << c.what;
+    }
+}
+
 TEST(RuntimeBackdrops, WrappingLayersAndLadders) {
     PlayfieldFixture f(640, 480, 640, 480, 2);
     f.layer(1).dwOptions |= 0x20;
