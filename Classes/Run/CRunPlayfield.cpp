@@ -45,12 +45,28 @@ bool inWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t 
     return top <= y2edge && left <= x2edge && right >= 0 && bottom >= 0;
 }
 
+// The run's own application as the renderer clears for it: a sub-application clears to its own
+// frame's colour, not to that of the application the view shows.
+class RunApplicationColours : public IRendererApplication {
+public:
+    explicit RunApplicationColours(const CRunApp& application) : app(application) {}
+    bool rendererHasFrame() override { return app.frame != nullptr; }
+    int32_t rendererFrameBackground() override { return app.frame != nullptr ? app.frame->leBackground : 0; }
+    int32_t rendererBorderColour() override { return app.gaBorderColour; }
+
+private:
+    const CRunApp& app;
+};
+
 }  // namespace
 
 // ---- Screen update and scrolling.
 
 void CRun::screen_Update() {
-    if (renderer != nullptr) renderer->clear();  // the application's background colour
+    if (renderer != nullptr && rhApp != nullptr) {
+        RunApplicationColours colours(*rhApp);
+        renderer->clearWithRunApp(&colours);
+    }
     if (rh3Scrolling != 0 && rhFrame != nullptr) {
         // A full redraw (asked when run-time backdrops go) always rebuilds the collision mask,
         // whatever other request meets it in the tick: else a deleted obstacle stays in the mask.

@@ -88,6 +88,40 @@ TEST_P(PlayfieldObjectPixels, QuickDisplayObjectsAreDrawnInChainOrderOverTheSpri
     EXPECT_EQ(objects[3].draws, 0);
 }
 
+// The colours of the application a view shows.
+struct ShownApplication : IRendererApplication {
+    bool hasFrame = true;
+    int32_t background = 0, border = 0;
+    bool rendererHasFrame() override { return hasFrame; }
+    int32_t rendererFrameBackground() override { return background; }
+    int32_t rendererBorderColour() override { return border; }
+};
+
+TEST_P(PlayfieldObjectPixels, TheScreenUpdateClearsToTheColourOfTheRunsOwnApplication) {
+    // The view shows a parent application whose frame is green; the run is a sub-application's.
+    ShownApplication parent;
+    parent.background = 0x00FF00;
+    parent.border = 0x00FF00;
+    h->view.app = &parent;
+    CRunApp parentApp;
+    f->app.parentApp = &parentApp;
+    f->frame->leBackground = 0xFF0000;  // blue, with red and blue exchanged
+    f->app.gaBorderColour = 0xFF0000;   // red, 0x00RRGGBB
+    h->renderer->clear(0, 0, 0);
+    f->run->screen_Update();
+    h->renderer->flushDraws();
+    expectColour(10, 10, kBlue);
+    // Between frames the application's border colour.
+    std::unique_ptr<CRunFrame> frame = std::move(f->app.frame);
+    h->renderer->clear(0, 0, 0);
+    f->run->screen_Update();
+    h->renderer->flushDraws();
+    expectColour(10, 10, kRed);
+    f->app.frame = std::move(frame);
+    f->app.parentApp = nullptr;
+    h->view.app = nullptr;
+}
+
 TEST_P(PlayfieldObjectPixels, DeferredClearsFillTheWindowOrAZone) {
     CBackDrawCls cls;
     cls.color = 0x0000FF;  // red in bits 0-7
