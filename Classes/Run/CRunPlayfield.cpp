@@ -612,7 +612,9 @@ void CRun::displayBkd2Layer(CLayer* layer, int32_t nLayer, int32_t flags, int32_
     if (layer == nullptr || !layer->pBkd2 || rhFrame == nullptr) return;
     CRunFrame& f = *rhFrame;
     auto& list = *layer->pBkd2;
-    if (layer->dwOptions & LAYER_TOHIDE) {
+    // The backdrops of a hidden layer, or of one being hidden, have no sprite and no part in the
+    // collision mask (layer 0 is redrawn for the mask even while hidden).
+    if ((layer->dwOptions & (LAYER_TOHIDE | LAYER_VISIBLE)) != LAYER_VISIBLE) {
         for (int32_t i = 0; i < list.size(); i++) static_cast<CBkd2*>(list.get(i))->delSprites();
         return;
     }

@@ -274,6 +274,38 @@ TEST(RuntimeBackdrops, ADeletedObstacleLeavesTheMaskWhateverRequestMeetsTheFullR
     }
 }
 
+TEST(RuntimeBackdrops, AHiddenLayer0RedrawnForItsMaskGivesItsBackdropsNeitherSpriteNorMask) {
+    const int redraws[] = {0x102, 0x84, 0x86, 0x12, 2};
+    for (int flags : redraws) {
+        PlayfieldFixture f(640, 480, 320, 240, 1);
+        int16_t sq = f.solid(20, 20);
+        f.place(f.backdrop(sq, 1), 200, 100);  // a level obstacle: still in the mask while hidden
+        f.paste(sq, 10, 10, 1, 0, CBkd2::COLMODE_BOX);
+        ASSERT_NE(f.backdrop2(0, 0)->pSpr[0], nullptr);
+        f.layer(0).dwOptions |= 0x20000;  // hide pending: hidden by the next redraw
+        f.run->redrawLevel(0x102);
+        ASSERT_EQ(f.layer(0).dwOptions & 0x30010, 0);
+        f.paste(sq, 50, 10, 1, 0, CBkd2::COLMODE_MASK);
+        f.run->redrawLevel(flags);
+        for (int i = 0; i < 2; i++) EXPECT_EQ(f.backdrop2(0, i)->pSpr[0], nullptr) << std::hex << flags << " " << i;
+        EXPECT_EQ(f.lo(0).loSpr[0], nullptr) << std::hex << flags;
+        if ((flags & 0x10) == 0) {
+            EXPECT_FALSE(f.frame->bkdCol_TestPoint(15, 15, 0, 0)) << std::hex << flags;
+            EXPECT_FALSE(f.frame->bkdCol_TestPoint(55, 15, 0, 0)) << std::hex << flags;
+            EXPECT_TRUE(f.frame->bkdCol_TestPoint(205, 105, 0, 0)) << std::hex << flags;
+        }
+        f.tick();
+        EXPECT_EQ(f.liveSprites(), 0) << std::hex << flags;
+
+        // Shown again, the next redraw brings back their sprites and their part in the mask.
+        f.layer(0).dwOptions |= 0x10;
+        f.run->redrawLevel(0x102);
+        for (int i = 0; i < 2; i++) EXPECT_NE(f.backdrop2(0, i)->pSpr[0], nullptr) << std::hex << flags << " " << i;
+        EXPECT_TRUE(f.frame->bkdCol_TestPoint(15, 15, 0, 0)) << std::hex << flags;
+        EXPECT_TRUE(f.frame->bkdCol_TestPoint(55, 15, 0, 0)) << std::hex << flags;
+    }
+}
+
 TEST(RuntimeBackdrops, WrappingLayersAndLadders) {
     PlayfieldFixture f(640, 480, 640, 480, 2);
     f.layer(1).dwOptions |= 0x20;
