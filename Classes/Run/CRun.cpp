@@ -48,7 +48,11 @@ CRun::CRun(CRunApp* app) : rhApp(app), parts(&noParts), clock(&systemClock) {
     playfieldObjects = &CRunPlayfieldObjects::instance();
 }
 
-CRun::~CRun() = default;
+CRun::~CRun() {
+    // An application that ends in the middle of a frame frees the frame's run-time backdrops and
+    // ladder zones as the frame's end does, while the sprite list their sprites are in is still there.
+    if (running) freeLayerLists();
+}
 
 void CRun::setParts(CRunLoopParts* p) { parts = p != nullptr ? p : &noParts; }
 void CRun::setClock(RunClock* c) { clock = c != nullptr ? c : &systemClock; }

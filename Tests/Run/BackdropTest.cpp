@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Run/PlayfieldFixture.h"
+#include "Run/RunFixtures.h"
 
 namespace {
 
@@ -303,6 +304,58 @@ TEST(RuntimeBackdrops, AHiddenLayer0RedrawnForItsMaskGivesItsBackdropsNeitherSpr
         for (int i = 0; i < 2; i++) EXPECT_NE(f.backdrop2(0, i)->pSpr[0], nullptr) << std::hex << flags << " " << i;
         EXPECT_TRUE(f.frame->bkdCol_TestPoint(15, 15, 0, 0)) << std::hex << flags;
         EXPECT_TRUE(f.frame->bkdCol_TestPoint(55, 15, 0, 0)) << std::hex << flags;
+    }
+}
+
+TEST(RuntimeBackdrops, AnApplicationEndingMidFrameFreesTheBackdropsAndLadders) {
+    // The run goes while its frame runs: the records and the ladder zones go with it, and so do the
+    // backdrops' sprites, from the sprite list that outlives the run.
+    PlayfieldFixture f(640, 480, 320, 240, 2);
+    f.run->running = true;
+    int16_t sq = f.solid(20, 20);
+    f.paste(sq, 10, 10, 1);
+    f.paste(sq, 40, 10, 3, 1);  // a ladder on layer 1
+    f.paste(sq, 80, 10, 0, 1);
+    ASSERT_EQ(f.liveSprites(), 3);
+    ASSERT_TRUE(f.layer(1).pLadders);
+    f.app.run.reset();
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(f.layer(i).pBkd2, nullptr) << i;
+        EXPECT_EQ(f.layer(i).pLadders, nullptr) << i;
+    }
+    EXPECT_EQ(f.sprites->firstSprite, nullptr);
+
+    // A frame that ends without its run frees what its layers still hold.
+    {
+        PlayfieldFixture g(640, 480, 320, 240, 1);
+        g.paste(g.solid(20, 20), 10, 10, 3);
+        ASSERT_EQ(g.backdrops(0), 1);
+        g.app.run.reset();  // not running: the layers keep them
+        ASSERT_EQ(g.backdrops(0), 1);
+        g.app.frame.reset();
+    }
+
+    // An application ending in the middle of a frame, by its end or by its destruction.
+    for (bool ended : {true, false}) {
+        AppDescription d = runApplication(1);
+        LayerRecord layer;
+        layer.options = 0x10;
+        d.frames[0].layers = std::vector<LayerRecord>{layer};
+        auto app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        app->startApplication();
+        ASSERT_TRUE(app->playApplication(false));
+        ASSERT_TRUE(app->run->running);
+        auto* b = new CBkd2(app->run.get());
+        b->obstacleType = 3;
+        app->run->addBackdrop2(b);
+        app->run->y_Ladder_Add(0, 0, 0, 10, 10);
+        ASSERT_EQ(app->frame->layers.size(), 1u);
+        ASSERT_TRUE(app->frame->layers[0]->pBkd2);
+        EXPECT_EQ(app->frame->layers[0]->pBkd2->size(), 1);
+        EXPECT_EQ(app->frame->layers[0]->pLadders->size(), 2);
+        if (ended) app->endApplication();
+        app.reset();
     }
 }
 

@@ -56,7 +56,7 @@ struct PlayfieldFixture {
         run->rh3WindowSx = ww, run->rh3WindowSy = wh;
     }
     ~PlayfieldFixture() {
-        run->freeLayerLists();
+        if (app.run) run->freeLayerLists();
         sprites.reset();
     }
     CLayer& layer(int i) { return *frame->layers[static_cast<size_t>(i)]; }
