@@ -104,10 +104,11 @@ void BM_PlayfieldScrollObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayfieldScrollObjects)->Arg(1000)->Arg(10000);
 
-// N table objects and B background objects on layer 1, each made from its level object.
+// N table objects and B background objects on layer 1, each made from its level object; the table
+// has room for one more.
 std::unique_ptr<PlayfieldFixture> withBackgroundObjects(int n, int b) {
     auto f = std::make_unique<PlayfieldFixture>(kFrameW, kWindowH, kWindowW, kWindowH, 2);
-    f->frame->maxObjects = n + b;
+    f->frame->maxObjects = static_cast<int16_t>(n + b + 1);  // room for one more
     auto type = [&](uint32_t oeFlags, uint16_t flags2) {
         auto oc = std::make_unique<CObjectCommon>();
         oc->ocOEFlags = oeFlags;
@@ -146,6 +147,22 @@ void BM_PlayfieldBackgroundObjectTests(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlayfieldBackgroundObjectTests)->Args({1000, 100})->Args({10000, 100})->Args({10000, 1000});
+
+// An object is made and killed between the tests, as bullets come and go.
+void BM_PlayfieldBackgroundObjectTestsWithCreation(benchmark::State& state) {
+    auto f = withBackgroundObjects(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int i = 0, hits = 0;
+    for (auto _ : state) {
+        int32_t number = f->run->f_CreateObject(-1, 0, 10, 10, 0, 0, 0, -1);
+        hits += f->frame->bkdCol_TestPoint((i * 13) % kWindowW, (i * 7) % kWindowH, 1, 0) ? 1 : 0;
+        f->run->f_KillObject(number, false);
+        i++;
+    }
+    benchmark::DoNotOptimize(hits);
+    f->run->killFrameObjects();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayfieldBackgroundObjectTestsWithCreation)->Args({1000, 100})->Args({10000, 100});
 
 void BM_PlayfieldBackgroundObjectRedraw(benchmark::State& state) {
     auto f = withBackgroundObjects(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
