@@ -65,6 +65,7 @@ int32_t CRun::allocRunHeader() {
     rhMaxObjects = rhFrame != nullptr ? rhFrame->maxObjects : 0;
     if (rhMaxObjects < 0) rhMaxObjects = 0;
     rhObjectList.assign(static_cast<size_t>(rhMaxObjects), nullptr);
+    headerObjectsChanged();
 
     rhEvtProg = rhApp != nullptr ? rhApp->events.get() : nullptr;
     objectSelection = std::make_unique<ObjectSelection>(rhApp);
@@ -124,6 +125,7 @@ void CRun::freeRunHeader() {
     firstFreeSlot = 0;
     rhObjectList.clear();
     rhObjectList.shrink_to_fit();
+    headerObjectsChanged();
     rhOiList.clear();
     rhDestroyList.clear();
     rh4CurrentFastLoop.clear();
@@ -224,6 +226,7 @@ void CRun::initAsmLoop() {
     parts->winSetColMode(*this, 1);
     std::fill(rhObjectList.begin(), rhObjectList.end(), nullptr);
     firstFreeSlot = 0;
+    headerObjectsChanged();
 }
 
 void CRun::y_InitLevel() { parts->resetFrameLayers(*this, -1, false); }

@@ -213,9 +213,11 @@ void CRun::modif_RedrawLevel(CObject* ho) {
 }
 
 CObject* CRun::find_HeaderObject(int16_t hlo) const {
-    for (CObject* ho : rhObjectList)
-        if (ho != nullptr && (ho->hoFlags & CObject::HOF_DESTROYED) == 0 && ho->hoHFII == hlo) return ho;
-    return nullptr;
+    // The handle table's own size: lHandleToIndex, 16 bits, cannot hold 32768.
+    int32_t handles = rhFrame != nullptr && rhFrame->LOList
+                          ? static_cast<int32_t>(rhFrame->LOList->handleToIndex.size())
+                          : 0;
+    return headerIndex.find(rhObjectList, handles, hlo);
 }
 
 void CRun::f_ShowAllObjects(int32_t layer, bool show) {

@@ -40,8 +40,12 @@ struct TableObjects {
             objects[i]->ros = std::make_unique<CRSpr>();
             run.rhObjectList[i] = objects[i].get();
         }
+        run.headerObjectsChanged();
     }
-    ~TableObjects() { run.rhObjectList.assign(run.rhObjectList.size(), nullptr); }
+    ~TableObjects() {
+        run.rhObjectList.assign(run.rhObjectList.size(), nullptr);
+        run.headerObjectsChanged();
+    }
     BoxObject& operator[](size_t i) { return *objects[i]; }
 };
 
