@@ -73,8 +73,8 @@ void CRun::screen_Update() {
         if (rh3Scrolling & SCROLL_REDRAW) {
             if (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY) updateScrollLevelPos();
             int32_t flags = 0x84;
-            if ((rh3Scrolling & (SCROLL_COLMASK | SCROLL_FULL)) == 0 && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK))
-                flags |= 0x10;
+            bool maskKept = (rh3Scrolling & (SCROLL_COLMASK | SCROLL_FULL)) == 0;
+            if (maskKept && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK)) flags |= 0x10;
             redrawLevel(flags);
             rh3DisplayX = rhWindowX;
             rh3DisplayY = rhWindowY;
@@ -353,7 +353,8 @@ void CRun::redrawLevel(int32_t flags) {
         }
     bool cleared = true;
     CColMask* mask = ((flags & RL_KEEPMASK) == 0) ? f.colMask.get() : nullptr;
-    LevelDraw draw{*this, f, spriteGen, bankOf(*this), mask, cleared, f.leEditWinWidth - 1, f.leEditWinHeight - 1};
+    const int32_t x2edge = lastPixel(f.leEditWinWidth), y2edge = lastPixel(f.leEditWinHeight);
+    LevelDraw draw{*this, f, spriteGen, bankOf(*this), mask, cleared, x2edge, y2edge};
     for (int32_t i = 0; i < nLayers; i++) {
         CLayer& layer = *f.layers[i];
         if ((layer.dwOptions & LAYER_TOHIDE) == 0) continue;
@@ -396,7 +397,7 @@ void CRun::redrawLevel(int32_t flags) {
                 if (lo != nullptr) draw.levelObject(layer, i, *lo, j, ox, oy, maskOnly);
             }
         }
-        if (layer.pBkd2) displayBkd2Layer(&layer, i, flags, f.leEditWinWidth - 1, f.leEditWinHeight - 1, cleared);
+        if (layer.pBkd2) displayBkd2Layer(&layer, i, flags, x2edge, y2edge, cleared);
         if (layer.dwOptions & LAYER_TOHIDE) layer.dwOptions &= ~(LAYER_TOHIDE | LAYER_VISIBLE);
     }
     if (f.colMask && (f.leFlags & CRunFrame::LEF_TOTALCOLMASK) && nLayers > 0) {
@@ -502,7 +503,7 @@ void CRun::addBackdrop2(CBkd2* backdrop) {
         int32_t l = add(box.left, copies[c].dx), t = add(box.top, copies[c].dy);
         int32_t r = add(box.right, copies[c].dx), bt = add(box.bottom, copies[c].dy);
         if (b->obstacleType == OBST_LADDER) y_Ladder_Add(b->nLayer, l, t, r, bt);
-        if (inWindow(l, t, r, bt, f.leEditWinWidth - 1, f.leEditWinHeight - 1) && spriteGen != nullptr) {
+        if (inWindow(l, t, r, bt, lastPixel(f.leEditWinWidth), lastPixel(f.leEditWinHeight)) && spriteGen != nullptr) {
             CSprite* s = spriteGen->addSprite(add(b->x - int64_t(ox), copies[c].dx), add(b->y - int64_t(oy), copies[c].dy),
                                               b->img, b->nLayer, BKD2_ZORDER + 4 * n + k, 0,
                                               bkd2Flags(layer, b->obstacleType) | b->spriteFlag, nullptr);
