@@ -178,12 +178,16 @@ uint32_t* CEventProgram::everyNextTimeOf(tagEVG evg) {
     return &everyNextTime[static_cast<size_t>(index)];
 }
 
-bool CEventProgram::load(CFile& file) { return load(file, file.remaining()); }
-
-bool CEventProgram::load(CFile& file, int32_t chunkSize) {
+void CEventProgram::unload() {
     freeAssembledData();
     freeAllocatedStrings();
     resetHeader();
+}
+
+bool CEventProgram::load(CFile& file) { return load(file, file.remaining()); }
+
+bool CEventProgram::load(CFile& file, int32_t chunkSize) {
+    unload();
 
     auto drop = [&] {
         freeAssembledData();

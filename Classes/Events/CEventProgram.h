@@ -62,6 +62,9 @@ public:
     // Frees the loaded program: the linked lists, the qualifiers, the event buffer, the pending pushed
     // events and the shuffle list; the program is not ready.
     void freeAssembledData();
+    // Empties the program, as for a frame that has none: no events, no strings, and the header's
+    // defaults (at most 500 objects, no players).
+    void unload();
 
     // The first group of the loaded program; an empty view when none is loaded.
     tagEVG firstGroup() const { return tagEVG{pEvents.get()}; }

@@ -23,8 +23,8 @@ public:
 
     std::u16string pName;
     int32_t x = 0, y = 0, dx = 0, dy = 0;
-    // Run-time backdrops and ladder zones, made by the display; null until then. Their entries are
-    // owned by whoever adds them: the layer only frees the lists.
+    // Run-time backdrops (CBkd2) and ladder zones (CRect), made by the display; null until then.
+    // The run frees them at the frame's end; a layer destroyed with entries left frees them too.
     std::unique_ptr<CArrayList<void>> pBkd2;
     std::unique_ptr<CArrayList<void>> pLadders;
     int32_t nZOrderMax = 0;

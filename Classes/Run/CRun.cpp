@@ -48,7 +48,11 @@ CRun::CRun(CRunApp* app) : rhApp(app), parts(&noParts), clock(&systemClock) {
     playfieldObjects = &CRunPlayfieldObjects::instance();
 }
 
-CRun::~CRun() = default;
+CRun::~CRun() {
+    // An application that ends in the middle of a frame frees the frame's run-time backdrops and
+    // ladder zones as the frame's end does, while the sprite list their sprites are in is still there.
+    if (running) freeLayerLists();
+}
 
 void CRun::setParts(CRunLoopParts* p) { parts = p != nullptr ? p : &noParts; }
 void CRun::setClock(RunClock* c) { clock = c != nullptr ? c : &systemClock; }
@@ -61,6 +65,7 @@ int32_t CRun::allocRunHeader() {
     rhMaxObjects = rhFrame != nullptr ? rhFrame->maxObjects : 0;
     if (rhMaxObjects < 0) rhMaxObjects = 0;
     rhObjectList.assign(static_cast<size_t>(rhMaxObjects), nullptr);
+    headerObjectsChanged();
 
     rhEvtProg = rhApp != nullptr ? rhApp->events.get() : nullptr;
     objectSelection = std::make_unique<ObjectSelection>(rhApp);
@@ -120,6 +125,7 @@ void CRun::freeRunHeader() {
     firstFreeSlot = 0;
     rhObjectList.clear();
     rhObjectList.shrink_to_fit();
+    headerObjectsChanged();
     rhOiList.clear();
     rhDestroyList.clear();
     rh4CurrentFastLoop.clear();
@@ -220,6 +226,7 @@ void CRun::initAsmLoop() {
     parts->winSetColMode(*this, 1);
     std::fill(rhObjectList.begin(), rhObjectList.end(), nullptr);
     firstFreeSlot = 0;
+    headerObjectsChanged();
 }
 
 void CRun::y_InitLevel() { parts->resetFrameLayers(*this, -1, false); }

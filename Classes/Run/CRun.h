@@ -21,6 +21,7 @@
 #include "CRunLoopParts.h"
 #include "CValue.h"
 #include "EventRecords.h"
+#include "HeaderObjectIndex.h"
 #include "RunClock.h"
 
 class CActExtension;
@@ -342,6 +343,9 @@ public:
     void resetFrameLayers(int32_t layer, bool flag);
     // The first live object made from the level object of the handle, or null.
     CObject* find_HeaderObject(int16_t hlo) const;
+    // The object table's slots changed: the table's own creation and kill call it, and so does code
+    // that fills the table by hand.
+    void headerObjectsChanged() { headerIndex.invalidate(); }
 
 private:
     CValue* takeTempSlot();
@@ -356,6 +360,8 @@ private:
     std::vector<std::unique_ptr<CObject>> objectStore;
     // Every slot below it holds an object: the search for a free slot starts there.
     size_t firstFreeSlot = 0;
+    // The objects by level object, for find_HeaderObject.
+    mutable HeaderObjectIndex headerIndex;
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,

@@ -79,6 +79,10 @@ bool CRunFrame::loadFullFrame(int32_t index) {
     file.seek(app->frameOffsets[static_cast<size_t>(index)]);
     LOList = std::make_unique<CLOList>(app);
     m_wRandomSeed = -1;
+    // A frame without an event chunk runs no events (the previous frame's least of all) and has
+    // the default maximum of objects.
+    maxObjects = DEFAULT_MAX_OBJECTS;
+    if (app->events != nullptr) app->events->unload();
     bool ok = walkChunks(file, [&](CChunk& chunk, CFile& f) {
         // The records of a list must end within their chunk.
         const int64_t end = static_cast<int64_t>(f.getFilePointer()) + chunk.chSize;

@@ -23,6 +23,7 @@ class CRunFrame {
 public:
     static constexpr int32_t LEF_RESIZEATSTART = 0x100;  // the frame takes the size of the run view
     static constexpr int32_t LEF_TOTALCOLMASK = 0x20;    // background collisions on the mask
+    static constexpr int16_t DEFAULT_MAX_OBJECTS = 500;  // without an event program
 
     explicit CRunFrame(CRunApp* application);
     ~CRunFrame();

@@ -120,6 +120,7 @@ int32_t CRun::f_CreateObject(int16_t hlo, int16_t oiHandle, int32_t x, int32_t y
     objectStore[static_cast<size_t>(number)] = std::move(object);
     rhObjectList[static_cast<size_t>(number)] = ho;
     rhNObjects++;
+    headerObjectsChanged();
     ho->hoIdentifier = oc->ocIdentifier;
     ho->hoOEFlags = oc->ocOEFlags;
     if (number > rh4ObjectCurCreate) rh4ObjectAddCreate++;
@@ -131,7 +132,8 @@ int32_t CRun::f_CreateObject(int16_t hlo, int16_t oiHandle, int32_t x, int32_t y
     ho->hoOi = oiHandle;
     ho->hoHFII = hlo;
     ho->hoType = oi->oiType;
-    oi_Insert(ho);
+    oi_Insert(ho);  // may give it the level object of its type
+    headerObjectsChanged();
     ho->hoAdRunHeader = this;
     ho->hoCallRoutine = 1;
     ho->hoCommon = oc;
@@ -301,6 +303,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
         // Already killed: whoever left it in its slot holds it now.
         (void)owned.release();
         rhObjectList[static_cast<size_t>(number)] = nullptr;
+        headerObjectsChanged();
         firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
         rhNObjects--;
         return;
@@ -318,6 +321,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
     ho->hoCallRoutine = 0;
     if ((ho->hoOEFlags & CObject::OEFLAG_QUICKDISPLAY) != 0) remove_QuickDisplay(ho);
     rhObjectList[static_cast<size_t>(number)] = nullptr;
+    headerObjectsChanged();
     firstFreeSlot = std::min(firstFreeSlot, static_cast<size_t>(number));
     rhNObjects--;
 }

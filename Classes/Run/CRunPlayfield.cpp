@@ -45,24 +45,43 @@ bool inWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t 
     return top <= y2edge && left <= x2edge && right >= 0 && bottom >= 0;
 }
 
+// The run's own application as the renderer clears for it: a sub-application clears to its own
+// frame's colour, not to that of the application the view shows.
+class RunApplicationColours : public IRendererApplication {
+public:
+    explicit RunApplicationColours(const CRunApp& application) : app(application) {}
+    bool rendererHasFrame() override { return app.frame != nullptr; }
+    int32_t rendererFrameBackground() override { return app.frame != nullptr ? app.frame->leBackground : 0; }
+    int32_t rendererBorderColour() override { return app.gaBorderColour; }
+
+private:
+    const CRunApp& app;
+};
+
 }  // namespace
 
 // ---- Screen update and scrolling.
 
 void CRun::screen_Update() {
-    if (renderer != nullptr) renderer->clear();  // the application's background colour
+    if (renderer != nullptr && rhApp != nullptr) {
+        RunApplicationColours colours(*rhApp);
+        renderer->clearWithRunApp(&colours);
+    }
     if (rh3Scrolling != 0 && rhFrame != nullptr) {
+        // A full redraw (asked when run-time backdrops go) always rebuilds the collision mask,
+        // whatever other request meets it in the tick: else a deleted obstacle stays in the mask.
         if (rh3Scrolling & SCROLL_REDRAW) {
             if (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY) updateScrollLevelPos();
             int32_t flags = 0x84;
-            if ((rh3Scrolling & SCROLL_COLMASK) == 0 && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK)) flags |= 0x10;
+            bool maskKept = (rh3Scrolling & (SCROLL_COLMASK | SCROLL_FULL)) == 0;
+            if (maskKept && (rhFrame->leFlags & CRunFrame::LEF_TOTALCOLMASK)) flags |= 0x10;
             redrawLevel(flags);
             rh3DisplayX = rhWindowX;
             rh3DisplayY = rhWindowY;
-        } else if (rh3Scrolling & SCROLL_MOVE) {
-            if (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY) scrollLevel();
         } else {
-            redrawLevel(0x86);
+            if ((rh3Scrolling & SCROLL_MOVE) && (rh3DisplayX != rhFrame->leX || rh3DisplayY != rhFrame->leY))
+                scrollLevel();
+            if (rh3Scrolling & SCROLL_FULL) redrawLevel(0x86);
         }
     }
     if (spriteGen != nullptr) {
@@ -194,9 +213,11 @@ void CRun::modif_RedrawLevel(CObject* ho) {
 }
 
 CObject* CRun::find_HeaderObject(int16_t hlo) const {
-    for (CObject* ho : rhObjectList)
-        if (ho != nullptr && (ho->hoFlags & CObject::HOF_DESTROYED) == 0 && ho->hoHFII == hlo) return ho;
-    return nullptr;
+    // The handle table's own size: lHandleToIndex, 16 bits, cannot hold 32768.
+    int32_t handles = rhFrame != nullptr && rhFrame->LOList
+                          ? static_cast<int32_t>(rhFrame->LOList->handleToIndex.size())
+                          : 0;
+    return headerIndex.find(rhObjectList, handles, hlo);
 }
 
 void CRun::f_ShowAllObjects(int32_t layer, bool show) {
@@ -332,7 +353,8 @@ void CRun::redrawLevel(int32_t flags) {
         }
     bool cleared = true;
     CColMask* mask = ((flags & RL_KEEPMASK) == 0) ? f.colMask.get() : nullptr;
-    LevelDraw draw{*this, f, spriteGen, bankOf(*this), mask, cleared, f.leEditWinWidth - 1, f.leEditWinHeight - 1};
+    const int32_t x2edge = lastPixel(f.leEditWinWidth), y2edge = lastPixel(f.leEditWinHeight);
+    LevelDraw draw{*this, f, spriteGen, bankOf(*this), mask, cleared, x2edge, y2edge};
     for (int32_t i = 0; i < nLayers; i++) {
         CLayer& layer = *f.layers[i];
         if ((layer.dwOptions & LAYER_TOHIDE) == 0) continue;
@@ -375,7 +397,7 @@ void CRun::redrawLevel(int32_t flags) {
                 if (lo != nullptr) draw.levelObject(layer, i, *lo, j, ox, oy, maskOnly);
             }
         }
-        if (layer.pBkd2) displayBkd2Layer(&layer, i, flags, f.leEditWinWidth - 1, f.leEditWinHeight - 1, cleared);
+        if (layer.pBkd2) displayBkd2Layer(&layer, i, flags, x2edge, y2edge, cleared);
         if (layer.dwOptions & LAYER_TOHIDE) layer.dwOptions &= ~(LAYER_TOHIDE | LAYER_VISIBLE);
     }
     if (f.colMask && (f.leFlags & CRunFrame::LEF_TOTALCOLMASK) && nLayers > 0) {
@@ -481,7 +503,7 @@ void CRun::addBackdrop2(CBkd2* backdrop) {
         int32_t l = add(box.left, copies[c].dx), t = add(box.top, copies[c].dy);
         int32_t r = add(box.right, copies[c].dx), bt = add(box.bottom, copies[c].dy);
         if (b->obstacleType == OBST_LADDER) y_Ladder_Add(b->nLayer, l, t, r, bt);
-        if (inWindow(l, t, r, bt, f.leEditWinWidth - 1, f.leEditWinHeight - 1) && spriteGen != nullptr) {
+        if (inWindow(l, t, r, bt, lastPixel(f.leEditWinWidth), lastPixel(f.leEditWinHeight)) && spriteGen != nullptr) {
             CSprite* s = spriteGen->addSprite(add(b->x - int64_t(ox), copies[c].dx), add(b->y - int64_t(oy), copies[c].dy),
                                               b->img, b->nLayer, BKD2_ZORDER + 4 * n + k, 0,
                                               bkd2Flags(layer, b->obstacleType) | b->spriteFlag, nullptr);
@@ -593,7 +615,9 @@ void CRun::displayBkd2Layer(CLayer* layer, int32_t nLayer, int32_t flags, int32_
     if (layer == nullptr || !layer->pBkd2 || rhFrame == nullptr) return;
     CRunFrame& f = *rhFrame;
     auto& list = *layer->pBkd2;
-    if (layer->dwOptions & LAYER_TOHIDE) {
+    // The backdrops of a hidden layer, or of one being hidden, have no sprite and no part in the
+    // collision mask (layer 0 is redrawn for the mask even while hidden).
+    if ((layer->dwOptions & (LAYER_TOHIDE | LAYER_VISIBLE)) != LAYER_VISIBLE) {
         for (int32_t i = 0; i < list.size(); i++) static_cast<CBkd2*>(list.get(i))->delSprites();
         return;
     }

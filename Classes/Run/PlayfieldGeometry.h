@@ -31,6 +31,8 @@ inline int32_t add(int64_t a, int64_t b) {
     if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(r);
 }
+// The last column (or row) of a window of the size, saturated.
+inline int32_t lastPixel(int32_t size) { return add(size, -1); }
 // Remainder with the sign of the dividend; a zero divisor leaves the value.
 inline int32_t mod(int32_t v, int32_t d) {
     return d == 0 ? v : static_cast<int32_t>(static_cast<int64_t>(v) % d);
@@ -62,8 +64,9 @@ inline int wrapCopies(const CRunFrame& frame, const CLayer& layer, int32_t left,
     int n = 1;
     bool h = (layer.dwOptions & LAYER_WRAPX) && (left < 0 || right > frame.leWidth);
     bool v = (layer.dwOptions & LAYER_WRAPY) && (top < 0 || bottom > frame.leHeight);
-    int32_t dx = left < 0 ? frame.leWidth : -frame.leWidth;
-    int32_t dy = top < 0 ? frame.leHeight : -frame.leHeight;
+    // A frame size of -2^31 has no negation in 32 bits: the shift saturates.
+    int32_t dx = left < 0 ? frame.leWidth : add(0, -int64_t(frame.leWidth));
+    int32_t dy = top < 0 ? frame.leHeight : add(0, -int64_t(frame.leHeight));
     if (h && v) out[n++] = {3, dx, dy}, needed[3] = true;
     if (v) out[n++] = {2, 0, dy}, needed[2] = true;
     if (h) out[n++] = {1, dx, 0}, needed[1] = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Run/PlayfieldFixture.h"
+#include "Run/RunFixtures.h"
 
 namespace {
 
@@ -232,6 +233,130 @@ TEST(RuntimeBackdrops, DeletingAtAPointAndAll) {
     EXPECT_FALSE(f.frame->bkdCol_TestPoint(205, 105, 0, 0));
     f.run->deleteAllBackdrop2(3);
     f.run->deleteBackdrop2At(-1, 0, 0, false);
+}
+
+TEST(RuntimeBackdrops, ADeletedObstacleLeavesTheMaskWhateverRequestMeetsTheFullRedraw) {
+    struct Case {
+        const char* what;
+        int scrollTo;    // -1 for no scroll request
+        int redraw;      // -1 for none, else ohRedrawLevel's argument
+        bool deleteAll;  // else deleted at a point
+    };
+    const Case cases[] = {
+        {"alone", -1, -1, true},
+        {"with a small scroll", 10, -1, true},
+        {"with a jump", 400, -1, false},
+        {"with a scroll request that does not move", 0, -1, false},
+        {"with a redraw request", -1, 0, false},
+        {"with a redraw request and a scroll", 10, 0, true},
+        {"with a redraw request of the mask", -1, 1, true},
+    };
+    for (const Case& c : cases) {
+        PlayfieldFixture f(2000, 480, 480, 240, 1);
+        f.paste(f.solid(20, 20), 100, 100, 1, 0, CBkd2::COLMODE_BOX);
+        f.paste(f.solid(20, 20), 200, 100, 1, 0, CBkd2::COLMODE_BOX);
+        ASSERT_TRUE(f.frame->bkdCol_TestPoint(105, 105, 0, 0)) << c.what;
+        // One tick: the backdrop goes, and the other requests are made.
+        if (c.deleteAll)
+            f.run->deleteAllBackdrop2(0);
+        else
+            f.run->deleteBackdrop2At(0, 105, 105, false);
+        if (c.scrollTo >= 0) {
+            f.run->rh3DisplayX = c.scrollTo;
+            f.run->rh3Scrolling |= 1;
+        }
+        if (c.redraw >= 0) f.run->ohRedrawLevel(c.redraw != 0);
+        f.run->screen_Update();
+        int x = c.scrollTo > 0 ? c.scrollTo : 0;
+        EXPECT_EQ(f.run->rhWindowX, x) << c.what;
+        EXPECT_FALSE(f.frame->bkdCol_TestPoint(105 - x, 105, 0, 0)) << c.what << ": no invisible wall";
+        EXPECT_EQ(f.frame->bkdCol_TestPoint(205 - x, 105, 0, 0), !c.deleteAll) << c.what;
+        EXPECT_EQ(f.run->rh3Scrolling, 0) << c.what;
+    }
+}
+
+TEST(RuntimeBackdrops, AHiddenLayer0RedrawnForItsMaskGivesItsBackdropsNeitherSpriteNorMask) {
+    const int redraws[] = {0x102, 0x84, 0x86, 0x12, 2};
+    for (int flags : redraws) {
+        PlayfieldFixture f(640, 480, 320, 240, 1);
+        int16_t sq = f.solid(20, 20);
+        f.place(f.backdrop(sq, 1), 200, 100);  // a level obstacle: still in the mask while hidden
+        f.paste(sq, 10, 10, 1, 0, CBkd2::COLMODE_BOX);
+        ASSERT_NE(f.backdrop2(0, 0)->pSpr[0], nullptr);
+        f.layer(0).dwOptions |= 0x20000;  // hide pending: hidden by the next redraw
+        f.run->redrawLevel(0x102);
+        ASSERT_EQ(f.layer(0).dwOptions & 0x30010, 0);
+        f.paste(sq, 50, 10, 1, 0, CBkd2::COLMODE_MASK);
+        f.run->redrawLevel(flags);
+        for (int i = 0; i < 2; i++) EXPECT_EQ(f.backdrop2(0, i)->pSpr[0], nullptr) << std::hex << flags << " " << i;
+        EXPECT_EQ(f.lo(0).loSpr[0], nullptr) << std::hex << flags;
+        if ((flags & 0x10) == 0) {
+            EXPECT_FALSE(f.frame->bkdCol_TestPoint(15, 15, 0, 0)) << std::hex << flags;
+            EXPECT_FALSE(f.frame->bkdCol_TestPoint(55, 15, 0, 0)) << std::hex << flags;
+            EXPECT_TRUE(f.frame->bkdCol_TestPoint(205, 105, 0, 0)) << std::hex << flags;
+        }
+        f.tick();
+        EXPECT_EQ(f.liveSprites(), 0) << std::hex << flags;
+
+        // Shown again, the next redraw brings back their sprites and their part in the mask.
+        f.layer(0).dwOptions |= 0x10;
+        f.run->redrawLevel(0x102);
+        for (int i = 0; i < 2; i++) EXPECT_NE(f.backdrop2(0, i)->pSpr[0], nullptr) << std::hex << flags << " " << i;
+        EXPECT_TRUE(f.frame->bkdCol_TestPoint(15, 15, 0, 0)) << std::hex << flags;
+        EXPECT_TRUE(f.frame->bkdCol_TestPoint(55, 15, 0, 0)) << std::hex << flags;
+    }
+}
+
+TEST(RuntimeBackdrops, AnApplicationEndingMidFrameFreesTheBackdropsAndLadders) {
+    // The run goes while its frame runs: the records and the ladder zones go with it, and so do the
+    // backdrops' sprites, from the sprite list that outlives the run.
+    PlayfieldFixture f(640, 480, 320, 240, 2);
+    f.run->running = true;
+    int16_t sq = f.solid(20, 20);
+    f.paste(sq, 10, 10, 1);
+    f.paste(sq, 40, 10, 3, 1);  // a ladder on layer 1
+    f.paste(sq, 80, 10, 0, 1);
+    ASSERT_EQ(f.liveSprites(), 3);
+    ASSERT_TRUE(f.layer(1).pLadders);
+    f.app.run.reset();
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(f.layer(i).pBkd2, nullptr) << i;
+        EXPECT_EQ(f.layer(i).pLadders, nullptr) << i;
+    }
+    EXPECT_EQ(f.sprites->firstSprite, nullptr);
+
+    // A frame that ends without its run frees what its layers still hold.
+    {
+        PlayfieldFixture g(640, 480, 320, 240, 1);
+        g.paste(g.solid(20, 20), 10, 10, 3);
+        ASSERT_EQ(g.backdrops(0), 1);
+        g.app.run.reset();  // not running: the layers keep them
+        ASSERT_EQ(g.backdrops(0), 1);
+        g.app.frame.reset();
+    }
+
+    // An application ending in the middle of a frame, by its end or by its destruction.
+    for (bool ended : {true, false}) {
+        AppDescription d = runApplication(1);
+        LayerRecord layer;
+        layer.options = 0x10;
+        d.frames[0].layers = std::vector<LayerRecord>{layer};
+        auto app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        app->startApplication();
+        ASSERT_TRUE(app->playApplication(false));
+        ASSERT_TRUE(app->run->running);
+        auto* b = new CBkd2(app->run.get());
+        b->obstacleType = 3;
+        app->run->addBackdrop2(b);
+        app->run->y_Ladder_Add(0, 0, 0, 10, 10);
+        ASSERT_EQ(app->frame->layers.size(), 1u);
+        ASSERT_TRUE(app->frame->layers[0]->pBkd2);
+        EXPECT_EQ(app->frame->layers[0]->pBkd2->size(), 1);
+        EXPECT_EQ(app->frame->layers[0]->pLadders->size(), 2);
+        if (ended) app->endApplication();
+        app.reset();
+    }
 }
 
 TEST(RuntimeBackdrops, WrappingLayersAndLadders) {

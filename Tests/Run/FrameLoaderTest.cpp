@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "CEventProgram.h"
 #include "CImageBank.h"
 #include "COIList.h"
+#include "Events/EventRunSupport.h"
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "Run/RunFixtures.h"
@@ -91,6 +93,45 @@ TEST(FrameLoader, FrameWithoutSeedOrLevelObjects) {
     EXPECT_EQ(bare->frame->LOList->lHandleToIndex, 0);
     EXPECT_EQ(bare->frame->LOList->getLOFromHandle(0), nullptr);
     EXPECT_EQ(bare->frame->nLayers, 0);
+}
+
+TEST(FrameLoader, AFrameWithoutEventsRunsNoneAndHoldsTheDefaultNumberOfObjects) {
+    // The first frame adds 1 to a global value every tick, for up to 1,000 objects.
+    EventProgramWriter program;
+    program.maxObjects = 1000;
+    program.nPlayers = 2;
+    program.event({eventrun::always()}, {eventrun::addGlobal(0, 1)});
+    AppDescription d = runApplication(2);
+    d.globalValues = {0};
+    d.frames[0].events = program.body();
+    d.frames[1].withoutEvents = true;
+    ManualRunClock clock;
+    auto app = loadedApp(d);
+    ASSERT_NE(app, nullptr);
+    app->startApplication();
+    ASSERT_TRUE(app->playApplication(false));
+    app->run->setClock(&clock);
+    for (int i = 0; i < 3; i++) {
+        clock.advance(20);
+        ASSERT_TRUE(app->playApplication(false));
+    }
+    ASSERT_EQ(app->frame->maxObjects, 1000);
+    ASSERT_GT(app->getGlobalValueAt(0)->getInt(), 0) << "the first frame's event runs";
+
+    app->run->rhQuit = CRun::LOOPEXIT_NEXTLEVEL;  // after this tick's events
+    ASSERT_TRUE(app->playApplication(false));
+    ASSERT_EQ(app->currentFrame, 1);
+    int32_t counted = app->getGlobalValueAt(0)->getInt();
+    for (int i = 0; i < 3; i++) {
+        clock.advance(20);
+        ASSERT_TRUE(app->playApplication(false));
+    }
+    EXPECT_EQ(app->getGlobalValueAt(0)->getInt(), counted) << "the second frame has no events";
+    EXPECT_FALSE(app->events->hasProgram());
+    EXPECT_EQ(app->frame->maxObjects, 500);
+    EXPECT_EQ(app->run->rhMaxObjects, 500);
+    EXPECT_EQ(app->run->rhObjectList.size(), 500u);
+    EXPECT_EQ(app->run->rhNPlayers, 0);
 }
 
 TEST(FrameLoader, TheLargestHandleFindsItsLevelObject) {

@@ -56,7 +56,7 @@ struct PlayfieldFixture {
         run->rh3WindowSx = ww, run->rh3WindowSy = wh;
     }
     ~PlayfieldFixture() {
-        run->freeLayerLists();
+        if (app.run) run->freeLayerLists();
         sprites.reset();
     }
     CLayer& layer(int i) { return *frame->layers[static_cast<size_t>(i)]; }
@@ -121,6 +121,13 @@ struct PlayfieldFixture {
         size_t index = static_cast<size_t>(at - los.begin());
         los.insert(at, lo);
         frame->LOList->nIndex = static_cast<int32_t>(los.size());
+        // The handles index the list as a loaded one does.
+        auto& byHandle = frame->LOList->handleToIndex;
+        byHandle.assign(los.size(), -1);
+        for (size_t i = 0; i < los.size(); i++)
+            if (los[i].loHandle >= 0 && static_cast<size_t>(los[i].loHandle) < byHandle.size())
+                byHandle[static_cast<size_t>(los[i].loHandle)] = static_cast<int16_t>(i);
+        frame->LOList->lHandleToIndex = static_cast<int16_t>(byHandle.size());
         for (size_t i = 0; i < frame->layers.size(); i++) {
             CLayer& l = *frame->layers[i];
             if (static_cast<int>(i) == layerIndex) l.nBkdLOs++;

@@ -136,6 +136,55 @@ TEST(PlayfieldFrameObjects, OnlyLiveBackgroundObjectsTakePartAndTheirSpritesFoll
     EXPECT_FALSE(fr.bkdCol_TestPoint(50, 95, 0, 0));
 }
 
+TEST(PlayfieldFrameObjects, TheObjectOfALevelObjectIsFoundAsTheTableCreatesAndKillsObjects) {
+    ObjectFrame f;
+    int16_t bg = f.objectType(BACKGROUND, obstacleFlags(1, true));
+    int16_t other = f.objectType(0);
+    f.place(bg, 100, 100);
+    f.place(bg, 200, 100);
+    CLO& odd = f.place(bg, 300, 100);
+    odd.loHandle = -4;  // a handle the list cannot index
+    f.start();
+    CRun& run = *f.run;
+    EXPECT_EQ(run.find_HeaderObject(0), nullptr);
+    CObject* a = f.create(f.lo(0));
+    CObject* b1 = f.create(f.lo(1));
+    CObject* b2 = f.create(f.lo(1));
+    CObject* c = f.create(f.lo(2));
+    CObject* loose = f.create(other, 0, 0, 0);  // made from no level object
+    ASSERT_TRUE(a && b1 && b2 && c && loose);
+    EXPECT_EQ(run.find_HeaderObject(0), a);
+    EXPECT_EQ(run.find_HeaderObject(1), b1);  // the first in table order
+    EXPECT_EQ(run.find_HeaderObject(-4), c);
+    EXPECT_EQ(run.find_HeaderObject(-1), loose);
+    EXPECT_EQ(run.find_HeaderObject(2), nullptr);
+    EXPECT_EQ(run.find_HeaderObject(32767), nullptr);
+
+    run.f_KillObject(b1->hoNumber, false);
+    EXPECT_EQ(run.find_HeaderObject(1), b2);
+    // A new object takes the freed slot, ahead of b2 in the table.
+    CObject* b3 = f.create(f.lo(1));
+    ASSERT_NE(b3, nullptr);
+    EXPECT_LT(b3->hoNumber, b2->hoNumber);
+    EXPECT_EQ(run.find_HeaderObject(1), b3);
+    b3->hoFlags |= CObject::HOF_DESTROYED;  // destroyed but not yet killed: not live
+    EXPECT_EQ(run.find_HeaderObject(1), b2);
+    b3->hoFlags &= ~CObject::HOF_DESTROYED;
+    // An object made by the table from no level object of a type that the frame places takes the
+    // type's first level object.
+    CObject* made = f.create(bg, 10, 10, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->hoHFII, 0);
+    run.f_KillObject(a->hoNumber, false);
+    EXPECT_EQ(run.find_HeaderObject(0), made);
+
+    run.killFrameObjects();
+    for (int16_t h : {0, 1, -4, -1}) EXPECT_EQ(run.find_HeaderObject(h), nullptr) << h;
+    CObject* again = f.create(f.lo(0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(run.find_HeaderObject(0), again);
+}
+
 // An object whose collision mask is the left half of its box.
 class HalfMaskObject : public CActive {
 public:
@@ -162,6 +211,7 @@ TEST(PlayfieldFrameObjects, ABackgroundObjectCollidesByItsMaskOnLayerZeroAndOnHi
         ho.hoImgWidth = ho.hoImgHeight = 20, ho.hoImgXSpot = ho.hoImgYSpot = 10;
         f.run->rhObjectList[0] = &ho;
         f.run->rhNObjects = 1;
+        f.run->headerObjectsChanged();
         f.run->redrawLevel(0x102);
         CRunFrame& fr = *f.frame;
         EXPECT_TRUE(fr.bkdCol_TestPoint(90, 95, layerIndex, 0));
@@ -173,6 +223,7 @@ TEST(PlayfieldFrameObjects, ABackgroundObjectCollidesByItsMaskOnLayerZeroAndOnHi
         }
         f.run->rhObjectList[0] = nullptr;
         f.run->rhNObjects = 0;
+        f.run->headerObjectsChanged();
         f.run->resetFrameLayers(-1, false);
     }
 }

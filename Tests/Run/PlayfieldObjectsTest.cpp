@@ -40,8 +40,12 @@ struct TableObjects {
             objects[i]->ros = std::make_unique<CRSpr>();
             run.rhObjectList[i] = objects[i].get();
         }
+        run.headerObjectsChanged();
     }
-    ~TableObjects() { run.rhObjectList.assign(run.rhObjectList.size(), nullptr); }
+    ~TableObjects() {
+        run.rhObjectList.assign(run.rhObjectList.size(), nullptr);
+        run.headerObjectsChanged();
+    }
     BoxObject& operator[](size_t i) { return *objects[i]; }
 };
 
@@ -86,6 +90,40 @@ TEST_P(PlayfieldObjectPixels, QuickDisplayObjectsAreDrawnInChainOrderOverTheSpri
     f->run->screen_Update();
     expectColour(2, 2, kRed);
     EXPECT_EQ(objects[3].draws, 0);
+}
+
+// The colours of the application a view shows.
+struct ShownApplication : IRendererApplication {
+    bool hasFrame = true;
+    int32_t background = 0, border = 0;
+    bool rendererHasFrame() override { return hasFrame; }
+    int32_t rendererFrameBackground() override { return background; }
+    int32_t rendererBorderColour() override { return border; }
+};
+
+TEST_P(PlayfieldObjectPixels, TheScreenUpdateClearsToTheColourOfTheRunsOwnApplication) {
+    // The view shows a parent application whose frame is green; the run is a sub-application's.
+    ShownApplication parent;
+    parent.background = 0x00FF00;
+    parent.border = 0x00FF00;
+    h->view.app = &parent;
+    CRunApp parentApp;
+    f->app.parentApp = &parentApp;
+    f->frame->leBackground = 0xFF0000;  // blue, with red and blue exchanged
+    f->app.gaBorderColour = 0xFF0000;   // red, 0x00RRGGBB
+    h->renderer->clear(0, 0, 0);
+    f->run->screen_Update();
+    h->renderer->flushDraws();
+    expectColour(10, 10, kBlue);
+    // Between frames the application's border colour.
+    std::unique_ptr<CRunFrame> frame = std::move(f->app.frame);
+    h->renderer->clear(0, 0, 0);
+    f->run->screen_Update();
+    h->renderer->flushDraws();
+    expectColour(10, 10, kRed);
+    f->app.frame = std::move(frame);
+    f->app.parentApp = nullptr;
+    h->view.app = nullptr;
 }
 
 TEST_P(PlayfieldObjectPixels, DeferredClearsFillTheWindowOrAZone) {

@@ -1,6 +1,9 @@
 // Level drawing, scrolling and the screen update of the run's playfield.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "CPlayfieldParts.h"
 #include "Run/PlayfieldPixelFixture.h"
 
@@ -230,6 +233,30 @@ TEST(Scrolling, SetDisplayCentresAndHoldsTheWindowInTheFrame) {
     f.layer(1).xCoef = 2;
     f.run->setDisplay(50 + 160 + 100, 0, 1, 1);
     EXPECT_EQ(f.run->rh3DisplayX, 100);
+}
+
+TEST(LevelDrawing, FramesOfSizesWithoutPixelsShowNothingOnLayersThatWrap) {
+    // Sizes a damaged file can give: the window is as large as the frame, so it has no pixel.
+    const int32_t kLeast = std::numeric_limits<int32_t>::min();
+    const std::pair<int32_t, int32_t> sizes[] = {{kLeast, 480}, {640, kLeast}, {kLeast, kLeast}, {0, 0}, {-1, -7}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        PlayfieldFixture f(w, h, std::min(w, 320), std::min(h, 240), 2, false);
+        for (int i = 0; i < 2; i++) f.layer(i).dwOptions |= 0x20 | 0x40;
+        int16_t sq = f.solid(20, 20);
+        f.place(f.backdrop(sq, 1), 10, 10, 0);
+        f.place(f.backdrop(sq, 1), -10, 600, 1);
+        f.paste(sq, 20, 20, 1, 0);
+        f.paste(sq, 700, -5, 2, 1);
+        f.run->redrawLevel(0x102);
+        f.scrollTo(5, 5);
+        f.run->transitionDrawFrame();
+        f.tick();
+        EXPECT_EQ(f.liveSprites(), 0);
+        EXPECT_FALSE(f.frame->bkdCol_TestPoint(15, 15, 1, 0));
+        f.run->deleteBackdrop2At(0, 25, 25, false);
+        f.run->deleteBackdrop2At(1, 705, 0, false);
+    }
 }
 
 class PlayfieldPixels : public PlayfieldPixelTest {

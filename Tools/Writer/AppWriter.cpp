@@ -79,7 +79,7 @@ void writeFrame(DataWriter& w, const FrameDescription& frame) {
     if (frame.password) writeStringChunk(w, 0x3336, *frame.password);
     if (frame.fadeIn) w.chunk(0x333B, *frame.fadeIn);
     if (frame.fadeOut) w.chunk(0x333C, *frame.fadeOut);
-    w.chunk(0x333D, frame.events ? *frame.events : emptyEventProgram(500, w.unicode));
+    if (!frame.withoutEvents) w.chunk(0x333D, frame.events ? *frame.events : emptyEventProgram(500, w.unicode));
     if (frame.layers) writeLayers(w, *frame.layers);
     if (frame.levelObjects) writeLevelObjects(w, *frame.levelObjects);
     for (const auto& [id, body] : frame.rawChunks) w.chunk(id, body);

@@ -42,6 +42,7 @@ struct FrameDescription {
     std::optional<std::u16string> password;
     std::optional<std::vector<uint8_t>> fadeIn, fadeOut;  // transition record bodies
     std::optional<std::vector<uint8_t>> events;           // event program body; an empty one when not given
+    bool withoutEvents = false;                           // leaves the event chunk out
     std::optional<std::vector<LayerRecord>> layers;
     std::optional<std::vector<LevelObjectRecord>> levelObjects;
     std::vector<std::pair<int, std::vector<uint8_t>>> rawChunks;  // (id, body), written last as they stand
