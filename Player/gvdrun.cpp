@@ -271,6 +271,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // Headless runs need no audio device: OpenAL Soft's null back end, unless the environment names
+    // another (its wave writer, to hear the mix).
+    if (o.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     platform::MonotonicClock realClock;
     platform::ManualClock manualClock;
     platform::Clock* clock = o.fixedStep ? static_cast<platform::Clock*>(&manualClock) : &realClock;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CALPlayer.h"
 #include "CRenderer.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
@@ -169,6 +170,8 @@ void CRunView::timerEntry() {
     touchesMovedQueue.clear();
     touchesEndedQueue.clear();
     touchesCanceledQueue.clear();
+    // The streams and the queued plays are fed at every tick, whatever the application's state.
+    if (pRunApp != nullptr && pRunApp->ALPlayer) pRunApp->ALPlayer->update();
     if (!renderer) return;
     prepareDrawing();
     clearFrame();
