@@ -24,6 +24,8 @@
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "CRunView.h"
+#include "CSound.h"
+#include "CSoundPlayer.h"
 #include "Clock.h"
 #include "RunClock.h"
 #include "MainViewController.h"
@@ -176,6 +178,17 @@ nlohmann::json dumpObjects(CRun* run) {
     return objects;
 }
 
+// The handle of the sound on each of the sample player's channels, -1 where a channel is free.
+nlohmann::json dumpChannels(CRunApp* app) {
+    nlohmann::json channels = nlohmann::json::array();
+    CSoundPlayer* player = app != nullptr ? app->soundPlayer.get() : nullptr;
+    for (int c = 0; c < CSoundPlayer::NCHANNELS; c++) {
+        CSound* sound = player != nullptr ? player->channels[c] : nullptr;
+        channels.push_back(sound != nullptr ? sound->handle : -1);
+    }
+    return channels;
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -215,6 +228,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     j["application"] = a;
     j["globals"] = globals;
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
+    j["channels"] = dumpChannels(app);
     return j;
 }
 
