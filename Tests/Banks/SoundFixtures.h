@@ -102,11 +102,12 @@ public:
     TestAudio(const TestAudio&) = delete;
     TestAudio& operator=(const TestAudio&) = delete;
 
-    // Mixes the next frames, refilling the device's streams and queues first.
-    std::vector<int16_t> render(int frames) {
+    // Mixes the next frames, refilling the device's streams and queues first unless told not to
+    // (where the run view's tick refills them).
+    std::vector<int16_t> render(int frames, bool refill = true) {
         std::vector<int16_t> out(static_cast<size_t>(frames) * static_cast<size_t>(channels_));
         if (device != nullptr) {
-            device->update();
+            if (refill) device->update();
             device->render(out.data(), frames);
         }
         return out;
