@@ -28,6 +28,7 @@ const std::string& benchFile() {
         std::fill_n(d.imageBank.begin(), 4, 0);  // the frame start indexes it: no handles, no records
         d.fontBank.assign(1u << 20, 0x11);
         d.soundBank.assign(15u << 20, 0x22);
+        std::fill_n(d.soundBank.begin(), 4, 0);  // indexed when the file opens: no handles, no records
         std::string p = (std::filesystem::temp_directory_path() / "gvd-bench-app.gvd").string();
         auto bytes = writeApplication(d);
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -27,6 +27,8 @@
 #include "CRunFrame.h"
 #include "CRunView.h"
 #include "CText.h"
+#include "CSound.h"
+#include "CSoundPlayer.h"
 #include "Clock.h"
 #include "RunClock.h"
 #include "MainViewController.h"
@@ -197,6 +199,17 @@ nlohmann::json dumpObjects(CRun* run) {
     return objects;
 }
 
+// The handle of the sound on each of the sample player's channels, -1 where a channel is free.
+nlohmann::json dumpChannels(CRunApp* app) {
+    nlohmann::json channels = nlohmann::json::array();
+    CSoundPlayer* player = app != nullptr ? app->soundPlayer.get() : nullptr;
+    for (int c = 0; c < CSoundPlayer::NCHANNELS; c++) {
+        CSound* sound = player != nullptr ? player->channels[c] : nullptr;
+        channels.push_back(sound != nullptr ? sound->handle : -1);
+    }
+    return channels;
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -236,6 +249,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     j["application"] = a;
     j["globals"] = globals;
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
+    j["channels"] = dumpChannels(app);
     return j;
 }
 
@@ -292,6 +306,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // Headless runs need no audio device: OpenAL Soft's null back end, unless the environment names
+    // another (its wave writer, to hear the mix).
+    if (o.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     platform::MonotonicClock realClock;
     platform::ManualClock manualClock;
     platform::Clock* clock = o.fixedStep ? static_cast<platform::Clock*>(&manualClock) : &realClock;

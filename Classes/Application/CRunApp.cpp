@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CALPlayer.h"
 #include "CChunk.h"
 #include "CColMask.h"
 #include "CEventProgram.h"
@@ -15,6 +16,8 @@
 #include "COIList.h"
 #include "CRun.h"
 #include "CRunFrame.h"
+#include "CSoundBank.h"
+#include "CSoundPlayer.h"
 #include "CSpriteGen.h"
 #include "Helpers.h"
 #include "Log.h"
@@ -134,11 +137,13 @@ bool CRunApp::load() {
     file->skipBytes(2 + 4 + 4);
 
     OIList = std::make_unique<COIList>();
+    makeSounds();
     bool ok = walkChunks(*file, [this](CChunk& chunk, CFile&) { return readChunk(chunk.chID, chunk.chSize); });
     if (!ok) {
         platform::logLine(kInvalidFile);
         return false;
     }
+    soundPlayer->setMultipleSounds((gaFlags & 0x400) != 0);
 
     double width = 0, height = 0;
     screenSize(width, height);
@@ -225,7 +230,10 @@ bool CRunApp::readChunk(int16_t id, int32_t size) {
         }
         case 0x6666: imageBankChunk = {f.getFilePointer(), size}; return true;
         case 0x6667: fontBankChunk = {f.getFilePointer(), size}; return true;
-        case 0x6668: soundBankChunk = {f.getFilePointer(), size}; return true;
+        case 0x6668:
+            soundBankChunk = {f.getFilePointer(), size};
+            soundBank->preLoad(end);
+            return true;
         default: return true;
     }
 }
@@ -741,6 +749,7 @@ void CRunApp::killGlobalData() { adGO.clear(); }
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();
     if (imageBank) imageBank->cleanMemory();
+    if (soundBank) soundBank->cleanMemory();
     if (host != nullptr) host->cleanMemory();
 }
 
@@ -766,6 +775,8 @@ void CRunApp::endApplication() {
     events.reset();
     extLoader.reset();
     oldFrameImage.reset();
+    // The sub-applications have gone with the run: the device their sounds played on can go.
+    releaseSounds();
     if (parentApp == nullptr) ownedFile.reset();
     file = nullptr;
 }

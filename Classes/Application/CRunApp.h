@@ -23,6 +23,7 @@
 #include "CValue.h"
 #include "IRunAppHost.h"
 
+class CALPlayer;
 class CEventProgram;
 class CExtStorage;
 class CFontBank;
@@ -34,6 +35,8 @@ class COIList;
 class CRenderer;
 class CRun;
 class CRunFrame;
+class CSoundBank;
+class CSoundPlayer;
 class CSpriteGen;
 class CIAdViewController;
 class IAppEventSubscriber;
@@ -136,6 +139,11 @@ public:
     std::unique_ptr<COIList> OIList;
     // Bank chunks, read by the image, font and sound banks.
     CChunkRef imageBankChunk, fontBankChunk, soundBankChunk;
+    // The OpenAL player, the sample player and the sound bank, made by load (CRunAppSounds.cpp);
+    // declared in this order so that the sounds go before the players they play through.
+    std::unique_ptr<CALPlayer> ALPlayer;
+    std::unique_ptr<CSoundPlayer> soundPlayer;
+    std::unique_ptr<CSoundBank> soundBank;
     // The image bank, indexed at the first frame start, and the mask history its images share.
     std::unique_ptr<CMaskHistory> maskHistory;
     std::unique_ptr<CImageBank> imageBank;
@@ -240,6 +248,10 @@ public:
     CIAdViewController* iAdViewController = nullptr;
 
 private:
+    // The sound bank and the two players of this application; a sub-application's play on its
+    // parent's device. releaseSounds stops every sound and lets them go.
+    void makeSounds();
+    void releaseSounds();
     bool isOverSubApplication(double x, double y) const;
     bool readChunk(int16_t id, int32_t size);
     void readHeader();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CALPlayer.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -212,6 +213,8 @@ void CRunView::timerEntry() {
     touchesMovedQueue.clear();
     touchesEndedQueue.clear();
     touchesCanceledQueue.clear();
+    // The streams and the queued plays are fed at every tick, whatever the application's state.
+    if (pRunApp != nullptr && pRunApp->ALPlayer) pRunApp->ALPlayer->update();
     if (!renderer) return;
     prepareDrawing();
     clearFrame();

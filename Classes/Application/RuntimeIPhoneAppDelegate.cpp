@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CALPlayer.h"
 #include "CIAdViewController.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -105,13 +106,21 @@ void RuntimeIPhoneAppDelegate::applicationWillResignActive() {
         runApp->run->doRunLoop();
         if (CRunView* v = runView()) v->drawNoUpdate();
     }
+    // No audio session here: the whole device stops mixing until the application is active again.
+    if (runApp->ALPlayer) runApp->ALPlayer->pauseDevice();
     runApp->run->pause();
     if (CRunView* v = runView()) v->pauseTimer();
 }
 
 void RuntimeIPhoneAppDelegate::applicationDidBecomeActive() {
     if (!runApp) return;
-    if (runApp->run) runApp->run->resume();
+    if (runApp->run) {
+        runApp->run->resume();
+        if (runApp->ALPlayer) {
+            runApp->ALPlayer->resumeDevice();
+            runApp->ALPlayer->resetSources();
+        }
+    }
     if (CRunView* v = runView()) v->resumeTimer();
     forward([&](IAppEventSubscriber& s) { s.applicationDidBecomeActive(runApp.get()); });
 }

@@ -7,6 +7,7 @@
 #include "CFontBank.h"
 #include "CImageBank.h"
 #include "COIList.h"
+#include "CSoundBank.h"
 #include "CRunApp.h"
 #include "CValue.h"
 #include "IEnum.h"
@@ -187,6 +188,11 @@ bool CRunFrame::loadElements() {
     if (bank != nullptr) bank->renderer = app->renderer;  // released images leave the renderer first
     if (bank != nullptr) bank->load();
     fontBank.load();
+    // The sounds the frame's events name join those kept from the frame before.
+    if (app->soundBank) {
+        if (app->events) app->events->enumSounds(*app->soundBank);
+        app->soundBank->load();
+    }
     if (oiList != nullptr) {
         oiList->resetOICurrent();
         for (const CLO& lo : LOList->list)

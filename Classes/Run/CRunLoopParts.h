@@ -1,7 +1,8 @@
 // What the frame run asks of the engine areas around it: the sound player, the objects and their
 // table, the event program, the display, the global objects and the input devices. Each operation
 // keeps the name the area gives it; the defaults do nothing (an area that is not there), and each
-// area fills in its own. The object table's defaults are the run's own table (CRunObjects.cpp).
+// area fills in its own. The object table's defaults are the run's own table (CRunObjects.cpp), the
+// sound player's the application's sample player (CRunSounds.cpp).
 // Tests record the order of the run's steps through a double of this class.
 #pragma once
 
@@ -16,13 +17,14 @@ class CRunLoopParts {
 public:
     virtual ~CRunLoopParts() = default;
 
-    // Sound player.
-    virtual void checkPlaying(CRun&) {}
-    virtual void resetSounds(CRun&) {}
-    virtual void pauseSounds(CRun&) {}
-    virtual void resumeSounds(CRun&) {}
-    virtual void keepCurrentSounds(CRun&) {}
-    virtual void stopAllSounds(CRun&) {}
+    // Sound player: the application's sample player (CRunSounds.cpp). The run pauses and resumes it
+    // with the game flag set.
+    virtual void checkPlaying(CRun&);
+    virtual void resetSounds(CRun&);
+    virtual void pauseSounds(CRun&);
+    virtual void resumeSounds(CRun&);
+    virtual void keepCurrentSounds(CRun&);
+    virtual void stopAllSounds(CRun&);
 
     // Objects and the object table.
     // One object's turn in the game loop: its no-repeat lists move on, and its handle runs when its

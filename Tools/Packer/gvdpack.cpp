@@ -17,6 +17,9 @@
 // {"everyTick", "conditions": [{"number", "params"}], "actions": [{"number", "params"}]},
 // whose parameters are {"time"}, {"global"}, {"expression"}, {"stringExpression"} or
 // {"globalExpression"}, expressions being flat token lists (README.md gives the tokens).
+// "sounds": [ {"handle", "name", "synth": "click" | "music", "seconds", "format": "wav" | "ogg" | "flac"} ]
+// are synthesised into the sound bank; a condition or action with "object": "sound" is one of the
+// sound object's, and {"sound": HANDLE, "flags"} is its sound parameter (which the frame loads).
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -33,6 +36,7 @@
 #include "FontWriter.h"
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
+#include "SoundWriter.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -143,6 +147,80 @@ bool readImages(const json& j, AppDescription& app, std::vector<ImageSize>& size
     DataWriter w(app.unicode);
     writeImageBankBody(w, handles, images);
     app.imageBank = w.bytes;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+constexpr int SYNTH_RATE = 22050;
+
+// A click: a short burst of a high tone that dies away.
+std::vector<int16_t> synthClick(double seconds) {
+    std::vector<int16_t> samples = soundfile::tone(1800, seconds, SYNTH_RATE, 1, 0.8);
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = static_cast<int16_t>(samples[i] * std::exp(-8.0 * static_cast<double>(i) / static_cast<double>(samples.size())));
+    return samples;
+}
+
+// A music loop: an arpeggio of eight notes over the length, in stereo, each note fading in and out.
+std::vector<int16_t> synthMusic(double seconds) {
+    static const double notes[] = {261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 293.66, 246.94};
+    auto frames = static_cast<size_t>(seconds * SYNTH_RATE);
+    std::vector<int16_t> samples(frames * 2);
+    size_t noteFrames = std::max<size_t>(frames / 8, 1);
+    for (size_t f = 0; f < frames; f++) {
+        size_t n = std::min<size_t>(f / noteFrames, 7);
+        double t = static_cast<double>(f % noteFrames) / static_cast<double>(noteFrames);
+        double envelope = std::min(1.0, t * 20.0) * std::min(1.0, (1.0 - t) * 20.0);
+        double v = 0.3 * envelope * std::sin(2.0 * M_PI * notes[n] * static_cast<double>(f) / SYNTH_RATE);
+        auto s = static_cast<int16_t>(std::lround(v * 32767.0));
+        samples[2 * f] = samples[2 * f + 1] = s;
+    }
+    return samples;
+}
+
+bool readSounds(const json& j, AppDescription& app, std::string& error) {
+    if (!j.contains("sounds")) return true;
+    if (!j["sounds"].is_array()) return error = "sounds must be an array", false;
+    std::vector<SoundRecord> records;
+    int handles = 0;
+    for (const json& s : j["sounds"]) {
+        if (!s.is_object()) return error = "each sound must be a JSON object", false;
+        for (const auto& [key, value] : s.items())
+            if (key != "handle" && key != "name" && key != "synth" && key != "seconds" && key != "format")
+                return error = "unknown field " + key + " of a sound", false;
+        SoundRecord record;
+        double seconds = 0;
+        if (!readInt(s, "handle", record.handle, error) || !readText(s, "name", record.name, error) ||
+            !readNumber(s, "seconds", seconds, error))
+            return false;
+        if (record.handle < 0 || record.handle > 0x7FFF) return error = "sound handles go from 0 to 32767", false;
+        for (const SoundRecord& r : records)
+            if (r.handle == record.handle) return error = "sound handle " + std::to_string(record.handle) + " is used twice", false;
+        std::string synth = s.value("synth", std::string());
+        if (synth != "click" && synth != "music") return error = "a sound's synth is \"click\" or \"music\"", false;
+        if (!s.contains("seconds")) seconds = synth == "click" ? 0.04 : 4.0;
+        if (!(seconds > 0 && seconds <= 60)) return error = "a sound lasts more than 0 and at most 60 seconds", false;
+        std::vector<int16_t> samples = synth == "click" ? synthClick(seconds) : synthMusic(seconds);
+        int channels = synth == "click" ? 1 : 2;
+        std::string format = s.value("format", std::string("wav"));
+        if (format == "wav")
+            record.data = soundfile::wav(samples, channels, SYNTH_RATE);
+        else if (format == "ogg")
+            record.data = soundfile::ogg(samples, channels, SYNTH_RATE);
+        else if (format == "flac")
+            record.data = soundfile::flac(samples, channels, SYNTH_RATE);
+        else
+            return error = "a sound's format is \"wav\", \"ogg\" or \"flac\"", false;
+        if (record.data.empty()) return error = "sound " + std::to_string(record.handle) + " cannot be encoded", false;
+        record.duration = static_cast<int32_t>(std::lround(seconds * 1000));
+        handles = std::max(handles, record.handle + 1);
+        records.push_back(std::move(record));
+    }
+    DataWriter w(app.unicode);
+    writeSoundBankBody(w, handles, records);
+    app.soundBank = w.bytes;
     return true;
 }
 
@@ -530,6 +608,8 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
 // Event programs
 
 constexpr int SYSTEM = -1;              // the system object's type
+constexpr int SOUND = -2;               // the sound object's type
+constexpr int PARAM_SAMPLE = 6;
 constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
 constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
 constexpr int MAX_NESTING = 64;         // parentheses, function arguments and negations in one expression
@@ -671,6 +751,18 @@ int comparisonCode(const json& p, std::string& error) {
     return error = "comparison is one of \"=\", \"<>\", \"<=\", \"<\", \">=\", \">\"", -1;
 }
 
+// A sound parameter: the sound's handle and its flags (0x1 uninterruptible, 0x4 the long-sound
+// player, 0x8 OpenAL).
+bool readSoundParam(const json& p, EventParam& out, std::string& error) {
+    for (const auto& [key, value] : p.items())
+        if (key != "sound" && key != "flags") return error = "a sound parameter is {\"sound\", \"flags\"}", false;
+    long long handle = 0, flags = 0;
+    if (!wholeIn(p["sound"], 0, 0x7FFF, handle)) return error = "sound handles go from 0 to 32767", false;
+    if (p.contains("flags") && !wholeIn(p["flags"], 0, 0xFFFF, flags)) return error = "sound flags go from 0 to 65535", false;
+    out = eventparam::sound(static_cast<int>(handle), static_cast<int>(flags), PARAM_SAMPLE);
+    return true;
+}
+
 bool readParam(const json& p, bool unicode, EventParam& out, std::string& error) {
     if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
     static const std::pair<const char*, int> expressions[] = {
@@ -687,8 +779,9 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
         out = eventparam::expression(code, comparison, exp);
         return true;
     }
-    if (p.size() != 1) return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
     long long n = 0;
+    if (p.contains("sound")) return readSoundParam(p, out, error);
+    if (p.size() != 1) return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
     if (p.contains("time")) {
         if (!wholeIn(p["time"], 0, INT32_MAX, n)) return error = "time is a count of milliseconds from 0", false;
         out = eventparam::time(static_cast<int32_t>(n));
@@ -704,20 +797,34 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
     return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
 }
 
+bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
+
 bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
     if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
     for (const auto& [key, value] : r.items())
-        if (key != "number" && key != "params")
+        if (key != "number" && key != "params" && key != "object")
             return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
     if (!r.contains("number") || !r["number"].is_number_integer())
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
     long long number = r["number"].get<long long>();
+    if (r.contains("object")) {
+        if (r["object"] != "sound") return error = "object is \"sound\" or left out (the system object)", false;
+        if (condition ? number < -9 || number > -1 : number < 0 || number > 33)
+            return error = "no sound " + std::string(condition ? "condition " : "action ") + std::to_string(number) +
+                           " (conditions -1 to -9, actions 0 to 33)", false;
+        out = condition ? ::condition(SOUND, static_cast<int>(number)) : action(SOUND, static_cast<int>(number));
+        return readParams(r, unicode, out, error);
+    }
     // Groups need group parameters, which the packer does not write.
     if (condition && (number < -26 || number > -1 || number == -10 || number == -11 || number == -12))
         return error = "no system condition " + std::to_string(number) + " the packer writes (-1 to -26 but not the group conditions -10 to -12)", false;
     if (!condition && (number < 0 || number > 26 || number == 6 || number == 7))
         return error = "no system action " + std::to_string(number) + " the packer writes (0 to 26 but not the group actions 6 and 7)", false;
     out = condition ? ::condition(SYSTEM, static_cast<int>(number)) : action(SYSTEM, static_cast<int>(number));
+    return readParams(r, unicode, out, error);
+}
+
+bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error) {
     const json params = r.value("params", json::array());
     if (!params.is_array()) return error = "params must be an array", false;
     for (const json& p : params) {
@@ -814,7 +921,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     std::vector<ImageSize> images;
     std::vector<int> handles, actives;
     if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error) ||
-        !readFonts(j, app, error) || !readPlayers(j, app, error))
+        !readFonts(j, app, error) || !readPlayers(j, app, error) || !readSounds(j, app, error))
         return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;

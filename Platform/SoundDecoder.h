@@ -1,0 +1,77 @@
+// Sound files held in memory, decoded by libsndfile through its virtual I/O: reads are served from
+// the bytes and never past their end; nothing is written. WAV, AIFF, FLAC, Ogg and MP3, as libsndfile
+// reads them. Samples come out as signed 16-bit, interleaved, at the file's own rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// A whole sound decoded: frames × channels samples in a block grown as the frames arrive.
+class DecodedSound {
+public:
+    DecodedSound() = default;
+    ~DecodedSound();
+    DecodedSound(DecodedSound&& other) noexcept;
+    DecodedSound& operator=(DecodedSound&& other) noexcept;
+    DecodedSound(const DecodedSound&) = delete;
+    DecodedSound& operator=(const DecodedSound&) = delete;
+
+    const int16_t* samples() const { return samples_; }
+    int64_t frames() const { return frames_; }
+    int32_t channels() const { return channels_; }
+    int32_t rate() const { return rate_; }
+    size_t byteSize() const { return static_cast<size_t>(frames_) * static_cast<size_t>(channels_) * 2; }
+
+private:
+    friend class SoundReader;
+    int16_t* samples_ = nullptr;  // malloc'ed, so that growing it can move pages rather than copy them
+    int64_t frames_ = 0;
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+};
+
+// An open sound file over bytes the caller keeps alive; reads frames from a position on.
+class SoundReader {
+public:
+    // Largest decoded block a whole decode makes, in bytes: a file that decodes beyond it is refused.
+    static constexpr size_t MAX_DECODED_BYTES = size_t{256} << 20;
+
+    // Null when libsndfile does not read the bytes, or the file has no frames rate or channels.
+    static std::unique_ptr<SoundReader> open(const uint8_t* bytes, size_t length);
+    ~SoundReader();
+    SoundReader(const SoundReader&) = delete;
+    SoundReader& operator=(const SoundReader&) = delete;
+
+    int32_t channels() const { return channels_; }
+    int32_t rate() const { return rate_; }
+    // Reads up to `frames` frames into out (frames × channels samples); answers the frames read, 0 at
+    // the end or on a read error.
+    int64_t read(int16_t* out, int64_t frames);
+    // Moves to the frame; false when the file cannot seek there.
+    bool seek(int64_t frame);
+    // Reads the rest of the file into a block grown as frames arrive; false when it fails or grows
+    // past MAX_DECODED_BYTES.
+    bool readAll(DecodedSound& out);
+
+    struct Source {
+        const uint8_t* bytes = nullptr;
+        int64_t length = 0;
+        int64_t position = 0;
+    };
+
+private:
+    SoundReader() = default;
+    Source source_;
+    void* file_ = nullptr;  // SNDFILE*
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+};
+
+// Decodes a whole file of 1 or 2 channels; false (out untouched) when it cannot be read, has more
+// channels, or decodes to nothing.
+bool decodeSound(const uint8_t* bytes, size_t length, DecodedSound& out);
+
+}  // namespace platform
