@@ -11,6 +11,8 @@
 #include "CEventProgram.h"
 #include "CExtLoader.h"
 #include "CImageBank.h"
+#include "CJoystick.h"
+#include "CJoystickAcc.h"
 #include "COIList.h"
 #include "CRun.h"
 #include "CRunFrame.h"
@@ -77,6 +79,9 @@ void releaseList(std::unique_ptr<CArrayList<T>>& list) {
 CRunApp::CRunApp() = default;
 
 CRunApp::~CRunApp() {
+    // The accelerometer is the machine's: it must not keep calling an application that is gone.
+    joystickAcc.reset();
+    killAccelerometer();
     releaseList(gValues);
     releaseList(gStrings);
 }
@@ -744,6 +749,7 @@ void CRunApp::cleanMemory() {
 
 void CRunApp::endApplication() {
     if (parentApp == nullptr && host != nullptr) host->endApplication();
+    if (parentApp == nullptr) killAccelerometer();
     OIList.reset();
     appEditorPathname.clear();
     appTargetPathname.clear();
@@ -763,6 +769,8 @@ void CRunApp::endApplication() {
     spriteGen.reset();
     events.reset();
     extLoader.reset();
+    joystickAcc.reset();
+    createJoystick(false, 0);
     oldFrameImage.reset();
     if (parentApp == nullptr) ownedFile.reset();
     file = nullptr;

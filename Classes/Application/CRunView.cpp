@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CJoystick.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -163,6 +164,8 @@ void CRunView::fireTimers() {
     if (clock == nullptr) return;
     int64_t now = clock->nowMicros();
     platform::RepeatingTimer* tick = usesDisplayLink ? displayLink.get() : timer.get();
+    // Readings arrive between ticks, on this thread.
+    if (pRunApp != nullptr && pRunApp->accelerometer != nullptr) pRunApp->accelerometer->fire(now);
     if (tick != nullptr && tick->fire(now)) timerEntry();
     if (cleanTimer && cleanTimer->fire(now)) cleanEntry();
     if (pruneTimer && pruneTimer->fire(now) && renderer) renderer->pruneTexture();
@@ -220,8 +223,18 @@ void CRunView::timerEntry() {
         pRunApp->endApplication();
         pRunApp = nullptr;
     }
+    drawJoystick();
     endFrameDrawing();
     present();
+}
+
+void CRunView::drawJoystick() {
+    if (pRunApp == nullptr || !pRunApp->touchJoystick || pRunApp->appRunningState != CRunApp::SL_FRAMELOOP) return;
+    // Over the frame, in view pixels whatever the frame's scrolling.
+    int32_t x = renderer->originX, y = renderer->originY;
+    renderer->setOriginX(0, 0);
+    pRunApp->touchJoystick->draw(renderer.get());
+    renderer->setOriginX(x, y);
 }
 
 void CRunView::present() {

@@ -109,6 +109,8 @@ private:
     CTouchSet deliveredTouches(const CTouchSet& set, platform::TouchPhase phase);
     void prepareDrawing();
     void clearFrame();
+    // The on-screen joystick over a running frame.
+    void drawJoystick();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
     void endFrameDrawing();
     // Presents the drawn image, keeping a copy first when captureFrames is set.
