@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "CJoystick.h"
+#include "CJoystickAcc.h"
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CRenderer.h"
@@ -176,6 +178,22 @@ nlohmann::json dumpObjects(CRun* run) {
     return objects;
 }
 
+// The root application's joysticks, where the running frame has them: the on-screen joystick's
+// elements ("stick", "fire1", "fire2", each a centre [x, y]) and its input bits; the accelerometer
+// joystick's bits and the filtered reading.
+void dumpJoysticks(CRunApp& app, nlohmann::json& j) {
+    if (CJoystick* joy = app.touchJoystick.get()) {
+        nlohmann::json o = {{"flags", joy->flags}, {"bits", joy->getJoystick()}};
+        const char* names[] = {"stick", "fire1", "fire2"};
+        for (int e = 0; e < 3; e++)
+            if ((joy->flags & (1 << e)) != 0) o[names[e]] = {joy->imagesX[e], joy->imagesY[e]};
+        j["joystick"] = o;
+    }
+    if (CJoystickAcc* acc = app.joystickAcc.get())
+        j["accelerometer"] = {{"bits", acc->getJoystick()},
+                              {"filtered", {app.filteredAccX, app.filteredAccY, app.filteredAccZ}}};
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -214,6 +232,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     }
     j["application"] = a;
     j["globals"] = globals;
+    if (app != nullptr) dumpJoysticks(*app, j);
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
     return j;
 }

@@ -49,17 +49,21 @@ CRunApp* CIni::application() const { return app != nullptr ? app : CRunApp::getR
 void CIni::clearLines() { strings.clearRelease(); }
 
 void CIni::splitLines(std::u16string_view text, CArrayList<std::u16string>& lines) {
-    std::u16string line;
-    for (char16_t c : text) {
-        if (c == u'\r') continue;
-        if (isLineEnd(c)) {
-            lines.add(new std::u16string(std::move(line)));
-            line.clear();
-            continue;
-        }
-        line += c;
+    auto addLine = [&lines](std::u16string_view piece) {
+        auto* line = new std::u16string(piece);
+        if (line->find(u'\r') != std::u16string::npos) std::erase(*line, u'\r');
+        lines.add(line);
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char16_t c = text[i];
+        // Most characters are no line end: one comparison lets them by.
+        if (c > 0x0C && c != 0x85 && c != 0x2028 && c != 0x2029) continue;
+        if (!isLineEnd(c)) continue;
+        addLine(text.substr(start, i - start));
+        start = i + 1;
     }
-    lines.add(new std::u16string(std::move(line)));
+    addLine(text.substr(start));
 }
 
 void CIni::setLines(std::u16string_view text) {

@@ -7,7 +7,8 @@
 // "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop", "obstacle", "collision", ...} ],
 // "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
 //              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
-//                           "backdrops": [ {"object", "x", "y"} ]} ]} ] }; colours are "#RRGGBB".
+//                           "backdrops": [ {"object", "x", "y"} ]} ],
+//              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] }; colours are "#RRGGBB".
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
@@ -271,6 +272,36 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
     }
     frame.layers = layers;
     frame.levelObjects = objects;
+    return true;
+}
+
+// The frame's joystick: {"type": "none" | "stick" | "accelerometer" | "events", "fire1", "fire2",
+// "leftHanded"}, written as the frame's joystick type and device options.
+bool readJoystick(const json& f, FrameDescription& frame, std::string& error) {
+    if (!f.contains("joystick")) return true;
+    const json& j = f["joystick"];
+    if (!j.is_object()) return error = "joystick must be a JSON object", false;
+    for (const auto& [key, value] : j.items())
+        if (key != "type" && key != "fire1" && key != "fire2" && key != "leftHanded")
+            return error = "unknown joystick field " + key, false;
+    static const std::pair<const char*, int> types[] = {{"none", FRAME_JOYSTICK_NONE},
+                                                        {"stick", FRAME_JOYSTICK_TOUCH},
+                                                        {"accelerometer", FRAME_JOYSTICK_ACCELEROMETER},
+                                                        {"events", FRAME_JOYSTICK_EVENTS}};
+    std::string type = "none";
+    if (j.contains("type")) {
+        if (!j["type"].is_string()) return error = "the joystick type must be a string", false;
+        type = j["type"].get<std::string>();
+    }
+    auto known = std::find_if(std::begin(types), std::end(types), [&](const auto& t) { return type == t.first; });
+    if (known == std::end(types)) return error = "unknown joystick type " + type, false;
+    bool fire1 = false, fire2 = false, leftHanded = false;
+    if (!readBool(j, "fire1", fire1, error) || !readBool(j, "fire2", fire2, error) ||
+        !readBool(j, "leftHanded", leftHanded, error))
+        return false;
+    frame.joystick = known->second;
+    frame.iPhoneOptions = frame.iPhoneOptions.value_or(0) | (fire1 ? DEVICE_FIRE1 : 0) | (fire2 ? DEVICE_FIRE2 : 0) |
+                          (leftHanded ? DEVICE_LEFTHANDED : 0);
     return true;
 }
 
@@ -570,7 +601,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, frame, error) || !readEvents(f, app, frame, error))
+            !readLayers(f, handles, frame, error) || !readEvents(f, app, frame, error) ||
+            !readJoystick(f, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
         // The virtual rectangle bounds the scrolling: the frame's size unless given.
