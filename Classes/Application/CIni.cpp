@@ -1,5 +1,7 @@
 #include "CIni.h"
 
+#include <algorithm>
+
 #include "ByteBuffer.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
@@ -81,7 +83,11 @@ void CIni::loadIni(std::u16string_view fileName) {
     if (owner == nullptr) return;
     std::shared_ptr<ByteBuffer> data = owner->loadResourceData(fileName);
     if (data == nullptr || data->length() == 0) return;
-    std::optional<std::u16string> text = CRunApp::stringGuessingEncoding(*data);
+    // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
+    const uint8_t* bytes = data->bytes();
+    bool ascii = std::all_of(bytes, bytes + data->length(), [](uint8_t b) { return b < 0x80; });
+    std::optional<std::u16string> text =
+        ascii ? std::u16string(bytes, bytes + data->length()) : CRunApp::stringGuessingEncoding(*data);
     if (!text) {
         bUndecodable = true;
         return;
@@ -90,15 +96,21 @@ void CIni::loadIni(std::u16string_view fileName) {
 }
 
 std::string CIni::contents() const {
-    std::u16string joined;
     size_t total = 0;
     for (const std::u16string* line : strings) total += line->size() + 1;
-    joined.reserve(total);
+    std::string out;
+    out.reserve(total);
     for (int32_t i = 0; i < strings.size(); i++) {
-        if (i > 0) joined += u'\n';
-        joined += *strings.get(i);
+        if (i > 0) out += '\n';
+        const std::u16string& line = *strings.get(i);
+        // Plain ASCII lines are copied as they stand; others go through the UTF-8 encoder.
+        bool ascii = std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; });
+        if (ascii)
+            out.append(line.begin(), line.end());
+        else
+            out += textToUtf8(line);
     }
-    return textToUtf8(joined);
+    return out;
 }
 
 void CIni::saveIni() {
