@@ -4,6 +4,9 @@
 // parameters. Two programs: the system object's "always" and "add to a global value"; and a
 // condition on an extension type of 1,000 instances that keeps the one instance holding a number
 // (every instance is asked), with an action on that type (run on the kept instance).
+// Two more figures: a trigger raised by one instance of a type of 8,000 instances, whose event runs
+// an action on that type (on the raised instance alone), as each instance's turn in the loop may do;
+// and a tick of 4,000 events that each ask whether a group is active.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +21,7 @@
 #include "FrameWriter.h"
 #include "ObjectWriter.h"
 #include "CFile.h"
+#include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
@@ -35,6 +39,20 @@ std::unique_ptr<CRunApp> playing(const AppDescription& d, std::vector<uint8_t>& 
     return app;
 }
 
+// The system's "always", evaluated every tick.
+EventRecord alwaysEveryTick() {
+    EventRecord always = condition(-1, -1);
+    always.flags = 0x20;  // evaluated every tick
+    return always;
+}
+
+// Adds 1 to global value 0.
+EventRecord addOneToGlobal() {
+    ExpressionWriter one;
+    one.integer(1);
+    return action(-1, 5, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, one)});
+}
+
 struct EveryTickFrame {
     std::vector<uint8_t> bytes;
     std::unique_ptr<CRunApp> app;
@@ -43,13 +61,7 @@ struct EveryTickFrame {
     explicit EveryTickFrame(int events) {
         AppDescription d = plainApplication(1);
         EventProgramWriter program;
-        ExpressionWriter one;
-        one.integer(1);
-        EventRecord always = condition(-1, -1);
-        always.flags = 0x20;  // evaluated every tick
-        for (int i = 0; i < events; i++)
-            program.event({always},
-                          {action(-1, 5, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, one)})});
+        for (int i = 0; i < events; i++) program.event({alwaysEveryTick()}, {addOneToGlobal()});
         d.frames[0].events = program.body();
         app = playing(d, bytes);
         // Every event is on the every-tick list.
@@ -65,8 +77,8 @@ void everyTickList(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.app->getGlobalValueAt(0)->getInt());
 }
 
-// An extension whose condition 0 compares the instance's number with its parameter and whose
-// action 0 counts.
+// An extension whose condition 0 compares the instance's number with its parameter, whose condition 1
+// holds when it is raised, and whose action 0 counts.
 class Numbered : public CRunExtension {
 public:
     static CRun*& run() {
@@ -82,7 +94,9 @@ public:
         return count;
     }
     bool condition(int num, CCndExtension* cnd) override {
-        return run() != nullptr && num == 0 && number == run()->get_EventExpressionInt(cnd->pParams[0]);
+        if (run() == nullptr) return false;
+        if (num == 1) return true;
+        return num == 0 && number == run()->get_EventExpressionInt(cnd->pParams[0]);
     }
     void action(int num, CActExtension*) override { actions()++; }
     const int32_t number = made()++;
@@ -95,10 +109,12 @@ struct InstancesFrame {
     std::unique_ptr<CRunApp> app;
     CEventProgram* prog = nullptr;
 
-    InstancesFrame(int events, int instances) {
+    // `events` every-tick events of condition 0 and action 0 each; with `triggered`, one event of
+    // condition 1 (raised) and action 0 instead.
+    InstancesFrame(int events, int instances, bool triggered = false) {
         Numbered::made() = 0;
         CExtLoad::setMaker(BENCH_EXTENSION, CExtMaker{[]() -> CRunExtension* { return new Numbered(); },
-                                                      []() -> int16_t { return 1; }});
+                                                      []() -> int16_t { return 2; }});
         AppDescription d = plainApplication(1);
         d.extensions = std::vector<ExtensionRecord>{{0, BENCH_EXTENSION, u""}};
         d.extensionMaxHandles = 1;
@@ -112,7 +128,8 @@ struct InstancesFrame {
         d.frames[0].levelObjects = objects;
         EventProgramWriter program;
         program.maxObjects = instances + 100;
-        for (int i = 0; i < events; i++) {
+        if (triggered) program.event({condition(32, -82, 1)}, {action(32, 80, 1)});
+        for (int i = 0; i < events && !triggered; i++) {
             ExpressionWriter n;
             n.integer(i % instances);
             EventRecord cnd = condition(32, -81, 1, {eventparam::expression(22, 0, n)});
@@ -146,7 +163,77 @@ void everyTickListOverInstances(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * events);  // events per second
 }
 
+// One instance raises its condition 1, and the event runs the action on it: the cost of one trigger,
+// which must not grow with the number of instances of the type.
+void triggerPerInstance(benchmark::State& state) {
+    const int instances = static_cast<int>(state.range(0));
+    InstancesFrame frame(0, instances, true);
+    std::vector<CObject*> hosts;
+    if (frame.prog != nullptr)
+        for (CObject* ho : frame.app->run->rhObjectList)
+            if (ho != nullptr) hosts.push_back(ho);
+    if (frame.prog == nullptr || static_cast<int>(hosts.size()) != instances) {
+        state.SkipWithError("the frame did not start with its instances");
+        return;
+    }
+    const int32_t raised = evrec::makeCode(32, -82);
+    Numbered::actions() = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        frame.prog->handle_Event(hosts[next], raised);
+        if (++next == hosts.size()) next = 0;
+    }
+    if (Numbered::actions() != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("the action did not run once per trigger");
+    state.SetItemsProcessed(state.iterations());  // triggers per second
+}
+
+// `checks` every-tick events each asking whether the program's one group, which follows them, is
+// active, and adding 1 to a global value when it is.
+struct GroupChecksFrame {
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<CRunApp> app;
+    CEventProgram* prog = nullptr;
+
+    explicit GroupChecksFrame(int checks) {
+        constexpr int GROUP_PARAM = 38;
+        AppDescription d = plainApplication(1);
+        EventProgramWriter program;
+        for (int i = 0; i < checks; i++)
+            program.event({alwaysEveryTick(), condition(-1, -12, -1, {eventparam::raw(GROUP_PARAM, {0, 0, 0, 0})})},
+                          {addOneToGlobal()});
+        // The group, after the checks: the program's last events.
+        program.event({condition(-1, -10, -1, {eventparam::shortValue(GROUP_PARAM, 0)})});
+        program.event({condition(-1, -11)});
+        d.frames[0].events = program.body();
+        app = playing(d, bytes);
+        prog = app->events.get();
+        if (!prog->hasProgram()) return;
+        tagEVG group = prog->firstGroup();
+        for (int i = 0; i < checks; i++) group = group.next();
+        for (tagEVG evg = prog->firstGroup(); evg.p != group.p; evg = evg.next()) {
+            tagEVP p = evg.firstEvent().next().firstParam();
+            p.writeInt(0, static_cast<int32_t>(group.p - p.p));
+        }
+    }
+};
+
+void groupChecks(benchmark::State& state) {
+    const int checks = static_cast<int>(state.range(0));
+    GroupChecksFrame frame(checks);
+    if (frame.prog == nullptr || frame.prog->rhEventAlways == nullptr) {
+        state.SkipWithError("the frame did not start with its events");
+        return;
+    }
+    for (auto _ : state) frame.prog->computeEventList(frame.prog->rhEventAlways, nullptr);
+    if (frame.app->getGlobalValueAt(0)->getInt() != static_cast<int64_t>(state.iterations()) * checks)
+        state.SkipWithError("not every check found its group active");
+    state.SetItemsProcessed(state.iterations() * checks);  // checks per second
+}
+
 }  // namespace
 
+BENCHMARK(triggerPerInstance)->Arg(1000)->Arg(8000)->Unit(benchmark::kNanosecond);
+BENCHMARK(groupChecks)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(everyTickListOverInstances)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(everyTickList)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -50,6 +50,20 @@ Seeds objectSeeds() {
                              {6, objtype::counter, 0, 0, 0, std::nullopt, counter.bytes()},
                              {9, objtype::subApplication, 0, 0, 0, u"s", sub.bytes()}});
         seeds.push_back(w.bytes);
+
+        // Animation data a damaged file could hold: an animation without directions, a direction
+        // without frames, loop frames outside the frames, negative image handles.
+        Animation bare, empty, looping;
+        empty.directions[8] = AnimDirection{0, 100, 0, 0, {}};
+        looping.directions[0] = AnimDirection{0, 100, 3, 9, {1, 2}};
+        looping.directions[24] = AnimDirection{100, 0, -2, -5, {-1, 3, 4}};
+        ObjectDefinition damaged;
+        damaged.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
+        damaged.flags2 = 0x40;
+        damaged.animations = animationBlock({bare, empty, std::nullopt, looping, looping});
+        DataWriter d(unicode);
+        writeObjectInfos(d, {{3, objtype::active, 0, 0, 0, u"d", damaged.bytes()}});
+        seeds.push_back(d.bytes);
     }
     return seeds;
 }

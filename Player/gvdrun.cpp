@@ -17,15 +17,18 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "CCounter.h"
 #include "CJoystick.h"
 #include "CJoystickAcc.h"
 #include "CObjInfo.h"
 #include "CObject.h"
+#include "CPlayerValueObject.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "CRunView.h"
+#include "CText.h"
 #include "Clock.h"
 #include "RunClock.h"
 #include "MainViewController.h"
@@ -153,6 +156,21 @@ nlohmann::json numberOf(CValue* v) {
     return v->getInt();
 }
 
+// The animation played, its frame and the direction, for an object with an animation part.
+void dumpAnimation(const CObject* o, nlohmann::json& object) {
+    if (!o->roa || !o->roc) return;
+    object["animation"] = o->roa->raAnimOn;
+    object["animationFrame"] = o->roa->raAnimFrame;
+    object["direction"] = o->roc->rcDir;
+}
+
+// What text, counter, score and lives objects show: "text" for a text, "value" for the others.
+void addShownContent(nlohmann::json& entry, CObject* o) {
+    if (auto* text = dynamic_cast<CText*>(o)) entry["text"] = textToUtf8(text->shownText());
+    if (auto* counter = dynamic_cast<CCounter*>(o)) entry["value"] = numberOf(counter->rsValue.get());
+    if (auto* player = dynamic_cast<CPlayerValueObject*>(o)) entry["value"] = numberOf(player->rsValue.get());
+}
+
 // Every live object of the frame in table order.
 nlohmann::json dumpObjects(CRun* run) {
     nlohmann::json objects = nlohmann::json::array();
@@ -167,13 +185,16 @@ nlohmann::json dumpObjects(CRun* run) {
         }
         std::string name;
         if (o->hoOiList != nullptr && o->hoOiList->oilName) name = textToUtf8(*o->hoOiList->oilName);
-        objects.push_back({{"type", o->hoType},
-                           {"name", name},
-                           {"number", o->hoNumber},
-                           {"x", o->hoX},
-                           {"y", o->hoY},
-                           {"values", values},
-                           {"strings", strings}});
+        nlohmann::json entry = {{"type", o->hoType},
+                                {"name", name},
+                                {"number", o->hoNumber},
+                                {"x", o->hoX},
+                                {"y", o->hoY},
+                                {"values", values},
+                                {"strings", strings}};
+        addShownContent(entry, o);
+        dumpAnimation(o, entry);
+        objects.push_back(entry);
     }
     return objects;
 }

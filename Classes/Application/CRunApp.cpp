@@ -10,6 +10,7 @@
 #include "CColMask.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
+#include "CFontBank.h"
 #include "CImageBank.h"
 #include "CJoystick.h"
 #include "CJoystickAcc.h"
@@ -744,6 +745,7 @@ void CRunApp::killGlobalData() { adGO.clear(); }
 
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();
+    if (imageBank) imageBank->cleanMemory();
     if (host != nullptr) host->cleanMemory();
 }
 

@@ -26,6 +26,7 @@
 
 class CEventProgram;
 class CExtStorage;
+class CFontBank;
 class CImageBank;
 class CJoystick;
 class CJoystickAcc;
@@ -141,6 +142,8 @@ public:
     // The image bank, indexed at the first frame start, and the mask history its images share.
     std::unique_ptr<CMaskHistory> maskHistory;
     std::unique_ptr<CImageBank> imageBank;
+    // The font bank, indexed at the first frame start (empty when the file has no font bank).
+    std::unique_ptr<CFontBank> fontBank;
     // The sprite list of the running frame, made by startApplication; it takes the image bank once
     // the bank is made. Declared before the run and the frame, which reach it while they end.
     std::unique_ptr<CSpriteGen> spriteGen;

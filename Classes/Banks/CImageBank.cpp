@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CFile.h"
+#include "CRenderer.h"
 #include "Log.h"
 
 std::unique_ptr<CImageBank> CImageBank::initWithApp(CMaskHistory* app, CFile* dataFile) {
@@ -12,6 +13,10 @@ std::unique_ptr<CImageBank> CImageBank::initWithApp(CMaskHistory* app, CFile* da
     bank->runApp = app;
     bank->file = dataFile;
     return bank;
+}
+
+CImageBank::~CImageBank() {
+    for (auto& image : images) release(std::move(image));
 }
 
 bool CImageBank::preLoad() {
@@ -37,6 +42,7 @@ bool CImageBank::preLoad() {
         offsetsToImages[static_cast<size_t>(scratch.handle)] = position;
     }
     useCount.assign(static_cast<size_t>(handles), 0);
+    for (auto& image : images) release(std::move(image));
     images.clear();
     handleToIndex.clear();
     nImages = 0;
@@ -66,8 +72,8 @@ std::unique_ptr<CImage> CImageBank::readImage(int handle) {
 
 void CImageBank::release(std::unique_ptr<CImage> image) {
     if (!image) return;
-    if (removeTexture)
-        removeTexture(image.get());
+    if (renderer != nullptr)
+        renderer->removeTexture(image.get(), false);
     else
         image->deleteTexture();
 }

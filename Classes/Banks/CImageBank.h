@@ -3,14 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "CImage.h"
 
 class CFile;
-class ITexture;
+class CRenderer;
 
 struct ImageInfo {
     int8_t isFound = 0;
@@ -23,9 +22,10 @@ class CImageBank {
 public:
     CMaskHistory* runApp = nullptr;  // the application's mask history (plain reference)
     CFile* file = nullptr;           // the application's data-file reader (plain reference)
-    // Drops an image's texture from the renderer before the image is released (the renderer's
-    // removeTexture with cleanMemory false); without one the image deletes its own texture.
-    std::function<void(ITexture*)> removeTexture;
+    // The application's renderer (plain reference): every image the bank releases leaves it first
+    // (removeTexture with cleanMemory false), so that it never reaches a freed image. Without one an
+    // image deletes its own texture.
+    CRenderer* renderer = nullptr;
 
     std::vector<std::unique_ptr<CImage>> images;  // an entry may be empty
     int32_t nHandlesReel = 0;
@@ -36,6 +36,11 @@ public:
     std::vector<int16_t> useCount;
 
     static std::unique_ptr<CImageBank> initWithApp(CMaskHistory* app, CFile* dataFile);
+    CImageBank() = default;
+    // Releases every image, through the renderer.
+    ~CImageBank();
+    CImageBank(const CImageBank&) = delete;
+    CImageBank& operator=(const CImageBank&) = delete;
 
     // Indexes the chunk at the reader's position; false (with a log line) when it is damaged.
     bool preLoad();

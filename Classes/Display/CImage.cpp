@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CFile.h"
+#include "CRenderer.h"
 #include "DataUtilities.h"
 #include "Log.h"
 #include "PngImage.h"
@@ -406,7 +407,7 @@ void CImage::calculateTextureSize() {
 }
 
 void CImage::updateFilter() {
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
+    CRenderer::bindTextureToChange(textureId);
     GLint mag = useResampling ? GL_LINEAR : GL_NEAREST;
     GLint min = hasMipMaps ? (useResampling ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
@@ -444,7 +445,7 @@ int32_t CImage::uploadTexture() {
     GLuint name = 0;
     glGenTextures(1, &name);
     textureId = static_cast<int32_t>(name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    CRenderer::bindTextureToChange(textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     updateFilter();
@@ -482,6 +483,7 @@ int32_t CImage::deleteTexture() {
         coordsAreSwapped = false;
         return 0;
     }
+    CRenderer::textureWillBeDeleted(textureId);
     GLuint name = static_cast<GLuint>(textureId);
     glDeleteTextures(1, &name);
     textureId = -1;
@@ -491,7 +493,7 @@ int32_t CImage::deleteTexture() {
 
 void CImage::generateMipMaps() {
     if (hasMipMaps || textureId == -1) return;
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
+    CRenderer::bindTextureToChange(textureId);
     glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
     glGenerateMipmap(GL_TEXTURE_2D);
     hasMipMaps = true;

@@ -35,6 +35,12 @@ void tileBounds(int32_t pos, int32_t size, int32_t tile, int32_t extent, int64_t
     *end = e;
 }
 
+// The live renderers; the one whose context is current describes GL's texture binding.
+std::vector<CRenderer*>& liveRenderers() {
+    static std::vector<CRenderer*> renderers;
+    return renderers;
+}
+
 }  // namespace
 
 InkState deriveInkEffect(int32_t inkEffect, int32_t inkEffectParam) {
@@ -60,11 +66,16 @@ InkState deriveInkEffect(int32_t inkEffect, int32_t inkEffectParam) {
 }
 
 CRenderer::~CRenderer() {
+    auto& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (context && context->makeCurrent()) framePacer.release();
     if (context && context->isCurrent()) platform::GLContext::clearCurrent();
     texturesToRemove.clear();
 }
 
 void CRenderer::initWithView(IRendererView* v) {
+    auto& live = liveRenderers();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
     view = v;
     if (v != nullptr) {
         windowWidth = v->applicationWidth();
@@ -78,6 +89,7 @@ void CRenderer::initWithView(IRendererView* v) {
 void CRenderer::readBackingSize(platform::GLLayer* layer) {
     int w = 0, h = 0;
     layer->drawableSize(&w, &h);
+    targetTouched();
     backingWidth = currentWidth = w;
     backingHeight = currentHeight = h;
 }
@@ -94,9 +106,12 @@ bool CRenderer::finishResize(bool complete, uint32_t status) {
 }
 
 void CRenderer::clear(float red, float green, float blue) {
+    if (clearedUntouched_ && red == clearedRed_ && green == clearedGreen_ && blue == clearedBlue_) return;
     flushDraws();
     glClearColor(red, green, blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    clearedUntouched_ = true;
+    clearedRed_ = red, clearedGreen_ = green, clearedBlue_ = blue;
 }
 
 void CRenderer::clear() {
@@ -120,6 +135,8 @@ void CRenderer::clearWithRunApp(IRendererApplication* app) {
 void CRenderer::swapBuffers() {
     flushDraws();
     if (view != nullptr && view->rendererLayer() != nullptr) view->rendererLayer()->present();
+    framePacer.framePresented();
+    targetTouched();  // the drawable's next buffer holds anything
 }
 
 void CRenderer::flush() {
@@ -140,7 +157,30 @@ void CRenderer::forgetCachedState() {
     cR = cG = cB = cA = 1.0f;
 }
 
-void CRenderer::drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+CRenderer* CRenderer::currentRenderer() {
+    for (CRenderer* r : liveRenderers())
+        if (r->context && r->context->isCurrent()) return r;
+    return nullptr;
+}
+
+void CRenderer::bindTextureToChange(int32_t name) {
+    CRenderer* r = currentRenderer();
+    if (r != nullptr) r->flushDraws();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+    if (r != nullptr) r->currentTextureID = name;
+}
+
+void CRenderer::textureWillBeDeleted(int32_t name) {
+    CRenderer* r = currentRenderer();
+    if (r == nullptr) return;
+    r->flushDraws();
+    if (r->currentTextureID == name) r->currentTextureID = -1;
+}
+
+void CRenderer::drawQuad() {
+    targetTouched();
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
 
 void CRenderer::renderSimpleImage(int32_t x, int32_t y, int32_t width, int32_t height) {
     float p[8];
@@ -442,6 +482,7 @@ void CRenderer::clearPruneList() { texturesToRemove.clear(); }
 
 void CRenderer::setClipWithX(int32_t x, int32_t y, int32_t width, int32_t height) {
     flushDraws();
+    targetTouched();
     glEnable(GL_SCISSOR_TEST);
     int32_t left = std::max(x, 0);
     int32_t w = std::max(std::min(width, currentWidth), 0);
@@ -453,6 +494,7 @@ void CRenderer::setClipWithX(int32_t x, int32_t y, int32_t width, int32_t height
 
 void CRenderer::resetClip() {
     flushDraws();
+    targetTouched();
     glDisable(GL_SCISSOR_TEST);
 }
 

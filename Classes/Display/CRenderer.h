@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CRendererHost.h"
+#include "FramePacer.h"
 #include "ITexture.h"
 
 namespace platform {
@@ -63,6 +64,8 @@ public:
     int32_t currentBlendEquationA = -1, currentBlendEquationB = -1;
     int32_t currentBlendFunctionA = -1, currentBlendFunctionB = -1;
     float cR = 1.0f, cG = 1.0f, cB = 1.0f, cA = 1.0f;
+    // Keeps the frames presented and not yet drawn by the driver to one.
+    FramePacer framePacer;
 
     // Base initialiser of the back ends.
     void initWithView(IRendererView* view);
@@ -116,6 +119,16 @@ public:
     void setBlendFunction(uint32_t sFactor, uint32_t dFactor);
     void setBlendColorRed(float red, float green, float blue, float alpha);
 
+    // The renderer whose context is current; null when none is.
+    static CRenderer* currentRenderer();
+    // Binds a texture to change it (its pixels, filters or mipmaps) outside a draw. The draws the
+    // current renderer has gathered go first, since they must see the texture as it was, and the
+    // renderer then knows the binding. Without a current renderer it is a plain bind.
+    static void bindTextureToChange(int32_t name);
+    // Before a texture is deleted outside the renderer: the gathered draws go first and a binding
+    // of that name is forgotten (GL unbinds it, and a new texture may take the name).
+    static void textureWillBeDeleted(int32_t name);
+
     // Hooks of the back ends.
     virtual void bindRenderBuffer() {}
     virtual void setTexture(ITexture* texture) = 0;
@@ -149,6 +162,9 @@ public:
     virtual void flushDraws() {}
 
 protected:
+    // Something was drawn into the target, or the target or the clip changed: the next clear is
+    // sent even in the colour of the last one.
+    void targetTouched() { clearedUntouched_ = false; }
     // The fixed-function current colour (ES 1); nothing on ES 2.
     virtual void applyCurrentColor(float red, float green, float blue, float alpha) {}
     // Colour buffer bound to the layer: sets the backing and current sizes.
@@ -164,6 +180,12 @@ protected:
     bool tileRegion(ITexture* texture, int32_t x, int32_t y, int32_t width, int32_t height, TileRegion* region);
     // Draws the tiles with the texture and ink already set; cut tiles end at the region's edge.
     void drawTiles(ITexture* texture, const TileRegion& region, bool cutTiles);
+
+private:
+    // The target holds only the last clear's colour: a clear in that colour again has nothing to do
+    // (the run view and the screen update both clear at the start of a tick).
+    bool clearedUntouched_ = false;
+    float clearedRed_ = 0.0f, clearedGreen_ = 0.0f, clearedBlue_ = 0.0f;
 };
 
 // The renderer for a view: the ES 2 back end first, the ES 1 back end when it fails; null when neither.

@@ -37,6 +37,7 @@ bool ES1Renderer::initWithView(IRendererView* v) {
     load(&fbo.texture2D, "glFramebufferTexture2DOES");
     load(&fbo.delRenderbuffers, "glDeleteRenderbuffersOES");
     openGLversion = 0;
+    framePacer.init();
     defaultFramebuffer = layer->framebufferName();
     colorRenderbuffer = 0;
     bindFramebuffer(defaultFramebuffer);
@@ -145,6 +146,7 @@ uint32_t ES1Renderer::boundFramebuffer() {
 }
 
 void ES1Renderer::bindFramebuffer(uint32_t name) {
+    targetTouched();
     if (fbo.bind != nullptr) fbo.bind(GL_FRAMEBUFFER_OES, name);
 }
 
@@ -178,6 +180,7 @@ void ES1Renderer::renderGradient(const uint32_t* colors, int32_t x, int32_t y, i
     setInkEffect(inkEffect, inkEffectParam);
     setVertices(p);
     setColors(bytes);
+    targetTouched();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     endColorArrayDraw();
 }
@@ -200,6 +203,7 @@ void ES1Renderer::renderLineWithXA(int32_t xA, int32_t yA, int32_t xB, int32_t y
     setVertices(p);
     setColors(bytes);
     glLineWidth(static_cast<float>(thickness));
+    targetTouched();
     glDrawArrays(GL_LINES, 0, 2);
     endColorArrayDraw();
 }
@@ -208,6 +212,7 @@ uint32_t ES1Renderer::createTextureFramebuffer(uint32_t texture, bool* complete)
     uint32_t name = 0;
     *complete = false;
     if (fbo.gen == nullptr || fbo.bind == nullptr || fbo.texture2D == nullptr || fbo.status == nullptr) return 0;
+    targetTouched();
     fbo.gen(1, &name);
     fbo.bind(GL_FRAMEBUFFER_OES, name);
     fbo.texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture, 0);

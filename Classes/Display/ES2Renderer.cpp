@@ -35,6 +35,7 @@ bool ES2Renderer::initWithView(IRendererView* v) {
     context = layer->createContext(platform::GLApi::ES2);
     if (!context || !context->makeCurrent() || !loadShaders()) return false;
     openGLversion = 1;
+    framePacer.init();
     // The drawable supplies the on-screen framebuffer and its colour buffer.
     defaultFramebuffer = layer->framebufferName();
     colorRenderbuffer = 0;
@@ -131,6 +132,7 @@ void ES2Renderer::setColors(const uint8_t* colors) { std::memcpy(pendingColors_,
 
 void ES2Renderer::drawQuad() {
     if (currentShader == nullptr) return;
+    targetTouched();
     for (int i : kQuadTriangles) {
         batchVertices_.push_back(pendingVertices_[i * 2]);
         batchVertices_.push_back(pendingVertices_[i * 2 + 1]);
@@ -168,6 +170,7 @@ uint32_t ES2Renderer::boundFramebuffer() {
 
 void ES2Renderer::bindFramebuffer(uint32_t name) {
     flushDraws();
+    targetTouched();
     glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 
@@ -253,11 +256,13 @@ void ES2Renderer::renderLineWithXA(int32_t xA, int32_t yA, int32_t xB, int32_t y
     currentShader->setVertices(p);
     currentShader->setColors(colors);
     glLineWidth(static_cast<float>(thickness));
+    targetTouched();
     glDrawArrays(GL_LINES, 0, 2);
 }
 
 uint32_t ES2Renderer::createTextureFramebuffer(uint32_t texture, bool* complete) {
     flushDraws();
+    targetTouched();
     GLuint name = 0;
     glGenFramebuffers(1, &name);
     glBindFramebuffer(GL_FRAMEBUFFER, name);

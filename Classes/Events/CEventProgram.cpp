@@ -1,5 +1,6 @@
 #include "CEventProgram.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CFile.h"
@@ -152,6 +153,29 @@ void CEventProgram::freeAssembledData() {
     qualifiers.reset();
     pEvents.reset();
     eventsLength = 0;
+    eventOffsets.clear();
+    everyNextTime.clear();
+}
+
+int32_t CEventProgram::eventIndexAt(int64_t offset) const {
+    auto at = std::lower_bound(eventOffsets.begin(), eventOffsets.end(), offset,
+                               [](int32_t event, int64_t wanted) { return event < wanted; });
+    if (at == eventOffsets.end() || *at != offset) return -1;
+    return static_cast<int32_t>(at - eventOffsets.begin());
+}
+
+int64_t CEventProgram::offsetInEvents(const uint8_t* at) const {
+    // Compared as addresses: a place of another buffer is no place in the records.
+    auto base = reinterpret_cast<uintptr_t>(pEvents.get());
+    auto where = reinterpret_cast<uintptr_t>(at);
+    if (!pEvents || where < base || where - base > static_cast<uintptr_t>(eventsLength)) return -1;
+    return static_cast<int64_t>(where - base);
+}
+
+uint32_t* CEventProgram::everyNextTimeOf(tagEVG evg) {
+    int32_t index = eventIndexAt(offsetInEvents(evg.p));
+    if (index < 0 || static_cast<size_t>(index) >= everyNextTime.size()) return nullptr;
+    return &everyNextTime[static_cast<size_t>(index)];
 }
 
 bool CEventProgram::load(CFile& file) { return load(file, file.remaining()); }
@@ -232,6 +256,9 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
         if (!ProgramCheck(buffer.get(), written).run()) return drop();  // the check logged why
         pEvents = std::move(buffer);
         eventsLength = written;
+        for (tagEVG evg = firstGroup(); !evg.isEnd(); evg = evg.next())
+            eventOffsets.push_back(static_cast<int32_t>(evg.p - pEvents.get()));
+        everyNextTime.assign(eventOffsets.size(), 0u);
     }
     return true;
 }

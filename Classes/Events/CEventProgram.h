@@ -99,6 +99,19 @@ public:
     // The event records, ended by an s16 0 and an s16 -1; null when no program is loaded.
     std::unique_ptr<uint8_t[]> pEvents;
     int32_t eventsLength = 0;  // bytes of records, before the end marker
+    // The offset in pEvents of every event, in program order (so ascending); made by load.
+    std::vector<int32_t> eventOffsets;
+    // The event at a byte offset in pEvents: its index in eventOffsets, -1 when no event starts there.
+    int32_t eventIndexAt(int64_t offset) const;
+    // The byte offset of a place in pEvents; -1 for a place outside the records.
+    int64_t offsetInEvents(const uint8_t* at) const;
+    // Per event, by its index in eventOffsets: the frame time, in hundredths of a second, before which
+    // its every-period restriction holds its actions back; 0 when nothing holds them. The record's
+    // 16-bit counter wraps after 655.36 s, and a 16-bit difference spans only 327.68 s, so the time is
+    // kept here in 32 bits. Cleared by every link.
+    std::vector<uint32_t> everyNextTime;
+    // The next-time entry of an event of the loaded program; null for any other view.
+    uint32_t* everyNextTimeOf(tagEVG evg);
 
     // Texts converted from string constants by linking; null until the first linking after a load.
     std::unique_ptr<CArrayList<std::u16string>> allocatedStrings;
@@ -291,6 +304,8 @@ public:
     void handle_PushedEvents();
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
+    // An object is being destroyed: the pending events it raised are dropped and no record names it.
+    void dropPushedEvents(const CObject* ho);
     void onMouseMove();
     // The slot of a system code (type -7 to -1, number below 0), null when it lies outside the slots.
     uint32_t* systemSlot(int32_t code) const;
@@ -302,7 +317,7 @@ public:
         int32_t code = 0;
         int32_t param = 0;
         int16_t oi = 0;
-        CObject* object = nullptr;  // plain reference, valid until the frame's objects go
+        CObject* object = nullptr;  // plain reference: the object's destruction drops the record
     };
     int32_t rhCurCode = 0;
     int32_t rhCurParam[2] = {};

@@ -120,13 +120,17 @@ void CEventProgram::call_Actions(tagEVT firstAction) {
     tagEVG evg = rhEventGroup;
     const uint16_t flags = evg.evgFlags();
     if ((flags & EVGFLAGS_NOMORE) != 0) {
-        // Every period: the counter holds the next run's time in hundredths of a second, modulo
-        // 65536; the signed difference keeps the test right across the counter's wrap.
-        uint16_t t = static_cast<uint16_t>(timerMilliseconds(rhPtr->rhTimer) / 10);
-        uint16_t counter = evg.evgInhibitCpt();
-        if (counter != 0 && static_cast<int16_t>(static_cast<uint16_t>(t - counter)) < 0) return;
-        uint16_t next = static_cast<uint16_t>(t + static_cast<uint16_t>(evg.evgInhibit()));
-        evg.setEvgInhibitCpt(next == 0 ? 1 : next);
+        // Every period: the next run's time in hundredths of a second, compared unsigned. It is kept
+        // in 32 bits beside the program (the record's counter takes it modulo 65536), so neither the
+        // counter's wrap nor a long spell without a run holds the event back.
+        uint32_t t = timerMilliseconds(rhPtr->rhTimer) / 10;
+        uint32_t* due = everyNextTimeOf(evg);
+        uint32_t next = due != nullptr ? *due : evg.evgInhibitCpt();
+        if (next != 0 && t < next) return;
+        // t is at most 2^32 / 10 and the period at most 32767: the sum stays in 32 bits.
+        next = t + static_cast<uint32_t>(std::max<int16_t>(evg.evgInhibit(), 0));
+        if (due != nullptr) *due = next;
+        evg.setEvgInhibitCpt(static_cast<uint16_t>(next));
     } else {
         if ((flags & EVGFLAGS_NOTALWAYS) != 0) {
             uint16_t last = static_cast<uint16_t>(evg.evgInhibit());

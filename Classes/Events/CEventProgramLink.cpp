@@ -443,12 +443,15 @@ int32_t CEventProgram::assemblePrograms() {
     auto& oil = run.rhOiList;
     const int nOil = static_cast<int>(std::min<size_t>(oil.size(), 0x7FFF));
 
-    // 1. The types' run data.
+    // 1. The types' run data. The action runs count again from 0, so what a type kept of an action
+    // run before this link (its iteration and its extent) must not answer for a run of the same
+    // number after it.
     rh2ActionCount = 0;
     for (int i = 0; i < nOil; i++) {
         CObjInfo* info = oil[i].get();
         if (info == nullptr || info->oilOi == -1) continue;
         info->oilActionCount = -1;
+        info->oilExtentCount = -1;
         info->oilLimitFlags = 0;
         info->oilLimitList = -1;
         info->oilColList.reset();
@@ -731,8 +734,10 @@ int32_t CEventProgram::assemblePrograms() {
         }
     }
 
-    // 13. The collision lists take their final form; the every-tick and timer lists.
+    // 13. The collision lists take their final form; the every-tick and timer lists; no event is
+    // held back by an every-period restriction.
     finaliseColList();
+    std::fill(everyNextTime.begin(), everyNextTime.end(), 0u);
     rhEventAlways = alwaysCount > 0 ? eventPointers.data() : nullptr;
     int32_t timerSlot = sliceStart[-OBJ_TIMER - 1] - NUM_TIMERBASE;
     rh4TimerEventsBase =

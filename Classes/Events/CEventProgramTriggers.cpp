@@ -132,6 +132,17 @@ void CEventProgram::push_Event(int32_t kind, int32_t code, int32_t param, CObjec
     rh2PushedEvents.push_back(PushedEvent{kind, code, param, oi, ho});
 }
 
+void CEventProgram::dropPushedEvents(const CObject* ho) {
+    if (ho == nullptr) return;
+    // A record is emptied in place (code 0 is passed over), so a step walking the list meanwhile
+    // keeps its place.
+    for (PushedEvent& e : rh2PushedEvents) {
+        if (e.object != ho) continue;
+        if (e.kind == 1) e.code = 0;
+        e.object = nullptr;
+    }
+}
+
 void CEventProgram::handle_PushedEvents() {
     // Records pushed while this step runs are appended and run in this same step.
     for (size_t i = 0; i < rh2PushedEvents.size(); i++) {

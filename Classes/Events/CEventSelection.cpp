@@ -223,6 +223,11 @@ void CEventProgram::evt_AddCurrentObject(CObject* ho) {
         if (o == ho) return;
         last = o;
     }
+    // An object joining a selection that the running actions iterate stays out of that iteration:
+    // it ends at the object that was last before the first one joined.
+    if (rh2ActionOn && oil->oilExtentCount == rh2ActionCount && oil->oilExtentSelLast == NO_OBJECT &&
+        last != nullptr)
+        oil->oilExtentSelLast = last->hoNumber;
     if (last != nullptr)
         last->hoNextSelected = ho->hoNumber;
     else
@@ -561,27 +566,24 @@ bool CEventProgram::losCompare(double x1, double y1, double x2, double y2, const
 // Actions and expressions
 
 // Fixes the objects an action run can hand out of the type, once per action run: objects created
-// afterwards (by the run's own actions) do not join the iteration.
+// afterwards (by the run's own actions) do not join the iteration. The heads are taken now; no tail
+// is looked for, which would cost a walk of the type per run. A new object goes in front of its
+// type's chain, so the chain from the head taken now never reaches it. It joins a selection at its
+// end (evt_AddCurrentObject): the selection's last object is fixed at that moment, once per run.
 void CEventProgram::takeActionExtent(CObjInfo* oil) {
     if (oil->oilExtentCount == rh2ActionCount) return;
     oil->oilExtentCount = rh2ActionCount;
-    auto lastOf = [&](int16_t first, bool selected) {
-        int16_t last = NO_OBJECT;
-        for (CObject* ho = objectAt(first); ho != nullptr; ho = objectAt(selected ? ho->hoNextSelected : ho->hoNumNext))
-            last = ho->hoNumber;
-        return last;
-    };
     oil->oilExtentSelFirst = hasSelection(*this, oil) ? oil->oilListSelected : NO_OBJECT;
-    oil->oilExtentSelLast = lastOf(oil->oilExtentSelFirst, true);
+    oil->oilExtentSelLast = NO_OBJECT;
     oil->oilExtentFirst = linkOf(oil->oilObject);
-    oil->oilExtentLast = lastOf(oil->oilExtentFirst, false);
 }
 
 // The object after ho in the type's iteration (selected objects or all objects), null past the
 // iteration's last object.
 CObject* CEventProgram::extentNext(const CObjInfo* oil, const CObject* ho, bool selected) const {
-    if (ho->hoNumber == (selected ? oil->oilExtentSelLast : oil->oilExtentLast)) return nullptr;
-    return objectAt(selected ? ho->hoNextSelected : ho->hoNumNext);
+    if (!selected) return objectAt(ho->hoNumNext);
+    if (ho->hoNumber == oil->oilExtentSelLast) return nullptr;
+    return objectAt(ho->hoNextSelected);
 }
 
 // The action iteration of a type or a qualifier, with its state `it` and three steps: `start`

@@ -75,12 +75,14 @@ int32_t firstCode(tagEVG evg) { return evg.evgNCond() > 0 ? evg.firstEvent().evt
 
 // The group start a group parameter points at: the byte offset in its first s32, counted from the
 // parameter record. Only a group start of the program answers; any other offset names no group.
+// The event is looked up in the program's table of event offsets, not walked to.
 tagEVG groupOf(CEventProgram& prog, tagEVP p) {
     if (!p || p.dataSize() < 4) return tagEVG{};
-    auto target = static_cast<uintptr_t>(reinterpret_cast<uintptr_t>(p.p) + static_cast<intptr_t>(p.readInt(0)));
-    for (tagEVG evg = prog.firstGroup(); evg.p != nullptr && !evg.isEnd(); evg = evg.next())
-        if (reinterpret_cast<uintptr_t>(evg.p) == target) return groupFlagsParam(evg) ? evg : tagEVG{};
-    return tagEVG{};
+    int64_t from = prog.offsetInEvents(p.p);
+    int32_t index = from < 0 ? -1 : prog.eventIndexAt(from + p.readInt(0));
+    if (index < 0) return tagEVG{};
+    tagEVG evg{prog.pEvents.get() + prog.eventOffsets[static_cast<size_t>(index)]};
+    return groupFlagsParam(evg) ? evg : tagEVG{};
 }
 
 // The event after the group end matching the group start.
@@ -166,6 +168,7 @@ bool cndRestrictForTime(tagEVT cnd, CRun* rh, CObject*) {
     // The period in hundredths: divided first, then held to what the 16-bit counter compares.
     evg.setEvgInhibit(std::clamp(milliseconds / 10, 0, MAX_PERIOD));
     evg.setEvgInhibitCpt(0);
+    if (uint32_t* next = rh->rhEvtProg->everyNextTimeOf(evg)) *next = 0;
     evg.setEvgFlags(flags | EVGFLAGS_NOMORE);
     return true;
 }

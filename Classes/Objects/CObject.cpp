@@ -41,13 +41,17 @@ void CObject::setScale(float scaleX, float scaleY, bool flag) {
     ros->rsFlags &= static_cast<uint16_t>(~RSFLAG_SCALE_RESAMPLE);
     if (flag) ros->rsFlags |= RSFLAG_SCALE_RESAMPLE;
     roc->rcChanged = 1;
+    setBoxFromImage(roc->rcImage);
+}
+
+void CObject::setBoxFromImage(int16_t image) {
     CRunApp* app = hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr;
     CImageBank* bank = app != nullptr ? app->imageBank.get() : nullptr;
-    if (bank == nullptr) {
+    if (bank == nullptr || !roc) {
         hoImgWidth = hoImgHeight = hoImgXSpot = hoImgYSpot = 0;
         return;
     }
-    ImageInfo info = bank->getImageInfoEx(roc->rcImage, roc->rcAngle, scaleX, scaleY);
+    ImageInfo info = bank->getImageInfoEx(image, roc->rcAngle, roc->rcScaleX, roc->rcScaleY);
     hoImgWidth = info.width;
     hoImgHeight = info.height;
     hoImgXSpot = info.xSpot;

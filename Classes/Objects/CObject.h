@@ -76,6 +76,9 @@ public:
     // New scales and smooth-scaling flag: the box is taken from the image bank for the image shown
     // (all 0 without a bank). Needs roc and ros; nothing happens without them or when nothing changes.
     void setScale(float scaleX, float scaleY, bool flag);
+    // The box of the image turned by rcAngle and scaled by rcScaleX, rcScaleY, from the image bank,
+    // into hoImgWidth, hoImgHeight, hoImgXSpot, hoImgYSpot; all 0 without a bank or common run data.
+    void setBoxFromImage(int16_t image);
     // The box of an owner-drawn content of the size once scaled by rcScaleX, rcScaleY and turned by
     // rcAngle, into hoImgWidth, hoImgHeight, hoImgXSpot, hoImgYSpot.
     void setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t ys);

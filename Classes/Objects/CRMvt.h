@@ -18,8 +18,15 @@ public:
     // definition's own kind.
     void initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob, int32_t forcedType);
     void kill(bool fast) {}
-    // One tick of the movement: nothing until the movement kinds exist.
-    void move() {}
+    // One tick of the movement. Until the movement kinds exist every movement is static: it stays
+    // where it is and animates the object; the disappear movement (kind 11) deletes the object
+    // once its disappearing animation is over.
+    void move();
+    // Installs a run-time movement; only the disappear movement (kind 11) exists yet: the object's
+    // movement type becomes 11 and the running collision pass learns that the movement changed.
+    void initSimple(CObject* ho, int32_t kind, bool flag);
+    // The speed, clamped to 0 to 250; the motion changed.
+    void setSpeed(int32_t speed);
     // Position setters of the current movement. Until the movement kinds exist, every kind follows
     // the rule they share: the coordinate is stored in hoX (hoY), rmMoveFlag ends a move that is
     // running, and the object is marked changed and to be tested for collisions.

@@ -4,6 +4,7 @@
 #include "CColMask.h"
 #include "CEventProgram.h"
 #include "CFile.h"
+#include "CFontBank.h"
 #include "CImageBank.h"
 #include "COIList.h"
 #include "CRunApp.h"
@@ -12,14 +13,15 @@
 #include "Log.h"
 
 namespace {
-// The image bank as the definitions' image enumerator.
-class ImageEnum : public IEnum {
+// A bank as the definitions' image or font enumerator.
+template <typename Bank>
+class BankEnum : public IEnum {
 public:
-    explicit ImageEnum(CImageBank& imageBank) : bank(imageBank) {}
+    explicit BankEnum(Bank& b) : bank(b) {}
     int16_t enumerate(int16_t handle) override { return bank.enumerate(handle); }
 
 private:
-    CImageBank& bank;
+    Bank& bank;
 };
 
 // The smallest record a layer can have: five 32-bit fields and an empty string.
@@ -131,6 +133,21 @@ bool CRunFrame::loadFullFrame(int32_t index) {
     return loadElements();
 }
 
+bool CRunFrame::loadFontBankIndex() {
+    // Indexed at the first frame start of the application; a file without fonts has an empty bank,
+    // which still gives the default font.
+    if (app->fontBank) return true;
+    CFile& file = *app->file;
+    auto fonts = CFontBank::initWithApp(app, &file);
+    if (app->fontBankChunk.present()) {
+        file.clearFailed();
+        file.seek(app->fontBankChunk.offset);
+        if (!fonts->preLoad(app->fontBankChunk.size)) return false;
+    }
+    app->fontBank = std::move(fonts);
+    return true;
+}
+
 bool CRunFrame::loadElements() {
     COIList* oiList = app->OIList.get();
     CFile& file = *app->file;
@@ -149,17 +166,23 @@ bool CRunFrame::loadElements() {
     }
     CImageBank* bank = app->imageBank.get();
     if (bank != nullptr) bank->resetToLoad();
+    if (!loadFontBankIndex()) return false;
+    CFontBank& fontBank = *app->fontBank;
+    fontBank.resetToLoad();
     if (oiList != nullptr) {
         file.clearFailed();
         if (!oiList->load(file)) return false;
+        BankEnum<CFontBank> fonts(fontBank);
         if (bank != nullptr) {
-            ImageEnum images(*bank);
-            oiList->enumElements(&images, nullptr);
+            BankEnum<CImageBank> images(*bank);
+            oiList->enumElements(&images, &fonts);
         } else {
-            oiList->enumElements(nullptr, nullptr);
+            oiList->enumElements(nullptr, &fonts);
         }
     }
+    if (bank != nullptr) bank->renderer = app->renderer;  // released images leave the renderer first
     if (bank != nullptr) bank->load();
+    fontBank.load();
     if (oiList != nullptr) {
         oiList->resetOICurrent();
         for (const CLO& lo : LOList->list)

@@ -86,6 +86,8 @@ public:
 
 private:
     bool loadElements();
+    // Makes the application's font bank at the first frame start; false when its chunk is damaged.
+    bool loadFontBankIndex();
     // The header's size, kept while the chunks are read for a frame that takes the view's size.
     int32_t headerWidth = 0, headerHeight = 0;
 };

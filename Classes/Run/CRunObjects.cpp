@@ -312,6 +312,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
     if (ho->roc) ho->roc->kill(fast);
     if (ho->roa) ho->roa->kill(fast);
     ho->kill(fast);
+    if (rhEvtProg != nullptr) rhEvtProg->dropPushedEvents(ho);
     oi_Delete(ho);
     ho->hoCreationId = 0;
     ho->hoCallRoutine = 0;

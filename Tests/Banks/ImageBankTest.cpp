@@ -2,6 +2,7 @@
 
 #include "CFile.h"
 #include "CImageBank.h"
+#include "Display/RendererTestSupport.h"
 #include "ImageWriter.h"
 #include "Support/LogCapture.h"
 
@@ -14,13 +15,14 @@ ImageRecord picture(int handle, int w, int h, uint32_t colour, int format = 0) {
     return r;
 }
 
-// A data file holding a header word and the image bank chunk's body, and its bank.
+// A data file holding a header word and the image bank chunk's body, and its bank; with a renderer
+// once drawImages is called (declared first: the bank releases its images through it).
 struct BankFixture {
+    std::unique_ptr<HeadlessRenderer> gl;
     DataWriter bytes;
     std::unique_ptr<CFile> file;
     CMaskHistory history;
     std::unique_ptr<CImageBank> bank;
-    std::vector<ITexture*> removed;
 
     BankFixture(int handles, const std::vector<ImageRecord>& images) {
         bytes.i32(0x12345678);
@@ -32,7 +34,18 @@ struct BankFixture {
         file = CFile::initWithBytes(bytes.bytes.data(), static_cast<int32_t>(bytes.size()));
         file->seek(4);
         bank = CImageBank::initWithApp(&history, file.get());
-        bank->removeTexture = [this](ITexture* t) { removed.push_back(t); };
+    }
+    // Draws every loaded image through a renderer of the bank; false when no context can be made.
+    bool drawImages() {
+        if (!gl) gl = std::make_unique<HeadlessRenderer>(false, 64, 64);
+        if (!gl->renderer) return false;
+        bank->renderer = gl->renderer.get();
+        for (auto& image : bank->images)
+            if (image) gl->renderer->renderImage(image.get(), 0, 0, image->width, image->height, 0, 0);
+        return true;
+    }
+    bool tracked(const CImage* image) const {
+        return gl && gl->renderer && gl->renderer->usedTextures.count(const_cast<CImage*>(image)) != 0;
     }
     void frame(std::initializer_list<int16_t> handles) {
         bank->resetToLoad();
@@ -61,6 +74,8 @@ TEST(CImageBank, LoadsWhatAFrameUsesAndReleasesTheRest) {
     CImage* three = f.bank->getImageFromHandle(3);
     CImage* seven = f.bank->getImageFromHandle(7);
     ASSERT_NE(three, nullptr);
+    if (!f.drawImages()) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    EXPECT_TRUE(f.tracked(seven));
     EXPECT_EQ(three->useCount, 2);
     EXPECT_EQ(three->width, 7);
     EXPECT_EQ(static_cast<uint32_t>(seven->getPixel(0, 0)), 0xFF070000u) << "blue 7";
@@ -69,8 +84,8 @@ TEST(CImageBank, LoadsWhatAFrameUsesAndReleasesTheRest) {
     EXPECT_EQ(f.bank->getImageFromHandle(3), three) << "kept, not decoded again";
     EXPECT_EQ(three->useCount, 1);
     EXPECT_EQ(f.bank->getImageFromHandle(7), nullptr);
-    ASSERT_EQ(f.removed.size(), 1u);
-    EXPECT_EQ(f.removed[0], seven) << "the renderer forgets the released image";
+    EXPECT_FALSE(f.tracked(seven)) << "the renderer forgets the released image";
+    EXPECT_TRUE(f.tracked(three));
     EXPECT_EQ(f.bank->getImageFromHandle(9)->handle, 9);
 
     // Images loaded by a list stay until a load that does not count them.
@@ -79,10 +94,14 @@ TEST(CImageBank, LoadsWhatAFrameUsesAndReleasesTheRest) {
     EXPECT_EQ(three->useCount, 2);
     ASSERT_NE(f.bank->getImageFromHandle(5), nullptr);
     EXPECT_EQ(f.bank->getImageFromHandle(5)->useCount, 2);
+    CImage* five = f.bank->getImageFromHandle(5);
+    f.drawImages();
     f.frame({9});
     EXPECT_EQ(f.bank->getImageFromHandle(5), nullptr);
     EXPECT_EQ(f.bank->getImageFromHandle(3), nullptr);
-    EXPECT_EQ(f.removed.size(), 3u);
+    EXPECT_FALSE(f.tracked(five));
+    EXPECT_FALSE(f.tracked(three));
+    EXPECT_EQ(f.gl->renderer->usedTextures.size(), 1u);
     f.bank->cleanMemory();
     EXPECT_FALSE(f.bank->getImageFromHandle(9)->hasData);
     EXPECT_EQ(f.bank->getImageFromHandle(9)->getPixel(0, 0), static_cast<int32_t>(0xFF090000u));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "CRenderToTexture.h"
@@ -397,6 +398,57 @@ TEST_P(RendererTest, ScreenshotAsPng) {
     EXPECT_EQ(px[(static_cast<size_t>(kH) - 1) * kW * 4], 0);  // bottom row black
     std::remove(path.c_str());
     EXPECT_FALSE(platform::writePNG(path, 2, 2, std::vector<uint8_t>(3)));
+}
+
+TEST_P(RendererTest, AClearAgainInTheSameColourIsSentAfterAnythingTouchedTheTarget) {
+    const Rgb cleared{51, 102, 153};
+    TestTexture t(8, 8, [](int, int) { return kSrc; });
+    CRenderToTexture offscreen(kW, kH, r);
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        std::function<void()> after;  // undoes what between did, once the pixel is read
+    } cases[] = {
+        {"image", [&] { r->renderImage(&t, 0, 0, kW, kH, 0, 0); }, [] {}},
+        {"solid colour", [&] { background(); }, [] {}},
+        {"tiles", [&] { r->renderPattern(&t, 0, 0, kW, kH, 0, 0); }, [] {}},
+        {"line", [&] { r->renderLineWithXA(0, 10, kW, 10, 0xFF0000, 30); }, [] {}},
+        {"clip", [&] { r->setClipWithX(0, 0, 4, 4); r->clear(0.2f, 0.4f, 0.6f); r->resetClip(); }, [] {}},
+        {"another target",
+         [&] {
+             offscreen.fillWithColor(0x00FF00);
+             offscreen.bindFrameBuffer();
+         },
+         [&] { offscreen.unbindFrameBuffer(); }},
+    };
+    for (const auto& c : cases) {
+        r->clear(0, 0, 0);
+        if (std::string(c.name) != "clip") r->clear(0.2f, 0.4f, 0.6f);
+        c.between();
+        r->clear(0.2f, 0.4f, 0.6f);
+        SCOPED_TRACE(c.name);
+        expectPixel(12, 10, cleared);
+        expectPixel(kW - 1, kH - 1, cleared);
+        c.after();
+    }
+}
+
+TEST_P(RendererTest, EachPresentWaitsForTheFrameBeforeIt) {
+    // A software rasteriser queues every frame nothing waits for, each with its geometry: both back
+    // ends find fences on the headless driver, so one frame at most is left drawing.
+    ASSERT_NE(r->framePacer.kind(), FramePacer::Kind::None);
+    EXPECT_EQ(r->framePacer.framesInFlight(), 0);
+    TestTexture t(8, 8, [](int, int) { return kSrc; });
+    for (int i = 0; i < 3; i++) {
+        background();
+        for (int n = 0; n < 500; n++) r->renderImage(&t, n % kW, 0, 8, 8, 0, 0);
+        r->swapBuffers();
+        EXPECT_EQ(r->framePacer.framesInFlight(), 1);
+    }
+    background();
+    r->renderImage(&t, 10, 10, 8, 8, 0, 0);
+    expectPixel(12, 12, {200, 100, 50});
+    expectPixel(30, 30, {20, 40, 80});
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RendererTest, ::testing::Values(false, true),

@@ -33,47 +33,60 @@ struct LooseToken {
     tagEXP exp() { return tagEXP{bytes.data()}; }
 };
 
+// The slots checked are those the routine tables fill with a filler (a condition that holds or
+// does not, an expression that gives 0), hold empty, or do not reach; a slot that has a routine of
+// its own is left to the tests of that routine.
 TEST(EventDispatch, ConditionsReachTheirTablesAndFillers) {
+    enum Answer { NO, YES, ROUTINE };  // ROUTINE: the slot has a routine of its own, not a filler
     struct Case {
         int type, number;
-        bool trigger, plain;
+        Answer trigger, plain;
     };
     const Case cases[] = {
-        {-1, -1, true, true},     // always holds
-        {-1, -2, false, false},   // never holds
-        {-3, -4, true, false},    // frame: true as a trigger only
-        {-3, -8, true, false},
-        {-3, -7, false, false},
-        {-6, -9, true, false},    // keyboard and mouse
-        {-6, -11, true, false},
-        {-6, -12, true, false},
-        {-6, -10, false, false},
-        {-6, -13, false, false},  // beyond the table
-        {-2, -9, false, false},
-        {-5, -23, false, false},
-        {-7, -1, false, false},
-        {2, -81, false, false},   // a kind's own
-        {2, -40, false, false},   // common
-        {7, -82, false, false},   // beyond the counter's own table
-        {3, -81, false, false},   // text: no own conditions
-        {0, -1, false, false},    // empty entries
-        {8, -1, false, false},
-        {20, -1, false, false},
-        {200, -1, false, false},  // beyond the dispatch tables
-        {-8, -1, false, false},
+        {-1, -1, YES, YES},        // always holds
+        {-1, -2, NO, NO},          // never holds
+        {-1, -15, YES, NO},        // holds as a trigger only
+        {-1, -10, NO, NO},         // group start
+        {-1, -25, NO, NO},         // an OR marker
+        {-3, -4, YES, NO},         // frame: true as a trigger only
+        {-3, -8, YES, ROUTINE},
+        {-3, -7, NO, NO},
+        {-4, -3, ROUTINE, NO},     // timer
+        {-6, -9, YES, NO},         // keyboard and mouse
+        {-6, -11, YES, NO},
+        {-6, -12, YES, NO},
+        {-6, -10, NO, NO},
+        {-6, -13, NO, NO},         // beyond the table
+        {-2, -4, NO, NO},          // sound
+        {-2, -10, NO, NO},         // beyond the table
+        {-5, -9, NO, NO},          // create objects
+        {-7, -1, NO, NO},          // players
+        {2, -81, NO, NO},          // a kind's own
+        {7, -82, NO, NO},          // beyond the counter's own table
+        {3, -81, NO, NO},          // text: no own conditions
+        {0, -1, NO, NO},           // empty entries
+        {8, -1, NO, NO},
+        {20, -1, NO, NO},
+        {200, -1, NO, NO},         // beyond the dispatch tables
+        {-8, -1, NO, NO},
     };
     CRun run(nullptr);
     for (const Case& c : cases) {
         LooseRecord r(condition(c.type, c.number));
-        EXPECT_EQ(eventdispatch::callTriggerCondition(r.evt(), &run, nullptr), c.trigger) << c.type << " " << c.number;
-        EXPECT_EQ(eventdispatch::callCondition(r.evt(), &run), c.plain) << c.type << " " << c.number;
+        if (c.trigger != ROUTINE)
+            EXPECT_EQ(eventdispatch::callTriggerCondition(r.evt(), &run, nullptr), c.trigger == YES)
+                << c.type << " " << c.number;
+        if (c.plain != ROUTINE)
+            EXPECT_EQ(eventdispatch::callCondition(r.evt(), &run), c.plain == YES) << c.type << " " << c.number;
     }
 }
 
 TEST(EventDispatch, ExpressionsWithoutARoutineGiveZero) {
     const std::pair<int, int> codes[] = {
-        {-2, 3}, {-2, 11}, {-7, 2}, {-6, 2}, {-3, 18}, {-3, 19}, {-4, 4}, {2, 0}, {2, 31}, {2, 83},
-        {3, 84}, {4, 80}, {9, 82}, {8, 80}, {20, 0}, {200, 1}, {-9, 0},
+        {-1, 25}, {-1, 27},  // the system's filler that gives 0
+        {-1, 36}, {-1, 55}, {-2, 3}, {-2, 11}, {-7, 2}, {-6, 2}, {2, 0},  // empty slots
+        {-3, 19}, {-6, 3}, {7, 85},  // beyond their tables
+        {4, 80}, {8, 80}, {20, 0}, {200, 1}, {-9, 0},  // types without tables
     };
     CRun run(nullptr);
     for (auto [type, number] : codes) {
@@ -239,9 +252,9 @@ TEST_F(ExtensionForwarding, ConditionsAskEverySelectedInstanceAndKeepThoseThatHo
 
     // A common condition number is not the extension's.
     newEvaluation();
-    probes[0]->conditions.clear();
-    EXPECT_FALSE(eventdispatch::callCondition(linked->record(2, 0), run));
-    EXPECT_TRUE(probes[0]->conditions.empty());
+    for (Probe* p : probes) p->conditions.clear();
+    eventdispatch::callCondition(linked->record(2, 0), run);
+    for (Probe* p : probes) EXPECT_TRUE(p->conditions.empty());
 }
 
 TEST_F(ExtensionForwarding, TriggersAskTheTriggeringInstanceOnly) {
@@ -307,8 +320,9 @@ TEST_F(ExtensionForwarding, ExpressionsReadOneInstanceOrGiveZero) {
     for (Probe* p : probes) p->answersValue = false;
     EXPECT_EQ(evaluate(own), 0) << "no value";
     EXPECT_EQ(evaluate(none), 0) << "a type without instances";
+    // A common expression number is not the extension's.
     for (Probe* p : probes) p->expressions.clear();
-    EXPECT_EQ(evaluate(common), 0);
+    evaluate(common);
     for (Probe* p : probes) EXPECT_TRUE(p->expressions.empty());
 }
 

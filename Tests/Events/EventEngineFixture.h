@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,15 @@ private:
 // The event loop steps, with the extension objects' turn in the loop.
 class EngineParts : public CEventLoopParts {
 public:
+    std::function<void(CRun&)> atFirstTimers;  // called once, at the first timer step
+    void compute_TimerEvents(CRun& run) override {
+        if (atFirstTimers) {
+            std::function<void(CRun&)> call = std::move(atFirstTimers);
+            atFirstTimers = nullptr;
+            call(run);
+        }
+        CEventLoopParts::compute_TimerEvents(run);
+    }
     void handleObject(CRun& run, CObject* ho) override {
         CEventLoopParts::handleObject(run, ho);
         if (auto* e = dynamic_cast<CExtension*>(ho))
@@ -146,10 +156,14 @@ inline EventRecord record(int oi, int32_t v) { return record(oi, number(v)); }
 inline EventRecord ownAction(int num, int oi, int32_t v = 0) { return action(KIND, 80 + num, oi, {arg(number(v))}); }
 inline EventRecord orMarker(bool logical) { return condition(-1, logical ? -25 : -24); }
 
-// The frame: `counts` instances of A then of B, placed at the frame start.
+// The frame: `counts` instances of A then of B, placed at the frame start. With `fadeIn` the frame
+// opens with a fade-in that ends at once: the instances, held back while it runs, are made at its
+// end, and they answer from the frame's start on; what they ran until the frame was handed to the
+// test is in `startLog`; `inOpeningLoop` is called at the timer step of the loop the fade-in runs.
 class EngineFrame {
 public:
-    explicit EngineFrame(EventProgramWriter program, int countA = 3, int countB = 2) {
+    explicit EngineFrame(EventProgramWriter program, int countA = 3, int countB = 2, bool fadeIn = false,
+                         const std::function<void(CRun&)>& inOpeningLoop = {}) {
         Tally::made().clear();
         Tally::log().clear();
         EXPECT_TRUE(CExtLoad::setMaker(TABLE_NAME, CExtMaker{[]() -> CRunExtension* { return new Tally(); },
@@ -160,11 +174,20 @@ public:
             f.objects.push_back({10 + i, i < countA ? A : B, 10 * i, 10 * i, 0, 0, 0});
         f.extensions = {{0, TABLE_NAME, u""}};
         f.extensionMaxHandles = 1;
+        f.fadeIn = fadeIn;
         program.qualifiers = {{QUALIFIER, KIND}};
         // The condition counts of the system types -7 to -1, which size their event slots.
         const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
         for (int k = 0; k < 7; k++) program.nConditions[static_cast<size_t>(k)] = systemConditions[k];
-        linked = std::make_unique<LinkedRun>(f, program);
+        std::function<void(CRunApp&)> arm;
+        if (fadeIn) {
+            arm = [&](CRunApp& app) {
+                Tally::run() = app.run.get();
+                app.run->setParts(&parts);
+                parts.atFirstTimers = inOpeningLoop;
+            };
+        }
+        linked = std::make_unique<LinkedRun>(f, program, arm);
         run = linked->run;
         EXPECT_NE(run, nullptr);
         if (run == nullptr) return;
@@ -172,6 +195,7 @@ public:
         Tally::run() = run;
         run->setParts(&parts);
         // The frame's opening tick ran with the values not set yet.
+        startLog = Tally::log();
         Tally::log().clear();
     }
     ~EngineFrame() {
@@ -212,6 +236,7 @@ public:
     }
 
     EngineParts parts;
+    std::vector<Ran> startLog;
     std::unique_ptr<LinkedRun> linked;
     CRun* run = nullptr;
     CEventProgram* prog = nullptr;

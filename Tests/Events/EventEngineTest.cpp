@@ -210,4 +210,42 @@ TEST(EventEngine, ObjectsCreatedDuringTheFrameTakeTheirTypesEventLists) {
     EXPECT_EQ(ran, want);
 }
 
+EventRecord addGlobal(int n, int32_t v) { return action(-1, 5, -1, {eventparam::shortValue(50, n), arg(number(v))}); }
+
+TEST(EventEngine, AfterTheLinkThatEndsAFadeInActionsTakeTheInstancesOfTheirType) {
+    EventProgramWriter w;
+    // Raised for the system in the frame's opening loop, while A's instances are held back by the
+    // fade-in: the loop's one action run on A finds no instance.
+    w.event({condition(-1, -15)}, {addGlobal(0, 1), record(A, 1)});
+    // Every tick, once the fade-in has ended and the program is linked again.
+    w.event({always()}, {record(A, 2)});
+    w.event({always(), atLeast(A, 0)}, {record(A, 3)});
+    EngineFrame f(w, 3, 2, true, [](CRun& run) { run.rhEvtProg->handle_GlobalEvents(evrec::makeCode(-1, -15)); });
+    ASSERT_NE(f.run, nullptr);
+    ASSERT_EQ(f.instances(A).size(), 3u);
+    EXPECT_EQ(f.linked->app->getGlobalValueAt(0)->getInt(), 1);  // the opening loop ran the raised event
+    const std::vector<Ran> everyTick = expected(f, {{{A, 0}, 2}, {{A, 1}, 2}, {{A, 2}, 2}, {{A, 0}, 3}, {{A, 1}, 3}, {{A, 2}, 3}});
+    EXPECT_EQ(f.startLog, everyTick) << "the first tick after the link";
+    EXPECT_EQ(f.ranOnTick(), everyTick);
+}
+
+TEST(EventEngine, AnEventPushedByAnInstanceDestroyedBeforeItRunsIsDropped) {
+    EventProgramWriter w;
+    w.event({raised(A)}, {record(A, valueOf(A))});
+    EngineFrame f(w);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20, 30});
+    CObject* doomed = f.instances(A)[0]->host();
+    CObject* other = f.instances(A)[2]->host();
+    doomed->pushEvent(CND_RAISED, 0);
+    other->pushEvent(CND_RAISED, 0);
+    // The deferred deletion frees the instance while its event waits for the next tick.
+    f.run->destroy_Add(doomed->hoNumber);
+    f.run->destroy_List();
+    ASSERT_EQ(f.instances(A).size(), 2u);
+    for (const CEventProgram::PushedEvent& e : f.prog->rh2PushedEvents)
+        ASSERT_FALSE(e.code != 0 && e.object == doomed) << "a pending event names the freed instance";
+    EXPECT_EQ(f.ranOnTick(), (std::vector<Ran>{{f.tally(other)->id, 30}}));
+}
+
 }  // namespace

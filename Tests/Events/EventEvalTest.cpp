@@ -32,7 +32,9 @@ TEST(EventEval, RestrictionsOverRunsOfTicks) {
         // The frame time crosses 655.36 s, where the hundredths leave 16 bits.
         {"every 500 ms across 655.36 s", {every(500)}, {}, 60, 655000, 20, {1, 26, 51}},
         // The next run's time comes out as 0 modulo 65536.
-        {"every 500 ms from 654.86 s", {every(500)}, {}, 60, 654860, 20, {1, 27, 52}},
+        {"every 500 ms from 654.86 s", {every(500)}, {}, 60, 654860, 20, {1, 26, 51}},
+        // False for 400 s, more than the 327.68 s a 16-bit difference of hundredths spans.
+        {"every 2 s after a false spell of 400 s", {every(2000)}, {1, 402, 403, 404}, 404, 1000, 1000, {1, 402, 404}},
         {"every 40 s", {every(40000)}, {}, 100, 1000, 1000, {1, 41, 81}},
         // Periods are held to 327.67 s; the counter wraps between the runs.
         {"every 10000 s", {every(10000000)}, {}, 70, 10000, 10000, {1, 34, 67}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ struct LinkFrame {
     bool unicode = false;
     std::vector<ExtensionRecord> extensions;
     int extensionMaxHandles = 0;
+    // The frame opens with a fade-in; none can be made here, so it ends at once: the frame's
+    // opening loop runs under it, the held-back objects are made and the program is linked again.
+    bool fadeIn = false;
 };
 
 inline std::vector<uint8_t> objectInfos(const std::vector<LinkType>& types) {
@@ -58,7 +62,9 @@ struct LinkedRun {
     CRun* run = nullptr;
     CEventProgram* prog = nullptr;
 
-    LinkedRun(const LinkFrame& frame, const EventProgramWriter& program) {
+    // `beforePlay` is called with the started application before its frame starts.
+    LinkedRun(const LinkFrame& frame, const EventProgramWriter& program,
+              const std::function<void(CRunApp&)>& beforePlay = {}) {
         AppDescription d = plainApplication(1, frame.unicode);
         d.objectInfos = objectInfos(frame.types);
         if (!frame.extensions.empty()) {
@@ -67,10 +73,12 @@ struct LinkedRun {
         }
         d.frames[0].levelObjects = frame.objects;
         d.frames[0].events = program.body();
+        if (frame.fadeIn) d.frames[0].fadeIn = std::vector<uint8_t>{1};
         app = loadedApp(d);
         if (!app) return;
         app->startApplication();
         app->run->setClock(&clock);
+        if (beforePlay) beforePlay(*app);
         if (!app->playApplication(false)) return;
         run = app->run.get();
         prog = run->rhEvtProg;

@@ -90,6 +90,9 @@ TEST(SystemConditions, AGroupPointerThatNamesNoGroupStartChangesNothing) {
     EventProgramWriter w;
     w.event({always()}, {action(-1, 7, -1, {groupPointer()})});
     w.event({always()}, {addGlobal(0, 1)});
+    w.event({condition(-1, -10, -1, {groupFlags(0)})});  // 2
+    w.event({always()}, {addGlobal(1, 1)});
+    w.event({condition(-1, -11)});
     Frame f(w);
     ASSERT_NE(f.prog, nullptr);
     tagEVP param = f.group(0).firstAction().firstParam();
@@ -99,7 +102,18 @@ TEST(SystemConditions, AGroupPointerThatNamesNoGroupStartChangesNothing) {
     }
     pointAtGroup(param, f.group(1));  // an event, not a group start
     f.tick();
-    EXPECT_EQ(f.global(0), 5);
+    // Inside the group start, at its first condition, or one byte before or after it.
+    tagEVG start = f.group(2);
+    for (const uint8_t* at : {start.p + 1, start.p + tagEVG::HEADER, start.p - 1}) {
+        param.writeInt(0, static_cast<int32_t>(at - param.p));
+        f.tick();
+    }
+    EXPECT_EQ(f.global(0), 8);
+    EXPECT_EQ(f.global(1), 8);
+    pointAtGroup(param, start);  // the group start itself
+    f.tick();
+    EXPECT_EQ(f.global(0), 9);
+    EXPECT_EQ(f.global(1), 8);
 }
 
 EventRecord startLoop(std::u16string_view name, int32_t count) {

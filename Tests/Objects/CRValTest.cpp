@@ -39,8 +39,18 @@ TEST(CRVal, StartsFromTheDefinition) {
     mine += u" later";
     EXPECT_EQ(rv.getString(9), u"set");
 
-    rv.rvValueFlags |= 1u << 31;
-    EXPECT_LT(static_cast<int32_t>(rv.rvValueFlags), 0);
+    // Made again for another object, it keeps nothing of the first: every flag (31 too) is clear,
+    // and only the definition's values and strings are there.
+    rv.rvValueFlags = 0xFFFFFFFFu;
+    rv.getValue(20)->forceInt(4);
+    rv.getValue(0)->forceInt(4);
+    rv.initWithHO(nullptr, &oc, nullptr);
+    EXPECT_EQ(rv.rvValueFlags, 0u);
+    EXPECT_EQ(rv.getValue(0)->getInt(), 7);
+    EXPECT_EQ(rv.rvValues[20], nullptr);
+    EXPECT_EQ(rv.rvValues[5], nullptr);
+    EXPECT_EQ(rv.rvStrings[9], nullptr);
+    EXPECT_EQ(rv.getString(0), u"a");
 }
 
 TEST(CRVal, IndicesOutsideTheSlotsTouchNothing) {

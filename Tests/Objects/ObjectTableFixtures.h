@@ -28,6 +28,8 @@ struct Type {
     std::vector<int32_t> values;
     uint16_t flags2 = VISIBLE;
     int32_t identifier = 0;
+    gvdwriter::Bytes animations;  // animationBlock()
+    gvdwriter::Bytes movements;   // movementBlock()
 };
 
 inline std::vector<uint8_t> objectInfos(const std::vector<Type>& types) {
@@ -38,6 +40,8 @@ inline std::vector<uint8_t> objectInfos(const std::vector<Type>& types) {
         def.flags2 = t.flags2;
         def.identifier = t.identifier;
         if (!t.values.empty()) def.values = gvdwriter::valuesBlock(t.values);
+        def.animations = t.animations;
+        def.movements = t.movements;
         infos.push_back({t.handle, t.kind, t.oiFlags, 0, 0, t.name, def.bytes()});
     }
     DataWriter w;
@@ -60,9 +64,12 @@ struct PlayedApp {
     std::unique_ptr<CRunApp> app;
     CRun* run = nullptr;
 
-    PlayedApp(const std::vector<Type>& types, const std::vector<FrameDescription>& frames) {
+    // `imageBank` is the body of the image bank chunk, none when empty.
+    PlayedApp(const std::vector<Type>& types, const std::vector<FrameDescription>& frames,
+              std::vector<uint8_t> imageBank = {}) {
         AppDescription d = plainApplication(static_cast<int>(frames.size()));
         d.objectInfos = objectInfos(types);
+        d.imageBank = std::move(imageBank);
         for (size_t i = 0; i < frames.size(); i++) {
             std::u16string name = d.frames[i].name;
             d.frames[i] = frames[i];

@@ -14,7 +14,7 @@ using nlohmann::json;
 
 TEST(DemoInput, TheControlsFrameShowsTheStickAndBothFireButtons) {
     TempFolder tmp;
-    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--frame", "3", "--dump",
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--frame", "4", "--dump",
                                 tmp.file("state.json"), GVD_DEMO_FILE});
     ASSERT_EQ(r.status, 0) << r.errors;
     json j = json::parse(readText(tmp.file("state.json")));

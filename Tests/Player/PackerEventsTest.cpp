@@ -155,15 +155,7 @@ TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
         {"parentheses too deep", expression(deep.c_str()), "nests deeper than 64"},
         {"negations too deep", expression(negations.c_str()), "nests deeper than 64"},
     };
-    for (const Case& c : cases) {
-        TempFolder tmp;
-        writeJson(tmp.file("game.json"), gameWithEvents(c.events, true));
-        PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
-        EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
-        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.what << ": " << r.errors;
-        EXPECT_FALSE(std::filesystem::exists(tmp.file("game.gvd"))) << c.what;
-    }
+    for (const Case& c : cases) expectPackerRefuses(gameWithEvents(c.events, true).dump(), c.what, c.says);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Running the gvdrun and gvdpack binaries from tests: exit status and what it wrote on stderr.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -68,4 +69,19 @@ struct TempFolder {
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Packs the description and expects the packer to refuse it: exit status 1, one line on stderr that
+// says `says`, and no data file left behind.
+inline void expectPackerRefuses(const std::string& description, const std::string& what, const std::string& says) {
+    TempFolder tmp;
+    {
+        std::ofstream out(tmp.file("game.json"));
+        out << description;
+    }
+    PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_EQ(r.errorLines(), 1) << what << ": " << r.errors;
+    EXPECT_NE(r.errors.find(says), std::string::npos) << what << ": " << r.errors;
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("game.gvd"))) << what;
 }

@@ -4,11 +4,13 @@
 // "frameRate", "borderColour", "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
 // "images": [ {"handle", "xSpot", "ySpot", "palette": {"c": "#RRGGBB", ...}, "rows": ["c.c", ...]} ],
-// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop", "obstacle", "collision", ...} ],
+// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop" | "active", "obstacle", "collision", ...} ],
 // "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
 //              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
-//                           "backdrops": [ {"object", "x", "y"} ]} ],
-//              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] }; colours are "#RRGGBB".
+//                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ],
+//              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] };
+// colours are "#RRGGBB". An active has "animations": [ {"number", "directions": [ {"direction",
+// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ] and "angleFollowsDirection".
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
@@ -29,6 +31,7 @@
 #include "AppWriter.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
+#include "FontWriter.h"
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "StringUtilities.h"
@@ -185,9 +188,220 @@ bool readQuickBackdrop(const json& o, const std::vector<ImageSize>& images, gvdw
     return true;
 }
 
-// The object infos: quick backdrops and backdrops. Their handles go into `handles`.
+// ---------------------------------------------------------------------------------------------
+// Actives
+
+constexpr int MAX_ANIMATION = 63;       // animation numbers the packer writes
+constexpr int MAX_FRAMES = 255;
+constexpr uint16_t VISIBLE_AT_START = 0x8, ANGLE_FOLLOWS_DIRECTION = 0x40;
+
+bool readDirection(const json& d, const std::vector<ImageSize>& images, int& number, gvdwriter::AnimDirection& dir,
+                   std::string& error) {
+    if (!d.is_object()) return error = "each direction must be a JSON object", false;
+    for (const auto& [key, value] : d.items())
+        if (key != "direction" && key != "minSpeed" && key != "maxSpeed" && key != "repeat" && key != "loop" &&
+            key != "frames")
+            return error = "unknown field " + key + " of a direction", false;
+    if (!readInt(d, "direction", number, error) || !readInt(d, "minSpeed", dir.minSpeed, error) ||
+        !readInt(d, "maxSpeed", dir.maxSpeed, error) || !readInt(d, "repeat", dir.repeat, error) ||
+        !readInt(d, "loop", dir.repeatFrame, error))
+        return false;
+    if (number < 0 || number > 31) return error = "directions go from 0 (right) to 31", false;
+    if (dir.minSpeed < 0 || dir.minSpeed > 100 || dir.maxSpeed < 0 || dir.maxSpeed > 100)
+        return error = "animation speeds go from 0 to 100", false;
+    if (dir.repeat < 0 || dir.repeat > 32767) return error = "repeat goes from 0 (forever) to 32767", false;
+    if (!d.contains("frames") || !d["frames"].is_array() || d["frames"].empty() || d["frames"].size() > MAX_FRAMES)
+        return error = "each direction needs 1 to " + std::to_string(MAX_FRAMES) + " frames", false;
+    for (const json& f : d["frames"]) {
+        long long handle = 0;
+        if (!f.is_number_integer() || findImage(images, static_cast<int>(handle = f.get<long long>())) == nullptr)
+            return error = "frame of unknown image " + f.dump(), false;
+        dir.frames.push_back(static_cast<int16_t>(handle));
+    }
+    if (dir.repeatFrame < 0 || dir.repeatFrame >= static_cast<int>(dir.frames.size()))
+        return error = "loop is the number of a frame of the direction, from 0", false;
+    return true;
+}
+
+// An active: its animations, with their directions and frames, and whether its angle follows its
+// direction. It gets a movement slot, an animation part and a sprite.
+bool readActive(const json& o, const std::vector<ImageSize>& images, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    std::u16string name;
+    bool angleFollows = false;
+    if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
+        !readBool(o, "angleFollowsDirection", angleFollows, error))
+        return false;
+    if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
+    info.type = objtype::active;
+    info.name = name;
+    if (!o.contains("animations") || !o["animations"].is_array() || o["animations"].empty())
+        return error = "an active needs a non-empty array of animations", false;
+    std::vector<std::optional<Animation>> anims;
+    for (const json& a : o["animations"]) {
+        int number = -1;
+        if (!a.is_object()) return error = "each animation must be a JSON object", false;
+        for (const auto& [key, value] : a.items())
+            if (key != "number" && key != "directions") return error = "unknown field " + key + " of an animation", false;
+        if (!readInt(a, "number", number, error)) return false;
+        if (number < 0 || number > MAX_ANIMATION)
+            return error = "animation numbers go from 0 to " + std::to_string(MAX_ANIMATION), false;
+        if (anims.size() <= static_cast<size_t>(number)) anims.resize(static_cast<size_t>(number) + 1);
+        if (anims[static_cast<size_t>(number)]) return error = "animation " + std::to_string(number) + " is given twice", false;
+        Animation anim;
+        if (!a.contains("directions") || !a["directions"].is_array() || a["directions"].empty())
+            return error = "animation " + std::to_string(number) + " needs a non-empty array of directions", false;
+        for (const json& d : a["directions"]) {
+            int dirNumber = -1;
+            AnimDirection dir;
+            if (!readDirection(d, images, dirNumber, dir, error)) return error = "animation " + std::to_string(number) + ": " + error, false;
+            if (anim.directions[static_cast<size_t>(dirNumber)])
+                return error = "animation " + std::to_string(number) + ": direction " + std::to_string(dirNumber) + " is given twice", false;
+            anim.directions[static_cast<size_t>(dirNumber)] = std::move(dir);
+        }
+        anims[static_cast<size_t>(number)] = std::move(anim);
+    }
+    ObjectDefinition def;
+    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
+    def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
+    def.animations = animationBlock(anims);
+    // Offsets inside the animations are 16-bit.
+    if (def.animations.size() > 32767) return error = "the animations of an active take more than 32767 bytes", false;
+    info.definition = def.bytes();
+    return true;
+}
+
+// Fonts, texts, counters, scores and lives
+
+// The font bank: {"handle", "face", "size", "bold", "italic"}.
+bool readFonts(const json& j, AppDescription& app, std::string& error) {
+    if (!j.contains("fonts")) return true;
+    if (!j["fonts"].is_array()) return error = "fonts must be an array", false;
+    std::vector<gvdwriter::FontRecord> records;
+    for (const json& f : j["fonts"]) {
+        if (!f.is_object()) return error = "each font must be a JSON object", false;
+        gvdwriter::FontRecord r;
+        bool bold = false, italic = false;
+        int size = 12;
+        if (!readInt(f, "handle", r.handle, error) || !readText(f, "face", r.faceName, error) ||
+            !readInt(f, "size", size, error) || !readBool(f, "bold", bold, error) || !readBool(f, "italic", italic, error))
+            return false;
+        if (r.handle < 0 || r.handle > 0x7FFF) return error = "font handles go from 0 to 32767", false;
+        if (size < 1 || size > 1024) return error = "font sizes go from 1 to 1024", false;
+        if (r.faceName.size() > 31) return error = "font faces have at most 31 characters", false;
+        r.height = -size;
+        r.weight = bold ? 700 : 400;
+        r.italic = italic ? 1 : 0;
+        records.push_back(r);
+    }
+    app.fontBank = gvdwriter::fontBankBody(records, app.unicode);
+    return true;
+}
+
+// The players' score and lives at the start: {"score", "lives"}.
+bool readPlayers(const json& j, AppDescription& app, std::string& error) {
+    if (!j.contains("players")) return true;
+    return readInt(j["players"], "score", app.header.score, error) && readInt(j["players"], "lives", app.header.lives, error);
+}
+
+bool isShownObject(const std::string& type) {
+    return type == "text" || type == "counter" || type == "score" || type == "lives";
+}
+
+bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& images, std::vector<int16_t>& out,
+                  std::string& error) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_array()) return error = std::string(key) + " must be an array of image handles", false;
+    for (const json& h : o[key]) {
+        if (!h.is_number_integer() || findImage(images, static_cast<int>(h.get<long long>())) == nullptr)
+            return error = std::string(key) + " names an unknown image", false;
+        out.push_back(static_cast<int16_t>(h.get<long long>()));
+    }
+    return true;
+}
+
+// A text's paragraphs, or the display of a counter, score or lives object: its definition.
+bool readShownObject(const json& o, const std::string& type, const std::vector<ImageSize>& images, bool unicode,
+                     gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    ObjectDefinition def;
+    def.oeFlags = oeflags::sprites;
+    def.flags2 = 0x8;  // visible at start
+    int32_t width = 0, height = 0;
+    if (!readInt(o, "width", width, error) || !readInt(o, "height", height, error)) return false;
+    if (width < 0 || height < 0 || width > 1024 || height > 1024) return error = "boxes go from 0 to 1024 pixels", false;
+    if (type == "text") {
+        info.type = objtype::text;
+        std::vector<TextParagraph> paragraphs;
+        for (const json& p : o.value("paragraphs", json::array())) {
+            if (!p.is_object()) return error = "each paragraph must be a JSON object", false;
+            TextParagraph t;
+            if (!readText(p, "text", t.text, error) || !readInt(p, "font", t.font, error) ||
+                !readColour(p, "colour", t.color, error))
+                return false;
+            std::string align = p.value("align", std::string("left")), vertical = p.value("vertical", std::string("top"));
+            if (align != "left" && align != "centre" && align != "right") return error = "align is left, centre or right", false;
+            if (vertical != "top" && vertical != "centre" && vertical != "bottom")
+                return error = "vertical is top, centre or bottom", false;
+            t.flags = (align == "centre" ? 1 : align == "right" ? 2 : 0) | (vertical == "centre" ? 4 : vertical == "bottom" ? 8 : 0);
+            paragraphs.push_back(t);
+        }
+        def.kindData = textsBlock(width, height, paragraphs, unicode);
+        info.definition = def.bytes();
+        return true;
+    }
+    info.type = type == "counter" ? objtype::counter : type == "score" ? objtype::score : objtype::lives;
+    static const char* const kinds[] = {"hidden", "digits", "vbar", "hbar", "images", "text"};
+    std::string kind = o.value("display", std::string("digits"));
+    CounterDisplay d;
+    d.cx = width, d.cy = height;
+    d.displayType = -1;
+    for (int k = 0; k < 6; k++)
+        if (kind == kinds[k]) d.displayType = k;
+    if (d.displayType < 0) return error = "display is hidden, digits, vbar, hbar, images or text", false;
+    bool reverse = false, gradient = false, vertical = false;
+    if (!readInt(o, "player", d.player, error) || !readInt(o, "flags", d.displayFlags, error) ||
+        !readInt(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
+        !readColour(o, "colour2", d.color2, error) || !readBool(o, "reverse", reverse, error) ||
+        !readBool(o, "gradient", gradient, error) || !readBool(o, "vertical", vertical, error) ||
+        !imageHandles(o, "images", images, d.frames, error))
+        return false;
+    if (d.player < 0 || d.player > 4) return error = "players go from 1 to 4", false;
+    if (reverse) d.displayFlags |= 0x100;
+    d.fillType = gradient ? 2 : 1;
+    d.gradientFlags = vertical ? 1 : 0;
+    def.kindData = d.bytes();
+    if (info.type == objtype::counter) {
+        int32_t value = 0, mini = 0, maxi = 0;
+        if (!readInt(o, "value", value, error) || !readInt(o, "min", mini, error) || !readInt(o, "max", maxi, error))
+            return false;
+        def.counterValues = counterValuesBlock(value, mini, maxi);
+    }
+    info.definition = def.bytes();
+    return true;
+}
+
+// The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
+bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
+                      std::string& error) {
+    for (const json& b : l.value("objects", json::array())) {
+        if (!b.is_object()) return error = "each frame object must be a JSON object", false;
+        LevelObjectRecord lo;
+        lo.handle = static_cast<int>(objects.size());
+        lo.layer = layer;
+        if (!readInt(b, "object", lo.oiHandle, error) || !readInt(b, "x", lo.x, error) || !readInt(b, "y", lo.y, error))
+            return false;
+        if (std::find(handles.begin(), handles.end(), lo.oiHandle) == handles.end())
+            return error = "frame object of unknown object " + std::to_string(lo.oiHandle), false;
+        objects.push_back(lo);
+    }
+    return true;
+}
+
+// The object infos: quick backdrops, backdrops, texts, counters, scores and lives, whose handles go
+// into `handles`, and actives, whose handles go into `actives`.
 bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
-                 std::string& error) {
+                 std::vector<int>& actives, std::string& error) {
     using namespace gvdwriter;
     if (!j.contains("objects")) return true;
     if (!j["objects"].is_array()) return error = "objects must be an array", false;
@@ -195,8 +409,18 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     for (const json& o : j["objects"]) {
         if (!o.is_object()) return error = "each object must be a JSON object", false;
         std::string type = o.value("type", std::string());
-        if (type != "quickBackdrop" && type != "backdrop")
-            return error = "objects must be of type \"quickBackdrop\" or \"backdrop\"", false;
+        if (type == "active") {
+            ObjectInfo info;
+            if (!readActive(o, images, info, error)) return false;
+            if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
+                std::find(actives.begin(), actives.end(), info.handle) != actives.end())
+                return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
+            actives.push_back(info.handle);
+            infos.push_back(std::move(info));
+            continue;
+        }
+        if (type != "quickBackdrop" && type != "backdrop" && !isShownObject(type))
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -204,13 +428,16 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             !readInt(o, "obstacle", obstacle, error))
             return false;
         if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
-        if (std::find(handles.begin(), handles.end(), info.handle) != handles.end())
+        if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
+            std::find(actives.begin(), actives.end(), info.handle) != actives.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
         if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
         std::string collision = o.value("collision", std::string("box"));
         if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
         int colMode = collision == "box" ? 1 : 0;
-        if (type == "quickBackdrop") {
+        if (isShownObject(type)) {
+            if (!readShownObject(o, type, images, app.unicode, info, error)) return false;
+        } else if (type == "quickBackdrop") {
             info.type = objtype::quickBackdrop;
             QuickBackdrop q;
             q.obstacleType = obstacle;
@@ -235,8 +462,30 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     return true;
 }
 
+// The actives each layer places, as level objects after `objects`.
+bool readActivePlacements(const json& f, const std::vector<int>& actives, std::vector<LevelObjectRecord>& objects,
+                          std::string& error) {
+    int layerIndex = 0;
+    for (const json& l : f["layers"]) {
+        for (const json& a : l.value("actives", json::array())) {
+            if (!a.is_object()) return error = "each placed active must be a JSON object", false;
+            LevelObjectRecord lo;
+            lo.handle = static_cast<int>(objects.size());
+            lo.layer = layerIndex;
+            if (!readInt(a, "object", lo.oiHandle, error) || !readInt(a, "x", lo.x, error) || !readInt(a, "y", lo.y, error))
+                return false;
+            if (std::find(actives.begin(), actives.end(), lo.oiHandle) == actives.end())
+                return error = "placed active of unknown active object " + std::to_string(lo.oiHandle), false;
+            objects.push_back(lo);
+        }
+        layerIndex++;
+    }
+    return true;
+}
+
 // The frame's layers and their backdrops, as layer records and level objects in layer order.
-bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription& frame, std::string& error) {
+bool readLayers(const json& f, const std::vector<int>& handles, const std::vector<int>& actives, FrameDescription& frame,
+                std::string& error) {
     if (!f.contains("layers")) return true;
     if (!f["layers"].is_array() || f["layers"].empty()) return error = "layers must be a non-empty array", false;
     std::vector<LayerRecord> layers;
@@ -268,8 +517,11 @@ bool readLayers(const json& f, const std::vector<int>& handles, FrameDescription
             objects.push_back(lo);
         }
         layer.nBkdLOs = static_cast<int32_t>(objects.size()) - layer.firstLOIndex;
+        if (!readFrameObjects(l, handles, static_cast<int>(layers.size()), objects, error)) return false;
         layers.push_back(layer);
     }
+    // The actives follow every layer's backdrops, so that each layer's backdrops stay together.
+    if (!readActivePlacements(f, actives, objects, error)) return false;
     frame.layers = layers;
     frame.levelObjects = objects;
     return true;
@@ -591,8 +843,10 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         }
     }
     std::vector<ImageSize> images;
-    std::vector<int> handles;
-    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, error)) return false;
+    std::vector<int> handles, actives;
+    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error) ||
+        !readFonts(j, app, error) || !readPlayers(j, app, error))
+        return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
         return error = "the game needs at least one frame", false;
     for (const json& f : j["frames"]) {
@@ -601,7 +855,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, frame, error) || !readEvents(f, app, frame, error) ||
+            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, frame, error) ||
             !readJoystick(f, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;

@@ -7,6 +7,17 @@ int bytesPerPixel(int format) { return format == 0 ? 4 : format == 3 ? 3 : 2; }
 uint32_t bits(uint32_t channel, int width) { return (channel * ((1u << width) - 1) + 127) / 255; }
 }  // namespace
 
+ImageRecord solidImage(int handle, int width, int height, int xSpot, int ySpot, uint32_t argb) {
+    ImageRecord image;
+    image.handle = handle;
+    image.width = width;
+    image.height = height;
+    image.xSpot = xSpot;
+    image.ySpot = ySpot;
+    image.argb.assign(static_cast<size_t>(width > 0 && height > 0 ? width * height : 0), argb);
+    return image;
+}
+
 std::vector<uint8_t> packImagePixels(const ImageRecord& image) {
     int bpp = bytesPerPixel(image.format);
     size_t stride = (static_cast<size_t>(image.width) * bpp + 3) & ~size_t(3);

@@ -16,6 +16,9 @@ struct ImageRecord {
     std::vector<uint32_t> argb;
 };
 
+// An image of one colour, of the size and hot spot given: a bank image whose box is known.
+ImageRecord solidImage(int handle, int width, int height, int xSpot = 0, int ySpot = 0, uint32_t argb = 0xFFFFFFFF);
+
 // The pixel rows of the record in its format, each row padded to a multiple of 4 bytes.
 std::vector<uint8_t> packImagePixels(const ImageRecord& image);
 // One record: its 22-byte header and the zlib stream of its pixels.

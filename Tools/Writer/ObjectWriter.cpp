@@ -96,6 +96,13 @@ Bytes animationBlock(const std::vector<std::optional<Animation>>& animations) {
     return append(w, body.bytes).bytes;
 }
 
+Animation animationOf(std::initializer_list<int> dirs, const AnimDirection& direction) {
+    Animation a;
+    for (int d : dirs)
+        if (d >= 0 && d < 32) a.directions[static_cast<size_t>(d)] = direction;
+    return a;
+}
+
 Bytes movementBlock(const std::vector<MovementDefinition>& movements, bool unicode) {
     const size_t tableSize = 4 + 16 * movements.size();
     DataWriter data(unicode);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ Bytes stringsBlock(const std::vector<std::u16string>& strings, bool unicode);
 Bytes extensionBlock(int32_t version, int32_t id, int32_t privateValue, const Bytes& data,
                      std::optional<int32_t> size = std::nullopt);
 
-// ---- Animations.
+// ---- Animations. A missing animation or direction is an empty optional (offset 0); an Animation
+// without directions, a direction without frames and a repeat frame outside the frames are written
+// as they stand, as damaged data would hold them.
 struct AnimDirection {
     int minSpeed = 0, maxSpeed = 0, repeat = 0, repeatFrame = 0;
     std::vector<int16_t> frames;
@@ -79,6 +82,8 @@ struct Animation {
     std::array<std::optional<AnimDirection>, 32> directions;
 };
 Bytes animationBlock(const std::vector<std::optional<Animation>>& animations);
+// An animation whose directions `dirs` each play `frames` with the same speeds and repeat rule.
+Animation animationOf(std::initializer_list<int> dirs, const AnimDirection& direction);
 
 // ---- Movements.
 struct MovementDefinition {

@@ -1,0 +1,243 @@
+#include "CServices.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "CBitmap.h"
+#include "CSprite.h"
+#include "CValue.h"
+#include "IFont.h"
+#include "PlatformFont.h"
+#include "PngImage.h"
+#include "StringUtilities.h"
+
+namespace {
+
+constexpr float kMeasureLimit = 100000.0f;
+// Widths are sums of fractional advances: a line fits when it is within this much of the width.
+constexpr float kFitSlack = 0.001f;
+
+bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r'; }
+
+// UTF-16 to code points; a lone surrogate stands for itself.
+void decode(std::u16string_view text, std::vector<char32_t>& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            i++;
+        }
+        out.push_back(c);
+    }
+}
+
+// Control characters other than line ends take no room and are not drawn.
+float advanceOf(platform::Font& font, char32_t c) { return c < 0x20 ? 0.0f : font.glyph(c).advance; }
+
+// Leaves printf in the C locale's number format whatever the process's locale is.
+class CLocale {
+public:
+    CLocale() {
+        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        previous_ = c != static_cast<locale_t>(nullptr) ? uselocale(c) : static_cast<locale_t>(nullptr);
+    }
+    ~CLocale() {
+        if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
+    }
+
+private:
+    locale_t previous_;
+};
+
+std::string format(const char* fmt, double value) {
+    CLocale c;
+    char small[64];
+    int n = std::snprintf(small, sizeof small, fmt, value);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), fmt, value);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+}  // namespace
+
+void CServices::layoutText(std::u16string_view text, platform::Font& font, float maxWidth, float maxHeight,
+                           TextLayout& out) {
+    decode(text, out.chars);
+    out.lines.clear();
+    out.lineHeight = font.lineHeight();
+    const std::vector<char32_t>& s = out.chars;
+    const size_t n = s.size();
+    if (!(maxWidth > 0)) maxWidth = 0;
+    size_t maxLines = out.lineHeight > 0 ? static_cast<size_t>(std::fmin(maxHeight / out.lineHeight, 1e9)) : 0;
+    auto emit = [&](size_t start, size_t end, float width) { out.lines.push_back({start, end, width}); };
+    size_t i = 0;
+    while (i < n && out.lines.size() < maxLines) {
+        const size_t start = i;
+        float width = 0;                        // of the characters before j
+        size_t wordEnd = start;                 // end of the line's last word so far
+        float widthToWord = 0;
+        size_t breakAt = SIZE_MAX;              // the last run of spaces after a word: where the line can end
+        float widthAtBreak = 0;
+        size_t j = start;
+        for (; j < n; j++) {
+            char32_t c = s[j];
+            if (isLineEnd(c)) break;
+            float a = advanceOf(font, c);
+            if (c == U' ') {
+                if (j > start && s[j - 1] != U' ') breakAt = j, widthAtBreak = width;
+                width += a;
+                continue;
+            }
+            if (width + a > maxWidth + kFitSlack && j > start) break;
+            width += a;
+            wordEnd = j + 1;
+            widthToWord = width;
+        }
+        if (j >= n) {
+            emit(start, wordEnd, widthToWord);
+            break;
+        }
+        if (isLineEnd(s[j])) {
+            emit(start, wordEnd, widthToWord);
+            // "\r\n" is one line end; one that ends the text starts no further line.
+            i = (s[j] == U'\r' && j + 1 < n && s[j + 1] == U'\n') ? j + 2 : j + 1;
+            continue;
+        }
+        if (breakAt != SIZE_MAX) {
+            // The line ends before the word that does not fit; the spaces at the break go with it.
+            emit(start, breakAt, widthAtBreak);
+            i = breakAt;
+            while (i < n && s[i] == U' ') i++;
+        } else {
+            // One word wider than the line: broken between its characters.
+            emit(start, j, width);
+            i = j;
+        }
+    }
+    if (out.lines.size() > maxLines) out.lines.resize(maxLines);
+}
+
+int32_t CServices::drawText(CBitmap* bitmap, std::u16string_view text, int16_t flags, const CRect& rect, int32_t color,
+                            IFont* fontObject, int32_t, int32_t) {
+    if (text.empty()) return 0;
+    platform::Font* font = fontObject != nullptr ? fontObject->createFont() : nullptr;
+    float boxWidth = static_cast<float>(int64_t{rect.right} - rect.left);
+    int64_t boxHeight = int64_t{rect.bottom} - rect.top;
+    TextLayout laid;
+    if (font != nullptr) layoutText(text, *font, boxWidth, kMeasureLimit, laid);
+    float h = laid.height();
+    int32_t y;
+    if ((flags & DT_VCENTER) != 0) {
+        float middle = static_cast<float>(rect.top + static_cast<int32_t>(boxHeight / 2));
+        y = doubleToIntSaturated(middle - 0.5f * h);
+    } else if ((flags & DT_BOTTOM) != 0) {
+        y = doubleToIntSaturated(static_cast<float>(rect.bottom) - h);
+    } else {
+        y = rect.top;
+    }
+    if (bitmap != nullptr && bitmap->context && font != nullptr) {
+        float ascender = font->ascender();
+        for (size_t li = 0; li < laid.lines.size(); li++) {
+            const TextLayout::Line& line = laid.lines[li];
+            // Only the lines that fit the rectangle's height.
+            if (static_cast<float>(li + 1) * laid.lineHeight > static_cast<float>(boxHeight) + kFitSlack) break;
+            float pen = static_cast<float>(rect.left);
+            if ((flags & DT_CENTER) != 0)
+                pen += (boxWidth - line.width) / 2;
+            else if ((flags & DT_RIGHT) != 0)
+                pen += boxWidth - line.width;
+            int64_t baseline = int64_t{y} + std::lround(static_cast<float>(li) * laid.lineHeight + ascender);
+            for (size_t k = line.start; k < line.end; k++) {
+                char32_t c = laid.chars[k];
+                if (c < 0x20) continue;
+                const platform::Glyph& g = font->glyph(c);
+                int64_t gx = std::lround(pen) + g.left, gy = baseline - g.top;
+                if (gx > INT32_MIN / 2 && gx < INT32_MAX / 2 && gy > INT32_MIN / 2 && gy < INT32_MAX / 2)
+                    bitmap->drawCoverage(static_cast<int32_t>(gx), static_cast<int32_t>(gy), g.coverage.data(), g.width,
+                                         g.rows, g.width, color);
+                pen += g.advance;
+            }
+        }
+    }
+    return doubleToIntSaturated(static_cast<double>(y) + h);
+}
+
+std::u16string CServices::intToString(int32_t value, int32_t flags) {
+    char digits[16];
+    int n = std::snprintf(digits, sizeof digits, "%i", value);
+    std::string s(digits, n > 0 ? static_cast<size_t>(n) : 0);
+    size_t wanted = static_cast<size_t>(flags & 0xF);
+    if (wanted != 0) {
+        if (s.size() > wanted)
+            s.resize(wanted);
+        else if (s.size() < wanted)
+            s.insert(0, wanted - s.size(), '0');
+    }
+    return asciiToText(s);
+}
+
+std::string CServices::doubleFormat(double value, int32_t flags) {
+    if ((flags & 0x200) == 0) return "%g";
+    int digits = ((flags >> 4) & 0xF) + 1;
+    int decimals;
+    if ((flags & 0x400) != 0)
+        decimals = (flags >> 12) & 0xF;
+    else
+        decimals = (value > -1.0 && value < 1.0) ? digits : -1;
+    std::string fmt = "%";
+    if ((flags & 0x800) != 0) fmt += "0" + std::to_string(decimals > 0 ? digits + 1 : digits);
+    if (decimals >= 0)
+        fmt += "." + std::to_string(decimals) + "f";
+    else
+        fmt += "g";
+    return fmt;
+}
+
+std::u16string CServices::doubleToString(double value, int32_t flags) {
+    return asciiToText(format(doubleFormat(value, flags).c_str(), value));
+}
+
+int32_t CServices::indexOf(std::u16string_view text, char16_t c, int32_t start) {
+    if (start < 0) start = 0;
+    if (static_cast<size_t>(start) >= text.size()) return -1;
+    size_t at = text.find(c, static_cast<size_t>(start));
+    return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+std::unique_ptr<platform::RgbaImage> CServices::imageWithImage(const platform::RgbaImage& image, int32_t width,
+                                                               int32_t height) {
+    auto out = std::make_unique<platform::RgbaImage>();
+    out->width = std::max(width, 0);
+    out->height = std::max(height, 0);
+    out->pixels.assign(static_cast<size_t>(out->width) * static_cast<size_t>(out->height) * 4, 0);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return out;
+    // Each pixel takes the source pixel under its centre.
+    for (int32_t y = 0; y < out->height; y++) {
+        size_t sy = static_cast<size_t>((int64_t{y} * 2 + 1) * image.height / (int64_t{out->height} * 2));
+        for (int32_t x = 0; x < out->width; x++) {
+            size_t sx = static_cast<size_t>((int64_t{x} * 2 + 1) * image.width / (int64_t{out->width} * 2));
+            const uint8_t* src = &image.pixels[(sy * static_cast<size_t>(image.width) + sx) * 4];
+            uint8_t* dst = &out->pixels[(static_cast<size_t>(y) * static_cast<size_t>(out->width) + static_cast<size_t>(x)) * 4];
+            std::copy(src, src + 4, dst);
+        }
+    }
+    return out;
+}
+
+FloatRect CServices::CGRectFromSprite(const CSprite* sprite) {
+    if (sprite == nullptr) return FloatRect{};
+    return FloatRect{static_cast<float>(sprite->sprX1), static_cast<float>(sprite->sprY1),
+                     static_cast<float>(int64_t{sprite->sprX2} - sprite->sprX1),
+                     static_cast<float>(int64_t{sprite->sprY2} - sprite->sprY1)};
+}

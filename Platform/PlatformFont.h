@@ -1,0 +1,78 @@
+// Fonts of the system on fontconfig and FreeType: the installed faces with their names, a face at a
+// size in pixels (a point is a pixel) with its metrics and its glyphs rendered as coverage, the
+// lookups by font name, by family and style, and the system font (Liberation Sans).
+//
+// Faces at a size are shared: asking twice for the same face and size answers the same font while
+// someone holds it. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// One installed face as fontconfig lists it: its file, its index in the file and its names.
+struct FontFace {
+    std::string file;
+    int index = 0;
+    std::string family;            // the first family name
+    std::string postscriptName;    // may be empty
+    std::vector<std::string> fullNames;
+    int version = 0;  // the face's font version (the newer of two equal names wins)
+};
+
+// A glyph rendered at the font's size: 8-bit coverage rows from the top, placed at `left`, `top`
+// from the pen position on the baseline (top counts upwards), and the pen's advance in pixels.
+struct Glyph {
+    int32_t left = 0, top = 0;
+    int32_t width = 0, rows = 0;
+    float advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
+class Font {
+public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    float size() const { return size_; }
+    // Distance from the top of a line to its baseline, and from one line's top to the next's.
+    float ascender() const { return ascender_; }
+    float lineHeight() const { return lineHeight_; }
+    const FontFace& face() const { return face_; }
+    bool isBold() const;
+    bool isItalic() const;
+    // The character's glyph, rendered once and kept; a character the face lacks gives its missing
+    // glyph.
+    const Glyph& glyph(char32_t c);
+
+private:
+    friend struct FontCache;
+    Font() = default;
+    struct FaceHandle;
+    std::unique_ptr<FaceHandle> handle_;
+    FontFace face_;
+    float size_ = 0, ascender_ = 0, lineHeight_ = 0;
+    std::array<std::unique_ptr<Glyph>, 256> latin_;
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others_;
+    Glyph* render(char32_t c);
+};
+
+// Every installed face, in fontconfig's order (listed once).
+const std::vector<FontFace>& installedFaces();
+// The face at the size (clamped to 1 to 1024 pixels); null when FreeType cannot open it.
+std::shared_ptr<Font> openFont(const FontFace& face, float size);
+// The face of that family, or of a metric alias fontconfig gives for it ("Arial" gives Liberation
+// Sans), nearest to the weight and slant; null when fontconfig only has a generic fallback for it.
+std::shared_ptr<Font> fontOfFamily(std::string_view family, bool bold, bool italic, float size);
+// Liberation Sans in its plain, bold or italic face; any face fontconfig gives for sans-serif when
+// it is not installed; null only when the system has no font at all.
+std::shared_ptr<Font> systemFont(float size, bool bold, bool italic);
+
+}  // namespace platform
