@@ -215,6 +215,16 @@ void dumpJoysticks(CRunApp& app, nlohmann::json& j) {
                               {"filtered", {app.filteredAccX, app.filteredAccY, app.filteredAccZ}}};
 }
 
+// The alert over the game, when one is up: its title, message and buttons.
+void dumpAlert(const RuntimeIPhoneAppDelegate& delegate, nlohmann::json& j) {
+    CRunView* view = delegate.runView();
+    CAlertView* alert = view != nullptr && view->alerts ? view->alerts->current() : nullptr;
+    if (alert == nullptr) return;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const std::u16string& b : alert->buttons) buttons.push_back(textToUtf8(b));
+    j["alert"] = {{"title", textToUtf8(alert->title)}, {"message", textToUtf8(alert->message)}, {"buttons", buttons}};
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -254,6 +264,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     j["application"] = a;
     j["globals"] = globals;
     if (app != nullptr) dumpJoysticks(*app, j);
+    dumpAlert(delegate, j);
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
     return j;
 }
@@ -344,6 +355,8 @@ int main(int argc, char** argv) {
                     view->queueTouch(t);
                     break;
                 }
+                case platform::WindowEventKind::Text: view->queueText(utf8ToText(e.text)); break;
+                case platform::WindowEventKind::Key: view->queueKey(e.key); break;
                 case platform::WindowEventKind::Resized: delegate.windowResized(e.width, e.height); break;
                 case platform::WindowEventKind::Activated: delegate.applicationDidBecomeActive(); break;
                 case platform::WindowEventKind::Deactivated: delegate.applicationWillResignActive(); break;

@@ -1,6 +1,7 @@
-// The demo's controls frame, as the packer writes it and the player runs it: the on-screen stick
-// and both fire buttons, placed for the demo's window; and the packer's joystick field, written as
-// the frame's joystick type and device options or refused with one line.
+// The demo's controls and question frames, as the packer writes them and the player runs them: the
+// on-screen stick and both fire buttons, placed for the demo's window, and a question that pauses
+// its frame; and the packer's joystick and question fields, written as the data file holds them or
+// refused with one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,6 +37,45 @@ TEST(DemoInput, TheControlsFrameShowsTheStickAndBothFireButtons) {
     r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("title.json"), GVD_DEMO_FILE});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_FALSE(json::parse(readText(tmp.file("title.json"))).contains("joystick"));
+}
+
+TEST(DemoInput, TheLastFrameAsksItsQuestionAndWaits) {
+    TempFolder tmp;
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "30", "--frame", "5", "--dump",
+                                tmp.file("state.json"), GVD_DEMO_FILE});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(tmp.file("state.json")));
+    EXPECT_EQ(j["frame"]["name"], "Question");
+    EXPECT_EQ(j["application"]["frameCount"], 5) << "the last frame";
+    ASSERT_TRUE(j.contains("alert")) << j.dump();
+    EXPECT_EQ(j["alert"]["title"], "Which colour is the sky of the title?");
+    EXPECT_EQ(j["alert"]["buttons"], json::array({"Green", "Blue", "Red"}));
+    // The frame is paused while it asks: its loop count stands still.
+    EXPECT_LT(j["frame"]["loops"].get<int>(), 5);
+    ASSERT_EQ(j["objects"].size(), 1u);
+    EXPECT_EQ(j["objects"][0]["type"], 4);
+}
+
+TEST(PackerInput, QuestionsAreWrittenWithTheirAnswersOrRefused) {
+    TempFolder tmp;
+    json game = json::parse(R"j({"objects": [{"handle": 1, "type": "question", "question": "Q?",
+        "answers": [{"text": "A"}, {"text": "B", "correct": true}]}],
+        "frames": [{"layers": [{"objects": [{"object": 1, "x": 0, "y": 0}]}]}]})j");
+    std::ofstream(tmp.file("q.json")) << game.dump();
+    ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("q.json"), tmp.file("q.gvd")}).status, 0);
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--dump", tmp.file("s.json"), tmp.file("q.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(tmp.file("s.json")));
+    EXPECT_EQ(j["alert"]["title"], "Q?");
+    EXPECT_EQ(j["alert"]["buttons"], json::array({"A", "B"}));
+    for (const char* bad : {R"j({"text": "A", "correct": 1})j", R"j("A")j"}) {
+        json g = game;
+        g["objects"][0]["answers"] = json::array({json::parse(bad)});
+        std::ofstream(tmp.file("bad.json")) << g.dump();
+        PlayerResult p = runProgram(GVD_PACKER_PATH, {tmp.file("bad.json"), tmp.file("bad.gvd")});
+        EXPECT_NE(p.status, 0) << bad;
+        EXPECT_EQ(p.errorLines(), 1) << bad << ": " << p.errors;
+    }
 }
 
 TEST(PackerInput, JoystickFieldsBecomeTheFramesTypeAndOptions) {

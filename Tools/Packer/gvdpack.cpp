@@ -305,7 +305,26 @@ bool readPlayers(const json& j, AppDescription& app, std::string& error) {
 }
 
 bool isShownObject(const std::string& type) {
-    return type == "text" || type == "counter" || type == "score" || type == "lives";
+    return type == "text" || type == "counter" || type == "score" || type == "lives" || type == "question";
+}
+
+// A question: {"question", "answers": [{"text", "correct"}], "font"}.
+bool readQuestion(const json& o, bool unicode, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    info.type = objtype::question;
+    std::u16string question;
+    int font = 0;
+    if (!readText(o, "question", question, error) || !readInt(o, "font", font, error)) return false;
+    std::vector<QuestionAnswer> answers;
+    if (o.contains("answers") && !o["answers"].is_array()) return error = "answers must be an array", false;
+    for (const json& a : o.value("answers", json::array())) {
+        if (!a.is_object()) return error = "each answer must be a JSON object", false;
+        QuestionAnswer answer;
+        if (!readText(a, "text", answer.text, error) || !readBool(a, "correct", answer.correct, error)) return false;
+        answers.push_back(answer);
+    }
+    info.definition = questionDefinition(question, answers, unicode, font);
+    return true;
 }
 
 bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& images, std::vector<int16_t>& out,
@@ -324,6 +343,7 @@ bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& 
 bool readShownObject(const json& o, const std::string& type, const std::vector<ImageSize>& images, bool unicode,
                      gvdwriter::ObjectInfo& info, std::string& error) {
     using namespace gvdwriter;
+    if (type == "question") return readQuestion(o, unicode, info, error);
     ObjectDefinition def;
     def.oeFlags = oeflags::sprites;
     def.flags2 = 0x8;  // visible at start
@@ -420,7 +440,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             continue;
         }
         if (type != "quickBackdrop" && type != "backdrop" && !isShownObject(type))
-            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\" or \"active\"", false;
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
