@@ -5,6 +5,7 @@
 #include "Application/AlertSupport.h"
 #include "Application/JoystickSupport.h"
 #include "CAlertPresenter.h"
+#include "Display/RendererTestSupport.h"
 #include "Support/LogCapture.h"
 #include "StringUtilities.h"
 
@@ -144,6 +145,34 @@ TEST_F(Alerts, APasswordIsNeverLogged) {
     ASSERT_EQ(log.answers.size(), 1u);
     EXPECT_EQ(log.answers[0].password, u"hunter2-secret");
     for (const std::string& line : lines.lines) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+}
+
+TEST(AlertDrawing, BothBackEndsDrawThePanelItsFieldsAndItsButtons) {
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 320, 240);
+        ASSERT_NE(h.renderer, nullptr) << (es1 ? "ES 1" : "ES 2");
+        h.renderer->clear(0, 0, 1);  // a blue game
+        CAlertPresenter presenter;
+        presenter.setViewSize(320, 240);
+        auto input = ModalInput::initNamePasswordWithTitle(u"Sign in", u"", nullptr, u"Cancel", u"OK");
+        input->show(&presenter);
+        presenter.insertText(u"abc");
+        presenter.draw(h.renderer.get());
+        CAlertPresenter::Layout l = presenter.layout(320, 240);
+        ASSERT_EQ(l.fields.size(), 2u);
+        auto p = h.pixel(1, 1);
+        EXPECT_EQ(p[0], 0) << "the veil leaves the game's colour, darker";
+        EXPECT_GT(p[2], 100);
+        EXPECT_LT(p[2], 200);
+        expectPixelColour(h, l.panel.left + 2, l.panel.top + 2, 0xFFF2F2F2);
+        expectPixelColour(h, l.fields[1].right - 3, l.fields[1].top + 3, 0xFFFFFFFF);
+        expectPixelColour(h, l.buttons[0].left + 3, l.buttons[0].top + 3, 0xFFF2E6DD);
+        // The focused field's text is written: dark pixels inside it.
+        int dark = 0;
+        for (int x = l.fields[0].left + 2; x < l.fields[0].left + 40; x++)
+            dark += h.pixel(x, (l.fields[0].top + l.fields[0].bottom) / 2)[0] < 0x80;
+        EXPECT_GT(dark, 2) << (es1 ? "ES 1" : "ES 2");
+    }
 }
 
 }  // namespace
