@@ -50,11 +50,35 @@ bool translate(const SDL_Event& e, WindowEvent& out, int width, int height) {
                          static_cast<double>(e.tfinger.x) * width, static_cast<double>(e.tfinger.y) * height, 1};
             return true;
         }
+        case SDL_TEXTINPUT:
+            out.kind = WindowEventKind::Text;
+            out.text = e.text.text;
+            return true;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE: out.key = EditKey::Backspace; break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: out.key = EditKey::Enter; break;
+                case SDLK_ESCAPE: out.key = EditKey::Escape; break;
+                case SDLK_TAB: out.key = EditKey::Tab; break;
+                default: return false;
+            }
+            out.kind = WindowEventKind::Key;
+            return true;
         default: return false;
     }
 }
 
 }  // namespace
+
+void setTextInput(bool on) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (on == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
 
 bool pollWindowEvent(WindowEvent& event, int windowWidth, int windowHeight) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;

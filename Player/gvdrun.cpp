@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "CCounter.h"
+#include "CJoystick.h"
+#include "CJoystickAcc.h"
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CPlayerValueObject.h"
@@ -210,6 +212,32 @@ nlohmann::json dumpChannels(CRunApp* app) {
     return channels;
 }
 
+// The root application's joysticks, where the running frame has them: the on-screen joystick's
+// elements ("stick", "fire1", "fire2", each a centre [x, y]) and its input bits; the accelerometer
+// joystick's bits and the filtered reading.
+void dumpJoysticks(CRunApp& app, nlohmann::json& j) {
+    if (CJoystick* joy = app.touchJoystick.get()) {
+        nlohmann::json o = {{"flags", joy->flags}, {"bits", joy->getJoystick()}};
+        const char* names[] = {"stick", "fire1", "fire2"};
+        for (int e = 0; e < 3; e++)
+            if ((joy->flags & (1 << e)) != 0) o[names[e]] = {joy->imagesX[e], joy->imagesY[e]};
+        j["joystick"] = o;
+    }
+    if (CJoystickAcc* acc = app.joystickAcc.get())
+        j["accelerometer"] = {{"bits", acc->getJoystick()},
+                              {"filtered", {app.filteredAccX, app.filteredAccY, app.filteredAccZ}}};
+}
+
+// The alert over the game, when one is up: its title, message and buttons.
+void dumpAlert(const RuntimeIPhoneAppDelegate& delegate, nlohmann::json& j) {
+    CRunView* view = delegate.runView();
+    CAlertView* alert = view != nullptr && view->alerts ? view->alerts->current() : nullptr;
+    if (alert == nullptr) return;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const std::u16string& b : alert->buttons) buttons.push_back(textToUtf8(b));
+    j["alert"] = {{"title", textToUtf8(alert->title)}, {"message", textToUtf8(alert->message)}, {"buttons", buttons}};
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -248,6 +276,8 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     }
     j["application"] = a;
     j["globals"] = globals;
+    if (app != nullptr) dumpJoysticks(*app, j);
+    dumpAlert(delegate, j);
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
     j["channels"] = dumpChannels(app);
     return j;
@@ -342,6 +372,8 @@ int main(int argc, char** argv) {
                     view->queueTouch(t);
                     break;
                 }
+                case platform::WindowEventKind::Text: view->queueText(utf8ToText(e.text)); break;
+                case platform::WindowEventKind::Key: view->queueKey(e.key); break;
                 case platform::WindowEventKind::Resized: delegate.windowResized(e.width, e.height); break;
                 case platform::WindowEventKind::Activated: delegate.applicationDidBecomeActive(); break;
                 case platform::WindowEventKind::Deactivated: delegate.applicationWillResignActive(); break;

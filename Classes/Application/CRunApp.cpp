@@ -13,6 +13,8 @@
 #include "CExtLoader.h"
 #include "CFontBank.h"
 #include "CImageBank.h"
+#include "CJoystick.h"
+#include "CJoystickAcc.h"
 #include "COIList.h"
 #include "CRun.h"
 #include "CRunFrame.h"
@@ -81,6 +83,9 @@ void releaseList(std::unique_ptr<CArrayList<T>>& list) {
 CRunApp::CRunApp() = default;
 
 CRunApp::~CRunApp() {
+    // The accelerometer is the machine's: it must not keep calling an application that is gone.
+    joystickAcc.reset();
+    killAccelerometer();
     releaseList(gValues);
     releaseList(gStrings);
 }
@@ -755,6 +760,7 @@ void CRunApp::cleanMemory() {
 
 void CRunApp::endApplication() {
     if (parentApp == nullptr && host != nullptr) host->endApplication();
+    if (parentApp == nullptr) killAccelerometer();
     OIList.reset();
     appEditorPathname.clear();
     appTargetPathname.clear();
@@ -774,6 +780,8 @@ void CRunApp::endApplication() {
     spriteGen.reset();
     events.reset();
     extLoader.reset();
+    joystickAcc.reset();
+    createJoystick(false, 0);
     oldFrameImage.reset();
     // The sub-applications have gone with the run: the device their sounds played on can go.
     releaseSounds();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Accelerometer.h"
 #include "AppFolders.h"
 #include "ByteBuffer.h"
 #include "CArrayList.h"
@@ -28,6 +29,8 @@ class CEventProgram;
 class CExtStorage;
 class CFontBank;
 class CImageBank;
+class CJoystick;
+class CJoystickAcc;
 struct CMaskHistory;
 class CExtLoader;
 class CObject;
@@ -229,6 +232,30 @@ public:
     ITouches* joystick = nullptr;  // the on-screen joystick's touch receiver, or null (plain reference)
     ITouches* touches = nullptr;   // the multiple-touch extension object, or null (plain reference)
     CSysEventQueue sysEvents;
+
+    // The on-screen joystick and the accelerometer, of the root application (CRunAppInput.cpp).
+    // True makes the on-screen joystick when there is none and resets it with the flags; false
+    // releases it.
+    void createJoystick(bool create, int32_t flags);
+    // True makes the accelerometer joystick when there is none; false releases it.
+    void createJoystickAcc(bool create);
+    // Counted start and stop of the accelerometer feed: the first user asks for a reading per frame
+    // and receives them, the last one sets the interval back to a second and stops receiving.
+    void startAccelerometer();
+    void endAccelerometer();
+    // Stops the feed whatever its count (the application ends).
+    void killAccelerometer();
+    // One reading in g: turned to the screen's orientation, then filtered.
+    void accelerometerDidAccelerate(double x, double y, double z);
+    // The on-screen joystick (owned); `joystick` above is its touch receiver while it exists.
+    std::unique_ptr<CJoystick> touchJoystick;
+    std::unique_ptr<CJoystickAcc> joystickAcc;
+    // The accelerometer the feed reads (plain reference): the machine's unless a test gives one.
+    platform::Accelerometer* accelerometer = &platform::Accelerometer::device();
+    int32_t accelerometerCount = 0;
+    double accX = 0, accY = 0, accZ = 0;
+    double filteredAccX = 0, filteredAccY = 0, filteredAccZ = 0;  // low-pass
+    double instantAccX = 0, instantAccY = 0, instantAccZ = 0;     // high-pass
 
     // The view around the application.
     // The screen size in the application's orientation: the view's screen (the window the player

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CALPlayer.h"
+#include "CJoystick.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -37,12 +38,15 @@ std::unique_ptr<CRunView> CRunView::initWithFrame(int32_t width, int32_t height,
     if (!view->layer) return nullptr;
     view->renderer = createRendererForView(view.get());
     if (!view->renderer) return nullptr;
+    view->alerts = std::make_unique<CAlertPresenter>();
     view->layoutSubviews();
     return view;
 }
 
 CRunView::~CRunView() {
     pauseTimer();
+    // The alerts' textures go through the renderer.
+    alerts.reset();
     renderer.reset();
     layer.reset();
 }
@@ -164,6 +168,8 @@ void CRunView::fireTimers() {
     if (clock == nullptr) return;
     int64_t now = clock->nowMicros();
     platform::RepeatingTimer* tick = usesDisplayLink ? displayLink.get() : timer.get();
+    // Readings arrive between ticks, on this thread.
+    if (pRunApp != nullptr && pRunApp->accelerometer != nullptr) pRunApp->accelerometer->fire(now);
     if (tick != nullptr && tick->fire(now)) timerEntry();
     if (cleanTimer && cleanTimer->fire(now)) cleanEntry();
     if (pruneTimer && pruneTimer->fire(now) && renderer) renderer->pruneTexture();
@@ -200,19 +206,69 @@ void CRunView::endFrameDrawing() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void CRunView::timerEntry() {
-    ticks++;
+void CRunView::queueText(std::u16string text) {
+    if (!text.empty()) typedQueue.push_back({std::move(text), platform::EditKey::Enter});
+}
+
+void CRunView::queueKey(platform::EditKey key) { typedQueue.push_back({std::u16string(), key}); }
+
+void CRunView::replayInput() {
+    if (alerts) alerts->setViewSize(static_cast<int32_t>(appRect[2]), static_cast<int32_t>(appRect[3]));
+    auto held = [this](int64_t id) { return std::find(alertTouches.begin(), alertTouches.end(), id) != alertTouches.end(); };
+    // A touch that began while an alert was up belongs to the alert until it ends; the others go
+    // to the application, so a finger that was down before the alert came up is still lifted there.
+    auto split = [&](const CTouchSet& set, CTouchSet& toAlert, CTouchSet& toApp, bool began) {
+        bool modal = alerts && alerts->isModal();
+        for (const CTouch& t : set) {
+            if (began && modal && !held(t.identifier)) alertTouches.push_back(t.identifier);
+            (held(t.identifier) ? toAlert : toApp).push_back(t);
+        }
+    };
+    auto release = [&](const CTouchSet& set) {
+        for (const CTouch& t : set) alertTouches.erase(std::remove(alertTouches.begin(), alertTouches.end(), t.identifier), alertTouches.end());
+    };
     // Within one tick every beginning comes before every move, end and cancellation.
-    if (pRunApp != nullptr) {
-        for (auto& r : touchesBeganQueue) pRunApp->touchesBegan(r.touches);
-        for (auto& r : touchesMovedQueue) pRunApp->touchesMoved(r.touches);
-        for (auto& r : touchesEndedQueue) pRunApp->touchesEnded(r.touches);
-        for (auto& r : touchesCanceledQueue) pRunApp->touchesCancelled(r.touches);
+    for (auto& r : touchesBeganQueue) {
+        CTouchSet toAlert, toApp;
+        split(r.touches, toAlert, toApp, true);
+        if (!toAlert.empty() && alerts) alerts->touchesBegan(toAlert);
+        if (!toApp.empty() && pRunApp != nullptr) pRunApp->touchesBegan(toApp);
     }
+    for (auto& r : touchesMovedQueue) {
+        CTouchSet toAlert, toApp;
+        split(r.touches, toAlert, toApp, false);
+        if (!toApp.empty() && pRunApp != nullptr) pRunApp->touchesMoved(toApp);
+    }
+    auto finish = [&](std::vector<TouchEventWrapper>& queue, void (CAlertPresenter::*alertEnd)(const CTouchSet&),
+                      void (CRunApp::*appEnd)(const CTouchSet&)) {
+        for (auto& r : queue) {
+            CTouchSet toAlert, toApp;
+            split(r.touches, toAlert, toApp, false);
+            release(toAlert);
+            if (!toAlert.empty() && alerts) (alerts.get()->*alertEnd)(toAlert);
+            if (!toApp.empty() && pRunApp != nullptr) (pRunApp->*appEnd)(toApp);
+        }
+    };
+    finish(touchesEndedQueue, &CAlertPresenter::touchesEnded, &CRunApp::touchesEnded);
+    finish(touchesCanceledQueue, &CAlertPresenter::touchesCancelled, &CRunApp::touchesCancelled);
     touchesBeganQueue.clear();
     touchesMovedQueue.clear();
     touchesEndedQueue.clear();
     touchesCanceledQueue.clear();
+    // Typed text and keys are the alert's only; the game has no keyboard.
+    for (TypedInput& typed : typedQueue) {
+        if (!alerts || !alerts->isModal()) continue;
+        if (typed.text.empty())
+            alerts->keyPressed(typed.key);
+        else
+            alerts->insertText(typed.text);
+    }
+    typedQueue.clear();
+}
+
+void CRunView::timerEntry() {
+    ticks++;
+    replayInput();
     // The streams and the queued plays are fed at every tick, whatever the application's state.
     if (pRunApp != nullptr && pRunApp->ALPlayer) pRunApp->ALPlayer->update();
     if (!renderer) return;
@@ -223,8 +279,29 @@ void CRunView::timerEntry() {
         pRunApp->endApplication();
         pRunApp = nullptr;
     }
+    drawJoystick();
+    drawAlert();
     endFrameDrawing();
     present();
+}
+
+void CRunView::drawAlert() {
+    CAlertView* alert = alerts ? alerts->current() : nullptr;
+    platform::setTextInput(alert != nullptr && !alert->fields.empty());
+    if (alert == nullptr) return;
+    int32_t x = renderer->originX, y = renderer->originY;
+    renderer->setOriginX(0, 0);
+    alerts->draw(renderer.get());
+    renderer->setOriginX(x, y);
+}
+
+void CRunView::drawJoystick() {
+    if (pRunApp == nullptr || !pRunApp->touchJoystick || pRunApp->appRunningState != CRunApp::SL_FRAMELOOP) return;
+    // Over the frame, in view pixels whatever the frame's scrolling.
+    int32_t x = renderer->originX, y = renderer->originY;
+    renderer->setOriginX(0, 0);
+    pRunApp->touchJoystick->draw(renderer.get());
+    renderer->setOriginX(x, y);
 }
 
 void CRunView::present() {

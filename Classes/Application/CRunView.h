@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "CAlertPresenter.h"
 #include "CRendererHost.h"
 #include "CTouch.h"
 #include "Clock.h"
@@ -40,6 +41,9 @@ public:
     void touchesCancelled(const CTouchSet& set);
     // A touch of the window, already in run-view points.
     void queueTouch(const CTouch& touch);
+    // Typed text and dialog keys of the window; an alert that is up takes them at the next tick.
+    void queueText(std::u16string text);
+    void queueKey(platform::EditKey key);
 
     void pauseTimer();
     void resumeTimer();
@@ -74,6 +78,7 @@ public:
     void screenSize(double& width, double& height) override;
     void resetProjection() override;
     void cleanMemory() override;
+    IAlertHost* alertHost() override { return alertHostOverride != nullptr ? alertHostOverride : alerts.get(); }
 
     CRunApp* pRunApp = nullptr;
     std::unique_ptr<platform::RepeatingTimer> timer, cleanTimer, pruneTimer, displayLink;
@@ -83,6 +88,15 @@ public:
     std::unique_ptr<CRenderer> renderer;
     double appRect[4] = {0, 0, 0, 0};
     std::vector<TouchEventWrapper> touchesBeganQueue, touchesMovedQueue, touchesEndedQueue, touchesCanceledQueue;
+    // The alerts drawn over the game; while one is up it takes the tick's touches, text and keys.
+    std::unique_ptr<CAlertPresenter> alerts;
+    IAlertHost* alertHostOverride = nullptr;  // a test's scripted host (plain reference)
+    struct TypedInput {
+        std::u16string text;  // empty for a key
+        platform::EditKey key = platform::EditKey::Enter;
+    };
+    std::vector<TypedInput> typedQueue;
+    std::vector<int64_t> alertTouches;  // touches that began while an alert was up
     bool bTimer = false;
     bool multiTouch = false;
     // Touches whose beginning was delivered and that have not ended; touches refused while
@@ -109,6 +123,12 @@ private:
     CTouchSet deliveredTouches(const CTouchSet& set, platform::TouchPhase phase);
     void prepareDrawing();
     void clearFrame();
+    // The on-screen joystick over a running frame.
+    void drawJoystick();
+    // The tick's touches, text and keys: to the alert that is up, else to the application.
+    void replayInput();
+    // The alert that is up, over everything else.
+    void drawAlert();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
     void endFrameDrawing();
     // Presents the drawn image, keeping a copy first when captureFrames is set.

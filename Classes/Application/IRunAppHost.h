@@ -10,6 +10,7 @@
 
 class CRunApp;
 class CRunFrame;
+class IAlertHost;
 
 // Position and size of a chunk body in the data file, for readers that load it later.
 struct CChunkRef {
@@ -58,4 +59,6 @@ public:
     }
     // Frees what the renderer can rebuild.
     virtual void cleanMemory() {}
+    // Who shows the engine's alerts over the game; null when nothing can show them.
+    virtual IAlertHost* alertHost() { return nullptr; }
 };

@@ -77,11 +77,12 @@ public:
     virtual void saveGlobalObjectsData(CRun&);
 
     // Input devices and the view, of the root application.
-    // The on-screen joystick's byte; false when the application has none.
-    virtual bool getJoystick(CRunApp& root, uint8_t& value) { return false; }
-    virtual bool getJoystickAcc(CRunApp& root, uint8_t& value) { return false; }
-    virtual void createJoystick(CRunApp& root, bool create, int32_t flags) {}
-    virtual void createJoystickAcc(CRunApp& root, bool create) {}
+    // The on-screen joystick's byte; false when the application has none. The accelerometer
+    // joystick's likewise. Both are the application's (CRunAppInput.cpp).
+    virtual bool getJoystick(CRunApp& root, uint8_t& value);
+    virtual bool getJoystickAcc(CRunApp& root, uint8_t& value);
+    virtual void createJoystick(CRunApp& root, bool create, int32_t flags);
+    virtual void createJoystickAcc(CRunApp& root, bool create);
     // The frame's multiple-touch option, given to the application's view.
     virtual void setMultipleTouch(CRun& run, bool on);
     virtual void setIdleTimerDisabled(CRun&, bool disabled) {}

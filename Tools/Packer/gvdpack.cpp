@@ -7,7 +7,8 @@
 // "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop" | "active", "obstacle", "collision", ...} ],
 // "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
 //              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
-//                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ]} ] };
+//                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ],
+//              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] };
 // colours are "#RRGGBB". An active has "animations": [ {"number", "directions": [ {"direction",
 // "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ] and "angleFollowsDirection".
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
@@ -382,7 +383,26 @@ bool readPlayers(const json& j, AppDescription& app, std::string& error) {
 }
 
 bool isShownObject(const std::string& type) {
-    return type == "text" || type == "counter" || type == "score" || type == "lives";
+    return type == "text" || type == "counter" || type == "score" || type == "lives" || type == "question";
+}
+
+// A question: {"question", "answers": [{"text", "correct"}], "font"}.
+bool readQuestion(const json& o, bool unicode, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    info.type = objtype::question;
+    std::u16string question;
+    int font = 0;
+    if (!readText(o, "question", question, error) || !readInt(o, "font", font, error)) return false;
+    std::vector<QuestionAnswer> answers;
+    if (o.contains("answers") && !o["answers"].is_array()) return error = "answers must be an array", false;
+    for (const json& a : o.value("answers", json::array())) {
+        if (!a.is_object()) return error = "each answer must be a JSON object", false;
+        QuestionAnswer answer;
+        if (!readText(a, "text", answer.text, error) || !readBool(a, "correct", answer.correct, error)) return false;
+        answers.push_back(answer);
+    }
+    info.definition = questionDefinition(question, answers, unicode, font);
+    return true;
 }
 
 bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& images, std::vector<int16_t>& out,
@@ -401,6 +421,7 @@ bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& 
 bool readShownObject(const json& o, const std::string& type, const std::vector<ImageSize>& images, bool unicode,
                      gvdwriter::ObjectInfo& info, std::string& error) {
     using namespace gvdwriter;
+    if (type == "question") return readQuestion(o, unicode, info, error);
     ObjectDefinition def;
     def.oeFlags = oeflags::sprites;
     def.flags2 = 0x8;  // visible at start
@@ -497,7 +518,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             continue;
         }
         if (type != "quickBackdrop" && type != "backdrop" && !isShownObject(type))
-            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\" or \"active\"", false;
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -601,6 +622,36 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
     if (!readActivePlacements(f, actives, objects, error)) return false;
     frame.layers = layers;
     frame.levelObjects = objects;
+    return true;
+}
+
+// The frame's joystick: {"type": "none" | "stick" | "accelerometer" | "events", "fire1", "fire2",
+// "leftHanded"}, written as the frame's joystick type and device options.
+bool readJoystick(const json& f, FrameDescription& frame, std::string& error) {
+    if (!f.contains("joystick")) return true;
+    const json& j = f["joystick"];
+    if (!j.is_object()) return error = "joystick must be a JSON object", false;
+    for (const auto& [key, value] : j.items())
+        if (key != "type" && key != "fire1" && key != "fire2" && key != "leftHanded")
+            return error = "unknown joystick field " + key, false;
+    static const std::pair<const char*, int> types[] = {{"none", FRAME_JOYSTICK_NONE},
+                                                        {"stick", FRAME_JOYSTICK_TOUCH},
+                                                        {"accelerometer", FRAME_JOYSTICK_ACCELEROMETER},
+                                                        {"events", FRAME_JOYSTICK_EVENTS}};
+    std::string type = "none";
+    if (j.contains("type")) {
+        if (!j["type"].is_string()) return error = "the joystick type must be a string", false;
+        type = j["type"].get<std::string>();
+    }
+    auto known = std::find_if(std::begin(types), std::end(types), [&](const auto& t) { return type == t.first; });
+    if (known == std::end(types)) return error = "unknown joystick type " + type, false;
+    bool fire1 = false, fire2 = false, leftHanded = false;
+    if (!readBool(j, "fire1", fire1, error) || !readBool(j, "fire2", fire2, error) ||
+        !readBool(j, "leftHanded", leftHanded, error))
+        return false;
+    frame.joystick = known->second;
+    frame.iPhoneOptions = frame.iPhoneOptions.value_or(0) | (fire1 ? DEVICE_FIRE1 : 0) | (fire2 ? DEVICE_FIRE2 : 0) |
+                          (leftHanded ? DEVICE_LEFTHANDED : 0);
     return true;
 }
 
@@ -931,7 +982,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, frame, error))
+            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, frame, error) ||
+            !readJoystick(f, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
         // The virtual rectangle bounds the scrolling: the frame's size unless given.

@@ -64,6 +64,22 @@ void writeExtensionList(DataWriter& w, int maxHandles, const std::vector<Extensi
 void writeEmbeddedFiles(DataWriter& w, const std::vector<EmbeddedFileRecord>& files);
 void writeFrame(DataWriter& w, const FrameDescription& frame);
 
+// The frame's joystick type and its device options (FrameDescription::joystick, iPhoneOptions).
+enum : int {
+    FRAME_JOYSTICK_NONE = 0,
+    FRAME_JOYSTICK_TOUCH = 1,          // the on-screen stick
+    FRAME_JOYSTICK_ACCELEROMETER = 2,  // the tilt of the device
+    FRAME_JOYSTICK_EVENTS = 3,         // the events start and stop the joysticks
+};
+enum : int {
+    DEVICE_FIRE1 = 0x1,
+    DEVICE_FIRE2 = 0x2,
+    DEVICE_LEFTHANDED = 0x4,
+    DEVICE_MULTITOUCH = 0x8,
+    DEVICE_KEEPAWAKE = 0x10,
+    DEVICE_ADS = 0x20,
+};
+
 struct AppDescription {
     bool unicode = false;
     AppHeaderFields header;  // nbFrames is the header's count, whatever the frames below

@@ -246,4 +246,14 @@ Bytes transitionRecord(std::string_view code, int32_t duration, int32_t flags, u
     return append(w, parameters).bytes;
 }
 
+Bytes questionDefinition(std::u16string_view question, const std::vector<QuestionAnswer>& answers, bool unicode,
+                         int font, bool hidden) {
+    std::vector<TextParagraph> paragraphs{{font, 0, 0, std::u16string(question)}};
+    for (const QuestionAnswer& a : answers) paragraphs.push_back({font, a.correct ? QUESTION_CORRECT : 0, 0, a.text});
+    ObjectDefinition def;
+    def.flags2 = hidden ? 0 : 0x8;  // visible at start
+    def.kindData = textsBlock(0, 0, paragraphs, unicode);
+    return def.bytes();
+}
+
 }  // namespace gvdwriter

@@ -150,4 +150,16 @@ struct QuickBackdrop {
 Bytes transitionRecord(std::string_view code, int32_t duration, int32_t flags, uint32_t color,
                        std::u16string_view module, const Bytes& parameters, bool unicode);
 
+// ---- Questions (type 4): paragraph 0 the question, then the answers; a correct answer carries
+// the paragraph flag 0x100.
+struct QuestionAnswer {
+    std::u16string text;
+    bool correct = false;
+};
+constexpr int QUESTION_CORRECT = 0x100;
+// The question's definition: shown at start unless `hidden` (a question that is not shown at start
+// is made only by an action), its texts in the font of that bank handle.
+Bytes questionDefinition(std::u16string_view question, const std::vector<QuestionAnswer>& answers, bool unicode,
+                         int font = 0, bool hidden = false);
+
 }  // namespace gvdwriter

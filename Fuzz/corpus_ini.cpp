@@ -1,0 +1,20 @@
+#include <string>
+
+#include "Corpora.h"
+
+namespace {
+Seeds iniSeeds() {
+    auto seed = [](std::string ops, std::string file) {
+        std::string bytes(1, static_cast<char>(ops.size()));
+        bytes += ops + file;
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    Seeds seeds;
+    seeds.push_back(seed("", "[S0]\r\nk0 = a\r\n[S1]\nk1=b=c\n"));
+    seeds.push_back(seed(std::string("\x00\x04\x21\x03\x42", 5), "top=1\n[ S0 ]\n  k1 =  x \n\n[S2\nline\v[S1]\fk0=\t\n"));
+    seeds.push_back(seed("\x01\x02", "\xEF\xBB\xBF[S0]\xC2\x85k0=\xE2\x80\xA8\x81\x98\xFF"));
+    return seeds;
+}
+
+CorpusRegistration registration("fuzz_ini", iniSeeds);
+}  // namespace

@@ -1,0 +1,197 @@
+// INI files over one fixture file in a temporary Documents folder: reading values, storing and
+// deleting them, switching files, and writing them back whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CIni.h"
+#include "CRunApp.h"
+#include "Player/PlayerSupport.h"
+#include "StringUtilities.h"
+#include "Support/LogCapture.h"
+
+namespace {
+
+// Every edge case of the format in one file: a key before the first header, spaces inside the
+// brackets and around keys and values, "=" in a value, empty values, a tab before a value, a line
+// starting with "[" and no "]", a line without "=" and a last section ending in an empty line.
+const char* const kFixture =
+    "top=never\r\n"
+    "[ Scores ]\r\n"
+    "  Name   =   Bob   \r\n"
+    "a=b=x\r\n"
+    "empty=\r\n"
+    "blank=    \r\n"
+    "tab=\tx\r\n"
+    "[broken=1\r\n"
+    "just text\r\n"
+    "[Second]\r\n"
+    "k=v\r\n";
+
+class Ini : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.folders.documents = tmp.file("docs");
+        app.folders.caches = tmp.file("caches");
+        std::filesystem::create_directories(app.folders.documents);
+        writeDoc("fixture.ini", kFixture);
+    }
+    void writeDoc(const std::string& name, const std::string& text) {
+        std::ofstream(tmp.file("docs/" + name), std::ios::binary) << text;
+    }
+    std::string readDoc(const std::string& name) { return readText(tmp.file("docs/" + name)); }
+    std::string get(CIni& ini, const char16_t* section, const char16_t* key, const char16_t* file = u"fixture.ini") {
+        return textToUtf8(ini.getPrivateProfileString(section, key, u"dflt", file));
+    }
+
+    TempFolder tmp;
+    CRunApp app;
+};
+
+TEST_F(Ini, ValuesAreFoundInTheirSectionWithoutCase) {
+    CIni ini(&app);
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {u"scores", u"name", "Bob"},     // spaces inside the brackets and around key and value
+        {u"SCORES", u"a", "b=x"},        // the first "=" splits
+        {u"Scores", u"empty", "dflt"},   // nothing after "="
+        {u"Scores", u"blank", "dflt"},   // only spaces after "="
+        {u"Scores", u"tab", "\tx"},      // only spaces are trimmed from values
+        {u"Scores", u"top", "dflt"},     // a key line before the first header is never found
+        {u"", u"top", "dflt"},
+        {u"Scores", u"[broken", "dflt"}, // a line starting with "[" is no key line
+        {u"broken", u"x", "dflt"},       // nor a header without "]"
+        {u"Scores", u"k", "dflt"},       // a key of the next section
+        {u"second", u"K", "v"},
+        {u"Third", u"k", "dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(get(ini, c.section, c.key), c.value) << textToUtf8(c.section) << "/" << textToUtf8(c.key);
+    EXPECT_EQ(ini.findSection(u"second"), 9);
+    EXPECT_EQ(ini.findKey(2, u"A"), 3);
+    EXPECT_EQ(ini.findKey(10, u"a"), -1);
+}
+
+TEST_F(Ini, StoringInsertsAtTheEndOfItsSectionAndDeletingRemovesLinesOrGroups) {
+    CIni ini(&app);
+    ini.writePrivateProfileString(u"Scores", u"new", u"1", u"fixture.ini");
+    EXPECT_EQ(ini.findKey(2, u"new"), 9) << "just before the second header";
+    EXPECT_EQ(textToUtf8(*ini.strings.get(10)), "[Second]");
+    ini.writePrivateProfileString(u"SCORES", u"NAME", u"Ann", u"fixture.ini");
+    EXPECT_EQ(textToUtf8(*ini.strings.get(2)), "NAME=Ann") << "replaced in place, no spaces added";
+    ini.writePrivateProfileString(u"Second", u"z", u"2", u"fixture.ini");
+    EXPECT_EQ(textToUtf8(*ini.strings.get(ini.strings.size() - 1)), "z=2") << "after the empty last line";
+    EXPECT_TRUE(ini.strings.get(ini.strings.size() - 2)->empty());
+    ini.writePrivateProfileString(u"Other", u"q", u"3", u"fixture.ini");
+    EXPECT_TRUE(textToUtf8(ini.description()).ends_with("\n[Other]\nq=3\n")) << textToUtf8(ini.description());
+
+    ini.deleteItem(u"scores", u"a", u"fixture.ini");
+    EXPECT_EQ(get(ini, u"Scores", u"a"), "dflt");
+    ini.deleteItem(u"scores", u"missing", u"fixture.ini");
+    int32_t before = ini.strings.size();
+    ini.deleteGroup(u"other", u"fixture.ini");
+    EXPECT_EQ(ini.strings.size(), before - 2) << "the last group goes to the end of the file";
+    ini.deleteGroup(u"scores", u"fixture.ini");
+    EXPECT_EQ(textToUtf8(*ini.strings.get(0)), "top=never");
+    EXPECT_EQ(textToUtf8(*ini.strings.get(1)), "[Second]");
+}
+
+TEST_F(Ini, FilesAreWrittenWithLineFeedsAndReadBackAsTheyWereStored) {
+    {
+        CIni ini(&app);
+        EXPECT_EQ(get(ini, u"Second", u"k"), "v");
+        ini.saveIni();
+    }
+    std::string written = readDoc("fixture.ini");
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    std::string expected = kFixture;
+    std::erase(expected, '\r');
+    EXPECT_EQ(written, expected) << "CR LF comes back as LF, a final empty line kept";
+
+    CIni writer(&app);
+    writer.writePrivateProfileString(u"Game", u"Player", u"Zoë ✓", u"save/new.ini");
+    writer.writePrivateProfileString(u"Game", u"Level", u"12", u"save/new.ini");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("docs/save/new.ini"))) << "not written before saveIni";
+    writer.saveIni();
+    EXPECT_EQ(readDoc("save/new.ini"), "[Game]\nPlayer=Zoë ✓\nLevel=12");
+    CIni reader(&app);
+    EXPECT_EQ(get(reader, u"game", u"player", u"save/new.ini"), "Zoë ✓");
+    EXPECT_EQ(get(reader, u"game", u"level", u"SAVE/NEW.INI"), "12");
+}
+
+TEST_F(Ini, NamingAnotherFileWritesTheCurrentOneAndTheSameNameInAnotherCaseKeepsIt) {
+    CIni ini(&app);
+    ini.writePrivateProfileString(u"S", u"k", u"1", u"fixture.ini");
+    // The same file in another case: not read again, the change stays and nothing is written.
+    EXPECT_EQ(get(ini, u"S", u"k", u"FIXTURE.INI"), "1");
+    EXPECT_EQ(readDoc("fixture.ini"), kFixture);
+    // Another file: the current one is written first.
+    ini.writePrivateProfileString(u"T", u"k", u"2", u"other.ini");
+    EXPECT_NE(readDoc("fixture.ini").find("[S]\nk=1"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("docs/other.ini")));
+    EXPECT_EQ(get(ini, u"S", u"k"), "1");
+    EXPECT_EQ(readDoc("other.ini"), "[T]\nk=2");
+}
+
+TEST_F(Ini, EveryLineEndSplitsLines) {
+    struct Case {
+        const char* name;
+        std::u16string end;
+    };
+    const Case cases[] = {{"LF", u"\n"},       {"VT", u"\v"},           {"FF", u"\f"},           {"NEL", u"\u0085"},
+                          {"LS", u"\u2028"}, {"PS", u"\u2029"},       {"CR LF", u"\r\n"}};
+    for (const Case& c : cases) {
+        CArrayList<std::u16string> lines;
+        CIni::splitLines(u"[A]" + c.end + u"k=1" + c.end, lines);
+        ASSERT_EQ(lines.size(), 3) << c.name;
+        EXPECT_EQ(*lines.get(0), u"[A]") << c.name;
+        EXPECT_EQ(*lines.get(1), u"k=1") << c.name;
+        EXPECT_TRUE(lines.get(2)->empty()) << c.name;
+        lines.clearRelease();
+    }
+    CArrayList<std::u16string> lines;
+    CIni::splitLines(u"a\rb", lines);
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(*lines.get(0), u"ab") << "a lone carriage return is dropped";
+    lines.clearRelease();
+}
+
+TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {
+    LogCapture log;
+    CIni ini(&app);
+    // The target is a folder: the file cannot take its place.
+    std::filesystem::create_directories(tmp.file("docs/busy.ini"));
+    ini.writePrivateProfileString(u"A", u"k", u"1", u"busy.ini");
+    ini.saveIni();
+    EXPECT_TRUE(log.contains("INI file write error: ")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("docs/busy.ini")));
+    EXPECT_EQ(get(ini, u"A", u"k", u"busy.ini"), "1");
+    // A file in the way of its folder.
+    writeDoc("plain", "x");
+    ini.writePrivateProfileString(u"A", u"k", u"1", u"plain/inside.ini");
+    ini.saveIni();
+    EXPECT_EQ(readDoc("plain"), "x");
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.file("docs")))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(Ini, NamesStayInsideTheGameFolders) {
+    LogCapture log;
+    std::ofstream(tmp.file("outside.ini")) << "[A]\nk=secret\n";
+    CIni ini(&app);
+    EXPECT_EQ(get(ini, u"A", u"k", u"../outside.ini"), "dflt");
+    ini.writePrivateProfileString(u"A", u"k", u"1", u"../outside.ini");
+    ini.saveIni();
+    EXPECT_EQ(readText(tmp.file("outside.ini")), "[A]\nk=secret\n");
+    EXPECT_TRUE(log.contains("INI file write error: "));
+    // A name with the author's drive and folders is the file's name in Documents.
+    ini.writePrivateProfileString(u"A", u"k", u"2", u"C:\\Games\\Mine\\high.ini");
+    ini.saveIni();
+    EXPECT_EQ(readDoc("high.ini"), "[A]\nk=2");
+}
+
+}  // namespace
