@@ -4,8 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "Log.h"
 #include "SoundDecoder.h"
-#include "SoundLibraryLeaks.h"
+
+// Lines the decoding logs are dropped. Linking the log also brings the leak checker's list of what
+// system libraries leave behind.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::setLogSink([](const std::string&) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;

@@ -10,7 +10,6 @@
 #include "CFile.h"
 #include "CSoundBank.h"
 #include "CSoundPlayer.h"
-#include "SoundLibraryLeaks.h"
 
 namespace {
 CALPlayer& player() {

@@ -3,6 +3,25 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GVD_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GVD_LEAK_CHECKER 1
+#endif
+#ifdef GVD_LEAK_CHECKER
+// The leak checker passes over what system libraries leave behind; the engine's own leaks are still
+// reported. It lives here because every program that links the engine links its log.
+// - fontconfig's substitution leaves one pattern unreachable, once per process, whatever is asked.
+// - libsndfile leaks the Vorbis state it made when it fails to open some damaged Ogg files (inside
+//   its own sf_open_virtual, which answers null and leaves nothing to close).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:vorbis_info_init\nleak:vorbis_comment_init\n";
+}
+#endif
+
 namespace platform {
 
 namespace {

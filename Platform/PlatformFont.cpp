@@ -9,19 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GVD_LEAK_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define GVD_LEAK_CHECKER 1
-#endif
-#ifdef GVD_LEAK_CHECKER
-// fontconfig's substitution leaves one pattern unreachable, once per process, whatever is asked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace platform {
 
 struct Font::FaceHandle {
