@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Corpora.h"
+#include "DataUtilities.h"
 #include "ImageWriter.h"
 
 namespace {
@@ -20,6 +21,15 @@ Seeds imageSeeds() {
         writeImageBankBody(d, 4, images);
         seeds.push_back(d.bytes);
     }
+    // Twenty records that announce 16384 x 16384 pixels (1 GiB) over a short stream each.
+    DataWriter announced;
+    announced.i16(20).i16(20);
+    std::vector<uint8_t> stream = zlibDeflate(std::vector<uint8_t>(90, 0x5A));
+    for (int h = 0; h < 20; h++) {
+        announced.i16(h).i16(0).i16(0).i16(16384).i16(16384).zeros(8);
+        announced.i32(static_cast<int64_t>(stream.size())).raw(stream);
+    }
+    seeds.push_back(announced.bytes);
     const uint8_t rgba[16] = {1, 2, 3, 255, 9, 9, 9, 0, 200, 100, 50, 128, 0, 0, 0, 255};
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -7,6 +7,9 @@
 
 namespace {
 
+// A deflate stream gives at most 1032 bytes per byte it holds (a 258-byte match in 2 bits).
+constexpr size_t MAX_INFLATE_RATIO = 1032;
+
 std::optional<std::vector<uint8_t>> inflateStream(std::span<const uint8_t> input, int windowBits, size_t expected,
                                                   size_t maxLength) {
     if (input.empty()) return std::vector<uint8_t>();
@@ -16,6 +19,9 @@ std::optional<std::vector<uint8_t>> inflateStream(std::span<const uint8_t> input
     zs.next_in = const_cast<Bytef*>(input.data());
     zs.avail_in = static_cast<uInt>(input.size());
 
+    // No stream outgrows what its bytes can give: a size announced beyond that (a damaged record)
+    // is neither allocated nor zero-filled before the stream has shown what it holds.
+    maxLength = std::min(maxLength, (input.size() + 1) * MAX_INFLATE_RATIO);
     size_t capacity = expected > 0 ? expected : input.size() + input.size() / 2;
     capacity = std::min(std::max<size_t>(capacity, 64), maxLength);
     std::vector<uint8_t> out(capacity);

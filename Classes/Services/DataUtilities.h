@@ -13,7 +13,8 @@
 constexpr size_t kMaxInflatedLength = size_t(1) << 30;
 
 // Inflates a zlib stream. An empty input answers an empty buffer; anything but a complete, clean
-// stream answers nothing. `expectedLength`, when known, sizes the output at once.
+// stream answers nothing. `expectedLength`, when known, sizes the output at once, within what the
+// input can give (about 1032 bytes per byte).
 std::optional<std::vector<uint8_t>> zlibInflate(std::span<const uint8_t> input, size_t expectedLength = 0,
                                                 size_t maxLength = kMaxInflatedLength);
 // The same for a gzip or zlib stream (the header is detected).

@@ -25,6 +25,26 @@ TEST(DataUtilities, ZlibRoundTrips) {
     EXPECT_EQ(z->size(), zeros.size());
 }
 
+TEST(DataUtilities, AnAnnouncedSizeIsHeldWithinWhatTheStreamCanGive) {
+    // A record announcing 1 GiB over a few compressed bytes: nothing that large is allocated.
+    auto small = zlibDeflate(bytesOf("abc"));
+    auto out = zlibInflate(small, size_t(1) << 30, size_t(1) << 30);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, bytesOf("abc"));
+    EXPECT_LE(out->capacity(), (small.size() + 1) * 1032);
+    EXPECT_FALSE(zlibInflate(bytesOf("not a zlib stream"), size_t(1) << 30).has_value());
+    // Streams of the highest ratio still inflate whole, announced or not.
+    for (size_t n : {size_t(258), size_t(5) << 20, size_t(64) << 20}) {
+        std::vector<uint8_t> zeros(n, 0);
+        auto packed = zlibDeflate(zeros);
+        for (size_t announced : {size_t(0), n}) {
+            auto back = zlibInflate(packed, announced, n);
+            ASSERT_TRUE(back.has_value()) << n << " " << announced;
+            EXPECT_EQ(back->size(), n);
+        }
+    }
+}
+
 TEST(DataUtilities, GzipDetectsBothHeaders) {
     auto input = bytesOf("the quick brown fox jumps over the lazy dog");
     auto g = gzipDeflate(input);
