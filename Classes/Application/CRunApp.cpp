@@ -16,6 +16,7 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CSpriteGen.h"
+#include "CTrans.h"
 #include "Helpers.h"
 #include "Log.h"
 #include "StringUtilities.h"
@@ -493,6 +494,7 @@ bool CRunApp::startApplication() {
     spriteGen = CSpriteGen::initWithBank(imageBank.get(), this);
     run->spriteGen = spriteGen.get();
     run->renderer = renderer;
+    run->objectFades = getTransitionManager();
     appRunningState = SL_RESTART;
     currentFrame = -2;
     displayType = -1;
@@ -738,6 +740,11 @@ bool CRunApp::endFrameFadeOut() {
 
 void CRunApp::killGlobalData() { adGO.clear(); }
 
+CTransitionManager* CRunApp::getTransitionManager() {
+    if (!transitionManager) transitionManager = CTransitionManager::initWithApp(this);
+    return transitionManager.get();
+}
+
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();
     if (imageBank) imageBank->cleanMemory();
@@ -765,6 +772,7 @@ void CRunApp::endApplication() {
     spriteGen.reset();
     events.reset();
     extLoader.reset();
+    transitionManager.reset();
     oldFrameImage.reset();
     if (parentApp == nullptr) ownedFile.reset();
     file = nullptr;

@@ -74,6 +74,9 @@ public:
     void screenSize(double& width, double& height) override;
     void resetProjection() override;
     void cleanMemory() override;
+    std::unique_ptr<ITexture> createBackingImage() override;
+    std::unique_ptr<ITransitionRun> createFade(CRunApp& app, CRunFrame& frame, const CChunkRef& record, bool fadeIn,
+                                               ITexture& startImage) override;
 
     CRunApp* pRunApp = nullptr;
     std::unique_ptr<platform::RepeatingTimer> timer, cleanTimer, pruneTimer, displayLink;
