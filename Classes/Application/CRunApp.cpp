@@ -21,6 +21,7 @@
 #include "CSoundBank.h"
 #include "CSoundPlayer.h"
 #include "CSpriteGen.h"
+#include "CTrans.h"
 #include "Helpers.h"
 #include "Log.h"
 #include "StringUtilities.h"
@@ -506,6 +507,7 @@ bool CRunApp::startApplication() {
     spriteGen = CSpriteGen::initWithBank(imageBank.get(), this);
     run->spriteGen = spriteGen.get();
     run->renderer = renderer;
+    run->objectFades = getTransitionManager();
     appRunningState = SL_RESTART;
     currentFrame = -2;
     displayType = -1;
@@ -751,6 +753,11 @@ bool CRunApp::endFrameFadeOut() {
 
 void CRunApp::killGlobalData() { adGO.clear(); }
 
+CTransitionManager* CRunApp::getTransitionManager() {
+    if (!transitionManager) transitionManager = CTransitionManager::initWithApp(this);
+    return transitionManager.get();
+}
+
 void CRunApp::cleanMemory() {
     if (run != nullptr) run->cleanMemory();
     if (imageBank) imageBank->cleanMemory();
@@ -782,6 +789,7 @@ void CRunApp::endApplication() {
     extLoader.reset();
     joystickAcc.reset();
     createJoystick(false, 0);
+    transitionManager.reset();
     oldFrameImage.reset();
     // The sub-applications have gone with the run: the device their sounds played on can go.
     releaseSounds();

@@ -41,6 +41,7 @@ class CRunFrame;
 class CSoundBank;
 class CSoundPlayer;
 class CSpriteGen;
+class CTransitionManager;
 class CIAdViewController;
 class IAppEventSubscriber;
 class MainViewController;
@@ -122,6 +123,8 @@ public:
     bool loopFrameFadeOut();
     bool endFrameFadeOut();
     void killGlobalData();
+    // The transition manager, made on first use.
+    CTransitionManager* getTransitionManager();
     void cleanMemory();
     void endApplication();
 
@@ -155,6 +158,9 @@ public:
     // The sprite list of the running frame, made by startApplication; it takes the image bank once
     // the bank is made. Declared before the run and the frame, which reach it while they end.
     std::unique_ptr<CSpriteGen> spriteGen;
+    // Makes frame and object fades (made on first use); declared before the run, whose objects
+    // reach it while they end.
+    std::unique_ptr<CTransitionManager> transitionManager;
     // The renderer the frames draw through, given by the run view before startApplication (plain
     // reference; null without a view).
     CRenderer* renderer = nullptr;

@@ -7,10 +7,12 @@
 
 #include "CALPlayer.h"
 #include "CJoystick.h"
+#include "CRenderToTexture.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "CTrans.h"
 #include "PixelReadback.h"
 
 namespace {
@@ -377,6 +379,19 @@ void CRunView::resetProjection() {
 
 void CRunView::cleanMemory() {
     if (renderer) renderer->cleanMemory();
+}
+
+std::unique_ptr<ITexture> CRunView::createBackingImage() {
+    if (!renderer) return nullptr;
+    return std::make_unique<CRenderToTexture>(renderer->backingWidth, renderer->backingHeight, renderer.get());
+}
+
+std::unique_ptr<ITransitionRun> CRunView::createFade(CRunApp& app, CRunFrame& frame, const CChunkRef& record,
+                                                     bool fadeIn, ITexture& startImage) {
+    // The images a frame fade draws are the off-screen textures the view and the run make.
+    auto* start = dynamic_cast<CRenderToTexture*>(&startImage);
+    if (start == nullptr) return nullptr;
+    return app.getTransitionManager()->startFrameFade(frame, record, fadeIn, *start);
 }
 
 bool CRunViewController::loadView(bool headless, platform::Clock* clock) {

@@ -79,6 +79,9 @@ public:
     void resetProjection() override;
     void cleanMemory() override;
     IAlertHost* alertHost() override { return alertHostOverride != nullptr ? alertHostOverride : alerts.get(); }
+    std::unique_ptr<ITexture> createBackingImage() override;
+    std::unique_ptr<ITransitionRun> createFade(CRunApp& app, CRunFrame& frame, const CChunkRef& record, bool fadeIn,
+                                               ITexture& startImage) override;
 
     CRunApp* pRunApp = nullptr;
     std::unique_ptr<platform::RepeatingTimer> timer, cleanTimer, pruneTimer, displayLink;

@@ -366,6 +366,7 @@ void CRenderer::renderSolidColor(int32_t color, int32_t x, int32_t y, int32_t wi
 void CRenderer::setOriginX(int32_t x, int32_t y) {
     originX = x;
     originY = y;
+    originTarget = boundFramebuffer();
 }
 
 void CRenderer::renderBlitFull(ITexture* texture) {
@@ -399,7 +400,7 @@ void CRenderer::renderStretch(ITexture* texture, int32_t xDst, int32_t yDst, int
     float th = static_cast<float>(texture->getTextureHeight());
     if (tw <= 0.0f || th <= 0.0f) return;
     float x0 = static_cast<float>(xDst), y0 = static_cast<float>(yDst);
-    if (boundFramebuffer() == defaultFramebuffer) {
+    if ((originX != 0 || originY != 0) && boundFramebuffer() == originTarget) {
         x0 += static_cast<float>(originX);
         y0 += static_cast<float>(originY);
     }

@@ -54,6 +54,8 @@ public:
     int32_t backingWidth = 0, backingHeight = 0;
     int32_t currentWidth = 0, currentHeight = 0;
     int32_t originX = 0, originY = 0;
+    // The target bound when the origin was set: stretched draws add the origin on that target only.
+    uint32_t originTarget = 0;
     float topLeftX = 0.0f, topLeftY = 0.0f;
     std::unordered_set<ITexture*> usedTextures;
     uint32_t defaultFramebuffer = 0, colorRenderbuffer = 0;

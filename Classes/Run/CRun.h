@@ -74,6 +74,8 @@ public:
     void setParts(CRunLoopParts* parts);
     // The clock of the frame timer; null goes back to the system clock.
     void setClock(RunClock* clock);
+    // The run's clock: absolute milliseconds.
+    double clockMilliseconds() { return clock->milliseconds(); }
 
     // Run header.
     int32_t allocRunHeader();

@@ -38,6 +38,7 @@
 #include "ImageWriter.h"
 #include "ObjectWriter.h"
 #include "SoundWriter.h"
+#include "TransitionWriter.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -267,6 +268,36 @@ bool readQuickBackdrop(const json& o, const std::vector<ImageSize>& images, gvdw
 }
 
 // ---------------------------------------------------------------------------------------------
+// Transitions
+
+// A frame's or an active's fade: {"code", "duration", "colour" (fades from or to it), "params"
+// (the effect's values in file order), "module" (default "twtrans.dll")}. Absent: none.
+bool readTransition(const json& o, const char* key, bool unicode, std::vector<uint8_t>& out, bool& present,
+                    std::string& error) {
+    present = false;
+    if (!o.contains(key)) return true;
+    const json& t = o[key];
+    if (!t.is_object() || !t.contains("code") || !t["code"].is_string() || t["code"].get<std::string>().size() != 4)
+        return error = std::string(key) + " needs a code of four characters", false;
+    int32_t duration = 500;
+    uint32_t colour = 0;
+    std::u16string module = u"twtrans.dll";
+    if (!readInt(t, "duration", duration, error) || !readColour(t, "colour", colour, error) ||
+        !readText(t, "module", module, error))
+        return false;
+    std::vector<int32_t> params;
+    for (const json& v : t.value("params", json::array())) {
+        if (!v.is_number_integer()) return error = std::string(key) + " params are integers", false;
+        params.push_back(v.get<int32_t>());
+    }
+    std::string code = t["code"].get<std::string>();
+    out = gvdwriter::transitionRecord(code, duration, t.contains("colour") ? 1 : 0, colour, module,
+                                      gvdwriter::transitionParameters(code, params), unicode);
+    present = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Actives
 
 constexpr int MAX_ANIMATION = 63;       // animation numbers the packer writes
@@ -303,7 +334,8 @@ bool readDirection(const json& d, const std::vector<ImageSize>& images, int& num
 
 // An active: its animations, with their directions and frames, and whether its angle follows its
 // direction. It gets a movement slot, an animation part and a sprite.
-bool readActive(const json& o, const std::vector<ImageSize>& images, gvdwriter::ObjectInfo& info, std::string& error) {
+bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicode, gvdwriter::ObjectInfo& info,
+                std::string& error) {
     using namespace gvdwriter;
     std::u16string name;
     bool angleFollows = false;
@@ -343,6 +375,10 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, gvdwriter::
     def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
+    bool fade = false;
+    if (!readTransition(o, "fadeIn", unicode, def.fadeIn, fade, error) ||
+        !readTransition(o, "fadeOut", unicode, def.fadeOut, fade, error))
+        return false;
     // Offsets inside the animations are 16-bit.
     if (def.animations.size() > 32767) return error = "the animations of an active take more than 32767 bytes", false;
     info.definition = def.bytes();
@@ -509,7 +545,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
         std::string type = o.value("type", std::string());
         if (type == "active") {
             ObjectInfo info;
-            if (!readActive(o, images, info, error)) return false;
+            if (!readActive(o, images, app.unicode, info, error)) return false;
             if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
                 std::find(actives.begin(), actives.end(), info.handle) != actives.end())
                 return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
@@ -986,6 +1022,12 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
             !readJoystick(f, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;
+        for (auto [key, target] : {std::pair{"fadeIn", &frame.fadeIn}, std::pair{"fadeOut", &frame.fadeOut}}) {
+            std::vector<uint8_t> record;
+            bool present = false;
+            if (!readTransition(f, key, app.unicode, record, present, error)) return false;
+            if (present) *target = std::move(record);
+        }
         // The virtual rectangle bounds the scrolling: the frame's size unless given.
         int32_t vw = frame.width, vh = frame.height;
         if (!readInt(f, "virtualWidth", vw, error) || !readInt(f, "virtualHeight", vh, error)) return false;
