@@ -123,7 +123,12 @@ bool CMove::newMake_Move(int32_t speed, int32_t dir) {
 }
 
 void CMove::moveAtStart(const CMoveDef* def) {
-    if (def != nullptr && def->mvMoveAtStart == 0) stop();
+    if (def == nullptr || def->mvMoveAtStart != 0) return;
+    // Not a stop from a collision of a move: at a frame's start the run's count and the movement's
+    // are both 0, which would take it for one and leave the movement running.
+    const CRun* run = hoPtr != nullptr ? hoPtr->hoAdRunHeader : nullptr;
+    if (run != nullptr) rmCollisionCount = static_cast<int16_t>(static_cast<uint16_t>(run->rh3CollisionCount) - 1u);
+    stop();
 }
 
 int32_t CMove::getAccelerator(int32_t value) {
