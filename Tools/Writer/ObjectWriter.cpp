@@ -246,4 +246,6 @@ Bytes transitionRecord(std::string_view code, int32_t duration, int32_t flags, u
     return append(w, parameters).bytes;
 }
 
+Bytes mouseMovementData(int dx, int fx, int dy, int fy, int flags) { return words({dx, fx, dy, fy, flags}); }
+
 }  // namespace gvdwriter
