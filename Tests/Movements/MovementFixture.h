@@ -12,7 +12,7 @@
 #include "CMoveDefList.h"
 #include "CObjectCommon.h"
 #include "CPlayfieldParts.h"
-#include "Run/PlayfieldFixture.h"
+#include "../Run/PlayfieldFixture.h"
 
 namespace movetest {
 

@@ -211,10 +211,10 @@ namespace {
 // A movement that moves through the base, and reads its own fields after the passes, as the kinds
 // that end their tick on a replaced movement do.
 struct ProbeMove : CMove {
-    int32_t after = 0;
+    int32_t* after = nullptr;  // outside the movement, which the slot releases once its move returns
     void move() override {
         newMake_Move(100, 0);
-        after = rmStopSpeed + rmAcc;
+        *after = rmStopSpeed + rmAcc + 1;
     }
 };
 
@@ -232,9 +232,10 @@ TEST(MovementSlot, MovementsReplacedInsideAMoveLiveUntilItReturns) {
     f.limits(block, COLLIDES);
     CObject* ho = f.create(type, 100, 100, 0, f.solid(4, 4));
     f.create(block, 0, 0, 0, f.solid(300, 300));
+    int32_t after = 0;
     auto probe = std::make_unique<ProbeMove>();
     probe->hoPtr = ho;
-    ProbeMove* running = probe.get();
+    probe->after = &after;
     ho->rom->rmMovement = std::move(probe);
     // Each collision event destroys the object (its disappearing movement) and switches movements:
     // two replacements, and more, before the probe's move has returned.
@@ -243,7 +244,7 @@ TEST(MovementSlot, MovementsReplacedInsideAMoveLiveUntilItReturns) {
         o->rom->selectMovement(o, 1);
     };
     ho->rom->move();
-    EXPECT_EQ(running->after, 0);
+    EXPECT_EQ(after, 1);  // the probe read its own fields after the passes
     EXPECT_EQ(f.triggers.raised.size(), 1u);  // the replaced movement ended the move
     EXPECT_EQ(ho->rom->rmMovementBackup, nullptr);
     EXPECT_TRUE(ho->rom->rmRetired.empty());
