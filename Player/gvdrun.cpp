@@ -166,6 +166,13 @@ void dumpAnimation(const CObject* o, nlohmann::json& object) {
     object["direction"] = o->roc->rcDir;
 }
 
+// The speed and the movement kind, for an object with a movement part.
+void dumpMovement(const CObject* o, nlohmann::json& object) {
+    if (!o->rom || !o->roc) return;
+    object["speed"] = o->roc->rcSpeed;
+    object["movement"] = o->roc->rcMovementType;
+}
+
 // What text, counter, score and lives objects show: "text" for a text, "value" for the others.
 void addShownContent(nlohmann::json& entry, CObject* o) {
     if (auto* text = dynamic_cast<CText*>(o)) entry["text"] = textToUtf8(text->shownText());
@@ -196,6 +203,7 @@ nlohmann::json dumpObjects(CRun* run) {
                                 {"strings", strings}};
         addShownContent(entry, o);
         dumpAnimation(o, entry);
+        dumpMovement(o, entry);
         objects.push_back(entry);
     }
     return objects;

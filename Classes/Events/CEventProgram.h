@@ -325,6 +325,7 @@ public:
     int32_t rhCurCode = 0;
     int32_t rhCurParam[2] = {};
     int16_t rhCurOi = 0;
+    int32_t rh1stObjectNumber = 0;  // the other object of an object collision being raised
     CObject* rh4_2ndObject = nullptr;
     bool rh4CheckDoneInstart = false;
     std::vector<PushedEvent> rh2PushedEvents;  // keeps its capacity from tick to tick

@@ -86,9 +86,8 @@ bool CRAni::animate() {
     return false;
 }
 
-void CRAni::animations() {
-    if (hoPtr == nullptr || !hoPtr->roc) return;
-    CObject& ho = *hoPtr;
+void CRAni::recordState(CObject& ho) {
+    if (!ho.roc) return;
     CRCom& rc = *ho.roc;
     auto sum = [](int32_t a, int32_t b) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -104,6 +103,11 @@ void CRAni::animations() {
     rc.rcOldY2 = sum(rc.rcOldY1, ho.hoImgHeight);
     rc.rcOldImage = rc.rcImage;
     rc.rcOldAngle = rc.rcAngle;
+}
+
+void CRAni::animations() {
+    if (hoPtr == nullptr || !hoPtr->roc) return;
+    recordState(*hoPtr);
     animIn(true);
 }
 

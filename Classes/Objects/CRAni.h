@@ -34,6 +34,8 @@ public:
     bool animate();
     // Records the state before the change in the common run data, then advances one tick.
     void animations();
+    // The record of the state before a change: position, box, image and angle (needs roc).
+    static void recordState(CObject& ho);
     // Chooses the animation and the direction again without advancing.
     void check_Animate();
     // For movement extensions: asks for animation n, then one tick.

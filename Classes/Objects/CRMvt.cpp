@@ -1,62 +1,147 @@
 #include "CRMvt.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "CCreateObjectInfo.h"
+#include "CMoveDef.h"
+#include "CMoveDefList.h"
+#include "CMoveDisappear.h"
+#include "CMoveMouse.h"
+#include "CMoveStatic.h"
+#include "CObjInfo.h"
 #include "CObject.h"
+#include "CObjectCommon.h"
 #include "CRun.h"
 
-namespace {
-constexpr int32_t MVTYPE_DISAPPEAR = 11;
-constexpr int32_t ANIMID_DISAPPEAR = 4;
-}  // namespace
+CRMvt::~CRMvt() = default;
 
-void CRMvt::initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo*, int32_t forcedType) {
-    hoPtr = ho;
-    rmCommon = oc;
-    rmMvtNum = n;
-    rmForcedType = forcedType;
+void CRMvt::retire() {
+    if (!rmMovement) return;
+    if (rmMovementBackup) rmRetired.push_back(std::move(rmMovementBackup));
+    rmMovementBackup = std::move(rmMovement);
 }
 
-namespace {
+void CRMvt::makeStatic(CObject* ho) {
+    rmMovement = std::make_unique<CMoveStatic>();
+    rmMovement->hoPtr = ho;
+    rmMovement->initMovement(ho, nullptr);
+}
 
-void movedTo(CObject* ho, int32_t& coordinate, int32_t value, bool& moveFlag) {
-    coordinate = value;
-    moveFlag = true;
-    if (ho->roc) {
-        ho->roc->rcChanged = 1;
-        ho->roc->rcCheckCollides = 1;
+int32_t CRMvt::movementCount() const {
+    if (rmCommon == nullptr || !rmCommon->ocMovements) return 0;
+    return static_cast<int32_t>(rmCommon->ocMovements->moveList.size());
+}
+
+void CRMvt::initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob, int32_t forcedType) {
+    hoPtr = ho;
+    rmCommon = oc;
+    retire();
+    if (ho == nullptr || !ho->roc) {
+        makeStatic(ho);
+        return;
+    }
+    CRCom& rc = *ho->roc;
+    if (cob != nullptr) rc.rcDir = cob->cobDir;
+    rmWrapping = ho->hoOiList != nullptr ? ho->hoOiList->oilWrap : 0;
+    rc.rcMovementType = -1;
+    if (n >= 0 && n < movementCount()) {
+        const CMoveDef* def = oc->ocMovements->moveList[static_cast<size_t>(n)].get();
+        rmMvtNum = n;
+        int32_t kind = forcedType == -1 ? def->mvType : forcedType;
+        rc.rcMovementType = kind;
+        switch (kind) {
+            case CMoveDef::MVTYPE_MOUSE: rmMovement = std::make_unique<CMoveMouse>(); break;
+            case CMoveDef::MVTYPE_STATIC: rmMovement = std::make_unique<CMoveStatic>(); break;
+            default:
+                // The kinds whose movement is not part of the engine, and kinds of no movement at all,
+                // stand still as a static movement does.
+                rmMovement = std::make_unique<CMoveStatic>();
+                rc.rcMovementType = CMoveDef::MVTYPE_STATIC;
+                break;
+        }
+        rmMovement->hoPtr = ho;
+        rc.rcDir = dirAtStart(ho, def->mvDirAtStart, rc.rcDir);
+        rmMovement->initMovement(ho, def);
+    }
+    if (rc.rcMovementType == -1) {
+        rc.rcMovementType = CMoveDef::MVTYPE_STATIC;
+        makeStatic(ho);
+        rc.rcDir = 0;
     }
 }
 
-}  // namespace
-
-void CRMvt::setXPosition(int32_t x) {
-    if (hoPtr != nullptr) movedTo(hoPtr, hoPtr->hoX, x, rmMoveFlag);
+int32_t CRMvt::dirAtStart(CObject* ho, int32_t mask, int32_t dir) {
+    if (dir >= 0 && dir < 32) return dir;
+    auto bits = static_cast<uint32_t>(mask);
+    int count = std::popcount(bits);
+    if (count == 0) return 0;
+    CRun* run = ho != nullptr ? ho->hoAdRunHeader : nullptr;
+    int32_t r = run != nullptr ? run->random(static_cast<uint32_t>(count)) : 0;
+    for (int d = 0; d < 32; d++) {
+        if ((bits & (1u << d)) == 0) continue;
+        if (r-- == 0) return d;
+    }
+    return 0;
 }
 
-void CRMvt::setYPosition(int32_t y) {
-    if (hoPtr != nullptr) movedTo(hoPtr, hoPtr->hoY, y, rmMoveFlag);
+void CRMvt::initSimple(CObject* ho, int32_t kind, bool flag) {
+    hoPtr = ho;
+    retire();
+    if (ho != nullptr && ho->roc) {
+        ho->roc->rcMovementType = kind;
+        if (kind == CMoveDef::MVTYPE_DISAPPEAR) ho->roc->rcCMoveChanged = 1;
+    }
+    if (kind == CMoveDef::MVTYPE_DISAPPEAR)
+        rmMovement = std::make_unique<CMoveDisappear>();
+    else
+        rmMovement = std::make_unique<CMoveStatic>();
+    rmMovement->hoPtr = ho;
+    if (!flag) rmMovement->initMovement(ho, nullptr);
 }
 
 void CRMvt::move() {
-    if (hoPtr == nullptr) return;
-    bool disappearing = hoPtr->roc && hoPtr->roc->rcMovementType == MVTYPE_DISAPPEAR;
-    // A disappearing object fading out is ended by its fade.
-    if (disappearing && (hoPtr->hoFlags & CObject::HOF_FADEOUT) != 0) return;
-    if (hoPtr->roa) hoPtr->roa->animate();
-    if (disappearing && hoPtr->roa && hoPtr->roa->raAnimForced != ANIMID_DISAPPEAR + 1 &&
-        hoPtr->hoAdRunHeader != nullptr)
-        hoPtr->hoAdRunHeader->destroy_Add(hoPtr->hoNumber);
+    if (!rmMovement) makeStatic(hoPtr);
+    // A move may replace the movement that runs it: what it replaces stays until the outermost move
+    // of the slot has returned.
+    movesRunning++;
+    CMove* running = rmMovement.get();
+    running->move();
+    if (--movesRunning > 0) return;
+    rmMovementBackup.reset();
+    rmRetired.clear();
 }
 
-void CRMvt::initSimple(CObject* ho, int32_t kind, bool) {
-    hoPtr = ho;
-    if (ho == nullptr || !ho->roc) return;
-    ho->roc->rcMovementType = kind;
-    if (kind == MVTYPE_DISAPPEAR) ho->roc->rcCMoveChanged = 1;
+void CRMvt::kill(bool) {
+    if (rmMovement) rmMovement->kill();
+}
+
+void CRMvt::nextMovement(CObject* ho) {
+    if (movementCount() == 0) return;
+    if (rmMvtNum + 1 < movementCount()) initMovement(rmMvtNum + 1, ho, rmCommon, nullptr, -1);
+}
+
+void CRMvt::previousMovement(CObject* ho) {
+    if (movementCount() == 0) return;
+    if (rmMvtNum > 0) initMovement(rmMvtNum - 1, ho, rmCommon, nullptr, -1);
+}
+
+void CRMvt::selectMovement(CObject* ho, int32_t n) {
+    if (n >= 0 && n < movementCount()) initMovement(n, ho, rmCommon, nullptr, -1);
 }
 
 void CRMvt::setSpeed(int32_t speed) {
     if (hoPtr != nullptr && hoPtr->roc) hoPtr->roc->rcSpeed = std::clamp(speed, 0, 250);
     rmMoveFlag = true;
+    if (rmMovement) rmMovement->setSpeed(speed);
+}
+
+void CRMvt::setXPosition(int32_t x) {
+    if (!rmMovement) makeStatic(hoPtr);
+    rmMovement->setXPosition(x);
+}
+
+void CRMvt::setYPosition(int32_t y) {
+    if (!rmMovement) makeStatic(hoPtr);
+    rmMovement->setYPosition(y);
 }

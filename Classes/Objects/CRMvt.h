@@ -1,45 +1,73 @@
-// An object's movement slot. This holds what creation gives it: the object, its definition and the
-// number of the movement definition it starts with. The movements themselves, their per-tick move
-// and their end are added with the movement kinds.
+// An object's movement slot: it makes the movement of the definition it is told to use, moves it
+// once a tick, switches to another definition when an action asks, installs the run-time movements
+// (the disappear movement, and the bullet of a shot object) and ends the movement with the object.
+// A replaced movement stays alive until the slot's next move has returned: it may be the movement
+// whose own move, through the collision events, replaced it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "CMove.h"
 #include "CMoveBullet.h"
 
 class CCreateObjectInfo;
+class CMoveDef;
 class CObject;
 class CObjectCommon;
 
 class CRMvt {
 public:
-    // Sets up movement definition n of the object's definition; forcedType -1 keeps the
-    // definition's own kind.
+    CRMvt() = default;
+    ~CRMvt();
+    CRMvt(const CRMvt&) = delete;
+    CRMvt& operator=(const CRMvt&) = delete;
+
+    // Starts movement definition n of the object's definition; forcedType -1 keeps the definition's
+    // own kind. Without a definition n the object gets a static movement heading in direction 0.
     void initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob, int32_t forcedType);
-    void kill(bool fast) {}
-    // One tick of the movement. Until the movement kinds exist every movement is static: it stays
-    // where it is and animates the object; the disappear movement (kind 11) deletes the object
-    // once its disappearing animation is over.
-    void move();
-    // Installs a run-time movement; only the disappear movement (kind 11) exists yet: the object's
-    // movement type becomes 11 and the running collision pass learns that the movement changed.
+    // Installs a run-time movement: 11 the disappear movement, which tells the running collision
+    // pass that the movement changed; 13 the bullet, a static movement until the bullet flies by
+    // itself. With flag false the new movement is set up without a definition.
     void initSimple(CObject* ho, int32_t kind, bool flag);
-    // The speed, clamped to 0 to 250; the motion changed.
+    // One tick of the current movement; the movements it replaced are released afterwards.
+    void move();
+    void kill(bool fast);
+    void nextMovement(CObject* ho);
+    void previousMovement(CObject* ho);
+    void selectMovement(CObject* ho, int32_t n);
+    // The object's direction when it is 0 to 31, else one of the mask's directions at random (0
+    // for an empty mask).
+    int32_t dirAtStart(CObject* ho, int32_t mask, int32_t dir);
+
+    // The speed, clamped to 0 to 250, then the movement's own speed setter; the motion changed.
     void setSpeed(int32_t speed);
-    // Position setters of the current movement. Until the movement kinds exist, every kind follows
-    // the rule they share: the coordinate is stored in hoX (hoY), rmMoveFlag ends a move that is
-    // running, and the object is marked changed and to be tested for collisions.
+    // Position setters of the current movement.
     void setXPosition(int32_t x);
     void setYPosition(int32_t y);
 
     CObject* hoPtr = nullptr;
     CObjectCommon* rmCommon = nullptr;  // owned by the object-info list
     int32_t rmMvtNum = -1;              // -1 until initMovement
-    int32_t rmForcedType = -1;
-    // Set by the event program's linking: the play-area borders on which the object wraps around.
+    std::unique_ptr<CMove> rmMovement;
+    // The movement replaced last; rmRetired holds those replaced before it since the last move.
+    std::unique_ptr<CMove> rmMovementBackup;
+    std::vector<std::unique_ptr<CMove>> rmRetired;
+    // The play-area borders on which the object wraps around (1 left, 2 right, 4 top, 8 bottom).
     uint8_t rmWrapping = 0;
     bool rmMoveFlag = false;  // set by the operations that change the motion
+    int32_t rmReverse = 0;
+    uint8_t rmBouncing = 0;
+    uint16_t rmEventFlags = 0;  // set by the collision pass: 1 entered the play area, 2 began to leave it
     // The bullet movement of a shot object (kind 13) while it waits for its shooter; null otherwise.
     std::unique_ptr<CMoveBullet> rmBullet;
+
+private:
+    // The current movement becomes the replaced one; one replaced before it is kept too.
+    void retire();
+    // A static movement of kind 0, set up without a definition.
+    void makeStatic(CObject* ho);
+    int32_t movementCount() const;
+    int32_t movesRunning = 0;
 };

@@ -22,6 +22,7 @@
 #include "CValue.h"
 #include "EventRecords.h"
 #include "HeaderObjectIndex.h"
+#include "ObjectListPool.h"
 #include "RunClock.h"
 
 class CActExtension;
@@ -364,6 +365,39 @@ private:
     size_t firstFreeSlot = 0;
     // The objects by level object, for find_HeaderObject.
     mutable HeaderObjectIndex headerIndex;
+
+    // Object collisions and ladders (CRunCollisions.cpp): the collision pass a movement runs after
+    // each sub-step, the overlap list and the background test of an image placed somewhere, the
+    // border tests and the ladder zones of the layers.
+public:
+    using ObjectList = ObjectListPool::List;
+    // Raises the moved object's frame-edge events, wraps it, tests the background and the other
+    // objects; answers (and keeps in collisionMoveChanged) whether an event replaced its movement.
+    int8_t newHandle_Collisions(CObject* ho);
+    // The objects the object would overlap with the image at (x, y): those of the collision list's
+    // types (every object without one). Empty when none, or while the object's own test runs.
+    ObjectList objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x,
+                                int32_t y, const int16_t* colList);
+    // The object's background-collision event code (0xFFF30000 plus its type) when the image at (x, y)
+    // meets the backdrops; 0 otherwise. Foot 0 tests the whole image, f its bottom f rows.
+    int32_t colMask_TestObject_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x,
+                                   int32_t y, int32_t foot, int32_t plane);
+    // The sides (1 left, 2 right, 4 top, 8 bottom) the rectangle crosses, and those it lies wholly
+    // beyond; a set holding both sides of an axis, or three sides, answers 0.
+    int32_t quadran_Out(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    int32_t quadran_In(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    void y_Ladder_Sub(int32_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // The first ladder holding the point (window coordinates; layer -1 every layer); empty when none.
+    CRect y_GetLadderAt(int32_t layer, int32_t x, int32_t y);
+    CRect y_GetLadderAt_Absolute(int32_t layer, int32_t x, int32_t y);
+    // Shared by the movements of the run: set when the last collision pass saw the movement replaced.
+    uint8_t collisionMoveChanged = 0;
+
+private:
+    // Raises an object's own event with the event program's current parameter (and, for object
+    // collisions, its first-object number) set first.
+    void raiseObjectEvent(CObject* ho, int32_t code, int32_t param, int32_t firstObject);
+    ObjectListPool objectLists;
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,

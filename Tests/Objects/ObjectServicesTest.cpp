@@ -71,16 +71,18 @@ TEST_F(ObjectServices, PositionsGoThroughTheMovementOrMarkTheObject) {
         int number;
         bool throughRun;  // CRun::setXPosition/setYPosition instead of CObject::setX/setY
         bool sameValue;
-        bool marked;      // rcChanged and rcCheckCollides
+        bool changed;     // rcChanged
+        bool checkCollides;
         bool moveFlag;
     };
     const Case cases[] = {
-        {"movement", 0, false, false, true, true},
-        {"movement, same value", 0, true, true, true, true},  // the movement decides, even for no change
-        {"common data", 1, false, false, true, false},
-        {"common data, run, same value", 1, true, true, false, false},
-        {"common data, run", 1, true, false, true, false},
-        {"no parts", 4, false, false, false, false},
+        {"movement", 0, false, false, true, true, true},
+        // The static movement tests the collisions again even for no change.
+        {"movement, same value", 0, true, true, false, true, false},
+        {"common data", 1, false, false, true, true, false},
+        {"common data, run, same value", 1, true, true, false, false, false},
+        {"common data, run", 1, true, false, true, true, false},
+        {"no parts", 4, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         CObject* ho = object(c.number);
@@ -99,8 +101,8 @@ TEST_F(ObjectServices, PositionsGoThroughTheMovementOrMarkTheObject) {
         EXPECT_EQ(ho->hoX, x) << c.name;
         EXPECT_EQ(ho->hoY, y) << c.name;
         if (ho->roc) {
-            EXPECT_EQ(ho->roc->rcChanged, c.marked ? 1 : 0) << c.name;
-            EXPECT_EQ(ho->roc->rcCheckCollides, c.marked ? 1 : 0) << c.name;
+            EXPECT_EQ(ho->roc->rcChanged, c.changed ? 1 : 0) << c.name;
+            EXPECT_EQ(ho->roc->rcCheckCollides, c.checkCollides ? 1 : 0) << c.name;
         }
         if (ho->rom) EXPECT_EQ(ho->rom->rmMoveFlag, c.moveFlag) << c.name;
     }

@@ -90,10 +90,12 @@ TEST_F(ObjectTable, FrameObjectsHaveThePartsAndIdentityTheirDefinitionsGive) {
     EXPECT_EQ(hero->hoX, 40);
     EXPECT_EQ(hero->hoY, 30);
     EXPECT_EQ(hero->hoLayer, 1);
-    EXPECT_EQ(hero->rom->rmMvtNum, 0);
+    // A definition without movements gives a static movement: no definition is in use, and the
+    // sprite part takes the object for one that stays put.
+    EXPECT_EQ(hero->rom->rmMvtNum, -1);
     EXPECT_EQ(hero->rov->getValue(1)->intValue, 7);
-    EXPECT_EQ(hero->roc->rcMovementType, -1);
-    EXPECT_EQ(hero->ros->rsFlags, CRSpr::RSFLAG_SHOWN);
+    EXPECT_EQ(hero->roc->rcMovementType, 0);
+    EXPECT_EQ(hero->ros->rsFlags, CRSpr::RSFLAG_SHOWN | CRSpr::RSFLAG_INACTIVE);
     // Not visible at start: its sprite part starts hidden.
     EXPECT_EQ(played->object(2)->ros->rsFlags & (CRSpr::RSFLAG_HIDDEN | CRSpr::RSFLAG_SHOWN), CRSpr::RSFLAG_HIDDEN);
     EXPECT_NE(played->object(2)->ros->rsCreaFlags & 0x80u, 0u);

@@ -263,7 +263,8 @@ TEST(PlayfieldFrameObjects, ObjectsKeepTheirPlaceOnTheScreenOrOnTheirLayerWhenTh
         EXPECT_EQ(ho.hoX, 200 + c.dxScroll) << c.name;
         EXPECT_EQ(ho.hoY, 150 + c.dyScroll) << c.name;
         if (ho.rom) {
-            EXPECT_EQ(ho.rom->rmMoveFlag, c.throughMovement) << c.name;
+            // The static movement changes the motion only when the place changes.
+            EXPECT_EQ(ho.rom->rmMoveFlag, c.throughMovement && (c.dxScroll != 0 || c.dyScroll != 0)) << c.name;
             ho.rom->rmMoveFlag = false;
         }
     }

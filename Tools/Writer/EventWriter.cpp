@@ -185,3 +185,17 @@ std::vector<uint8_t> EventProgramWriter::body(size_t split) const {
 }
 
 void EventProgramWriter::writeChunk(DataWriter& w, size_t split) const { w.chunk(CHUNK_ID, body(split)); }
+
+namespace objectevent {
+EventRecord entersFrame(int type, int oi, int sides) {
+    return condition(type, -11, oi, {eventparam::shortValue(BORDER_PARAM, sides)});
+}
+EventRecord leavesFrame(int type, int oi, int sides) {
+    return condition(type, -12, oi, {eventparam::shortValue(BORDER_PARAM, sides)});
+}
+EventRecord backdropCollision(int type, int oi) { return condition(type, -13, oi); }
+EventRecord collision(int type, int oi, int otherOi, int otherType) {
+    return condition(type, -14, oi, {eventparam::object(otherOi, otherType)});
+}
+EventRecord wrap(int type, int oi) { return action(type, 8, oi); }
+}  // namespace objectevent

@@ -99,6 +99,17 @@ struct EventRecord {
 EventRecord condition(int type, int number, int oi = -1, std::vector<EventParam> params = {});
 EventRecord action(int type, int number, int oi = -1, std::vector<EventParam> params = {});
 
+// The movement events of an object type: its frame-edge, backdrop and object collision conditions
+// and the wrap action that, with a leaves-the-frame condition, makes its objects wrap.
+namespace objectevent {
+constexpr int BORDER_PARAM = 14;  // the sides parameter of the frame-edge conditions
+EventRecord entersFrame(int type, int oi, int sides = 15);
+EventRecord leavesFrame(int type, int oi, int sides = 15);
+EventRecord backdropCollision(int type, int oi);
+EventRecord collision(int type, int oi, int otherOi, int otherType);
+EventRecord wrap(int type, int oi);
+}  // namespace objectevent
+
 struct EventGroup {
     std::vector<EventRecord> conditions;
     std::vector<EventRecord> actions;

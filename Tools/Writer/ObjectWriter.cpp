@@ -255,5 +255,6 @@ Bytes questionDefinition(std::u16string_view question, const std::vector<Questio
     def.kindData = textsBlock(0, 0, paragraphs, unicode);
     return def.bytes();
 }
+Bytes mouseMovementData(int dx, int fx, int dy, int fy, int flags) { return words({dx, fx, dy, fy, flags}); }
 
 }  // namespace gvdwriter

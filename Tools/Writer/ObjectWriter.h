@@ -100,6 +100,8 @@ struct MovementDefinition {
 Bytes movementBlock(const std::vector<MovementDefinition>& movements, bool unicode);
 Bytes words(const std::vector<int>& values);  // 16-bit words, for mouse, race, ball and platform data
 Bytes genericMovementData(int speed, int acc, int dec, int bounceMult, int32_t dirs);
+// The mouse movement's box, offsets from the object's place at the movement's start.
+Bytes mouseMovementData(int dx, int fx, int dy, int fy, int flags = 0);
 struct PathStepData {
     int speed = 0, dir = 0, dx = 0, dy = 0, cosinus = 0, sinus = 0, length = 0, pause = 0;
     std::u16string name;

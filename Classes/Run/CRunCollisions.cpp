@@ -1,0 +1,274 @@
+// Object collisions and ladders: the collision pass a movement runs after each sub-step (frame-edge
+// events, wrapping, the background and the other objects), the overlap list and background test of
+// an image placed somewhere, the border tests, and the ladder zones of each layer.
+#include <algorithm>
+
+#include "CEventProgram.h"
+#include "CImage.h"
+#include "CImageBank.h"
+#include "CLayer.h"
+#include "CMask.h"
+#include "CObject.h"
+#include "CRun.h"
+#include "CRunApp.h"
+#include "CRunFrame.h"
+#include "CSprite.h"
+#include "ObjectWalk.h"
+#include "PlayfieldGeometry.h"
+
+using playfield::add;
+
+namespace {
+
+constexpr int16_t OBJ_ACTIVE = 2;
+constexpr int32_t MVTYPE_PLATFORM = 9;
+constexpr uint16_t LIMIT_BORDERS = 0x400, LIMIT_BACKGROUND = 0x200, LIMIT_OBJECTS = 0x80;
+constexpr uint16_t HOF_NOTESTED = CObject::HOF_DESTROYED;
+constexpr uint16_t HOF_TESTING = 0x2000;
+constexpr int32_t SPRITE_COLLIDES = 0x20, SPRITE_BOXONLY = 0x100;
+constexpr uint16_t EVENTFLAG_ENTERED = 1, EVENTFLAG_LEAVING = 2;
+
+constexpr int16_t borderTable[16] = {0, 1, 2, 0, 4, 5, 6, 0, 8, 9, 10, 0, 0, 0, 0, 0};
+
+// The code of an object's own condition: its type in the low 16 bits, the number in the high 16.
+int32_t objectCode(int32_t number, int16_t type) {
+    return static_cast<int32_t>((static_cast<uint32_t>(number) << 16) | static_cast<uint16_t>(type));
+}
+
+struct Box {
+    int32_t x1, y1, x2, y2;
+};
+
+Box boxAt(const CObject& ho, int32_t x, int32_t y) {
+    int32_t x1 = add(x, -int64_t{ho.hoImgXSpot}), y1 = add(y, -int64_t{ho.hoImgYSpot});
+    return {x1, y1, add(x1, ho.hoImgWidth), add(y1, ho.hoImgHeight)};
+}
+
+// The sprite an object collides through, when it is an image object that has one.
+CSprite* spriteOf(const CObject& ho) { return ho.roc ? ho.roc->rcSprite : nullptr; }
+
+CMask* imageMask(CImageBank* bank, int16_t image, int32_t angle, float scaleX, float scaleY) {
+    CImage* img = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
+    return img != nullptr ? img->getMask(0, angle, scaleX, scaleY) : nullptr;
+}
+
+}  // namespace
+
+// ---- Border tests
+
+int32_t CRun::quadran_Out(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    int sides = 0;
+    if (x1 < 0) sides |= 1;
+    if (x2 > rhLevelSx) sides |= 2;
+    if (y1 < 0) sides |= 4;
+    if (y2 > rhLevelSy) sides |= 8;
+    return borderTable[sides];
+}
+
+int32_t CRun::quadran_In(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    int sides = 0;
+    if (x2 <= 0) sides |= 1;
+    if (x1 >= rhLevelSx) sides |= 2;
+    if (y2 <= 0) sides |= 4;
+    if (y1 >= rhLevelSy) sides |= 8;
+    return borderTable[sides];
+}
+
+// ---- The collision pass
+
+void CRun::raiseObjectEvent(CObject* ho, int32_t code, int32_t param, int32_t firstObject) {
+    if (rhEvtProg != nullptr) {
+        rhEvtProg->rhCurParam[0] = param;
+        if (firstObject >= 0) rhEvtProg->rh1stObjectNumber = firstObject;
+    }
+    parts->handle_Event(*this, ho, code);
+}
+
+int8_t CRun::newHandle_Collisions(CObject* ho) {
+    constexpr int32_t CND_INPLAYFIELD = -11, CND_OUTPLAYFIELD = -12, CND_COLLISION = -14;
+    if (ho == nullptr || !ho->roc) return 0;
+    CRCom& rc = *ho->roc;
+    CRMvt* slot = ho->rom.get();
+    rc.rcCMoveChanged = 0;
+    if (slot != nullptr) {
+        slot->rmMoveFlag = false;
+        slot->rmEventFlags = 0;
+    }
+    auto current = [ho] { return boxAt(*ho, ho->hoX, ho->hoY); };
+
+    if ((ho->hoLimitFlags & LIMIT_BORDERS) != 0) {
+        int32_t old = quadran_In(rc.rcOldX1, rc.rcOldY1, rc.rcOldX2, rc.rcOldY2);
+        Box b = current();
+        if (old != 0 && quadran_In(b.x1, b.y1, b.x2, b.y2) == 0) {
+            if (slot != nullptr) slot->rmEventFlags |= EVENTFLAG_ENTERED;
+            raiseObjectEvent(ho, objectCode(CND_INPLAYFIELD, ho->hoType), old, -1);
+        }
+        if (slot != nullptr && slot->rmWrapping != 0) {
+            b = current();
+            int32_t wrap = quadran_In(b.x1, b.y1, b.x2, b.y2) & slot->rmWrapping;
+            if ((wrap & 1) != 0)
+                slot->setXPosition(add(ho->hoX, rhLevelSx));
+            else if ((wrap & 2) != 0)
+                slot->setXPosition(add(ho->hoX, -int64_t{rhLevelSx}));
+            if ((wrap & 4) != 0)
+                slot->setYPosition(add(ho->hoY, rhLevelSy));
+            else if ((wrap & 8) != 0)
+                slot->setYPosition(add(ho->hoY, -int64_t{rhLevelSy}));
+        }
+        b = current();
+        int32_t leaving = quadran_Out(b.x1, b.y1, b.x2, b.y2) & ~quadran_Out(rc.rcOldX1, rc.rcOldY1, rc.rcOldX2, rc.rcOldY2);
+        if (leaving != 0) {
+            if (ho->rom) ho->rom->rmEventFlags |= EVENTFLAG_LEAVING;
+            raiseObjectEvent(ho, objectCode(CND_OUTPLAYFIELD, ho->hoType), leaving, -1);
+        }
+    }
+
+    if ((ho->hoLimitFlags & LIMIT_BACKGROUND) != 0 && ho->roc) {
+        if (ho->roc->rcMovementType == MVTYPE_PLATFORM) {
+            // The platform movement handles its backdrops itself; it is not part of the engine yet.
+        } else {
+            int32_t code = colMask_TestObject_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
+                                                  ho->roc->rcScaleY, ho->hoX, ho->hoY, 0, 1);
+            if (code != 0) parts->handle_Event(*this, ho, code);
+        }
+    }
+
+    if ((ho->hoLimitFlags & LIMIT_OBJECTS) != 0 && ho->roc) {
+        const int16_t* colList = ho->hoOiList != nullptr ? ho->hoOiList->oilColList.get() : nullptr;
+        ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
+                                           ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
+        for (size_t i = 0; i < list.size(); i++) {
+            CObject* other = list[i];
+            if ((other->hoFlags & HOF_NOTESTED) != 0) continue;
+            CObject* receiver = ho;
+            CObject* partner = other;
+            if (other->hoType < ho->hoType) std::swap(receiver, partner);
+            raiseObjectEvent(receiver, objectCode(CND_COLLISION, receiver->hoType), partner->hoOi, partner->hoNumber);
+        }
+    }
+
+    // An event may have ended the object's common data: what it set stays readable until then.
+    int8_t changed = ho->roc ? static_cast<int8_t>(ho->roc->rcCMoveChanged) : 0;
+    collisionMoveChanged = static_cast<uint8_t>(changed);
+    return changed;
+}
+
+// ---- The overlap list
+
+CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
+                                        int32_t x, int32_t y, const int16_t* colList) {
+    ObjectList found = objectLists.take();
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
+    ho->hoFlags |= HOF_TESTING;
+    const Box tested = boxAt(*ho, x, y);
+    const bool testedActive = ho->hoType == OBJ_ACTIVE;
+    const int16_t layer = testedActive && ho->ros ? ho->ros->rsLayer : static_cast<int16_t>(0);
+    const CSprite* testedSprite = spriteOf(*ho);
+    const bool testedFine = testedActive && testedSprite != nullptr && (testedSprite->sprFlags & SPRITE_BOXONLY) == 0;
+    CImageBank* bank = rhApp != nullptr ? rhApp->imageBank.get() : nullptr;
+
+    auto consider = [&](CObject* other) {
+        if ((other->hoFlags & HOF_TESTING) != 0) return;
+        Box b = boxAt(*other, other->hoX, other->hoY);
+        if (!(b.x1 < tested.x2 && b.x2 > tested.x1 && b.y1 < tested.y2 && b.y2 > tested.y1)) return;
+        if (other->hoType == OBJ_ACTIVE) {
+            if (testedActive && (!other->ros || other->ros->rsLayer != layer)) return;
+            const CSprite* sprite = spriteOf(*other);
+            if (sprite == nullptr || (sprite->sprFlags & SPRITE_COLLIDES) == 0) return;
+            if (testedFine && (sprite->sprFlags & SPRITE_BOXONLY) == 0) {
+                // The candidate's mask first, then the tested one: the image keeps the two masks it
+                // answered last, so neither is dropped while they are compared.
+                const CRCom& oc = *other->roc;
+                CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
+                CMask* mine = theirs != nullptr ? imageMask(bank, image, angle, scaleX, scaleY) : nullptr;
+                if (mine == nullptr || !mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1)) return;
+            }
+        }
+        found.add(other);
+    };
+
+    if (colList != nullptr) {
+        // Pairs (object-info handle, index in rhOiList), ended by a handle of -1.
+        for (size_t p = 0; colList[p] != -1; p += 2) {
+            int16_t index = colList[p + 1];
+            if (index < 0 || static_cast<size_t>(index) >= rhOiList.size() || !rhOiList[index]) continue;
+            int16_t number = rhOiList[index]->oilObject;
+            for (size_t guard = 0; number >= 0 && guard < rhObjectList.size(); guard++) {
+                if (static_cast<size_t>(number) >= rhObjectList.size()) break;
+                CObject* other = rhObjectList[static_cast<size_t>(number)];
+                if (other == nullptr) break;
+                consider(other);
+                number = other->hoNumNext;
+            }
+        }
+    } else {
+        forEachLiveObject(*this, consider);
+    }
+    ho->hoFlags &= static_cast<uint16_t>(~HOF_TESTING);
+    return found;
+}
+
+// ---- The background test
+
+int32_t CRun::colMask_TestObject_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
+                                     int32_t x, int32_t y, int32_t foot, int32_t plane) {
+    constexpr int32_t CND_BACKDROP = -13;
+    if (ho == nullptr || rhFrame == nullptr) return 0;
+    int32_t wx = add(x, -int64_t{rhWindowX}), wy = add(y, -int64_t{rhWindowY});
+    bool byBox = (ho->hoFlags & (CObject::HOF_REALSPRITE | CObject::HOF_OWNERDRAW)) == 0 ||
+                 (ho->ros && (ho->ros->rsCreaFlags & SPRITE_BOXONLY) != 0);
+    bool hit;
+    if (byBox) {
+        int32_t left = add(wx, -int64_t{ho->hoImgXSpot}), top = add(wy, -int64_t{ho->hoImgYSpot});
+        int32_t height = ho->hoImgHeight;
+        if (foot != 0) {
+            top = add(top, int64_t{height} - foot);
+            height = foot;
+        }
+        hit = rhFrame->bkdCol_TestRect(left, top, ho->hoImgWidth, height, ho->hoLayer, plane);
+    } else {
+        CSprite* sprite = spriteOf(*ho);
+        if (sprite == nullptr) return 0;
+        hit = rhFrame->bkdCol_TestSprite(sprite, image, wx, wy, angle, scaleX, scaleY, foot, plane);
+    }
+    return hit ? objectCode(CND_BACKDROP, ho->hoType) : 0;
+}
+
+// ---- Ladders
+
+void CRun::y_Ladder_Sub(int32_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (rhFrame == nullptr || layer < 0 || layer >= static_cast<int32_t>(rhFrame->layers.size())) return;
+    CLayer* frameLayer = rhFrame->layers[static_cast<size_t>(layer)].get();
+    if (frameLayer == nullptr || !frameLayer->pLadders) return;
+    auto& list = frameLayer->pLadders;
+    CRect cut{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    for (int32_t i = list->size() - 1; i >= 0; i--) {
+        auto* r = static_cast<CRect*>(list->get(i));
+        if (r == nullptr || !rectsOverlap(r->left, r->top, r->right, r->bottom, cut.left, cut.top, cut.right, cut.bottom))
+            continue;
+        delete r;
+        list->removeIndex(i);
+    }
+}
+
+CRect CRun::y_GetLadderAt(int32_t layer, int32_t x, int32_t y) {
+    if (rhFrame == nullptr) return makeEmptyRect();
+    auto count = static_cast<int32_t>(rhFrame->layers.size());
+    int32_t from = layer == -1 ? 0 : layer, to = layer == -1 ? count - 1 : layer;
+    if (from < 0 || to >= count) return makeEmptyRect();
+    for (int32_t l = from; l <= to; l++) {
+        const CLayer* frameLayer = rhFrame->layers[static_cast<size_t>(l)].get();
+        if (frameLayer == nullptr || !frameLayer->pLadders) continue;
+        const auto& list = frameLayer->pLadders;
+        for (int32_t i = 0; i < list->size(); i++) {
+            const auto* r = static_cast<const CRect*>(list->get(i));
+            if (r != nullptr && x >= r->left && x < r->right && y >= r->top && y < r->bottom) return *r;
+        }
+    }
+    return makeEmptyRect();
+}
+
+CRect CRun::y_GetLadderAt_Absolute(int32_t layer, int32_t x, int32_t y) {
+    if (rhFrame == nullptr) return makeEmptyRect();
+    return y_GetLadderAt(layer, add(x, -int64_t{rhFrame->leX}), add(y, -int64_t{rhFrame->leY}));
+}
