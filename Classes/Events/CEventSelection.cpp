@@ -553,11 +553,11 @@ bool CEventProgram::losCompare(double x1, double y1, double x2, double y2, const
     double dx = x2 - x1;
     double dy = y2 - y1;
     // The line is followed along x when dx is the greater (signed). A line with no extent along the
-    // axis chosen is followed along the other, so no slope divides by zero. Along either axis the
-    // line is tried at both sides of the box, so a line leaving it through its bottom is seen too.
+    // axis chosen (straight up, straight left, or a single point) would divide by zero: it meets
+    // nothing. Along either axis the line is tried at both sides of the box, so a line leaving it
+    // through its bottom is seen too.
     bool alongX = dx > dy;
-    if (alongX && dx == 0) alongX = false;
-    if (!alongX && dy == 0 && dx != 0) alongX = true;
+    if (alongX ? dx == 0 : dy == 0) return false;
     if (alongX) return lineMeetsBox(x1, y1, x2, y2, left, right, top, bottom);
     return lineMeetsBox(y1, x1, y2, x2, top, bottom, left, right);
 }

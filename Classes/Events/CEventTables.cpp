@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "CCreateRoutines.h"
+#include "CPlayersRoutines.h"
 #include "EventRoutines.h"
 
 namespace {
@@ -52,28 +54,19 @@ constexpr auto timerTriggers = conditions<5>();
 constexpr auto timerConditions = conditions<5>();
 constexpr auto timerActions = actions<1>();
 constexpr auto timerExpressions = expressions<5>();
-// Create objects (-5): one condition table for both forms.
-constexpr auto createConditions = conditions<23>();
-constexpr auto createActions = actions<1>();
-constexpr auto createExpressions = expressions<1>();
 // Keyboard and mouse (-6): triggers -9, -11 and -12 hold.
 constexpr auto keyboardTriggers = conditions<12>({-9, -11, -12});
 constexpr auto keyboardConditions = conditions<12>();
 constexpr auto keyboardActions = actions<2>();
 constexpr auto keyboardExpressions = expressions<3>({2});
-// Players (-7).
-constexpr auto playerTriggers = conditions<6>();
-constexpr auto playerConditions = conditions<6>();
-constexpr auto playerActions = actions<11>();
-constexpr auto playerExpressions = expressions<5>({2, 3});
 
 const SystemRoutineTables systemTypes[6] = {
     {soundConditions, soundConditions, soundActions, soundExpressions, 0},
     {frameTriggers, frameConditions, frameActions, frameExpressions, 0},
     {timerTriggers, timerConditions, timerActions, timerExpressions, 0},
-    {createConditions, createConditions, createActions, createExpressions, 0},
+    {createConditionRoutines(), createConditionRoutines(), createActionRoutines(), createExpressionRoutines(), 0},
     {keyboardTriggers, keyboardConditions, keyboardActions, keyboardExpressions, 0},
-    {playerTriggers, playerConditions, playerActions, playerExpressions, 0},
+    {playersTriggerRoutines(), playersConditionRoutines(), playersActionRoutines(), playersExpressionRoutines(), 0},
 };
 
 // Common to the object kinds and extensions: conditions -1 to -40, actions 0 to 67, expressions

@@ -16,17 +16,6 @@ using namespace eventparam;
 
 namespace {
 
-// One record written alone, viewed in place.
-struct LooseRecord {
-    std::vector<uint8_t> bytes;
-    explicit LooseRecord(const EventRecord& r) {
-        DataWriter w;
-        EventProgramWriter::writeRecord(w, r, r.number < 0);
-        bytes = w.bytes;
-    }
-    tagEVT evt() { return tagEVT{bytes.data()}; }
-};
-
 struct LooseToken {
     std::vector<uint8_t> bytes;
     LooseToken(int type, int number) : bytes(ExpressionWriter().function(type, number).bytes()) {}

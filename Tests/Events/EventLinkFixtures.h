@@ -152,4 +152,15 @@ private:
 
 using Pairs = std::vector<std::pair<int, int>>;
 
+// One record written alone, viewed in place.
+struct LooseRecord {
+    std::vector<uint8_t> bytes;
+    explicit LooseRecord(const EventRecord& r) {
+        DataWriter w;
+        EventProgramWriter::writeRecord(w, r, r.number < 0);
+        bytes = w.bytes;
+    }
+    tagEVT evt() { return tagEVT{bytes.data()}; }
+};
+
 }  // namespace eventlink

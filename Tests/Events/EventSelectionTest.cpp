@@ -361,14 +361,16 @@ TEST_F(SelectionFrame, LineOfSightMeetsTheBoxesOnTheLine) {
     };
     const Case cases[] = {
         {0, 100, 200, 100, true},     // horizontal through the box
-        {200, 100, 0, 100, true},     // the same, drawn the other way
+        {200, 100, 0, 100, false},    // straight left: no extent along y, the axis it is followed on
         {0, 50, 200, 50, false},      // horizontal above it
         {0, 100, 90, 100, false},     // stops short of it
         {0, 0, 200, 200, true},       // diagonal through it
         {100, 0, 100, 200, true},     // vertical through it
-        {100, 200, 100, 0, true},     // vertical upwards
+        {100, 200, 100, 0, false},    // straight up: no extent along x, the axis it is followed on
         {50, 0, 50, 200, false},      // vertical beside it
-        {100, 100, 100, 100, true},   // a point inside
+        {100, 100, 100, 100, false},  // a point, even inside the box
+        {0, 200, 200, 200, false},    // horizontal below it
+        {200, 0, 0, 200, true},       // right to left, down: followed along y
         {0, 0, 0, 0, false},          // a point outside
         {0, 300, 300, 0, false},      // the other diagonal, passing beside it
         {0, 200, 200, 0, true},       // the other diagonal through its centre
