@@ -246,6 +246,19 @@ void dumpAlert(const RuntimeIPhoneAppDelegate& delegate, nlohmann::json& j) {
     j["alert"] = {{"title", textToUtf8(alert->title)}, {"message", textToUtf8(alert->message)}, {"buttons", buttons}};
 }
 
+// The four players' scores, lives and names, as the application keeps them across frames.
+nlohmann::json dumpPlayers(CRunApp& app) {
+    nlohmann::json scores = nlohmann::json::array(), lives = nlohmann::json::array(), names = nlohmann::json::array();
+    const int32_t* s = app.getScores();
+    const int32_t* l = app.getLives();
+    for (size_t p = 0; p < app.playerNames.size(); p++) {
+        scores.push_back(s[p]);
+        lives.push_back(l[p]);
+        names.push_back(textToUtf8(app.playerNames[p]));
+    }
+    return {{"scores", scores}, {"lives", lives}, {"names", names}};
+}
+
 nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long ticks) {
     nlohmann::json j;
     j["ticks"] = ticks;
@@ -284,6 +297,7 @@ nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long long tic
     }
     j["application"] = a;
     j["globals"] = globals;
+    if (app != nullptr) j["players"] = dumpPlayers(*app);
     if (app != nullptr) dumpJoysticks(*app, j);
     dumpAlert(delegate, j);
     j["objects"] = dumpObjects(app != nullptr ? app->run.get() : nullptr);
