@@ -1,6 +1,5 @@
 #include "CCreateRoutines.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -191,21 +190,27 @@ std::span<const ExpRoutine> createExpressionRoutines() { return expressions; }
 void actCreateObject(tagEVT act, CRun* rh) {
     CEventProgram* prog = rh->rhEvtProg;
     if (prog == nullptr) return;
-    // The creation parameter as far as the record holds it; what it lacks reads as zeros.
-    std::array<uint8_t, CREATE_DATA> data{};
+    // The creation parameter in place; one shorter than its layout is read from a copy, where what
+    // it lacks reads as zeros.
+    std::array<uint8_t, CREATE_DATA> padded{};
     tagEVP p = act.param(0);
-    if (p && p.dataSize() > 0) std::memcpy(data.data(), p.data(), std::min<size_t>(data.size(), static_cast<size_t>(p.dataSize())));
+    const uint8_t* data = padded.data();
+    if (p && p.dataSize() >= CREATE_DATA) {
+        data = p.data();
+    } else if (p && p.dataSize() > 0) {
+        std::memcpy(padded.data(), p.data(), static_cast<size_t>(p.dataSize()));
+    }
     CPositionInfo info;
-    if (!resolvePositionParam(rh, tagPPA{data.data()}, PPA_DIRINFRAME | PPA_GETDIR, info)) return;
+    if (!resolvePositionParam(rh, tagPPA{const_cast<uint8_t*>(data)}, PPA_DIRINFRAME | PPA_GETDIR, info)) return;
     if (info.bRepeat) {
         act.setEvtFlags(act.evtFlags() | ACTFLAGS_REPEAT);
         prog->rh2ActionLoop = true;
     } else {
         act.setEvtFlags(act.evtFlags() & ~ACTFLAGS_REPEAT);
     }
-    int16_t levelObject = evrec::readS16(data.data() + tagPPA::SIZE);
-    int16_t oi = evrec::readS16(data.data() + tagPPA::SIZE + 2);
+    int16_t levelObject = evrec::readS16(data + tagPPA::SIZE);
+    int16_t oi = evrec::readS16(data + tagPPA::SIZE + 2);
     int32_t number = rh->f_CreateObject(levelObject, oi, info.x, info.y, info.dir, 0, info.layer, -1);
     if (number < 0 || static_cast<size_t>(number) >= rh->rhObjectList.size()) return;
-    prog->evt_AddCurrentObject(rh->rhObjectList[static_cast<size_t>(number)]);
+    prog->evt_AddNewObject(rh->rhObjectList[static_cast<size_t>(number)]);
 }

@@ -207,6 +207,10 @@ public:
     CObject* qualProc(int16_t oiList);
     void evt_DeleteCurrentObject();
     void evt_AddCurrentObject(CObject* ho);
+    // Adds an object just made, which no selection holds yet, as evt_AddCurrentObject does. Within
+    // one action run the selection's end is remembered from one addition to the next, so an action
+    // making one object per parent does not walk the growing selection each time.
+    void evt_AddNewObject(CObject* ho);
     void evt_AddCurrentQualifier(int16_t oiList);
     void deselectThem(int16_t oil);
     void evt_ForceOneObject(int16_t oiList, CObject* ho);
@@ -264,8 +268,19 @@ public:
     int32_t evtNSelectedObjects = 0;
     bool repeatFlag = false;               // more objects remain for the current action
     bool rh2EnablePick = false;            // an empty selection means no object, not all objects
+    // The end of the selection evt_AddNewObject last added to, with what it checks before trusting it:
+    // the same action run, the selection's head and count, and the link to the end.
+    struct AddedTail {
+        const CObjInfo* oil = nullptr;
+        int32_t eventCount = 0, actionCount = 0;
+        int16_t head = -1;
+        int32_t count = 0;
+        int16_t prev = -1, tail = -1;  // prev -1: the end is the head
+    } addedTail;
 
 private:
+    // Links the object after `last` (at the head when null) in the type's stamped selection.
+    void appendSelected(CObjInfo* oil, CObject* last, CObject* ho);
     CObject* walkEnter(CObjInfo* oil, int16_t index);
     CObject* walkStep();
     CObject* walkEnterTypeFrom(int32_t from);

@@ -223,6 +223,10 @@ void CEventProgram::evt_AddCurrentObject(CObject* ho) {
         if (o == ho) return;
         last = o;
     }
+    appendSelected(oil, last, ho);
+}
+
+void CEventProgram::appendSelected(CObjInfo* oil, CObject* last, CObject* ho) {
     // An object joining a selection that the running actions iterate stays out of that iteration:
     // it ends at the object that was last before the first one joined.
     if (rh2ActionOn && oil->oilExtentCount == rh2ActionCount && oil->oilExtentSelLast == NO_OBJECT &&
@@ -234,6 +238,35 @@ void CEventProgram::evt_AddCurrentObject(CObject* ho) {
         oil->oilListSelected = ho->hoNumber;
     ho->hoNextSelected = NO_OBJECT;
     oil->oilNumOfSelected++;
+}
+
+void CEventProgram::evt_AddNewObject(CObject* ho) {
+    CObjInfo* oil = ho != nullptr ? ho->hoOiList : nullptr;
+    if (oil == nullptr) return;
+    if (oil->oilEventCount != rh2EventCount) {
+        evt_AddCurrentObject(ho);
+        addedTail = {oil, rh2EventCount, rh2ActionCount, oil->oilListSelected, oil->oilNumOfSelected, -1, ho->hoNumber};
+        return;
+    }
+    AddedTail& t = addedTail;
+    CObject* last = nullptr;
+    if (rh2ActionOn && t.oil == oil && t.eventCount == rh2EventCount && t.actionCount == rh2ActionCount &&
+        t.head == oil->oilListSelected && t.count == oil->oilNumOfSelected) {
+        CObject* end = objectAt(t.tail);
+        CObject* before = objectAt(t.prev);
+        bool linked = t.prev == -1 ? t.head == t.tail : before != nullptr && before->hoNextSelected == t.tail;
+        if (end != nullptr && end != ho && end->hoOiList == oil && objectAt(end->hoNextSelected) == nullptr && linked)
+            last = end;
+    }
+    if (last == nullptr) {
+        for (CObject* o = objectAt(oil->oilListSelected); o != nullptr; o = objectAt(o->hoNextSelected)) {
+            if (o == ho) return;
+            last = o;
+        }
+    }
+    appendSelected(oil, last, ho);
+    t = {oil, rh2EventCount, rh2ActionCount, oil->oilListSelected, oil->oilNumOfSelected,
+         static_cast<int16_t>(last != nullptr ? last->hoNumber : -1), ho->hoNumber};
 }
 
 void CEventProgram::evt_AddCurrentQualifier(int16_t oiList) {

@@ -370,3 +370,44 @@ TEST_F(CreateAction, TruncatedParameterReadsZeros) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects made one after the other join the selection at its end, whatever changed it in between,
+// in an action run (where the end is remembered) and outside one.
+TEST_F(CreateAction, NewObjectsJoinTheSelectionAtItsEnd) {
+    for (bool inActions : {false, true}) {
+        newEvent();
+        prog->rh2ActionCount++;
+        prog->rh2ActionOn = inActions;
+        auto make = [&](int x) {
+            return run->rhObjectList[static_cast<size_t>(run->f_CreateObject(-1, A, x, x, 0, 0, -1, -1))];
+        };
+        const Objects placed = objects(A);
+        CObject* first = make(100);
+        prog->evt_AddNewObject(first);
+        CObject* second = make(101);
+        prog->evt_AddNewObject(second);
+        EXPECT_EQ(selected(A), (Objects{first, second})) << inActions;
+        // Another object added the usual way.
+        CObject* old = placed[0];
+        prog->evt_AddCurrentObject(old);
+        CObject* third = make(102);
+        prog->evt_AddNewObject(third);
+        EXPECT_EQ(selected(A), (Objects{first, second, old, third})) << inActions;
+        // The end removed, another object added: the head and the count are back where they were.
+        narrow(oil(A), [&](CObject* o) { return o != third; });
+        prog->evt_AddCurrentObject(placed[1]);
+        CObject* fourth = make(103);
+        prog->evt_AddNewObject(fourth);
+        EXPECT_EQ(selected(A), (Objects{first, second, old, placed[1], fourth})) << inActions;
+        // A new event starts a new selection.
+        newEvent();
+        CObject* fifth = make(104);
+        prog->evt_AddNewObject(fifth);
+        EXPECT_EQ(selected(A), Objects{fifth}) << inActions;
+        prog->rh2ActionOn = false;
+    }
+}
+
+}  // namespace
