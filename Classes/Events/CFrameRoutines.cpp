@@ -10,6 +10,7 @@
 #include "CRenderer.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "PositionParam.h"
 #include "SystemTypeRoutines.h"
 
 using namespace sysroutines;
@@ -89,6 +90,12 @@ void actGoToFrame(tagEVT act, CRun* rh) {
     rh->rhQuitParam = static_cast<int32_t>(n | 0x8000);
 }
 
+void actCentreAtPosition(tagEVT act, CRun* rh) {
+    tagEVP p = act.param(0);
+    if (!p || p.dataSize() < tagPPA::SIZE) return;
+    CPositionInfo at;
+    if (resolvePositionParam(rh, p.position(), 0, at)) centreDisplay(rh, at.x, at.y, at.layer, 3);
+}
 void actCentreHorizontally(tagEVT act, CRun* rh) { centreDisplay(rh, intParam(rh, act, 0), 0, -1, 1); }
 void actCentreVertically(tagEVT act, CRun* rh) { centreDisplay(rh, 0, intParam(rh, act, 0), -1, 2); }
 
@@ -210,6 +217,7 @@ constexpr std::array<ActRoutine, 37> makeActions() {
     t[4] = actEndApplication;
     t[5] = actRestartApplication;
     t[6] = actRestartFrame;
+    t[7] = actCentreAtPosition;
     t[8] = actCentreHorizontally;
     t[9] = actCentreVertically;
     t[16] = actSetFrameRate;
