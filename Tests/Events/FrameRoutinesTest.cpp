@@ -65,10 +65,10 @@ TEST_F(FrameRoutines, LeavingTheFrame) {
         {2, {exp(0)}, 0, 0},     // frame numbers start at 1
         {2, {exp(-3)}, 0, 0},
         {2, {exp(4097)}, 0, 0},  // beyond the 4096 frames a number can give
-        {2, {eventparam::shortValue(26, 0)}, 3, 0},  // the frame of handle 0
-        {2, {eventparam::shortValue(26, 7)}, 0, 0},  // a handle the application does not know
-        {2, {eventparam::shortValue(26, 1)}, 0, 0},
-        {2, {eventparam::shortValue(26, -1)}, 0, 0},
+        {2, {eventparam::frame(0)}, 3, 0},  // the frame of handle 0
+        {2, {eventparam::frame(7)}, 0, 0},  // a handle the application does not know
+        {2, {eventparam::frame(1)}, 0, 0},
+        {2, {eventparam::frame(-1)}, 0, 0},
         {2, {}, 0, 0},  // no parameter
     };
     // Handle 0 names the frame, handle 1 is free.
@@ -237,7 +237,7 @@ TEST_F(FrameRoutines, FrameSizeTakesAnyValue) {
 }
 
 TEST_F(FrameRoutines, BackgroundColourRateAndFixedExpressions) {
-    act(23, {eventparam::raw(24, DataWriter().i32(0x00112233).bytes)});
+    act(23, {eventparam::colour(0x00112233)});
     EXPECT_EQ(frame->leBackground, 0x00112233);  // stored as given, without exchanging red and blue
     EXPECT_EQ(expression(13), 0x00112233);
     act(23, {exp(0x00445566)});

@@ -17,10 +17,8 @@ constexpr int16_t A = 1, B = 2;
 constexpr int QUALIFIER = 0x8000 | 3;  // lists A and B
 constexpr int SINGLE = 0, DOUBLE = 0x100;
 
-EventParam click(int kind) { return eventparam::shortValue(32, kind); }
-EventParam zone(int left, int top, int right, int bottom) {
-    return eventparam::raw(3, DataWriter().i16(left).i16(top).i16(right).i16(bottom).bytes);
-}
+using eventparam::click;
+using eventparam::zone;
 EventParam objectOf(int oi) { return eventparam::object(oi, gvdwriter::objtype::active); }
 EventRecord count(int n) {
     return action(-1, 5, -1, {eventparam::shortValue(50, n), eventparam::expression(22, 0, ExpressionWriter().integer(1))});
@@ -155,9 +153,10 @@ TEST(KeyboardRoutines, TheFixedAnswers) {
     CRunApp app;
     CRun rh(&app);
     for (int key : {-1, -2}) {
-        EXPECT_FALSE(test(&rh, condition(KEYBOARD, key)));
-        EXPECT_TRUE(test(&rh, negated(condition(KEYBOARD, key))));
-        EXPECT_FALSE(trigger(&rh, condition(KEYBOARD, key)));
+        EventRecord pressed = condition(KEYBOARD, key, -1, {eventparam::keyMask(32)});
+        EXPECT_FALSE(test(&rh, pressed));
+        EXPECT_TRUE(test(&rh, negated(pressed)));
+        EXPECT_FALSE(trigger(&rh, pressed));
     }
     app.bMouseDown = true;
     EXPECT_TRUE(test(&rh, condition(KEYBOARD, -8)));
