@@ -10,6 +10,7 @@
 #include "CRunExtension.h"
 #include "EventRoutines.h"
 #include "Events/EventLinkFixtures.h"
+#include "Events/RoutineTestSupport.h"
 
 using namespace eventlink;
 using namespace eventparam;
@@ -17,15 +18,7 @@ using namespace eventparam;
 namespace {
 
 // One record written alone, viewed in place.
-struct LooseRecord {
-    std::vector<uint8_t> bytes;
-    explicit LooseRecord(const EventRecord& r) {
-        DataWriter w;
-        EventProgramWriter::writeRecord(w, r, r.number < 0);
-        bytes = w.bytes;
-    }
-    tagEVT evt() { return tagEVT{bytes.data()}; }
-};
+using routinetest::LooseRecord;
 
 struct LooseToken {
     std::vector<uint8_t> bytes;
