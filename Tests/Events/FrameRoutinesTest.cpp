@@ -17,6 +17,7 @@ namespace {
 
 using namespace eventrun;
 using routinetest::exp;
+using routinetest::negated;
 using routinetest::run;
 
 constexpr int FRAME = OBJ_GAME;
@@ -255,6 +256,42 @@ TEST_F(FrameRoutines, BackgroundColourRateAndFixedExpressions) {
     rh->rh3Scrolling = 0;
 }
 
+TEST_F(FrameRoutines, ObstaclesAndLaddersAtAPointOfTheFrame) {
+    frame->colMask = CColMask::create(-64, -16, 384, 256, 1);
+    frame->colMask->fillRectangle(100, 100, 109, 109, 1);
+    // Scrolled to (150, 20). The mask is kept in frame coordinates; the ladders in window
+    // coordinates: (200, 40) to (220, 80) of the frame.
+    rh->rhWindowX = frame->leX = 150;
+    rh->rhWindowY = frame->leY = 20;
+    frame->colMask->setOrigin(rh->rhWindowX, rh->rhWindowY);
+    if (frame->layers.empty()) frame->layers.push_back(std::make_unique<CLayer>());
+    rh->y_Ladder_Add(0, 50, 20, 70, 60);
+    auto obstacle = [&](int x, int y) { return routinetest::test(rh, condition(FRAME, -5, -1, {exp(x), exp(y)})); };
+    auto ladder = [&](int x, int y) { return routinetest::test(rh, condition(FRAME, -6, -1, {exp(x), exp(y)})); };
+    auto whatIsAt = [&](int x, int y) {
+        return routinetest::evaluate(rh, ExpressionWriter().function(FRAME, 9).integer(x).separator().integer(y).close()).getInt();
+    };
+    struct Case {
+        int x, y;
+        bool obstacle, ladder;
+        int what;
+    };
+    const Case cases[] = {
+        {100, 100, true, false, 1},  {109, 109, true, false, 1}, {110, 105, false, false, 0},
+        {250, 120, false, false, 0}, {205, 45, false, true, 2},  {220, 45, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(obstacle(c.x, c.y), c.obstacle);
+        EXPECT_EQ(ladder(c.x, c.y), c.ladder);
+        EXPECT_EQ(whatIsAt(c.x, c.y), c.what);
+    }
+    EXPECT_FALSE(routinetest::test(rh, negated(condition(FRAME, -5, -1, {exp(100), exp(100)}))));
+    rh->y_Ladder_Reset(0);
+    rh->rhWindowX = frame->leX = 0;
+    rh->rhWindowY = frame->leY = 0;
+}
+
 TEST(FrameConditions, StartOfFrameResumeLoadAndSave) {
     EventProgramWriter w;
     w.event({everyTick(condition(FRAME, -1))}, {addGlobal(0, 1)});
@@ -274,6 +311,9 @@ TEST(FrameConditions, StartOfFrameResumeLoadAndSave) {
     EXPECT_EQ(f.global(2), 0);
     EXPECT_EQ(f.global(3), 5);
     EXPECT_EQ(f.global(4), 0);
+    f.run->rhLoopCount = 1;
+    EXPECT_TRUE(routinetest::test(f.run, condition(FRAME, -1)));
+    f.run->rhLoopCount = 6;
     f.run->rh4EndOfPause = f.run->rhLoopCount;
     f.tick();
     f.tick();
