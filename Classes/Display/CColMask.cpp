@@ -1,12 +1,16 @@
 #include "CColMask.h"
 
 #include <algorithm>
+#include <string>
 
 #include "CMask.h"
+#include "Log.h"
 
 namespace {
+// The largest mask made: 1,048,576 pixels a side and 16,777,216 words (268,435,456 pixels, 32 MiB)
+// a plane.
 constexpr int64_t kMaxSide = 1 << 20;
-constexpr int64_t kMaxWords = int64_t(1) << 28;
+constexpr int64_t kMaxWords = int64_t(1) << 24;
 
 // Calls visit(planeWord, maskBits, set) for every mask word of one row placed at plane pixel px,
 // limited to the plane columns [c1, c2).
@@ -31,8 +35,15 @@ bool spreadRow(const uint16_t* maskRow, int maskLw, int64_t px, int64_t c1, int6
 }  // namespace
 
 std::unique_ptr<CColMask> CColMask::create(int x1, int y1, int x2, int y2, int flags) {
+    // A reversed area is an empty one: it holds no pixel and blocks nothing.
+    x2 = std::max(x1, x2);
+    y2 = std::max(y1, y2);
     int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || ((w + 15) >> 4) * h > kMaxWords) return nullptr;
+    if (w > kMaxSide || h > kMaxSide || ((w + 15) >> 4) * h > kMaxWords) {
+        platform::logLine("Background collision mask of " + std::to_string(w) + " x " + std::to_string(h) +
+                          " pixels refused: too large");
+        return nullptr;
+    }
     auto m = std::make_unique<CColMask>();
     m->mX1 = m->mX1Clip = x1;
     m->mY1 = m->mY1Clip = y1;

@@ -19,7 +19,9 @@ public:
     int32_t mX1Clip = 0, mX2Clip = 0, mY1Clip = 0, mY2Clip = 0;
     int32_t mDxScroll = 0, mDyScroll = 0;
 
-    // Flag 0x1 makes the obstacle plane, 0x2 the platform plane. Null for an empty or oversized area.
+    // Flag 0x1 makes the obstacle plane, 0x2 the platform plane. A reversed or empty area gives an
+    // empty mask, which blocks nothing; an area above 2^20 pixels a side or 2^28 pixels is refused
+    // with a log line (null).
     static std::unique_ptr<CColMask> create(int x1, int y1, int x2, int y2, int flags);
 
     void setOrigin(int dx, int dy);

@@ -10,6 +10,7 @@
 #include "CCreateRoutines.h"
 #include "CPlayersRoutines.h"
 #include "EventRoutines.h"
+#include "SystemTypeRoutines.h"
 
 namespace {
 
@@ -40,32 +41,12 @@ constexpr std::array<ExpRoutine, N> expressions(std::initializer_list<int> empty
     return t;
 }
 
-// Sound (-2): one condition table for both forms.
-constexpr auto soundConditions = conditions<9>();
-constexpr auto soundActions = actions<34>();
-constexpr auto soundExpressions = expressions<12>({3, 4, 5, 10, 11});
-// Frame (-3): triggers -4 and -8 hold.
-constexpr auto frameTriggers = conditions<10>({-4, -8});
-constexpr auto frameConditions = conditions<10>();
-constexpr auto frameActions = actions<37>();
-constexpr auto frameExpressions = expressions<19>();
-// Timer (-4).
-constexpr auto timerTriggers = conditions<5>();
-constexpr auto timerConditions = conditions<5>();
-constexpr auto timerActions = actions<1>();
-constexpr auto timerExpressions = expressions<5>();
-// Keyboard and mouse (-6): triggers -9, -11 and -12 hold.
-constexpr auto keyboardTriggers = conditions<12>({-9, -11, -12});
-constexpr auto keyboardConditions = conditions<12>();
-constexpr auto keyboardActions = actions<2>();
-constexpr auto keyboardExpressions = expressions<3>({2});
-
 const SystemRoutineTables systemTypes[6] = {
-    {soundConditions, soundConditions, soundActions, soundExpressions, 0},
-    {frameTriggers, frameConditions, frameActions, frameExpressions, 0},
-    {timerTriggers, timerConditions, timerActions, timerExpressions, 0},
+    {soundConditionRoutines, soundConditionRoutines, soundActionRoutines, soundExpressionRoutines, 0},
+    {frameTriggerRoutines, frameConditionRoutines, frameActionRoutines, frameExpressionRoutines, 0},
+    {timerTriggerRoutines, timerConditionRoutines, timerActionRoutines, timerExpressionRoutines, 0},
     {createConditionRoutines(), createConditionRoutines(), createActionRoutines(), createExpressionRoutines(), 0},
-    {keyboardTriggers, keyboardConditions, keyboardActions, keyboardExpressions, 0},
+    {keyboardTriggerRoutines, keyboardConditionRoutines, keyboardActionRoutines, keyboardExpressionRoutines, 0},
     {playersTriggerRoutines(), playersConditionRoutines(), playersActionRoutines(), playersExpressionRoutines(), 0},
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "CColMask.h"
 #include "CMask.h"
+#include "Support/LogCapture.h"
 
 namespace {
 
@@ -132,9 +134,23 @@ TEST(CColMask, MaskAgainstPlaneMatchesPixelByPixel) {
     }
 }
 
-TEST(CColMask, RefusesEmptyAreas) {
-    EXPECT_EQ(CColMask::create(0, 0, 0, 10, 3), nullptr);
-    EXPECT_EQ(CColMask::create(10, 0, 0, 10, 3), nullptr);
+TEST(CColMask, EmptyAndReversedAreasBlockNothingAndHugeOnesAreRefused) {
+    for (auto [x1, y1, x2, y2] : {std::array{0, 0, 0, 10}, {10, 0, 0, 10}, {-64, -16, -136, 300}, {0, 40, 10, 5}}) {
+        auto empty = CColMask::create(x1, y1, x2, y2, 3);
+        ASSERT_TRUE(empty) << x1 << "," << y1 << " " << x2 << "," << y2;
+        EXPECT_EQ(empty->width * empty->height, 0);
+        empty->fillRectangle(-100, -100, 100, 100, 3);
+        EXPECT_FALSE(empty->testPoint(x2, y2, 0));
+        EXPECT_FALSE(empty->testRect(-100, -100, 200, 200, 1));
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(CColMask::create(-64, -16, 0x7FFFFFFF, 316, 3), nullptr);
+        EXPECT_EQ(CColMask::create(0, 0, 20000, 20000, 1), nullptr);  // 400 million pixels
+        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_TRUE(log.contains("refused"));
+    }
+    EXPECT_TRUE(CColMask::create(0, 0, 16384, 16384, 1));  // the largest square
     auto none = CColMask::create(0, 0, 10, 10, 0);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->testPoint(1, 1, 0));

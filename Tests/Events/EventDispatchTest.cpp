@@ -10,11 +10,15 @@
 #include "CRunExtension.h"
 #include "EventRoutines.h"
 #include "Events/EventLinkFixtures.h"
+#include "Events/RoutineTestSupport.h"
 
 using namespace eventlink;
 using namespace eventparam;
 
 namespace {
+
+// One record written alone, viewed in place.
+using routinetest::LooseRecord;
 
 struct LooseToken {
     std::vector<uint8_t> bytes;

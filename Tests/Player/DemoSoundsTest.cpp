@@ -55,8 +55,12 @@ TEST(DemoSounds, TheDumpShowsTheSoundOnEachChannel) {
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors, "");
     nlohmann::json j = nlohmann::json::parse(readText(dump));
-    // The sound routines do not play yet: every channel is free.
-    EXPECT_EQ(j["channels"], nlohmann::json(std::vector<int>(32, -1)));
+    // The title frame's events start the music loop (handle 1) on the first channel and the click
+    // (handle 0) on the next, which may have ended already; the others stay free.
+    ASSERT_EQ(j["channels"].size(), 32u);
+    EXPECT_EQ(j["channels"][0], 1);
+    EXPECT_TRUE(j["channels"][1] == 0 || j["channels"][1] == -1) << j["channels"][1];
+    for (size_t c = 2; c < 32; c++) EXPECT_EQ(j["channels"][c], -1) << c;
 }
 
 }  // namespace

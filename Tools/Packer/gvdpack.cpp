@@ -71,6 +71,12 @@ bool readInt(const json& j, const char* key, T& out, std::string& error) {
     return true;
 }
 
+bool wholeIn(const json& v, long long min, long long max, long long& out) {
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return out >= min && out <= max;
+}
+
 bool readBool(const json& j, const char* key, bool& out, std::string& error) {
     if (!j.contains(key)) return true;
     if (!j[key].is_boolean()) return error = std::string(key) + " must be true or false", false;
@@ -375,6 +381,20 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
     def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
+    // "mouse": [left, right, top, bottom], the box the pointer moves it in, from its place at the start.
+    if (o.contains("mouse")) {
+        const json& box = o["mouse"];
+        std::array<long long, 4> b{};
+        bool ok = box.is_array() && box.size() == 4;
+        for (size_t i = 0; ok && i < 4; i++) ok = wholeIn(box[i], -32768, 32767, b[i]);
+        if (!ok || b[0] > b[1] || b[2] > b[3])
+            return error = "mouse is [left, right, top, bottom], offsets from -32768 to 32767 in order", false;
+        constexpr int MOVE_MOUSE = 1;
+        def.movements = movementBlock({{.kind = MOVE_MOUSE,
+                                        .kindData = mouseMovementData(static_cast<int>(b[0]), static_cast<int>(b[1]),
+                                                                      static_cast<int>(b[2]), static_cast<int>(b[3]))}},
+                                      unicode);
+    }
     bool fade = false;
     if (!readTransition(o, "fadeIn", unicode, def.fadeIn, fade, error) ||
         !readTransition(o, "fadeOut", unicode, def.fadeOut, fade, error))
@@ -824,12 +844,6 @@ private:
     size_t at_ = 0;
 };
 
-bool wholeIn(const json& v, long long min, long long max, long long& out) {
-    if (!v.is_number_integer()) return false;
-    out = v.get<long long>();
-    return out >= min && out <= max;
-}
-
 int comparisonCode(const json& p, std::string& error) {
     if (!p.contains("comparison")) return 0;
     static const char* const codes[] = {"=", "<>", "<=", "<", ">=", ">"};
@@ -847,6 +861,35 @@ bool readSoundParam(const json& p, EventParam& out, std::string& error) {
     if (!wholeIn(p["sound"], 0, 0x7FFF, handle)) return error = "sound handles go from 0 to 32767", false;
     if (p.contains("flags") && !wholeIn(p["flags"], 0, 0xFFFF, flags)) return error = "sound flags go from 0 to 65535", false;
     out = eventparam::sound(static_cast<int>(handle), static_cast<int>(flags), PARAM_SAMPLE);
+    return true;
+}
+
+constexpr const char* PARAMETER_KINDS =
+    "a parameter is one of time, every, global, sound, click, zone, colour, position, expression, stringExpression or "
+    "globalExpression";
+
+// A position: {"x", "y"} in the frame with its "layer" (from 1), or {"object", "x", "y"} from an
+// active's hot spot.
+bool readPositionParam(const json& p, EventParam& out, std::string& error) {
+    if (!p.is_object()) return error = "a position is {\"object\", \"x\", \"y\", \"layer\"}", false;
+    EventPosition pos;
+    long long v = 0;
+    for (const auto& [key, value] : p.items()) {
+        if (key != "object" && key != "x" && key != "y" && key != "layer")
+            return error = "unknown field " + key + " of a position", false;
+        if (!wholeIn(value, -32768, 32767, v)) return error = "a position's " + key + " goes from -32768 to 32767", false;
+    }
+    if (p.contains("object") && p.contains("layer")) return error = "a position from an object takes the object's layer", false;
+    if (p.contains("object")) {
+        pos.parentOi = p["object"].get<int>();
+        pos.parentType = gvdwriter::objtype::active;
+    }
+    pos.x = p.value("x", 0);
+    pos.y = p.value("y", 0);
+    pos.layer = p.value("layer", 1) - 1;
+    constexpr int POSITION_NO_DIRECTION = 8;
+    pos.flags = POSITION_NO_DIRECTION;
+    out = eventparam::position(pos);
     return true;
 }
 
@@ -868,7 +911,34 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
     }
     long long n = 0;
     if (p.contains("sound")) return readSoundParam(p, out, error);
-    if (p.size() != 1) return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
+    if (p.contains("position")) return readPositionParam(p["position"], out, error);
+    if (p.size() != 1) return error = PARAMETER_KINDS, false;
+    if (p.contains("every")) {
+        if (!wholeIn(p["every"], 1, INT32_MAX, n)) return error = "every is a period of milliseconds from 1", false;
+        out = eventparam::every(static_cast<int32_t>(n));
+        return true;
+    }
+    if (p.contains("click")) {
+        if (p["click"] != "single" && p["click"] != "double") return error = "click is \"single\" or \"double\"", false;
+        out = eventparam::click(p["click"] == "double" ? 0x100 : 0);
+        return true;
+    }
+    if (p.contains("zone")) {
+        const json& z = p["zone"];
+        std::array<long long, 4> v{};
+        bool ok = z.is_array() && z.size() == 4;
+        for (size_t i = 0; ok && i < 4; i++) ok = wholeIn(z[i], -32768, 32767, v[i]);
+        if (!ok) return error = "zone is [left, top, right, bottom], from -32768 to 32767", false;
+        out = eventparam::zone(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+        return true;
+    }
+    if (p.contains("colour")) {
+        uint32_t rgb = 0;
+        if (!readColour(p, "colour", rgb, error)) return false;
+        // Stored with blue in the high byte.
+        out = eventparam::colour(static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)));
+        return true;
+    }
     if (p.contains("time")) {
         if (!wholeIn(p["time"], 0, INT32_MAX, n)) return error = "time is a count of milliseconds from 0", false;
         out = eventparam::time(static_cast<int32_t>(n));
@@ -881,7 +951,7 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
         out = eventparam::shortValue(PARAM_GLOBAL_NUMBER, static_cast<int>(n - 1));
         return true;
     }
-    return error = "a parameter is one of time, global, expression, stringExpression or globalExpression", false;
+    return error = PARAMETER_KINDS, false;
 }
 
 bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
@@ -895,11 +965,23 @@ bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, s
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
     long long number = r["number"].get<long long>();
     if (r.contains("object")) {
-        if (r["object"] != "sound") return error = "object is \"sound\" or left out (the system object)", false;
-        if (condition ? number < -9 || number > -1 : number < 0 || number > 33)
-            return error = "no sound " + std::string(condition ? "condition " : "action ") + std::to_string(number) +
-                           " (conditions -1 to -9, actions 0 to 33)", false;
-        out = condition ? ::condition(SOUND, static_cast<int>(number)) : action(SOUND, static_cast<int>(number));
+        // The system objects by name: type, last condition, last action.
+        struct SystemObject {
+            const char* name;
+            int type, conditions, actions;
+        };
+        static const SystemObject objects[] = {
+            {"sound", SOUND, 9, 33}, {"frame", -3, 10, 36}, {"timer", -4, 5, 0}, {"keyboard", -6, 12, 1}};
+        const SystemObject* o = nullptr;
+        for (const SystemObject& s : objects)
+            if (r["object"] == s.name) o = &s;
+        if (o == nullptr)
+            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\" or left out (the system object)", false;
+        if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
+            return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
+                           " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
+                           std::to_string(o->actions) + ")", false;
+        out = condition ? ::condition(o->type, static_cast<int>(number)) : action(o->type, static_cast<int>(number));
         return readParams(r, unicode, out, error);
     }
     // Groups need group parameters, which the packer does not write.

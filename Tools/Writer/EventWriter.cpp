@@ -7,6 +7,9 @@
 
 namespace {
 
+// Parameter codes of the stored zone, click, key, frame and colour parameters.
+constexpr int PARAM_ZONE = 3, PARAM_KEY = 8, PARAM_COLOUR = 24, PARAM_FRAME = 26, PARAM_CLICK = 32;
+
 std::vector<uint8_t> shorts(std::initializer_list<int> values) {
     DataWriter w;
     for (int v : values) w.i16(v);
@@ -90,6 +93,11 @@ EventParam create(const EventPosition& pos, int oi) {
     return {PARAM_CREATE, w.bytes};
 }
 EventParam every(int32_t milliseconds) { return {PARAM_EVERY, DataWriter().i32(milliseconds).i32(milliseconds).bytes}; }
+EventParam zone(int left, int top, int right, int bottom) { return {PARAM_ZONE, shorts({left, top, right, bottom})}; }
+EventParam click(int kind) { return {PARAM_CLICK, shorts({kind})}; }
+EventParam keyMask(int key) { return {PARAM_KEY, shorts({key})}; }
+EventParam frame(int handle) { return {PARAM_FRAME, shorts({handle})}; }
+EventParam colour(int32_t bgr) { return {PARAM_COLOUR, DataWriter().i32(bgr).bytes}; }
 EventParam counter(int32_t value) { return {PARAM_COUNTER, DataWriter().i32(value).bytes}; }
 EventParam collisionPlane(int plane) { return {PARAM_COLLISIONPLANE, shorts({plane})}; }
 EventParam shortValue(int code, int v) { return {code, shorts({v})}; }

@@ -77,6 +77,12 @@ EventParam sound(int handle, int flags, int code = 6);  // 6 a sample, 35 music
 EventParam position(const EventPosition& pos, int code = 9);
 EventParam create(const EventPosition& pos, int oi);
 EventParam every(int32_t milliseconds);
+// A zone of the frame: left, top, right and bottom (the right and bottom edges are outside).
+EventParam zone(int left, int top, int right, int bottom);
+EventParam click(int kind);       // 0 a single click, 0x100 a double click
+EventParam keyMask(int key);      // the key a keyboard condition names
+EventParam frame(int handle);     // a frame handle
+EventParam colour(int32_t bgr);   // a colour stored as 0x00BBGGRR
 EventParam counter(int32_t value);
 EventParam collisionPlane(int plane);  // 1 obstacle, 2 platform
 EventParam shortValue(int code, int v);
