@@ -81,6 +81,8 @@ void CMovePath::mtGoAvant(int32_t i) {
     CObject& ho = *hoPtr;
     MT_Direction = 0;
     MT_MoveNumber = i;
+    // The step starts where the object stands: nothing of it is covered yet.
+    MT_Calculs = 0;
     MT_Pause = s->mdPause;
     MT_Cosinus = s->mdCosinus;
     MT_Sinus = s->mdSinus;
@@ -101,6 +103,8 @@ void CMovePath::mtGoArriere(int32_t i) {
     CObject& ho = *hoPtr;
     MT_Direction = 1;
     MT_MoveNumber = i;
+    // The step starts where the object stands: nothing of it is covered yet.
+    MT_Calculs = 0;
     MT_Cosinus = -s->mdCosinus;
     MT_Sinus = -s->mdSinus;
     MT_XOrigin = ho.hoX;
