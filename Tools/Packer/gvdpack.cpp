@@ -10,7 +10,8 @@
 //                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ],
 //              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] };
 // colours are "#RRGGBB". An active has "animations": [ {"number", "directions": [ {"direction",
-// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ] and "angleFollowsDirection".
+// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ], "angleFollowsDirection"
+// and "movements" (README).
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 
+#include "PackerMovements.h"
 #include "AppWriter.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
@@ -375,6 +377,7 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
     def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
+    if (!readMovements(o, unicode, def.movements, error)) return false;
     bool fade = false;
     if (!readTransition(o, "fadeIn", unicode, def.fadeIn, fade, error) ||
         !readTransition(o, "fadeOut", unicode, def.fadeOut, fade, error))
