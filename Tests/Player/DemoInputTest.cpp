@@ -39,14 +39,14 @@ TEST(DemoInput, TheControlsFrameShowsTheStickAndBothFireButtons) {
     EXPECT_FALSE(json::parse(readText(tmp.file("title.json"))).contains("joystick"));
 }
 
-TEST(DemoInput, TheLastFrameAsksItsQuestionAndWaits) {
+TEST(DemoInput, TheQuestionFrameAsksItsQuestionAndWaits) {
     TempFolder tmp;
     PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "30", "--frame", "5", "--dump",
                                 tmp.file("state.json"), GVD_DEMO_FILE});
     ASSERT_EQ(r.status, 0) << r.errors;
     json j = json::parse(readText(tmp.file("state.json")));
     EXPECT_EQ(j["frame"]["name"], "Question");
-    EXPECT_EQ(j["application"]["frameCount"], 5) << "the last frame";
+    EXPECT_EQ(j["application"]["frameCount"], 6) << "the movements' frame follows it";
     ASSERT_TRUE(j.contains("alert")) << j.dump();
     EXPECT_EQ(j["alert"]["title"], "Which colour is the sky of the title?");
     EXPECT_EQ(j["alert"]["buttons"], json::array({"Green", "Blue", "Red"}));

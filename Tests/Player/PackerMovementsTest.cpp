@@ -93,3 +93,25 @@ TEST(PackerMovements, MovementsItCannotWriteAreRefusedWithOneLine) {
         expectPackerRefuses(game.dump(), c.what, c.says);
     }
 }
+
+TEST(PackerMovements, TheDemosFollowerPausesAtItsCorner) {
+    TempFolder tmp;
+    // 3.75 pixels a tick: the corner 120 pixels on is reached in the 33rd tick, and the pause there
+    // lasts a second, 60 ticks of the demo's rate.
+    struct Case {
+        int ticks;
+        bool atCorner;
+    } cases[] = {{20, false}, {40, true}, {85, true}, {110, false}};
+    for (const Case& c : cases) {
+        std::string dump = tmp.file("dump.json");
+        PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", std::to_string(c.ticks), "--frame", "6",
+                                    "--dump", dump, GVD_DEMO_FILE});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        json j = json::parse(readText(dump));
+        EXPECT_EQ(j["frame"]["name"], "Movements");
+        json follower = objectNamed(j, "Follower");
+        ASSERT_TRUE(follower.is_object());
+        bool corner = follower["x"] == 160 && follower["y"] == 40;
+        EXPECT_EQ(corner, c.atCorner) << c.ticks << ": " << follower.dump();
+    }
+}
