@@ -367,18 +367,20 @@ void CMovePlatform::stop() {
         if (ap.found) placeAt(ap.point);
         return ap.found;
     };
-    switch (MP_Type) {
-        case MPTYPE_WALK: {
-            if (climbStep()) return;
-            CApproach ap = mpApproachSprite(x, y, oldX, oldY, 0, 1);
-            if (ap.found) {
-                placeAt(ap.point);
-                mpStopIt();
-                return;
-            }
+    // Toward the old position, stopped there when a free point is found; else the last resort.
+    auto backToOldPlace = [&] {
+        CApproach ap = mpApproachSprite(x, y, oldX, oldY, 0, 1);
+        if (!ap.found) {
             lastResort();
             return;
         }
+        placeAt(ap.point);
+        mpStopIt();
+    };
+    switch (MP_Type) {
+        case MPTYPE_WALK:
+            if (!climbStep()) backToOldPlace();
+            return;
         case MPTYPE_FALL: {
             CApproach ap = mpApproachSprite(x, y, oldX, oldY, static_cast<int16_t>(MP_HTFOOT), 1);
             placeAt(ap.point);
@@ -399,16 +401,7 @@ void CMovePlatform::stop() {
             MP_XSpeed = 0;
             lastResort();
             return;
-        case MPTYPE_CLIMB: {
-            CApproach ap = mpApproachSprite(x, y, oldX, oldY, 0, 1);
-            if (ap.found) {
-                placeAt(ap.point);
-                mpStopIt();
-                return;
-            }
-            lastResort();
-            return;
-        }
+        case MPTYPE_CLIMB: backToOldPlace(); return;
         default: lastResort(); return;
     }
 }
