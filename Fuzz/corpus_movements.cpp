@@ -20,6 +20,20 @@ Seeds movementSeeds() {
         std::vector<uint8_t> seed = header;
         seed.insert(seed.end(), block.begin(), block.end());
         seeds.push_back(seed);
+        // The built-in kinds that steer, bounce, follow a path and walk on platforms.
+        std::vector<PathStepData> steps = {{.speed = 40, .dir = 0, .dx = 20, .cosinus = 16384, .length = 20, .name = u"a"},
+                                           {.speed = 250, .dir = 24, .dy = 10, .sinus = 16384, .length = 10, .pause = 3},
+                                           {.speed = 60, .length = 0, .name = u"end", .size = 40},
+                                           {.speed = 255, .dir = 9, .length = -4, .size = 0}};
+        Bytes kinds = movementBlock({{.kind = 3, .kindData = genericMovementData(50, 90, 20, 0, -1)},
+                                     {.kind = 2, .kindData = raceMovementData(60, 40, 30, 120, 0, 2, 1)},
+                                     {.kind = 4, .kindData = ballMovementData(70, 30, 2, 60, 5)},
+                                     {.kind = 5, .kindData = pathMovementData(0, 100, 1, 1, 1, steps, unicode)},
+                                     {.kind = 9, .kindData = platformMovementData(30, 60, 60, 1, 20, 40)}},
+                                    unicode);
+        seed = header;
+        seed.insert(seed.end(), kinds.begin(), kinds.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

@@ -1,9 +1,11 @@
 // A frame of moving actives over a fuzzed movement block and fuzzed collision data: the first
 // bytes give the object types' limit flags, collision lists (absent types and damaged indexes
 // included) and obstacle lists, the rest is a movement-definition block. Six actives of the loaded
-// definitions are created and moved for a few ticks, with pointer positions, speeds, directions,
-// approaches, stops and switches of movement taken from the data. No crash, no read out of bounds,
-// no hang.
+// definitions are created and moved for a few ticks over obstacles, platforms and ladders, with
+// pointer positions, joystick input, speeds, directions, approaches, stops, bounces, reversals,
+// path nodes, shots and switches of movement taken from the data; the object events the moves
+// raise stop, bounce or reverse the movement as the data says. No crash, no read out of bounds, no
+// hang.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,16 +17,41 @@
 #include "CLOList.h"
 #include "CLayer.h"
 #include "CMove.h"
+#include "CMoveBullet.h"
 #include "CMoveDefList.h"
+#include "CMovePath.h"
 #include "COIList.h"
 #include "CObject.h"
 #include "CObjectCommon.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "CRunLoopParts.h"
 #include "CSpriteGen.h"
 
 namespace {
+
+// The events of the moves: each answered by a reaction of the data's choosing.
+struct Reactions : CRunLoopParts {
+    const uint8_t* data = nullptr;
+    size_t size = 1;
+    size_t next = 0;
+    int depth = 0;
+    void handle_Event(CRun& run, CObject* ho, int32_t code) override {
+        if (run.rhEvtProg != nullptr) run.rhEvtProg->rhCurCode = code;
+        if (ho == nullptr || !ho->rom || !ho->rom->rmMovement || depth > 2) return;
+        depth++;
+        CMove& m = *ho->rom->rmMovement;
+        switch (data[next++ % size] % 6) {
+            case 0: m.stop(); break;
+            case 1: m.bounce(); break;
+            case 2: m.reverse(); break;
+            case 3: ho->rom->setSpeed(data[next++ % size]); break;
+            default: break;
+        }
+        depth--;
+    }
+};
 
 constexpr size_t HEADER = 24;
 
@@ -102,6 +129,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.allocRunHeader();
         run.prepareFrame();
         run.rhEvtProg = &frame.program;
+        Reactions reactions;
+        reactions.data = data;
+        reactions.size = size;
+        run.setParts(&reactions);
+        run.rhTimerDelta = byte(19) * 4;
+        run.rh3Graine = static_cast<uint16_t>(byte(17) << 8 | byte(18));
+        if (byte(15) & 1) {
+            frame.app.frame->leFlags |= 0x8000;
+            run.rh4MvtTimerCoef = byte(13) / 16.0;
+        }
+        // Obstacles, platforms and a ladder.
+        int w = frame.app.frame->leWidth, h = frame.app.frame->leHeight;
+        frame.app.frame->colMask->fillRectangle(0, h - byte(21) % 64 - 1, w - 1, h - 1, 3);
+        frame.app.frame->colMask->fillRectangle(byte(22), byte(23), byte(22) + 60, byte(23) + 4, 2);
+        run.y_Ladder_Add(0, byte(24), byte(25), byte(24) + 20, byte(25) + 90);
         frame.program.limitBuffer = {static_cast<int16_t>(byte(2) % 4 - 1), static_cast<int16_t>(byte(3) % 3), -1};
         for (size_t i = 0; i < run.rhOiList.size(); i++) {
             CObjInfo* info = run.rhOiList[i].get();
@@ -135,13 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             run.rh2MouseY = byte(48 + tick) * 5 - 200;
             run.rh3CollisionCount++;
             frame.program.rhCurCode = static_cast<int32_t>(static_cast<uint32_t>(0xFFF0 + byte(56 + tick) % 16) << 16);
+            run.rhPlayer = static_cast<uint8_t>(byte(100 + tick));
+            run.rhLoopCount++;
             for (size_t k = 0; k < objects.size(); k++) {
                 CObject* ho = objects[k];
                 int b = byte(64 + tick * 6 + k);
                 CRMvt& slot = *ho->rom;
                 slot.move();
                 CMove& m = *slot.rmMovement;
-                switch (b % 8) {
+                int v = byte(120 + tick * 6 + k);
+                switch (b % 16) {
                     case 0: m.newMake_Move(b % 251, b); break;
                     case 1: m.mv_Approach((b & 8) != 0); break;
                     case 2: m.mb_Approach((b & 8) != 0); break;
@@ -149,11 +194,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     case 4: m.start(); break;
                     case 5: slot.selectMovement(ho, b % 5 - 1); break;
                     case 6: slot.initSimple(ho, 11, false); break;
+                    case 7: m.bounce(); break;
+                    case 8: m.reverse(); break;
+                    case 9: slot.setSpeed(v * 2 - 100); break;
+                    case 10: m.setMaxSpeed(v * 2 - 100); break;
+                    case 11: ho->roc->rcDir = v & 31, m.setDir(v); break;
+                    case 12:
+                        if (auto* path = dynamic_cast<CMovePath*>(&m)) {
+                            std::u16string name = (v & 1) != 0 ? u"a" : u"END";
+                            if ((v & 2) != 0)
+                                path->mtGotoNode(name);
+                            else
+                                path->mtBranchNode(name);
+                        }
+                        break;
+                    case 13: {
+                        slot.initSimple(ho, 13, false);
+                        ho->roc->rcSpeed = v;
+                        CObject* shooter = objects[static_cast<size_t>(v) % objects.size()];
+                        if (CMoveBullet* shot = slot.bullet()) shot->init2(shooter != ho ? shooter : nullptr);
+                        break;
+                    }
+                    case 14: m.setGravity(v * 64 - 8000), m.setRotSpeed(v * 300 - 9000), m.set8Dirs(v * 0x01010101); break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }
             }
             run.modif_ChangedObjects();
         }
+        run.killFrameObjects();
+        run.setParts(nullptr);
     }
     return 0;
 }

@@ -70,6 +70,33 @@ int16_t currentCondition(const CObject& ho) {
 
 CRMvt* CMove::slot() const { return hoPtr != nullptr ? hoPtr->rom.get() : nullptr; }
 
+CRun* CMove::run() const { return hoPtr != nullptr ? hoPtr->hoAdRunHeader : nullptr; }
+
+int32_t CMove::timeScaled(int32_t v) const {
+    const CRun* r = run();
+    if (r == nullptr || r->rhFrame == nullptr || (r->rhFrame->leFlags & FRAMEFLAG_TIMEDMOVEMENTS) == 0) return v;
+    return doubleToIntSaturated(std::trunc(static_cast<double>(v) * r->rh4MvtTimerCoef));
+}
+
+void CMove::changeXPosition(int32_t x) {
+    if (hoPtr == nullptr || hoPtr->hoX == x) return;
+    hoPtr->hoX = x;
+    setMoveFlag();
+    if (hoPtr->roc) hoPtr->roc->rcChanged = hoPtr->roc->rcCheckCollides = 1;
+}
+
+void CMove::changeYPosition(int32_t y) {
+    if (hoPtr == nullptr || hoPtr->hoY == y) return;
+    hoPtr->hoY = y;
+    setMoveFlag();
+    if (hoPtr->roc) hoPtr->roc->rcChanged = hoPtr->roc->rcCheckCollides = 1;
+}
+
+uint8_t CMove::playerInput() const {
+    const CRun* r = run();
+    return r != nullptr ? r->rhPlayer : 0;
+}
+
 void CMove::setMoveFlag() {
     if (CRMvt* s = slot()) s->rmMoveFlag = true;
 }
@@ -267,16 +294,17 @@ void CMove::backToOld() {
     rc.rcAngle = rc.rcOldAngle;
 }
 
-void CMove::backInside() {
+int32_t CMove::backInside() {
     CObject& ho = *hoPtr;
     CRun* run = ho.hoAdRunHeader;
-    if (run == nullptr) return;
+    if (run == nullptr) return 0;
     int32_t x1 = sum(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = sum(ho.hoY, -int64_t{ho.hoImgYSpot});
     int32_t sides = run->quadran_Out(x1, y1, sum(x1, ho.hoImgWidth), sum(y1, ho.hoImgHeight));
     if ((sides & 1) != 0) ho.hoX = ho.hoImgXSpot;
     if ((sides & 2) != 0) ho.hoX = sum(int64_t{run->rhLevelSx} - ho.hoImgWidth, ho.hoImgXSpot);
     if ((sides & 4) != 0) ho.hoY = ho.hoImgYSpot;
     if ((sides & 8) != 0) ho.hoY = sum(int64_t{run->rhLevelSy} - ho.hoImgHeight, ho.hoImgYSpot);
+    return sides;
 }
 
 void CMove::mv_Approach(bool flag) {

@@ -12,6 +12,7 @@
 class CMoveDef;
 class CObject;
 class CRMvt;
+class CRun;
 
 struct CPoint {
     int16_t x = 0, y = 0;
@@ -101,7 +102,20 @@ public:
 
 protected:
     CRMvt* slot() const;
+    CRun* run() const;
     void setMoveFlag();
+    // v x the run's movement timer coefficient, truncated, when the frame's movement is time-based;
+    // v otherwise.
+    int32_t timeScaled(int32_t v) const;
+    // The position setters of the kinds that ignore a value equal to the current one: otherwise the
+    // value is stored and the motion changed, the object marked changed and to be tested.
+    void changeXPosition(int32_t x);
+    void changeYPosition(int32_t y);
+    // The player input byte of the run (0 without one).
+    uint8_t playerInput() const;
+    // Puts the object back inside the frame across the borders its box crosses; answers them (1 left,
+    // 2 right, 4 top, 8 bottom).
+    int32_t backInside();
     // Whether the call comes from a collision of this object's current move.
     bool inOwnCollision() const;
 
@@ -109,5 +123,4 @@ private:
     // The offsets of the object's direction group: the first free one is taken. False when none is.
     bool walkOffsets(bool flag);
     void backToOld();
-    void backInside();
 };

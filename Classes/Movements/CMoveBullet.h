@@ -1,35 +1,38 @@
 // The bullet movement of a shot object (kind 13): the shot waits, hidden and out of collisions,
-// until it is let go, either by its own move once the shooter's shoot animation is over or by the
-// run when the shooter is destroyed. This holds the wait and its link to the shooter; the flight
-// itself comes with the movement kinds.
+// while its shooter plays its shoot animation (6), or until the shooter is destroyed; then it flies
+// straight on and is deleted once it is more than 64 pixels outside the frame.
 #pragma once
 
 #include <cstdint>
 
-class CObject;
+#include "CMove.h"
 
-class CMoveBullet {
+class CMoveBullet : public CMove {
 public:
+    static constexpr int32_t ANIMID_SHOOT = 6;
+    static constexpr int32_t OUTSIDE_MARGIN = 64;
+
     CMoveBullet() = default;
-    ~CMoveBullet();
-    CMoveBullet(const CMoveBullet&) = delete;
-    CMoveBullet& operator=(const CMoveBullet&) = delete;
+    ~CMoveBullet() override;
 
     // The number of bullets waiting anywhere: with none, a destroyed object has none to let go.
     static int32_t waitingCount() { return waiting; }
 
     // Starts waiting: the object's sprite leaves the collisions, its sprite part is hidden and its
     // shown flag cleared, the position fractions and the speed go to 0, and the object is marked
-    // changed and to be tested for collisions.
-    void initMovement(CObject* ho);
+    // changed and to be tested for collisions. There is no definition.
+    void initMovement(CObject* ho, const CMoveDef* def) override;
+    void move() override;
+    void setXPosition(int32_t x) override { changeXPosition(x); }
+    void setYPosition(int32_t y) override { changeYPosition(y); }
     // The shooter: the speed limits take the shot's speed.
     void init2(CObject* shooter);
     // Lets the shot go: collisions on, shown, no longer waiting, no shooter.
     void startBullet();
 
-    CObject* hoPtr = nullptr;
     uint8_t MBul_Wait = 0;  // changed through initMovement and startBullet, which keep the count
-    CObject* MBul_ShootObject = nullptr;  // plain reference; null once the shot flies
+    // Plain reference: the run lets the bullet go (and so forgets it) when the shooter is destroyed.
+    CObject* MBul_ShootObject = nullptr;
 
 private:
     void setWaiting(bool on);

@@ -66,7 +66,7 @@ bool CMoveDefBall::load(CFile& file, int32_t length) {
     return definition::check(file, "bouncing ball movement");
 }
 
-void CPathStep::load(CFile& file) {
+void CPathStep::load(CFile& file, int32_t nameLimit) {
     mdSpeed = file.readAByte();
     mdDir = file.readAByte();
     mdDx = file.readAShort();
@@ -75,7 +75,7 @@ void CPathStep::load(CFile& file) {
     mdSinus = file.readAShort();
     mdLength = file.readAShort();
     mdPause = file.readAShort();
-    std::u16string name = file.readAString();
+    std::u16string name = nameLimit < 0 ? file.readAString() : file.readAStringWithSize(nameLimit);
     if (name.empty())
         mdName.reset();
     else
@@ -105,7 +105,8 @@ bool CMoveDefPath::load(CFile& file, int32_t length) {
         file.skipBytes(1);
         uint8_t size = file.readAByte();
         auto step = std::make_unique<CPathStep>();
-        step->load(file);
+        // A name that does not end inside the block is cut at its end.
+        step->load(file, static_cast<int32_t>((end - position - kStepFields) / (file.bUnicode ? 2 : 1)));
         if (!definition::check(file, "path movement step")) return false;
         steps.push_back(std::move(step));
         position += size;

@@ -76,8 +76,9 @@ public:
     int16_t mdDx = 0, mdDy = 0, mdCosinus = 0, mdSinus = 0, mdLength = 0, mdPause = 0;
     std::unique_ptr<std::u16string> mdName;  // null when the step has no name
 
-    // Reads the step from `mdSpeed` on.
-    void load(CFile& file);
+    // Reads the step from `mdSpeed` on; the node name takes at most `nameLimit` characters (no limit
+    // when negative).
+    void load(CFile& file, int32_t nameLimit = -1);
 };
 
 class CMoveDefPath : public CMoveDef {

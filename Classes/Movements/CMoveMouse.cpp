@@ -92,16 +92,6 @@ void CMoveMouse::start() {
     setMoveFlag();
 }
 
-void CMoveMouse::setXPosition(int32_t x) {
-    if (hoPtr == nullptr || hoPtr->hoX == x) return;
-    hoPtr->hoX = x;
-    setMoveFlag();
-    if (hoPtr->roc) hoPtr->roc->rcChanged = hoPtr->roc->rcCheckCollides = 1;
-}
+void CMoveMouse::setXPosition(int32_t x) { changeXPosition(x); }
 
-void CMoveMouse::setYPosition(int32_t y) {
-    if (hoPtr == nullptr || hoPtr->hoY == y) return;
-    hoPtr->hoY = y;
-    setMoveFlag();
-    if (hoPtr->roc) hoPtr->roc->rcChanged = hoPtr->roc->rcCheckCollides = 1;
-}
+void CMoveMouse::setYPosition(int32_t y) { changeYPosition(y); }

@@ -6,8 +6,14 @@
 #include "CCreateObjectInfo.h"
 #include "CMoveDef.h"
 #include "CMoveDefList.h"
+#include "CMoveBall.h"
+#include "CMoveBullet.h"
 #include "CMoveDisappear.h"
+#include "CMoveGeneric.h"
 #include "CMoveMouse.h"
+#include "CMovePath.h"
+#include "CMovePlatform.h"
+#include "CMoveRace.h"
 #include "CMoveStatic.h"
 #include "CObjInfo.h"
 #include "CObject.h"
@@ -52,10 +58,15 @@ void CRMvt::initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjec
         rc.rcMovementType = kind;
         switch (kind) {
             case CMoveDef::MVTYPE_MOUSE: rmMovement = std::make_unique<CMoveMouse>(); break;
+            case CMoveDef::MVTYPE_RACE: rmMovement = std::make_unique<CMoveRace>(); break;
+            case CMoveDef::MVTYPE_GENERIC: rmMovement = std::make_unique<CMoveGeneric>(); break;
+            case CMoveDef::MVTYPE_BALL: rmMovement = std::make_unique<CMoveBall>(); break;
+            case CMoveDef::MVTYPE_TAPED: rmMovement = std::make_unique<CMovePath>(); break;
+            case CMoveDef::MVTYPE_PLATFORM: rmMovement = std::make_unique<CMovePlatform>(); break;
             case CMoveDef::MVTYPE_STATIC: rmMovement = std::make_unique<CMoveStatic>(); break;
             default:
-                // The kinds whose movement is not part of the engine, and kinds of no movement at all,
-                // stand still as a static movement does.
+                // The extension movements, which are not part of the engine yet, and kinds of no
+                // movement at all stand still as a static movement does.
                 rmMovement = std::make_unique<CMoveStatic>();
                 rc.rcMovementType = CMoveDef::MVTYPE_STATIC;
                 break;
@@ -94,6 +105,8 @@ void CRMvt::initSimple(CObject* ho, int32_t kind, bool flag) {
     }
     if (kind == CMoveDef::MVTYPE_DISAPPEAR)
         rmMovement = std::make_unique<CMoveDisappear>();
+    else if (kind == CMoveDef::MVTYPE_BULLET)
+        rmMovement = std::make_unique<CMoveBullet>();
     else
         rmMovement = std::make_unique<CMoveStatic>();
     rmMovement->hoPtr = ho;
@@ -144,4 +157,10 @@ void CRMvt::setXPosition(int32_t x) {
 void CRMvt::setYPosition(int32_t y) {
     if (!rmMovement) makeStatic(hoPtr);
     rmMovement->setYPosition(y);
+}
+
+CMoveBullet* CRMvt::bullet() const {
+    if (!rmMovement || hoPtr == nullptr || !hoPtr->roc || hoPtr->roc->rcMovementType != CMoveDef::MVTYPE_BULLET)
+        return nullptr;
+    return dynamic_cast<CMoveBullet*>(rmMovement.get());
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CMove.h"
-#include "CMoveBullet.h"
 
 class CCreateObjectInfo;
+class CMoveBullet;
 class CMoveDef;
 class CObject;
 class CObjectCommon;
@@ -28,8 +28,8 @@ public:
     // own kind. Without a definition n the object gets a static movement heading in direction 0.
     void initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjectInfo* cob, int32_t forcedType);
     // Installs a run-time movement: 11 the disappear movement, which tells the running collision
-    // pass that the movement changed; 13 the bullet, a static movement until the bullet flies by
-    // itself. With flag false the new movement is set up without a definition.
+    // pass that the movement changed; 13 the bullet of a shot object. With flag false the new
+    // movement is set up without a definition.
     void initSimple(CObject* ho, int32_t kind, bool flag);
     // One tick of the current movement; the movements it replaced are released afterwards.
     void move();
@@ -60,8 +60,8 @@ public:
     int32_t rmReverse = 0;
     uint8_t rmBouncing = 0;
     uint16_t rmEventFlags = 0;  // set by the collision pass: 1 entered the play area, 2 began to leave it
-    // The bullet movement of a shot object (kind 13) while it waits for its shooter; null otherwise.
-    std::unique_ptr<CMoveBullet> rmBullet;
+    // The current movement when it is the bullet of a shot object (kind 13); null otherwise.
+    CMoveBullet* bullet() const;
 
 private:
     // The current movement becomes the replaced one; one replaced before it is kept too.

@@ -393,10 +393,11 @@ public:
     // Shared by the movements of the run: set when the last collision pass saw the movement replaced.
     uint8_t collisionMoveChanged = 0;
 
-private:
     // Raises an object's own event with the event program's current parameter (and, for object
-    // collisions, its first-object number) set first.
+    // collisions, its first-object number; -1 leaves it) set first.
     void raiseObjectEvent(CObject* ho, int32_t code, int32_t param, int32_t firstObject);
+
+private:
     ObjectListPool objectLists;
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the

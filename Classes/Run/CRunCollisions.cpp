@@ -8,6 +8,7 @@
 #include "CImageBank.h"
 #include "CLayer.h"
 #include "CMask.h"
+#include "CMovePlatform.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -125,7 +126,9 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
 
     if ((ho->hoLimitFlags & LIMIT_BACKGROUND) != 0 && ho->roc) {
         if (ho->roc->rcMovementType == MVTYPE_PLATFORM) {
-            // The platform movement handles its backdrops itself; it is not part of the engine yet.
+            // The platform movement tests its backdrops itself: obstacles, and platforms by its foot.
+            if (auto* platform = dynamic_cast<CMovePlatform*>(slot != nullptr ? slot->rmMovement.get() : nullptr))
+                platform->mpHandle_Background();
         } else {
             int32_t code = colMask_TestObject_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                                   ho->roc->rcScaleY, ho->hoX, ho->hoY, 0, 1);

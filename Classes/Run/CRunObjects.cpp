@@ -362,13 +362,11 @@ void CRun::killFrameObjects() {
 }
 
 void CRun::killShootPtr(CObject* shooter) {
-    constexpr int32_t MVTYPE_BULLET = 13;
     // Most frames have no bullet waiting: the walk is skipped, and a kill stays cheap.
     if (shooter == nullptr || CMoveBullet::waitingCount() == 0) return;
     forEachLiveObject(*this, [shooter](CObject* ho) {
-        if (!ho->roc || ho->roc->rcMovementType != MVTYPE_BULLET || !ho->rom || !ho->rom->rmBullet) return;
-        CMoveBullet& bullet = *ho->rom->rmBullet;
-        if (bullet.MBul_Wait != 0 && bullet.MBul_ShootObject == shooter) bullet.startBullet();
+        CMoveBullet* bullet = ho->rom ? ho->rom->bullet() : nullptr;
+        if (bullet != nullptr && bullet->MBul_Wait != 0 && bullet->MBul_ShootObject == shooter) bullet->startBullet();
     });
 }
 

@@ -138,6 +138,33 @@ TEST(CMoveDefList, PathStepsFollowTheirSizeByte) {
     }
 }
 
+TEST(CMoveDefList, PathStepsReadNothingOutsideTheirBlock) {
+    // A size byte of 0 reads the same step again; a name that runs past the block's end is cut there.
+    for (bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode);
+        std::vector<PathStepData> again = {{.speed = 7, .length = 0, .pause = 3, .name = u"n", .size = 0},
+                                           {.speed = 9, .length = 4}};
+        auto list = load({{.kind = 5, .kindData = pathMovementData(0, 100, 1, 0, 0, again, unicode)}}, unicode);
+        ASSERT_TRUE(list);
+        const auto* path = as<CMoveDefPath>(*list, 0);
+        ASSERT_EQ(path->steps.size(), 2u);
+        EXPECT_EQ(path->steps[1]->mdSpeed, 7);
+        EXPECT_EQ(path->steps[1]->mdPause, 3);
+
+        // The block's length stops 2 characters into the name "abcdef" of its only step.
+        const int unit = unicode ? 2 : 1;
+        std::vector<PathStepData> named = {{.speed = 5, .length = 8, .name = u"abcdef"}};
+        Bytes data = pathMovementData(0, 100, 0, 0, 0, named, unicode);
+        int32_t cut = static_cast<int32_t>(12 + 10 + 16 + 2 * unit);
+        auto cutList = load({{.kind = 5, .kindData = data, .length = cut}}, unicode);
+        ASSERT_TRUE(cutList);
+        const auto* cutPath = as<CMoveDefPath>(*cutList, 0);
+        ASSERT_EQ(cutPath->steps.size(), 1u);
+        ASSERT_TRUE(cutPath->steps[0]->mdName);
+        EXPECT_EQ(*cutPath->steps[0]->mdName, u"ab");
+    }
+}
+
 TEST(CMoveDefList, BlocksShorterThanTheirKindAreRefused) {
     struct Case {
         MovementDefinition def;

@@ -56,6 +56,81 @@ inline std::unique_ptr<CMoveDef> plainDefinition(int kind, int32_t dirMask = 0) 
     return def;
 }
 
+inline std::unique_ptr<CMoveDefGeneric> genericDefinition(int speed, int acc, int dec, uint32_t dirs) {
+    auto def = std::make_unique<CMoveDefGeneric>();
+    def->setData(CMoveDef::MVTYPE_GENERIC, 1, 1, 0, 0);
+    def->mgSpeed = static_cast<int16_t>(speed), def->mgAcc = static_cast<int16_t>(acc);
+    def->mgDec = static_cast<int16_t>(dec), def->mgDir = static_cast<int32_t>(dirs);
+    return def;
+}
+
+inline std::unique_ptr<CMoveDefRace> raceDefinition(int speed, int acc, int dec, int rot, int angles, int okReverse) {
+    auto def = std::make_unique<CMoveDefRace>();
+    def->setData(CMoveDef::MVTYPE_RACE, 1, 1, 0, 0);
+    def->mrSpeed = static_cast<int16_t>(speed), def->mrAcc = static_cast<int16_t>(acc);
+    def->mrDec = static_cast<int16_t>(dec), def->mrRot = static_cast<int16_t>(rot);
+    def->mrAngles = static_cast<int16_t>(angles), def->mrOkReverse = static_cast<int16_t>(okReverse);
+    return def;
+}
+
+inline std::unique_ptr<CMoveDefBall> ballDefinition(int speed, int randomBounce, int angles, int security,
+                                                    int decelerate = 0) {
+    auto def = std::make_unique<CMoveDefBall>();
+    def->setData(CMoveDef::MVTYPE_BALL, 0, 1, 0, 0);
+    def->mbSpeed = static_cast<int16_t>(speed), def->mbBounce = static_cast<int16_t>(randomBounce);
+    def->mbAngles = static_cast<int16_t>(angles), def->mbSecurity = static_cast<int16_t>(security);
+    def->mbDecelerate = static_cast<int16_t>(decelerate);
+    return def;
+}
+
+struct Step {
+    int speed, dir, dx, dy, length, pause = 0;
+    const char16_t* name = nullptr;
+};
+
+// A path of straight steps; each step's unit vector is worked out from its displacement.
+inline std::unique_ptr<CMoveDefPath> pathDefinition(const std::vector<Step>& steps, int loop = 0, int repos = 0,
+                                                    int reverse = 0) {
+    auto def = std::make_unique<CMoveDefPath>();
+    def->setData(CMoveDef::MVTYPE_TAPED, 0, 1, 0, 0);
+    def->mtNumber = static_cast<int16_t>(steps.size());
+    def->mtMinSpeed = 0, def->mtMaxSpeed = 100;
+    def->mtLoop = static_cast<uint8_t>(loop), def->mtRepos = static_cast<uint8_t>(repos);
+    def->mtReverse = static_cast<uint8_t>(reverse);
+    for (const Step& s : steps) {
+        auto step = std::make_unique<CPathStep>();
+        step->mdSpeed = static_cast<uint8_t>(s.speed), step->mdDir = static_cast<uint8_t>(s.dir);
+        step->mdDx = static_cast<int16_t>(s.dx), step->mdDy = static_cast<int16_t>(s.dy);
+        int length = s.dx != 0 ? (s.dx < 0 ? -s.dx : s.dx) : (s.dy < 0 ? -s.dy : s.dy);
+        if (length != 0) {
+            step->mdCosinus = static_cast<int16_t>(s.dx * 16384 / length);
+            step->mdSinus = static_cast<int16_t>(s.dy * 16384 / length);
+        }
+        step->mdLength = static_cast<int16_t>(s.length);
+        step->mdPause = static_cast<int16_t>(s.pause);
+        if (s.name != nullptr) step->mdName = std::make_unique<std::u16string>(s.name);
+        def->steps.push_back(std::move(step));
+    }
+    return def;
+}
+
+inline std::unique_ptr<CMoveDefPlatform> platformDefinition(int speed, int acc, int dec, int jumpControl, int gravity,
+                                                            int jump) {
+    auto def = std::make_unique<CMoveDefPlatform>();
+    def->setData(CMoveDef::MVTYPE_PLATFORM, 1, 1, 0, 0);
+    def->mpSpeed = static_cast<int16_t>(speed), def->mpAcc = static_cast<int16_t>(acc);
+    def->mpDec = static_cast<int16_t>(dec), def->mpJumpControl = static_cast<int16_t>(jumpControl);
+    def->mpGravity = static_cast<int16_t>(gravity), def->mpJump = static_cast<int16_t>(jump);
+    return def;
+}
+
+template <typename Def>
+std::vector<std::unique_ptr<CMoveDef>> only(std::unique_ptr<Def> def) {
+    std::vector<std::unique_ptr<CMoveDef>> defs;
+    defs.push_back(std::move(def));
+    return defs;
+}
+
 struct MovementFrame : PlayfieldFixture {
     RecordingTriggers triggers;
     CEventProgram program{nullptr};

@@ -169,34 +169,32 @@ TEST_F(ObjectServices, BulletsWaitingForADestroyedShooterAreLetGo) {
     auto shoot = [&](CObject* from) {
         int32_t n = run->f_CreateObject(-1, SHIP, 5, 5, 0, 1, -1, -1);  // movement made but not set up
         CObject* shot = object(n);
-        shot->roc->rcMovementType = 13;
+        shot->rom->initSimple(shot, 13, false);
         shot->roc->rcSpeed = 40;
-        shot->rom->rmBullet = std::make_unique<CMoveBullet>();
-        shot->rom->rmBullet->initMovement(shot);
-        shot->rom->rmBullet->init2(from);
+        shot->rom->bullet()->init2(from);
         return shot;
     };
     CObject* mine = shoot(shooter);
     CObject* theirs = shoot(object(other));
     for (CObject* shot : {mine, theirs}) {
-        EXPECT_EQ(shot->rom->rmBullet->MBul_Wait, 1);
-        EXPECT_EQ(shot->roc->rcSpeed, 0);
-        EXPECT_EQ(shot->roc->rcMaxSpeed, 0);
+        EXPECT_EQ(shot->rom->bullet()->MBul_Wait, 1);
+        EXPECT_EQ(shot->roc->rcSpeed, 40);  // the shot's speed, set after the movement is installed
+        EXPECT_EQ(shot->roc->rcMaxSpeed, 40);
         EXPECT_NE(shot->ros->rsFlags & CRSpr::RSFLAG_HIDDEN, 0);
         ASSERT_NE(shot->roc->rcSprite, nullptr);
         EXPECT_EQ(shot->roc->rcSprite->sprFlags & SF_COLLIDES, 0u);
     }
-    run->destroy_Add(shooter->hoNumber);
-    played->tick();
+    // The shots fly from their next move: the shooter goes before any has moved.
+    run->f_KillObject(shooter->hoNumber, false);
     EXPECT_EQ(object(0), nullptr);
-    const CMoveBullet& let = *mine->rom->rmBullet;
+    const CMoveBullet& let = *mine->rom->bullet();
     EXPECT_EQ(let.MBul_Wait, 0);
     EXPECT_EQ(let.MBul_ShootObject, nullptr);  // no link to the destroyed shooter remains
     EXPECT_EQ(mine->ros->rsFlags & CRSpr::RSFLAG_HIDDEN, 0);
     EXPECT_NE(mine->ros->rsFlags & CRSpr::RSFLAG_SHOWN, 0);
     EXPECT_NE(mine->roc->rcSprite->sprFlags & SF_COLLIDES, 0u);
-    EXPECT_EQ(theirs->rom->rmBullet->MBul_Wait, 1);
-    EXPECT_EQ(theirs->rom->rmBullet->MBul_ShootObject, object(other));
+    EXPECT_EQ(theirs->rom->bullet()->MBul_Wait, 1);
+    EXPECT_EQ(theirs->rom->bullet()->MBul_ShootObject, object(other));
 }
 
 TEST_F(ObjectServices, SpritesTakenAwayAreMadeAgainInTheirPlace) {

@@ -46,7 +46,7 @@ TEST(DemoInput, TheQuestionFrameAsksItsQuestionAndWaits) {
     ASSERT_EQ(r.status, 0) << r.errors;
     json j = json::parse(readText(tmp.file("state.json")));
     EXPECT_EQ(j["frame"]["name"], "Question");
-    EXPECT_EQ(j["application"]["frameCount"], 6);
+    EXPECT_EQ(j["application"]["frameCount"], 7);
     ASSERT_TRUE(j.contains("alert")) << j.dump();
     EXPECT_EQ(j["alert"]["title"], "Which colour is the sky of the title?");
     EXPECT_EQ(j["alert"]["buttons"], json::array({"Green", "Blue", "Red"}));

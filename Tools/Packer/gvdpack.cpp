@@ -10,7 +10,8 @@
 //                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ],
 //              "joystick": {"type", "fire1", "fire2", "leftHanded"}} ] };
 // colours are "#RRGGBB". An active has "animations": [ {"number", "directions": [ {"direction",
-// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ] and "angleFollowsDirection".
+// "minSpeed", "maxSpeed", "repeat", "loop", "frames": [image handles]} ]} ], "angleFollowsDirection"
+// and "movements" (README).
 // A quick backdrop is a rectangle or an ellipse ("shape") filled with one "colour", a "gradient"
 // {"from", "to", "vertical"} or a "pattern" (an image handle); a backdrop shows an "image". Image
 // rows are strings of palette characters, any other character being a transparent pixel.
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 
+#include "PackerMovements.h"
 #include "AppWriter.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
@@ -381,20 +383,7 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
     def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
-    // "mouse": [left, right, top, bottom], the box the pointer moves it in, from its place at the start.
-    if (o.contains("mouse")) {
-        const json& box = o["mouse"];
-        std::array<long long, 4> b{};
-        bool ok = box.is_array() && box.size() == 4;
-        for (size_t i = 0; ok && i < 4; i++) ok = wholeIn(box[i], -32768, 32767, b[i]);
-        if (!ok || b[0] > b[1] || b[2] > b[3])
-            return error = "mouse is [left, right, top, bottom], offsets from -32768 to 32767 in order", false;
-        constexpr int MOVE_MOUSE = 1;
-        def.movements = movementBlock({{.kind = MOVE_MOUSE,
-                                        .kindData = mouseMovementData(static_cast<int>(b[0]), static_cast<int>(b[1]),
-                                                                      static_cast<int>(b[2]), static_cast<int>(b[3]))}},
-                                      unicode);
-    }
+    if (!readMovements(o, unicode, def.movements, error)) return false;
     bool fade = false;
     if (!readTransition(o, "fadeIn", unicode, def.fadeIn, fade, error) ||
         !readTransition(o, "fadeOut", unicode, def.fadeOut, fade, error))

@@ -132,6 +132,18 @@ Bytes words(const std::vector<int>& values) {
     return w.bytes;
 }
 
+Bytes raceMovementData(int speed, int acc, int dec, int rot, int bounceMult, int angles, int okReverse) {
+    return words({speed, acc, dec, rot, bounceMult, angles, okReverse});
+}
+
+Bytes ballMovementData(int speed, int randomBounce, int angles, int security, int decelerate) {
+    return words({speed, randomBounce, angles, security, decelerate});
+}
+
+Bytes platformMovementData(int speed, int acc, int dec, int jumpControl, int gravity, int jump) {
+    return words({speed, acc, dec, jumpControl, gravity, jump});
+}
+
 Bytes genericMovementData(int speed, int acc, int dec, int bounceMult, int32_t dirs) {
     DataWriter w;
     w.i16(speed).i16(acc).i16(dec).i16(bounceMult).i32(dirs);

@@ -100,6 +100,15 @@ struct MovementDefinition {
 Bytes movementBlock(const std::vector<MovementDefinition>& movements, bool unicode);
 Bytes words(const std::vector<int>& values);  // 16-bit words, for mouse, race, ball and platform data
 Bytes genericMovementData(int speed, int acc, int dec, int bounceMult, int32_t dirs);
+// The race car: top speed, acceleration, deceleration, rotation speed, bounce factor, angles
+// (0 to 3: 4 to 32 directions) and whether it may reverse.
+Bytes raceMovementData(int speed, int acc, int dec, int rot, int bounceMult, int angles, int okReverse);
+// The bouncing ball: speed, random-bounce percentage, angles (0 to 2: 8 to 32 directions), anti-lock
+// security and deceleration.
+Bytes ballMovementData(int speed, int randomBounce, int angles, int security, int decelerate);
+// The platform movement: top speed, acceleration, deceleration, jump control (0 none, 1 up with a
+// side, 2 fire 1, 3 fire 2), gravity and jump strength.
+Bytes platformMovementData(int speed, int acc, int dec, int jumpControl, int gravity, int jump);
 // The mouse movement's box, offsets from the object's place at the movement's start.
 Bytes mouseMovementData(int dx, int fx, int dy, int fy, int flags = 0);
 struct PathStepData {
