@@ -26,6 +26,7 @@ struct SubAppGame {
     SubApplication host;  // the object of frame 0
     bool nested = false;
     bool hostFrameLayers = true;  // frame 0 without layers when false
+    bool secondHost = false;      // frame 0 also places an object of handle TO_OTHER, after HOST
     std::optional<EventProgramWriter> hostEvents, childEvents;
     int fillerObjects = 0;  // counters (8 x 8 red bars) frame 1 adds below its block
 };
@@ -101,6 +102,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     host.width = 320, host.height = 240, host.background = BLUE;
     if (g.hostFrameLayers) host.layers = oneLayer; else host.layers = std::vector<LayerRecord>{};
     host.levelObjects = std::vector<LevelObjectRecord>{{0, HOST, HOST_X, HOST_Y, 0, 0, 0}};
+    if (g.secondHost) host.levelObjects->push_back({1, TO_OTHER, 200, 150, 0, 0, 0});
     if (g.hostEvents) host.events = g.hostEvents->body();
 
     FrameDescription& child = d.frames[1];

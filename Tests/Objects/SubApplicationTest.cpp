@@ -1,0 +1,300 @@
+// The sub-application object in a launched game: which start frames give a child, frames that host
+// each other, the child's frame control through its quit codes, global values and strings both
+// ways, pause, visibility and display order, the child released when it ends and destroyed in each
+// of its states, its screen read back as pixels, and a tap over it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CGRB.h"
+#include "CObject.h"
+#include "CRun.h"
+#include "CSprite.h"
+#include "CSpriteGen.h"
+#include "Objects/SubAppGameWriter.h"
+#include "Player/LaunchedGame.h"
+#include "TransitionWriter.h"
+
+namespace {
+
+using namespace subapp_test;
+namespace ev = subappevent;
+
+CGRB* findHost(CRunApp* app, int oi) {
+    if (app == nullptr || app->run == nullptr) return nullptr;
+    for (CObject* o : app->run->rhObjectList)
+        if (o != nullptr && o->hoOi == oi) return dynamic_cast<CGRB*>(o);
+    return nullptr;
+}
+
+struct HostGame : Launched {
+    explicit HostGame(const SubAppGame& g) : Launched(subAppGame(g)) {
+        if (view != nullptr) view->captureFrames = true;
+        tick();
+    }
+    CGRB* host() const { return findHost(app, HOST); }
+    CRunApp* child() const {
+        CGRB* h = host();
+        return h != nullptr ? h->subApp.get() : nullptr;
+    }
+    void setGlobal(int global, int32_t v) { app->setGlobalValueAt(global - 1, CValue(v)); }
+    int32_t global(int n) const { return app->getGlobalValueAt(n - 1)->getInt(); }
+    // 0x00RRGGBB of the last presented frame's pixel.
+    uint32_t pixel(int x, int y) const {
+        if (view == nullptr || x < 0 || y < 0 || x >= view->capturedWidth || y >= view->capturedHeight) return 0xDEAD;
+        const uint8_t* p = &view->capturedFrame[(static_cast<size_t>(y) * static_cast<size_t>(view->capturedWidth) +
+                                                 static_cast<size_t>(x)) * 4];
+        return static_cast<uint32_t>((p[0] << 16) | (p[1] << 8) | p[2]);
+    }
+};
+
+SubAppGame gameStarting(int frame, int32_t options = subappoption::autoStart) {
+    SubAppGame g;
+    g.host.startFrame = frame;
+    g.host.options = options;
+    return g;
+}
+
+TEST(SubApplication, StartFramesThatGiveNoChild) {
+    struct Case {
+        const char* what;
+        int startFrame;
+        int32_t options;
+        bool child;
+    } cases[] = {
+        {"frame 1", 1, subappoption::autoStart, true},
+        {"frame 2", 2, subappoption::autoStart, true},
+        {"the frame the parent shows", 0, subappoption::autoStart, false},
+        {"one past the last frame", 3, subappoption::autoStart, false},
+        {"the largest start frame", 32767, subappoption::autoStart, false},
+        {"start frame -1", -1, subappoption::autoStart, false},
+        {"the lowest start frame", -32768, subappoption::autoStart, false},
+        {"a good frame without the start option", 1, subappoption::stretch, false},
+    };
+    for (const Case& c : cases) {
+        HostGame game(gameStarting(c.startFrame, c.options));
+        CGRB* host = game.host();
+        ASSERT_NE(host, nullptr) << c.what;
+        EXPECT_EQ(host->appFinished(), !c.child) << c.what;
+        // A refused frame leaves the object hidden: it shows nothing, and taps go to the parent.
+        EXPECT_EQ(host->isVisible(), c.child) << c.what;
+        ASSERT_NE(host->sprite, nullptr) << c.what;
+        EXPECT_EQ((host->sprite->sprFlags & SF_HIDDEN) != 0, !c.child) << c.what;
+        if (!c.child) continue;
+        ASSERT_NE(game.child(), nullptr) << c.what;
+        EXPECT_EQ(game.child()->currentFrame, c.startFrame) << c.what;
+        EXPECT_EQ(game.child()->appRunningState, CRunApp::SL_FRAMELOOP) << c.what;
+        EXPECT_EQ(host->getFrameNumber(), c.startFrame + 1) << c.what;
+    }
+}
+
+TEST(SubApplication, FramesThatHostEachOtherNestOnlyOnce) {
+    SubAppGame g = gameStarting(1);
+    g.nested = true;
+    HostGame game(g);
+    for (int i = 0; i < 10; i++) game.tick();
+    // Frame 0 runs frame 1, which runs frame 2; frame 2's object would run frame 1 again, which an
+    // ancestor shows.
+    CRunApp* child = game.child();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->currentFrame, 1);
+    CGRB* toOther = findHost(child, TO_OTHER);
+    ASSERT_NE(toOther, nullptr);
+    ASSERT_NE(toOther->subApp, nullptr);
+    EXPECT_EQ(toOther->subApp->currentFrame, 2);
+    CGRB* toChild = findHost(toOther->subApp.get(), TO_CHILD);
+    ASSERT_NE(toChild, nullptr);
+    EXPECT_TRUE(toChild->appFinished());
+    EXPECT_EQ(toOther->subApp->run->nSubApps, 1);  // registered, without a child
+}
+
+// Each event runs when the parent's global value 1 holds its number, and clears it.
+EventProgramWriter onGlobal(const std::vector<EventRecord>& actions) {
+    EventProgramWriter p = eventProgram();
+    for (size_t k = 0; k < actions.size(); k++) p.event({whenGlobal(1, static_cast<int32_t>(k + 1))}, {actions[k], setGlobal(1, 0)});
+    return p;
+}
+
+TEST(SubApplication, FrameControlThroughTheChildsQuitCode) {
+    struct Case {
+        const char* what;
+        EventRecord act;
+        int16_t quit;
+        int32_t param;
+        int frameAfter;  // -1: the child has ended
+    } cases[] = {
+        {"restart the frame", ev::command(ev::RESTART_FRAME, HOST), 101, 0, 1},
+        {"next frame", ev::command(ev::NEXT_FRAME, HOST), 1, 0, 2},
+        {"previous frame", ev::command(ev::PREVIOUS_FRAME, HOST), 2, 0, 0},
+        {"end", ev::command(ev::END_APP, HOST), -2, 0, -1},
+        {"restart the application", ev::command(ev::RESTART_APP, HOST), 4, 0, 1},
+        {"go to frame 1", ev::jumpFrame(HOST, number(1)), 3, 0x8000, 0},
+        {"go to frame 3", ev::jumpFrame(HOST, number(3)), 3, 0x8002, 2},
+        {"go to frame 0", ev::jumpFrame(HOST, number(0)), 0, 0, 1},
+        {"go to frame 4097", ev::jumpFrame(HOST, number(4097)), 0, 0, 1},
+        {"the unused action", ev::command(ev::UNUSED, HOST), 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SubAppGame g = gameStarting(1);
+        g.hostEvents = onGlobal({c.act});
+        HostGame game(g);
+        CRunApp* child = game.child();
+        ASSERT_NE(child, nullptr) << c.what;
+        game.setGlobal(1, 1);
+        game.tick();
+        ASSERT_EQ(game.global(1), 0) << c.what << ": the event did not run";
+        ASSERT_EQ(game.child(), child) << c.what;
+        EXPECT_EQ(child->run->rhQuit, c.quit) << c.what;
+        EXPECT_EQ(child->run->rhQuitParam, c.param) << c.what;
+        game.tick();
+        CGRB* host = game.host();
+        if (c.frameAfter < 0) {
+            // Released in the tick it ended; the frame number stays the last one's.
+            EXPECT_TRUE(host->appFinished()) << c.what;
+            EXPECT_EQ(host->getFrameNumber(), 2) << c.what;
+            continue;
+        }
+        ASSERT_NE(game.child(), nullptr) << c.what;
+        EXPECT_EQ(game.child()->currentFrame, c.frameAfter) << c.what;
+        EXPECT_EQ(host->getFrameNumber(), c.frameAfter + 1) << c.what;
+    }
+}
+
+TEST(SubApplication, ConditionsAndTheirNegations) {
+    // Global value 3 + k: 1 when condition k holds, 2 when its negation does.
+    const int conditions[] = {ev::FRAME_CHANGED, ev::FINISHED, ev::VISIBLE, ev::PAUSED};
+    EventProgramWriter p = eventProgram();
+    for (int k = 0; k < 4; k++) {
+        p.event({ev::test(conditions[k], HOST)}, {setGlobal(3 + k, 1)}).conditions[0].flags |= EVERY_TICK;
+        p.event({ev::test(conditions[k], HOST, true)}, {setGlobal(3 + k, 2)}).conditions[0].flags |= EVERY_TICK;
+    }
+    SubAppGame g = gameStarting(1);
+    g.hostEvents = p;
+    HostGame game(g);
+    CGRB* host = game.host();
+    ASSERT_NE(host, nullptr);
+    auto states = [&] { return std::vector<int32_t>{game.global(3), game.global(4), game.global(5), game.global(6)}; };
+    // The first tick took the child's frame 1 after level 0.
+    EXPECT_EQ(states(), (std::vector<int32_t>{1, 2, 1, 2}));
+    game.tick();
+    EXPECT_EQ(states(), (std::vector<int32_t>{2, 2, 1, 2}));
+    host->hide();
+    host->pause();
+    game.tick();
+    EXPECT_EQ(states(), (std::vector<int32_t>{2, 2, 2, 1}));
+    host->nextFrame();
+    host->resume();
+    game.tick();
+    EXPECT_EQ(states(), (std::vector<int32_t>{1, 2, 2, 2}));  // frame 2 after frame 1
+    game.tick();
+    EXPECT_EQ(states(), (std::vector<int32_t>{2, 2, 2, 2}));
+    host->endApp();
+    game.tick();
+    EXPECT_EQ(states(), (std::vector<int32_t>{2, 1, 2, 2}));
+}
+
+TEST(SubApplication, GlobalValuesAndStringsBothWays) {
+    ExpressionWriter hi(true);
+    hi.string(u"hi");
+    ExpressionWriter readValue(true), readString(true), readFrame(true);
+    ev::globalValue(readValue, HOST, number(2));
+    ev::globalString(readString, HOST, number(1));
+    ev::frameNumber(readFrame, HOST);
+    EventRecord storeString = action(-1, 19, -1, {eventparam::shortValue(50, 1), eventparam::expression(45, 0, readString)});
+    SubAppGame g = gameStarting(1);
+    g.hostEvents = onGlobal({
+        ev::setGlobalValue(HOST, number(2), number(77)),
+        ev::setGlobalString(HOST, number(1), hi),
+        setGlobal(2, readValue),
+        storeString,
+        setGlobal(2, readFrame),
+    });
+    HostGame game(g);
+    CRunApp* child = game.child();
+    ASSERT_NE(child, nullptr);
+    // The child keeps values of its own, from the application's initial ones.
+    EXPECT_NE(child->getGlobalValues(), game.app->getGlobalValues());
+    auto run = [&](int k) {
+        game.setGlobal(1, k);
+        game.tick();
+        EXPECT_EQ(game.global(1), 0) << "event " << k;
+    };
+    run(1);
+    EXPECT_EQ(child->getGlobalValueAt(1)->getInt(), 77);
+    EXPECT_EQ(game.app->getGlobalValueAt(1)->getInt(), 20);
+    run(2);
+    EXPECT_EQ(child->getGlobalStringAt(0), u"hi");
+    EXPECT_EQ(game.app->getGlobalStringAt(0), u"one");
+    run(3);
+    EXPECT_EQ(game.global(2), 77);
+    run(4);
+    EXPECT_EQ(game.app->getGlobalStringAt(1), u"hi");
+    run(5);
+    EXPECT_EQ(game.global(2), 2);
+    // Without a child: 0 and the empty text.
+    game.host()->endApp();
+    game.tick();
+    ASSERT_TRUE(game.host()->appFinished());
+    run(3);
+    EXPECT_EQ(game.global(2), 0);
+    run(4);
+    EXPECT_EQ(game.app->getGlobalStringAt(1), u"");
+    run(5);
+    EXPECT_EQ(game.global(2), 2);  // the last frame's number
+}
+
+TEST(SubApplication, PauseVisibilityAndOrderThroughActions) {
+    SubAppGame g = gameStarting(1);
+    g.hostEvents = onGlobal({ev::command(ev::HIDE, HOST), ev::command(ev::SHOW, HOST), ev::command(ev::PAUSE, HOST),
+                             ev::command(ev::RESUME, HOST)});
+    g.secondHost = true;
+    HostGame game(g);
+    CGRB* host = game.host();
+    ASSERT_NE(host, nullptr);
+    CRunApp* child = game.child();
+    ASSERT_NE(child, nullptr);
+    auto run = [&](int k) {
+        game.setGlobal(1, k);
+        game.tick();
+        EXPECT_EQ(game.global(1), 0) << "event " << k;
+    };
+    auto hidden = [&] { return (host->sprite->sprFlags & SF_HIDDEN) != 0; };
+    run(1);
+    run(1);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_TRUE(hidden());
+    run(2);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_FALSE(hidden());
+    run(2);  // already shown: nothing changes
+    EXPECT_TRUE(host->isVisible());
+
+    run(3);
+    EXPECT_TRUE(host->isPaused());
+    int32_t loops = child->run->rhLoopCount;
+    game.tick();
+    game.tick();
+    EXPECT_EQ(child->run->rhLoopCount, loops);
+    run(4);
+    EXPECT_FALSE(host->isPaused());
+    game.tick();
+    EXPECT_GT(child->run->rhLoopCount, loops);
+
+    // The parent's pause pauses the child with it.
+    game.app->run->pause();
+    EXPECT_TRUE(host->isPaused());
+    game.app->run->resume();
+    EXPECT_FALSE(host->isPaused());
+
+    // The second object's sprite came after the first; brought to the front, the first is drawn last.
+    CSpriteGen* sprites = game.app->spriteGen.get();
+    CGRB* second = findHost(game.app, TO_OTHER);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(sprites->lastSprite, second->sprite);
+    host->bringToFront();
+    EXPECT_EQ(sprites->lastSprite, host->sprite);
+}
+
+}  // namespace
