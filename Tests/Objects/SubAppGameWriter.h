@@ -97,7 +97,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     writeObjectInfos(w, infos);
     d.objectInfos = w.bytes;
 
-    const std::vector<LayerRecord> oneLayer{{0, 1.0, 1.0, 0, 0, u"Layer"}};
+    const std::vector<LayerRecord> oneLayer{{0x10, 1.0, 1.0, 0, 0, u"Layer"}};
     FrameDescription& host = d.frames[0];
     host.width = 320, host.height = 240, host.background = BLUE;
     if (g.hostFrameLayers) host.layers = oneLayer; else host.layers = std::vector<LayerRecord>{};
@@ -108,7 +108,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     FrameDescription& child = d.frames[1];
     child.width = 160, child.height = 120, child.background = GREEN;
     std::vector<LevelObjectRecord> childObjects{{0, BLOCK, 0, 0, 0, 0, 0}};
-    std::vector<LayerRecord> childLayers{{0, 1.0, 1.0, 1, 0, u"Layer"}};
+    std::vector<LayerRecord> childLayers{{0x10, 1.0, 1.0, 1, 0, u"Layer"}};
     if (g.nested) childObjects.push_back({static_cast<int>(childObjects.size()), TO_OTHER, 0, 0, 0, 0, 0});
     for (int i = 0; i < g.fillerObjects; i++)
         childObjects.push_back({static_cast<int>(childObjects.size()), FILLER, (i * 8) % 160, 64 + (i / 20) % 7 * 8, 0, 0, 0});

@@ -298,3 +298,148 @@ TEST(SubApplication, PauseVisibilityAndOrderThroughActions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubApplication, RestartKeepsARunningChildAndStartsOneOnlyWithoutIt) {
+    HostGame game(gameStarting(1));
+    CGRB* host = game.host();
+    ASSERT_NE(host, nullptr);
+    CRunApp* child = game.child();
+    ASSERT_NE(child, nullptr);
+    host->setGlobalValue(0, CValue(55));
+    host->nextFrame();
+    game.tick();
+    ASSERT_EQ(child->currentFrame, 2);
+    // A running child restarts on its start frame with its initial values; no second one starts.
+    host->restartApp();
+    EXPECT_EQ(game.child(), child);
+    EXPECT_EQ(child->run->rhQuit, 4);
+    game.tick();
+    ASSERT_EQ(game.child(), child);
+    EXPECT_EQ(child->currentFrame, 1);
+    EXPECT_EQ(child->getGlobalValueAt(0)->getInt(), 10);
+    EXPECT_EQ(game.app->run->nSubApps, 1);
+
+    // Once it has ended, a new one starts, shown as the definition says, even after a hide.
+    host->endApp();
+    game.tick();
+    ASSERT_TRUE(host->appFinished());
+    host->hide();
+    host->restartApp();
+    ASSERT_NE(game.child(), nullptr);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->sprite->sprFlags & SF_HIDDEN, 0);
+    game.tick();
+    EXPECT_EQ(game.child()->currentFrame, 1);
+    EXPECT_EQ(game.child()->appRunningState, CRunApp::SL_FRAMELOOP);
+}
+
+TEST(SubApplication, DestroyedInEachStateOfTheChild) {
+    // The run's clock is the machine's: a long fade stays, a fade of 1 ms is over in a tick or two.
+    Bytes longFade = transitionRecord("FADE", 100000, 0, 0, u"twtrans.dll", {}, true);
+    Bytes shortFade = transitionRecord("FADE", 1, 0, 0, u"twtrans.dll", {}, true);
+    struct Case {
+        const char* what;
+        int32_t state;
+    } cases[] = {
+        {"started, its frame not yet", CRunApp::SL_STARTFRAME},
+        {"fading in", CRunApp::SL_FRAMEFADEINLOOP},
+        {"running", CRunApp::SL_FRAMELOOP},
+        {"fading out", CRunApp::SL_FRAMEFADEOUTLOOP},
+    };
+    for (const Case& c : cases) {
+        SubAppGame g = gameStarting(1);
+        AppDescription d = subAppGame(g);
+        if (c.state == CRunApp::SL_FRAMEFADEINLOOP) d.frames[1].fadeIn = longFade;
+        if (c.state == CRunApp::SL_FRAMEFADEOUTLOOP) d.frames[1].fadeIn = shortFade, d.frames[1].fadeOut = longFade;
+        Launched launched(d);
+        launched.view->captureFrames = true;
+        launched.tick();
+        CGRB* host = findHost(launched.app, HOST);
+        ASSERT_NE(host, nullptr) << c.what;
+        ASSERT_NE(host->subApp, nullptr) << c.what;
+        if (c.state == CRunApp::SL_STARTFRAME) {
+            host->endApp();
+            launched.tick();
+            host->restartApp();
+        } else if (c.state == CRunApp::SL_FRAMEFADEOUTLOOP) {
+            for (int i = 0; i < 1000 && host->subApp->appRunningState != CRunApp::SL_FRAMELOOP; i++) launched.tick();
+            host->nextFrame();
+            launched.tick();
+        }
+        ASSERT_NE(host->subApp, nullptr) << c.what;
+        EXPECT_EQ(host->subApp->appRunningState, c.state) << c.what;
+        CRun* run = launched.app->run.get();
+        run->f_KillObject(host->hoNumber, false);
+        EXPECT_EQ(run->nSubApps, 0) << c.what;
+        // The parent goes on drawing without it.
+        launched.tick();
+        launched.tick();
+        EXPECT_EQ(findHost(launched.app, HOST), nullptr) << c.what;
+    }
+}
+
+TEST(SubApplication, TheChildsScreenStretchedOrCut) {
+    struct Point {
+        int x, y;
+        uint32_t rgb;
+    };
+    struct Case {
+        const char* what;
+        int32_t cx, cy, options;
+        bool layers;
+        std::vector<Point> points;
+    } cases[] = {
+        {"1:1 in a box of the child's size", 160, 120, subappoption::autoStart, true,
+         {{45, 35, RED}, {119, 89, RED}, {125, 95, GREEN}, {199, 149, GREEN}, {205, 155, BLUE}, {39, 29, BLUE}}},
+        {"1:1 cut to a smaller box", 80, 60, subappoption::autoStart, true,
+         {{45, 35, RED}, {119, 89, RED}, {125, 95, BLUE}, {150, 50, BLUE}}},
+        {"stretched into a smaller box", 80, 60, subappoption::autoStart | subappoption::stretch, true,
+         {{42, 32, RED}, {78, 58, RED}, {85, 65, GREEN}, {118, 88, GREEN}, {125, 95, BLUE}}},
+        {"stretched into a larger box", 240, 180, subappoption::autoStart | subappoption::stretch, true,
+         {{45, 35, RED}, {155, 115, RED}, {165, 125, GREEN}, {275, 205, GREEN}, {285, 215, BLUE}}},
+        {"on a frame without layers", 160, 120, subappoption::autoStart, false, {{45, 35, RED}, {125, 95, GREEN}}},
+        {"a box of no size", 0, 0, subappoption::autoStart, true, {{45, 35, BLUE}, {125, 95, BLUE}}},
+        {"a box of negative size", -50, -70, subappoption::autoStart | subappoption::stretch, true,
+         {{45, 35, BLUE}, {20, 10, BLUE}}},
+        {"every option bit", 160, 120, -1, true, {{45, 35, RED}, {125, 95, GREEN}, {205, 155, BLUE}}},
+    };
+    for (const Case& c : cases) {
+        SubAppGame g = gameStarting(1, c.options);
+        g.host.cx = c.cx, g.host.cy = c.cy;
+        g.hostFrameLayers = c.layers;
+        HostGame game(g);
+        for (int i = 0; i < 3; i++) game.tick();
+        ASSERT_NE(game.child(), nullptr) << c.what;
+        for (const Point& p : c.points)
+            EXPECT_EQ(game.pixel(p.x, p.y), p.rgb) << c.what << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(SubApplication, ATapOverAVisibleChildReachesIt) {
+    for (bool visible : {true, false}) {
+        HostGame game(gameStarting(1));
+        CGRB* host = game.host();
+        CRunApp* child = game.child();
+        ASSERT_NE(child, nullptr);
+        if (!visible) host->hide();
+        game.app->sysEvents.clearRelease();
+        CTouch touch;
+        touch.identifier = 7;
+        touch.x = HOST_X + 25, touch.y = HOST_Y + 15;
+        game.app->touchesBegan({touch});
+        // Over a shown child the parent presses its button but queues no click; the child, placed at
+        // the object's left and top, sees the touch in its own coordinates.
+        EXPECT_TRUE(game.app->bMouseDown);
+        EXPECT_EQ(game.app->sysEvents.size(), visible ? 0 : 1) << visible;
+        EXPECT_TRUE(child->bMouseDown);
+        EXPECT_EQ(child->sysEvents.size(), 1);
+        EXPECT_EQ(child->run->rh2MouseX, 25);
+        EXPECT_EQ(child->run->rh2MouseY, 15);
+        game.app->touchesEnded({touch});
+        EXPECT_FALSE(child->bMouseDown);
+    }
+}
+
+}  // namespace
