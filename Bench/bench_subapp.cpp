@@ -13,6 +13,7 @@
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
+#include "LaunchedBench.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "Tests/Display/RendererTestSupport.h"
 #include "Tests/Objects/SubAppGameWriter.h"
@@ -31,20 +32,10 @@ void BM_ThousandObjectsInASubApplication(benchmark::State& state) {
     EventProgramWriter program = eventProgram();
     program.maxObjects = n + 100;
     g.childEvents = program;
-    std::string path = (std::filesystem::temp_directory_path() / "gvd-bench-subapp.gvd").string();
-    {
-        auto bytes = writeApplication(subAppGame(g));
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     HeadlessRenderer::keepDriverLoaded();
     platform::ManualClock clock;
     RuntimeIPhoneAppDelegate delegate;
-    LaunchOptions o;
-    o.appPath = path;
-    o.headless = true;
-    o.clock = &clock;
-    if (!delegate.didFinishLaunching(o)) {
+    if (!launchHeadless(delegate, clock, subAppGame(g), "gvd-bench-subapp.gvd")) {
         state.SkipWithError("no headless view");
         return;
     }
