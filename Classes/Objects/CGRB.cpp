@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr uint32_t OEFLAG_NEVERSLEEP_STILL = 0x800;  // the rectangle is kept while the object stays put
+// With this object flag the rectangle is left as it is while the object stays put, whatever the scrolling.
+constexpr uint32_t OEFLAG_KEEPRECT = 0x800;
 constexpr int16_t QUIT_NEXT = 1, QUIT_PREVIOUS = 2, QUIT_GOTO = 3, QUIT_RESTARTAPP = 4, QUIT_END = -2,
                   QUIT_RESTARTFRAME = 101;
 constexpr int32_t MAX_JUMP_FRAME = 4096;
@@ -103,7 +104,7 @@ void CGRB::initObject(CObjectCommon* oc, CCreateObjectInfo*) {
 void CGRB::handle() {
     if (rom) rom->move();
     if (!subApp) return;
-    if (sprite != nullptr && !(hoX == oldX && hoY == oldY && (hoOEFlags & OEFLAG_NEVERSLEEP_STILL) != 0)) {
+    if (sprite != nullptr && !(hoX == oldX && hoY == oldY && (hoOEFlags & OEFLAG_KEEPRECT) != 0)) {
         oldX = hoX;
         oldY = hoY;
         updateRect();

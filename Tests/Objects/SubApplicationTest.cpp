@@ -277,6 +277,11 @@ TEST(SubApplication, PauseVisibilityAndOrderThroughActions) {
     game.tick();
     game.tick();
     EXPECT_EQ(child->run->rhLoopCount, loops);
+    // Paused, the child draws its own screen from the object's handle, at the screen's corner; the
+    // parent's screen update then draws over it, the child's screen in the object's box.
+    EXPECT_EQ(game.pixel(10, 10), BLUE);
+    EXPECT_EQ(game.pixel(HOST_X + 5, HOST_Y + 5), RED);
+    EXPECT_EQ(game.pixel(HOST_X + 100, HOST_Y + 80), GREEN);
     run(4);
     EXPECT_FALSE(host->isPaused());
     game.tick();
