@@ -49,3 +49,38 @@ TEST(DemoSubApplication, TheWindowFrameShowsTheTitleStretched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackerSubApplication, BoxesAndFramesOutOfRangeAreRefused) {
+    struct Case {
+        const char* fields;
+        const char* error;  // empty: packed
+    } cases[] = {
+        {R"j("width": 100, "height": 80, "frame": 2, "stretch": true)j", ""},
+        {R"j("width": 0, "height": 80, "frame": 2)j", "sub-application boxes go from 1 to 4096 pixels"},
+        {R"j("width": 100, "height": 5000, "frame": 2)j", "sub-application boxes go from 1 to 4096 pixels"},
+        {R"j("width": 100, "height": 80, "frame": 0)j", "a sub-application's frame goes from 1 to 4096"},
+        {R"j("width": 100, "height": 80, "frame": 2, "stretch": 1)j", "stretch must be true or false"},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        std::string text = std::string(R"j({"objects": [{"handle": 1, "type": "subApplication", )j") + c.fields +
+                           R"j(}], "frames": [{"layers": [{"objects": [{"object": 1, "x": 0, "y": 0}]}]}, {"name": "Inner"}]})j";
+        std::ofstream(tmp.file("s.json")) << text;
+        PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("s.json"), tmp.file("s.gvd")});
+        if (*c.error != '\0') {
+            EXPECT_NE(packed.status, 0) << c.fields;
+            EXPECT_NE(packed.errors.find(c.error), std::string::npos) << c.fields << ": " << packed.errors;
+            continue;
+        }
+        ASSERT_EQ(packed.status, 0) << packed.errors;
+        PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--dump", tmp.file("d.json"), tmp.file("s.gvd")});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        json j = json::parse(readText(tmp.file("d.json")));
+        ASSERT_EQ(j["objects"].size(), 1u);
+        EXPECT_EQ(j["objects"][0]["child"], (json{{"frame", 1}, {"state", 3}}));
+    }
+}
+
+}  // namespace
