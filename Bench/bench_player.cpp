@@ -8,6 +8,7 @@
 #include "AppWriter.h"
 #include "CRunApp.h"
 #include "CRunView.h"
+#include "LaunchedBench.h"
 #include "RuntimeIPhoneAppDelegate.h"
 
 namespace {
@@ -15,19 +16,9 @@ namespace {
 void BM_RunViewTick(benchmark::State& state) {
     AppDescription d = plainApplication(1, true);
     d.frames[0].background = 0x336699;
-    std::string path = (std::filesystem::temp_directory_path() / "gvd-bench-player.gvd").string();
-    {
-        auto bytes = writeApplication(d);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     platform::ManualClock clock;
     RuntimeIPhoneAppDelegate delegate;
-    LaunchOptions o;
-    o.appPath = path;
-    o.headless = true;
-    o.clock = &clock;
-    if (!delegate.didFinishLaunching(o)) {
+    if (!launchHeadless(delegate, clock, d, "gvd-bench-player.gvd")) {
         state.SkipWithError("no headless view");
         return;
     }

@@ -18,6 +18,7 @@
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
+#include "LaunchedBench.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "CFontInfo.h"
 #include "CTextSurface.h"
@@ -106,19 +107,9 @@ void BM_CountersChangingEveryTick(benchmark::State& state) {
     EventProgramWriter program(true);
     program.maxObjects = n + 100;
     game.frames[0].events = program.body();
-    std::string path = (std::filesystem::temp_directory_path() / "gvd-bench-counters.gvd").string();
-    {
-        auto bytes = writeApplication(game);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     platform::ManualClock clock;
     RuntimeIPhoneAppDelegate delegate;
-    LaunchOptions o;
-    o.appPath = path;
-    o.headless = true;
-    o.clock = &clock;
-    if (!delegate.didFinishLaunching(o)) {
+    if (!launchHeadless(delegate, clock, game, "gvd-bench-counters.gvd")) {
         state.SkipWithError("no headless view");
         return;
     }

@@ -38,6 +38,14 @@ Seeds objectSeeds() {
         counter.kindData = display.bytes();
         ObjectDefinition sub;
         sub.kindData = subApplicationBlock(100, 100, 0, 1, 0x4000);
+        // Sub-applications alone, each the first definition: stretched, refused frames, damaged boxes.
+        for (const SubApplication& s : {SubApplication{.cx = 60, .cy = 40, .startFrame = 1, .options = 0x4010},
+                                        SubApplication{.cx = 0, .cy = -5, .startFrame = -1, .options = -1},
+                                        SubApplication{.cx = 500, .cy = 500, .startFrame = 2, .options = 0x4107}}) {
+            DataWriter one(unicode);
+            writeObjectInfos(one, {{9, objtype::subApplication, 0, 0, 0, u"s", s.bytes()}});
+            seeds.push_back(one.bytes);
+        }
         QuickBackdrop quick;
         quick.fillType = 3;
         quick.image = 4;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CCounter.h"
+#include "CGRB.h"
 #include "CJoystick.h"
 #include "CJoystickAcc.h"
 #include "CObjInfo.h"
@@ -202,6 +203,12 @@ nlohmann::json dumpObjects(CRun* run) {
                                 {"values", values},
                                 {"strings", strings}};
         addShownContent(entry, o);
+        if (auto* grb = dynamic_cast<CGRB*>(o)) {
+            // The application it runs: its frame index and state, or null once there is none.
+            CRunApp* child = grb->subApp.get();
+            entry["child"] = child != nullptr ? nlohmann::json{{"frame", child->currentFrame}, {"state", child->appRunningState}}
+                                              : nlohmann::json(nullptr);
+        }
         dumpAnimation(o, entry);
         dumpMovement(o, entry);
         objects.push_back(entry);

@@ -39,4 +39,7 @@ public:
     virtual CRect subAppRect() = 0;
     // The application it runs; may be null.
     virtual CRunApp* subApplication() = 0;
+    // The run that holds the object pauses or resumes: so does the application it runs.
+    virtual void pauseSubApplication() {}
+    virtual void resumeSubApplication() {}
 };

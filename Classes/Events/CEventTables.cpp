@@ -9,6 +9,7 @@
 
 #include "CCreateRoutines.h"
 #include "CPlayersRoutines.h"
+#include "CSubAppRoutines.h"
 #include "EventRoutines.h"
 #include "SystemTypeRoutines.h"
 
@@ -69,9 +70,13 @@ constexpr auto questionActions = actions<1>();
 constexpr auto counterConditions = conditions<1>();
 constexpr auto counterActions = actions<7>();
 constexpr auto counterExpressions = expressions<5>();
-constexpr auto subAppConditions = conditions<4>();
-constexpr auto subAppActions = actions<13>();
-constexpr auto subAppExpressions = expressions<3>();
+// Sub-application (9): conditions -81 to -84, actions 80 to 92 (85 not used), expressions 80 to 82.
+using namespace subapproutines;
+constexpr std::array<CndRoutine, 4> subAppConditions = {cndFrameChanged, cndAppFinished, cndVisible, cndPaused};
+constexpr std::array<ActRoutine, 13> subAppActions = {
+    actRestartApp, actRestartFrame, actNextFrame, actPreviousFrame, actEndApp, actNothing,        actJumpFrame,
+    actSetGlobalValue, actShow,     actHide,      actSetGlobalString, actPause, actResume};
+constexpr std::array<ExpRoutine, 3> subAppExpressions = {expFrameNumber, expGlobalValue, expGlobalString};
 
 const ObjectRoutineTables kinds[8] = {
     {activeConditions, activeConditions, activeActions, activeExpressions},  // 2 active

@@ -77,6 +77,8 @@ public:
     void setClock(RunClock* clock);
     // The run's clock: absolute milliseconds.
     double clockMilliseconds() { return clock->milliseconds(); }
+    // The clock itself, for a run that must keep the same time (a sub-application's).
+    RunClock* getClock() const { return clock; }
 
     // Run header.
     int32_t allocRunHeader();

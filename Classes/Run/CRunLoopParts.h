@@ -37,8 +37,9 @@ public:
     virtual void destroy_List(CRun&);
     virtual void pauseRunObjects(CRun&) {}
     virtual void continueRunObjects(CRun&) {}
-    virtual void pauseSubApp(CRun&, ISubApplicationObject*) {}
-    virtual void resumeSubApp(CRun&, ISubApplicationObject*) {}
+    // The sub-application objects pause and resume their applications (CRunObjects.cpp).
+    virtual void pauseSubApp(CRun&, ISubApplicationObject* subApp);
+    virtual void resumeSubApp(CRun&, ISubApplicationObject* subApp);
 
     // Event program.
     // The run's event program prepares, links and unlinks itself (CEventProgramLink.cpp).

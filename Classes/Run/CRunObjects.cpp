@@ -79,6 +79,12 @@ void CRunLoopParts::handleObject(CRun&, CObject* object) {
     if (object->hoCallRoutine != 0) object->handle();
 }
 void CRunLoopParts::modif_ChangedObjects(CRun& run) { run.modif_ChangedObjects(); }
+void CRunLoopParts::pauseSubApp(CRun&, ISubApplicationObject* subApp) {
+    if (subApp != nullptr) subApp->pauseSubApplication();
+}
+void CRunLoopParts::resumeSubApp(CRun&, ISubApplicationObject* subApp) {
+    if (subApp != nullptr) subApp->resumeSubApplication();
+}
 void CRunLoopParts::createFrameObjects(CRun& run, bool fade) { run.createFrameObjects(fade); }
 void CRunLoopParts::createRemainingObjects(CRun& run) { run.createRemainingObjects(); }
 void CRunLoopParts::killFrameObjects(CRun& run) { run.killFrameObjects(); }

@@ -46,7 +46,8 @@ TEST(DemoInput, TheQuestionFrameAsksItsQuestionAndWaits) {
     ASSERT_EQ(r.status, 0) << r.errors;
     json j = json::parse(readText(tmp.file("state.json")));
     EXPECT_EQ(j["frame"]["name"], "Question");
-    EXPECT_EQ(j["application"]["frameCount"], 7);
+    std::ifstream description(std::string(GVD_RESOURCES_DIR) + "/../Demo/demo.json");
+    EXPECT_EQ(j["application"]["frameCount"], json::parse(description)["frames"].size()) << "every frame of the description";
     ASSERT_TRUE(j.contains("alert")) << j.dump();
     EXPECT_EQ(j["alert"]["title"], "Which colour is the sky of the title?");
     EXPECT_EQ(j["alert"]["buttons"], json::array({"Green", "Blue", "Red"}));

@@ -4,7 +4,7 @@
 // "frameRate", "borderColour", "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
 // "images": [ {"handle", "xSpot", "ySpot", "palette": {"c": "#RRGGBB", ...}, "rows": ["c.c", ...]} ],
-// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop" | "active", "obstacle", "collision", ...} ],
+// "objects": [ {"handle", "name", "type": "quickBackdrop" | "backdrop" | "active" | "subApplication", "obstacle", "collision", ...} ],
 // "frames": [ {"name", "width", "height", "background", "virtualWidth", "virtualHeight",
 //              "layers": [ {"name", "xCoef", "yCoef", "wrapX", "wrapY", "visible",
 //                           "backdrops": [ {"object", "x", "y"} ], "actives": [ {"object", "x", "y"} ]} ],
@@ -524,6 +524,27 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
     return true;
 }
 
+// A sub-application: {"width", "height", "frame" (the game's frame it runs, from 1), "stretch",
+// "autoStart", "visible", "sharedGlobals"}.
+bool readSubApplication(const json& o, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    SubApplication s;
+    int frame = 2;
+    bool stretch = false, autoStart = true, shared = false;
+    if (!readInt(o, "width", s.cx, error) || !readInt(o, "height", s.cy, error) || !readInt(o, "frame", frame, error) ||
+        !readBool(o, "stretch", stretch, error) || !readBool(o, "autoStart", autoStart, error) ||
+        !readBool(o, "visible", s.visible, error) || !readBool(o, "sharedGlobals", shared, error))
+        return false;
+    if (s.cx < 1 || s.cy < 1 || s.cx > 4096 || s.cy > 4096) return error = "sub-application boxes go from 1 to 4096 pixels", false;
+    if (frame < 1 || frame > 4096) return error = "a sub-application's frame goes from 1 to 4096", false;
+    s.startFrame = frame - 1;
+    s.options = (stretch ? subappoption::stretch : 0) | (autoStart ? subappoption::autoStart : 0) |
+                (shared ? subappoption::sharedGlobals : 0);
+    info.type = objtype::subApplication;
+    info.definition = s.bytes();
+    return true;
+}
+
 // The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
 bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
                       std::string& error) {
@@ -562,8 +583,8 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             infos.push_back(std::move(info));
             continue;
         }
-        if (type != "quickBackdrop" && type != "backdrop" && !isShownObject(type))
-            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\" or \"active\"", false;
+        if (type != "quickBackdrop" && type != "backdrop" && type != "subApplication" && !isShownObject(type))
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\", \"subApplication\" or \"active\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -578,7 +599,9 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
         std::string collision = o.value("collision", std::string("box"));
         if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
         int colMode = collision == "box" ? 1 : 0;
-        if (isShownObject(type)) {
+        if (type == "subApplication") {
+            if (!readSubApplication(o, info, error)) return false;
+        } else if (isShownObject(type)) {
             if (!readShownObject(o, type, images, app.unicode, info, error)) return false;
         } else if (type == "quickBackdrop") {
             info.type = objtype::quickBackdrop;

@@ -30,6 +30,11 @@ ExpressionWriter& ExpressionWriter::token(int32_t code, const std::vector<uint8_
     return *this;
 }
 
+ExpressionWriter& ExpressionWriter::append(const ExpressionWriter& other) {
+    tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
+    return *this;
+}
+
 ExpressionWriter& ExpressionWriter::integer(int32_t v) { return token(EXP_LONG, DataWriter().i32(v).bytes); }
 
 ExpressionWriter& ExpressionWriter::real(double v) {
@@ -121,6 +126,47 @@ EventRecord condition(int type, int number, int oi, std::vector<EventParam> para
 EventRecord action(int type, int number, int oi, std::vector<EventParam> params) {
     return condition(type, number, oi, std::move(params));
 }
+
+namespace subappevent {
+
+namespace {
+constexpr int NUMBER_PARAM = 22, STRING_PARAM = 45;
+constexpr uint8_t NEGATED = 0x01;
+}  // namespace
+
+EventRecord test(int number, int oi, bool negated) {
+    EventRecord r = condition(TYPE, number, oi);
+    if (negated) r.flags2 |= NEGATED;
+    return r;
+}
+
+EventRecord command(int number, int oi) { return action(TYPE, number, oi); }
+
+EventRecord jumpFrame(int oi, const ExpressionWriter& frame) {
+    return action(TYPE, JUMP_FRAME, oi, {eventparam::expression(NUMBER_PARAM, 0, frame)});
+}
+
+EventRecord setGlobalValue(int oi, const ExpressionWriter& number, const ExpressionWriter& value) {
+    return action(TYPE, SET_GLOBAL_VALUE, oi,
+                  {eventparam::expression(NUMBER_PARAM, 0, number), eventparam::expression(NUMBER_PARAM, 0, value)});
+}
+
+EventRecord setGlobalString(int oi, const ExpressionWriter& number, const ExpressionWriter& text) {
+    return action(TYPE, SET_GLOBAL_STRING, oi,
+                  {eventparam::expression(NUMBER_PARAM, 0, number), eventparam::expression(STRING_PARAM, 0, text)});
+}
+
+ExpressionWriter& frameNumber(ExpressionWriter& e, int oi) { return e.object(TYPE, EXP_FRAME_NUMBER, oi); }
+
+ExpressionWriter& globalValue(ExpressionWriter& e, int oi, const ExpressionWriter& number) {
+    return e.object(TYPE, EXP_GLOBAL_VALUE, oi).append(number).close();
+}
+
+ExpressionWriter& globalString(ExpressionWriter& e, int oi, const ExpressionWriter& number) {
+    return e.object(TYPE, EXP_GLOBAL_STRING, oi).append(number).close();
+}
+
+}  // namespace subappevent
 
 EventGroup& EventProgramWriter::event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
     EventGroup g;

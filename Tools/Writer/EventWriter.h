@@ -41,6 +41,8 @@ public:
     ExpressionWriter& function(int type, int number, const std::vector<uint8_t>& data = {});
     // An expression of an object type (type 1 or more): object-info handle, object-list index to fill.
     ExpressionWriter& object(int type, int number, int oi);
+    // The tokens of another expression, without its end token.
+    ExpressionWriter& append(const ExpressionWriter& other);
     // Any token, its size computed; `sizeDelta` is added to the size written (for damaged tokens).
     ExpressionWriter& token(int32_t code, const std::vector<uint8_t>& data, int sizeDelta = 0);
 
@@ -115,6 +117,29 @@ EventRecord backdropCollision(int type, int oi);
 EventRecord collision(int type, int oi, int otherOi, int otherType);
 EventRecord wrap(int type, int oi);
 }  // namespace objectevent
+
+// The sub-application object's own conditions, actions and expressions (object type 9); global
+// numbers are given from 1, as in the events.
+namespace subappevent {
+constexpr int TYPE = 9;
+constexpr int FRAME_CHANGED = -81, FINISHED = -82, VISIBLE = -83, PAUSED = -84;
+constexpr int RESTART_APP = 80, RESTART_FRAME = 81, NEXT_FRAME = 82, PREVIOUS_FRAME = 83, END_APP = 84, UNUSED = 85,
+              JUMP_FRAME = 86, SET_GLOBAL_VALUE = 87, SHOW = 88, HIDE = 89, SET_GLOBAL_STRING = 90, PAUSE = 91,
+              RESUME = 92;
+constexpr int EXP_FRAME_NUMBER = 80, EXP_GLOBAL_VALUE = 81, EXP_GLOBAL_STRING = 82;
+// A condition on the objects of the type `oi`, negated when asked.
+EventRecord test(int number, int oi, bool negated = false);
+// An action without parameters.
+EventRecord command(int number, int oi);
+// Go to the child's frame (from 1).
+EventRecord jumpFrame(int oi, const ExpressionWriter& frame);
+EventRecord setGlobalValue(int oi, const ExpressionWriter& number, const ExpressionWriter& value);
+EventRecord setGlobalString(int oi, const ExpressionWriter& number, const ExpressionWriter& text);
+// The expressions: the child's frame number, and its global value or string `number` (from 1).
+ExpressionWriter& frameNumber(ExpressionWriter& e, int oi);
+ExpressionWriter& globalValue(ExpressionWriter& e, int oi, const ExpressionWriter& number);
+ExpressionWriter& globalString(ExpressionWriter& e, int oi, const ExpressionWriter& number);
+}  // namespace subappevent
 
 struct EventGroup {
     std::vector<EventRecord> conditions;

@@ -226,6 +226,14 @@ Bytes subApplicationBlock(int32_t cx, int32_t cy, int version, int startFrame, i
     return w.bytes;
 }
 
+Bytes SubApplication::bytes() const {
+    ObjectDefinition def;
+    def.oeFlags = oeFlags;
+    def.flags2 = visible ? 0x8 : 0;
+    def.kindData = subApplicationBlock(cx, cy, version, startFrame, options);
+    return def.bytes();
+}
+
 Bytes backdropDefinition(int obstacleType, int colMode, int32_t cx, int32_t cy, int image) {
     DataWriter w;
     w.i32(18).i16(obstacleType).i16(colMode).i32(cx).i32(cy).i16(image);

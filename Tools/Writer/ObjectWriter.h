@@ -141,6 +141,26 @@ struct CounterDisplay {
     Bytes bytes() const;
 };
 Bytes subApplicationBlock(int32_t cx, int32_t cy, int version, int startFrame, int32_t options);
+// Option bits of a sub-application definition.
+namespace subappoption {
+constexpr int32_t sharedGlobals = 0x1;  // the child reads and writes its parent's global values and strings
+constexpr int32_t sharedLives = 0x2;
+constexpr int32_t sharedScores = 0x4;
+constexpr int32_t stretch = 0x10;       // the child's screen fills the object's box
+constexpr int32_t autoStart = 0x4000;   // the child starts with the object
+}  // namespace subappoption
+// A whole sub-application definition: the box (any size, 0 and negative ones included), the start
+// frame as the 16-bit field holds it (any index, out of range and negative ones included) and the
+// options; shown at start when `visible`, with the object flags given (0x10 a movement slot).
+struct SubApplication {
+    int32_t cx = 160, cy = 120;
+    int startFrame = 1;
+    int32_t options = subappoption::autoStart;
+    bool visible = true;
+    uint32_t oeFlags = 0;
+    int version = 0;
+    Bytes bytes() const;
+};
 
 // ---- Backdrop definitions.
 Bytes backdropDefinition(int obstacleType, int colMode, int32_t cx, int32_t cy, int image);
