@@ -13,6 +13,7 @@
 #include "CRunFrame.h"
 #include "CText.h"
 #include "CValue.h"
+#include "PositionParam.h"
 
 namespace commonroutines {
 namespace {
@@ -316,6 +317,57 @@ void actSetString(tagEVT act, CRun* rh) {
     if (n < 0 || n >= STRINGS) return;
     std::u16string s = rh->get_EventExpressionString(text);
     if (ho->rov) ho->rov->setString(n, s);
+}
+
+// ---- Actions that take a position
+
+void actSetPosition(tagEVT act, CRun* rh) {
+    CObject* ho = actionObject(act, rh);
+    tagEVP p = act.param(0);
+    if (ho == nullptr || !p || p.dataSize() < tagPPA::SIZE) return;
+    CPositionInfo info;
+    if (!resolvePositionParam(rh, p.position(), 0, info)) return;
+    CRun::setXPosition(ho, info.x);
+    CRun::setYPosition(ho, info.y);
+}
+
+void actLookAt(tagEVT act, CRun* rh) {
+    CObject* ho = actionObject(act, rh);
+    tagEVP p = act.param(0);
+    if (ho == nullptr || !p || p.dataSize() < tagPPA::SIZE) return;
+    CPositionInfo info;
+    if (!resolvePositionParam(rh, p.position(), 0, info)) return;
+    auto delta = [](int32_t to, int32_t from) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{to} - from, INT32_MIN, INT32_MAX));
+    };
+    int32_t d = CRun::get_DirFromPente(delta(info.x, ho->hoX), delta(info.y, ho->hoY)) & 31;
+    if (!ho->roc || d == ho->roc->rcDir) return;
+    ho->roc->rcDir = d;
+    ho->roc->rcChanged = 1;
+    if (CMove* m = movementOf(ho)) m->setDir(d);
+}
+
+void actShoot(tagEVT act, CRun* rh) {
+    CObject* ho = actionObject(act, rh);
+    tagEVP p = act.param(0);
+    if (ho == nullptr || !p || p.dataSize() < SHOOT_SPEED + 2) return;
+    CPositionInfo info;
+    if (!resolvePositionParam(rh, p.position(), PPA_DIRINFRAME | PPA_GETDIR, info)) return;
+    shootFrom(rh, ho, p, info.x, info.y, info.dir);
+}
+
+void actShootToward(tagEVT act, CRun* rh) {
+    CObject* ho = actionObject(act, rh);
+    tagEVP p = act.param(0), target = act.param(1);
+    if (ho == nullptr || !p || p.dataSize() < SHOOT_SPEED + 2 || !target || target.dataSize() < tagPPA::SIZE) return;
+    CPositionInfo start, to;
+    if (!resolvePositionParam(rh, p.position(), PPA_DIRINFRAME, start)) return;
+    if (!resolvePositionParam(rh, target.position(), 0, to)) return;
+    auto delta = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} - b, INT32_MIN, INT32_MAX));
+    };
+    int32_t dir = CRun::get_DirFromPente(delta(to.x, start.x), delta(to.y, start.y));
+    shootFrom(rh, ho, p, start.x, start.y, dir);
 }
 
 // ---- Shooting

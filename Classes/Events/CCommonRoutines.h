@@ -65,6 +65,7 @@ bool trgNoneLeft(tagEVT cnd, CRun* rh, CObject* trigger);           // -33
 bool trgNamedNode(tagEVT cnd, CRun* rh, CObject* trigger);          // -35
 
 // ---- Actions (CCommonActions.cpp).
+void actSetPosition(tagEVT act, CRun* rh);       // 1
 void actSetX(tagEVT act, CRun* rh);              // 2
 void actSetY(tagEVT act, CRun* rh);              // 3
 void actStop(tagEVT act, CRun* rh);              // 4
@@ -76,6 +77,7 @@ void actReverse(tagEVT act, CRun* rh);           // 10
 void actNextMovement(tagEVT act, CRun* rh);      // 11
 void actPreviousMovement(tagEVT act, CRun* rh);  // 12
 void actSelectMovement(tagEVT act, CRun* rh);    // 13
+void actLookAt(tagEVT act, CRun* rh);            // 14
 void actStopAnim(tagEVT act, CRun* rh);          // 15
 void actStartAnim(tagEVT act, CRun* rh);         // 16
 void actForceAnim(tagEVT act, CRun* rh);         // 17
@@ -90,6 +92,8 @@ void actShuffle(tagEVT act, CRun* rh);           // 25
 void actHide(tagEVT act, CRun* rh);              // 26
 void actShow(tagEVT act, CRun* rh);              // 27
 void actFlash(tagEVT act, CRun* rh);             // 28
+void actShoot(tagEVT act, CRun* rh);             // 29
+void actShootToward(tagEVT act, CRun* rh);       // 30
 void actSetValue(tagEVT act, CRun* rh);          // 31
 void actAddValue(tagEVT act, CRun* rh);          // 32
 void actSubValue(tagEVT act, CRun* rh);          // 33
@@ -106,8 +110,7 @@ void actSet8Dirs(tagEVT act, CRun* rh);          // 45
 void actSetGravity(tagEVT act, CRun* rh);        // 47
 void actSetString(tagEVT act, CRun* rh);         // 49
 
-// The object shoots the projectile of the shoot parameter from (x, y) in direction dir: actions 29
-// and 30 once their positions resolve.
+// The object shoots the projectile of the shoot parameter from (x, y) in direction dir.
 void shootFrom(CRun* rh, CObject* shooter, tagEVP shoot, int32_t x, int32_t y, int32_t dir);
 
 // ---- Ink effects and the active object's own actions (CActiveActions.cpp).

@@ -104,9 +104,10 @@ constexpr std::array<CndRoutine, 40> commonTriggerTable() {
 }
 constexpr auto commonTriggers = commonTriggerTable();
 constexpr auto commonConditions = table<CndRoutine, 40>(cndFalse, commonTests);
-// Actions 1, 14, 29 and 30 take a position; 46 and 48 work on path movements.
+// Actions 46 and 48 work on path movements.
 constexpr auto commonActions = table<ActRoutine, 68>(
-    actNothing, {{2, actSetX},           {3, actSetY},          {4, actStop},           {5, actStart},
+    actNothing, {{1, actSetPosition},    {14, actLookAt},       {29, actShoot},         {30, actShootToward},
+                 {2, actSetX},           {3, actSetY},          {4, actStop},           {5, actStart},
                  {6, actSetSpeed},       {7, actSetMaxSpeed},   {9, actBounce},         {10, actReverse},
                  {11, actNextMovement},  {12, actPreviousMovement}, {13, actSelectMovement},
                  {15, actStopAnim},      {16, actStartAnim},    {17, actForceAnim},     {18, actForceAnimDir},

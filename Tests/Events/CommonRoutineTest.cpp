@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CCommonRoutines.h"
+#include "CLayer.h"
+#include "CRunFrame.h"
 #include "Events/CommonRoutineFixture.h"
 
 namespace {
@@ -345,6 +347,65 @@ TEST(InkActions, NamesAreReadToTheParameterEnd) {
     EXPECT_EQ(commonroutines::inkEffectFromName("Addition", 3), 9);  // cut at the parameter's end
     EXPECT_EQ(commonroutines::inkEffectFromName("Addition", 8), 0);
     EXPECT_EQ(commonroutines::inkEffectFromName("", 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct ShootCase {
+    const char* name;
+    EventPosition from;
+    int oi;               // the projectile's object info
+    int32_t layerOptions;  // of layer 0
+    int made;             // objects of B made
+};
+
+TEST(CommonActions, ShootCreatesTheProjectileWhereItsPositionResolves) {
+    EventPosition inFrame;
+    inFrame.x = 50, inFrame.y = 60;
+    EventPosition fromMissingParent = inFrame;
+    fromMissingParent.parentOi = C, fromMissingParent.parentType = 7;
+    const std::vector<ShootCase> cases = {
+        {"in the frame", inFrame, B, 0x10, 1},
+        {"into a hidden layer", inFrame, B, 0, 1},
+        {"from a parent that does not resolve", fromMissingParent, B, 0x10, 0},
+        {"of an object info the application lacks", inFrame, 99, 0x10, 0},
+    };
+    for (const ShootCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({always()}, {action(2, 29, A, {eventparam::shoot(c.from, -1, c.oi, 7)})});
+        CommonFrame f(w, 1, 1, 0);
+        ASSERT_NE(f.run, nullptr);
+        if (f.run->rhFrame->layers.empty()) f.run->rhFrame->layers.push_back(std::make_unique<CLayer>());
+        f.run->rhFrame->layers[0]->dwOptions = c.layerOptions;
+        const size_t before = f.objects(B).size();
+        f.tick();
+        std::vector<CObject*> shots = f.objects(B);
+        ASSERT_EQ(shots.size(), before + static_cast<size_t>(c.made));
+        if (c.made == 0) continue;
+        CObject* shot = shots.back();
+        EXPECT_EQ(shot->hoX, 50);
+        EXPECT_EQ(shot->hoY, 60);
+        EXPECT_EQ(shot->roc->rcSpeed, 7);
+    }
+}
+
+TEST(CommonActions, SetPositionAndLookAt) {
+    EventPosition at;
+    at.x = 300, at.y = 40;
+    EventProgramWriter w;
+    w.event({always()}, {action(2, 1, A, {eventparam::position(at)}), action(2, 14, B, {eventparam::position(at)})});
+    CommonFrame f(w, 1, 1, 0);
+    ASSERT_NE(f.run, nullptr);
+    CObject* b = f.objects(B)[0];
+    b->hoX = 300, b->hoY = 140;  // the point lies straight up
+    f.tick();
+    CObject* a = f.objects(A)[0];
+    EXPECT_EQ(a->hoX, 300);
+    EXPECT_EQ(a->hoY, 40);
+    EXPECT_EQ(b->roc->rcDir, 8);
 }
 
 }  // namespace
