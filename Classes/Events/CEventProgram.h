@@ -342,6 +342,9 @@ public:
     int16_t rhCurOi = 0;
     int32_t rh1stObjectNumber = 0;  // the other object of an object collision being raised
     CObject* rh4_2ndObject = nullptr;
+    // The objects the overlap test found, kept from one test to the next so a steady tick allocates
+    // nothing.
+    std::vector<CObject*> rh4OverlapFound;
     bool rh4CheckDoneInstart = false;
     std::vector<PushedEvent> rh2PushedEvents;  // keeps its capacity from tick to tick
     std::unique_ptr<CArrayList<CObject>> rh2ShuffleBuffer;

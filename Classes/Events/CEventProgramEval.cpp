@@ -145,6 +145,9 @@ void CEventProgram::call_Actions(tagEVT firstAction) {
         }
     }
 
+    // A run nested in the caller's actions (a fast loop, an event an action raised) has a shuffle
+    // list of its own, or none: the caller's waits for its own end.
+    std::unique_ptr<CArrayList<CObject>> callerShuffle = std::move(rh2ShuffleBuffer);
     if ((flags & EVGFLAGS_SHUFFLE) != 0) rh2ShuffleBuffer = std::make_unique<CArrayList<CObject>>();
 
     const tagEVT savedStart = rh4ActionStart;
@@ -171,6 +174,7 @@ void CEventProgram::call_Actions(tagEVT firstAction) {
     }
     rh2ActionOn = false;
     if (rh2ShuffleBuffer) endShuffle();
+    rh2ShuffleBuffer = std::move(callerShuffle);
     rh4ActionStart = savedStart;
 }
 

@@ -10,6 +10,7 @@
 #include "CCreateRoutines.h"
 #include "CPlayersRoutines.h"
 #include "CSubAppRoutines.h"
+#include "CCommonRoutines.h"
 #include "EventRoutines.h"
 #include "SystemTypeRoutines.h"
 
@@ -52,16 +53,55 @@ const SystemRoutineTables systemTypes[6] = {
 };
 
 // Common to the object kinds and extensions: conditions -1 to -40, actions 0 to 67, expressions
-// 0 to 31 (0 empty).
-constexpr auto commonTriggers = conditions<40>();
-constexpr auto commonConditions = conditions<40>();
-constexpr auto commonActions = actions<68>();
+// 0 to 31 (0 empty). The trigger table holds the test routine where a number has no trigger form.
+using namespace commonroutines;
+constexpr std::initializer_list<std::pair<int, CndRoutine>> commonTests = {
+    {0, cndCmpAnimFrame},   {1, cndAnimFinished},   {2, cndAnimPlaying},     {3, cndOverlapping},
+    {4, cndReversing},      {5, cndBouncing},       {6, cndStopped},         {7, cndFacing},
+    {8, cndInPlayArea},     {9, cndOutOfPlayArea},  {10, cndEntersPlayArea}, {11, cndLeavesPlayArea},
+    {12, cndOnBackground},  {13, cndOverlapping},   {14, cndCmpSpeed},       {15, cndCmpY},
+    {16, cndCmpX},          {17, cndCmpDec},        {18, cndCmpAcc},         {19, cndNodeReached},
+    {20, cndPathEnd},       {21, cndNearBorder},    {22, cndOnBackground},   {23, cndFlagOff},
+    {24, cndFlagOn},        {25, cndCmpFixed},      {26, cndCmpValue},       {27, cndInvisible},
+    {28, cndVisible},       {29, cndCmpZoneCount},  {30, cndNoneInZone},     {31, cndCmpCount},
+    {32, cndNoneLeft},      {33, cndPickRandom},    {34, cndNamedNode},      {35, cndCmpString},
+    {36, cndBold},          {37, cndItalic},        {38, cndUnderline},      {39, cndStrikeOut},
+};
+constexpr std::array<CndRoutine, 40> commonTriggerTable() {
+    std::array<CndRoutine, 40> t = table<CndRoutine, 40>(cndFalse, commonTests);
+    const std::pair<int, CndRoutine> triggers[] = {
+        {1, trgAnimFinished}, {10, trgEntersPlayArea}, {11, trgLeavesPlayArea}, {12, trgBackground},
+        {13, trgCollision},   {19, trgNodeReached},    {20, trgNodeReached},    {32, trgNoneLeft},
+        {34, trgNamedNode},
+    };
+    for (const auto& [slot, r] : triggers) t[static_cast<size_t>(slot)] = r;
+    return t;
+}
+constexpr auto commonTriggers = commonTriggerTable();
+constexpr auto commonConditions = table<CndRoutine, 40>(cndFalse, commonTests);
+// Actions 46 and 48 work on path movements.
+constexpr auto commonActions = table<ActRoutine, 68>(
+    actNothing, {{1, actSetPosition},    {14, actLookAt},       {29, actShoot},         {30, actShootToward},
+                 {2, actSetX},           {3, actSetY},          {4, actStop},           {5, actStart},
+                 {6, actSetSpeed},       {7, actSetMaxSpeed},   {9, actBounce},         {10, actReverse},
+                 {11, actNextMovement},  {12, actPreviousMovement}, {13, actSelectMovement},
+                 {15, actStopAnim},      {16, actStartAnim},    {17, actForceAnim},     {18, actForceAnimDir},
+                 {19, actForceAnimSpeed}, {20, actRestoreAnim}, {21, actRestoreAnimDir}, {22, actRestoreAnimSpeed},
+                 {23, actSetDir},        {24, actDestroy},      {25, actShuffle},       {26, actHide},
+                 {27, actShow},          {28, actFlash},        {31, actSetValue},      {32, actAddValue},
+                 {33, actSubValue},      {34, actSpreadValue},  {35, actSetFlag},       {36, actClearFlag},
+                 {37, actToggleFlag},    {38, actSetInkEffect}, {39, actSemiTransparency}, {40, actForceFrame},
+                 {41, actRestoreFrame},  {42, actSetAcc},       {43, actSetDec},        {44, actSetRotSpeed},
+                 {45, actSet8Dirs},      {47, actSetGravity},   {49, actSetString},     {63, actInkEffectByName},
+                 {65, actAlphaCoefficient}, {66, actColorCoefficient}});
 constexpr auto commonExpressions = expressions<32>({0});
 const ObjectRoutineTables common{commonTriggers, commonConditions, commonActions, commonExpressions};
 
 // The kinds' own: conditions from -81, actions and expressions from 80.
 constexpr auto activeConditions = conditions<1>();
-constexpr auto activeActions = actions<10>();
+constexpr auto activeActions = table<ActRoutine, 10>(
+    actNothing, {{0, actPaste}, {1, actToFront}, {2, actToBack}, {3, actAddBackdrop}, {4, actReplaceColor},
+                 {5, actSetScale}, {6, actSetScaleX}, {7, actSetScaleY}, {8, actSetAngle}});
 constexpr auto activeExpressions = expressions<4>();
 constexpr auto textActions = actions<9>();
 constexpr auto textExpressions = expressions<5>();

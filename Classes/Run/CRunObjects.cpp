@@ -74,8 +74,10 @@ bool takesPartInGlobals(const CObjInfo* info) {
 
 void CRunLoopParts::handleObject(CRun&, CObject* object) {
     if (object == nullptr) return;
-    // The lists of the last tick are dropped; this tick's become the last tick's.
-    object->hoPrevNoRepeat = std::move(object->hoBaseNoRepeat);
+    // The lists of the last tick are dropped; this tick's become the last tick's. The dropped list
+    // is kept, emptied, for this tick's, so a steady tick allocates nothing.
+    std::swap(object->hoPrevNoRepeat, object->hoBaseNoRepeat);
+    if (object->hoBaseNoRepeat) object->hoBaseNoRepeat->numberOfEntries = 0;
     if (object->hoCallRoutine != 0) object->handle();
 }
 void CRunLoopParts::modif_ChangedObjects(CRun& run) { run.modif_ChangedObjects(); }

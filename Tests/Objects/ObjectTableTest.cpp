@@ -317,14 +317,17 @@ TEST(ObjectSteps, AnObjectsTurnMovesItsNoRepeatListsOn) {
         CountingObject o;
         o.hoCallRoutine = callRoutine;
         o.hoPrevNoRepeat = std::make_unique<CArrayList<void>>();
+        o.hoPrevNoRepeat->add(reinterpret_cast<void*>(uintptr_t{7}));  // the tick before last's
         o.hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
+        o.hoBaseNoRepeat->add(reinterpret_cast<void*>(uintptr_t{9}));
         CArrayList<void>* current = o.hoBaseNoRepeat.get();
+        auto empty = [](const std::unique_ptr<CArrayList<void>>& l) { return !l || l->size() == 0; };
         parts.handleObject(run, &o);
         EXPECT_EQ(o.hoPrevNoRepeat.get(), current);
-        EXPECT_EQ(o.hoBaseNoRepeat, nullptr);
+        EXPECT_TRUE(empty(o.hoBaseNoRepeat));  // the dropped list, emptied, for this tick
         EXPECT_EQ(o.handles, callRoutine);
-        parts.handleObject(run, &o);  // a tick without a new list leaves none behind
-        EXPECT_EQ(o.hoPrevNoRepeat, nullptr);
+        parts.handleObject(run, &o);  // a tick without a new code leaves none behind
+        EXPECT_TRUE(empty(o.hoPrevNoRepeat));
     }
 }
 

@@ -90,6 +90,20 @@ EventParam collisionPlane(int plane);  // 1 obstacle, 2 platform
 EventParam shortValue(int code, int v);
 EventParam expression(int code, int comparison, const ExpressionWriter& exp);
 EventParam raw(int code, std::vector<uint8_t> data);
+// Parameters of the routines common to the object types.
+EventParam animation(int number);            // code 10
+EventParam direction(uint32_t mask);         // code 29, one bit per direction 0 to 31
+EventParam border(int sides);                // code 14: 1 left, 2 right, 4 top, 8 bottom
+EventParam valueNumber(int n);               // a 16-bit alterable-value number
+EventParam stringNumber(int n);              // a 16-bit alterable-string number
+EventParam obstacle(int type);               // a 16-bit obstacle type
+EventParam colour(uint32_t c);               // code 24, a 32-bit colour
+EventParam inkEffect(int effect, int param); // two 16-bit numbers
+EventParam inkName(std::string_view name);   // a NUL-terminated 8-bit name
+EventParam zone(int x1, int y1, int x2, int y2);
+// Code 16: the start position, the projectile's level-object and object-info handles and its speed
+// (at data offset 30, action offset 48).
+EventParam shoot(const EventPosition& pos, int levelObject, int oi, int speed);
 }  // namespace eventparam
 
 // A condition (negative number) or an action (number from 0).
