@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct LinkFrame {
     // The frame opens with a fade-in; none can be made here, so it ends at once: the frame's
     // opening loop runs under it, the held-back objects are made and the program is linked again.
     bool fadeIn = false;
+    std::optional<std::vector<LayerRecord>> layers;  // the writer's default when not given
 };
 
 inline std::vector<uint8_t> objectInfos(const std::vector<LinkType>& types) {
@@ -72,6 +74,7 @@ struct LinkedRun {
             d.extensionMaxHandles = frame.extensionMaxHandles;
         }
         d.frames[0].levelObjects = frame.objects;
+        d.frames[0].layers = frame.layers;
         d.frames[0].events = program.body();
         if (frame.fadeIn) d.frames[0].fadeIn = std::vector<uint8_t>{1};
         app = loadedApp(d);
