@@ -8,6 +8,7 @@
 #include "CRunApp.h"
 #include "CSystemConditions.h"
 #include "CValue.h"
+#include "PositionParam.h"
 #include "Helpers.h"
 #include "StringUtilities.h"
 
@@ -148,7 +149,20 @@ CObject* CActExtension::getParamObject(CRun* rh, int32_t num) const {
 
 uint32_t CActExtension::getParamPosition(CRun* rh, int32_t num, bool* placed) const {
     if (placed != nullptr) *placed = false;
-    return 0;
+    tagEVP p = param(num);
+    if (!p || rh == nullptr || pEvent.p == nullptr || sizeOf(p) < DATA + tagPPA::SIZE) return 0;
+    CPositionInfo info;
+    if (!resolvePositionParam(rh, p.position(), 0, info)) return 0;
+    // Relative to a parent type with further selected instances: the action runs again for each,
+    // as the create action does.
+    if (info.bRepeat) {
+        pEvent.setEvtFlags(pEvent.evtFlags() | ACTFLAGS_REPEAT);
+        if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionLoop = true;
+    } else {
+        pEvent.setEvtFlags(pEvent.evtFlags() & ~ACTFLAGS_REPEAT);
+    }
+    if (placed != nullptr) *placed = true;
+    return static_cast<uint32_t>(makeLong(info.x, info.y));
 }
 
 std::unique_ptr<CFile> CActExtension::getParamExtension(CRun* rh, int32_t num) const {
