@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "CExtension.h"
 #include "CCounter.h"
 #include "CJoystick.h"
 #include "CJoystickAcc.h"
@@ -201,6 +202,8 @@ nlohmann::json dumpObjects(CRun* run) {
                                 {"y", o->hoY},
                                 {"values", values},
                                 {"strings", strings}};
+        if (auto* host = dynamic_cast<CExtension*>(o); host != nullptr && o->hoType >= 32)
+            entry["extension"] = textToUtf8(host->extName);
         addShownContent(entry, o);
         dumpAnimation(o, entry);
         dumpMovement(o, entry);

@@ -160,12 +160,12 @@ public:
         d.extensionMaxHandles = 1;
         d.frames[0].levelObjects = objects;
         d.frames[0].events = program.body();
-        app = loadedApp(d);
-        if (!app) return;
-        app->startApplication();
-        app->run->setClock(&clock);
-        if (!app->playApplication(false)) return;
-        run = app->run.get();
+        start(writeApplication(d));
+    }
+    // A data file written elsewhere (by the packer).
+    explicit ProbeFrame(const std::vector<uint8_t>& file) : lend(NAME, CExtMaker::of<Probe>()) {
+        journal().clear();
+        start(file);
     }
     ~ProbeFrame() { app.reset(); }
     ProbeFrame(const ProbeFrame&) = delete;
@@ -193,6 +193,22 @@ public:
 
     ScopedExtMaker lend;
     ManualRunClock clock{1000};
+
+private:
+    void start(const std::vector<uint8_t>& file) {
+        app = appOver(file);
+        app->folders.documents = "/nonexistent-gvd-test/documents";
+        if (!app->load()) {
+            app.reset();
+            return;
+        }
+        app->startApplication();
+        app->run->setClock(&clock);
+        if (!app->playApplication(false)) return;
+        run = app->run.get();
+    }
+
+public:
     std::unique_ptr<CRunApp> app;
     CRun* run = nullptr;
 };
