@@ -7,6 +7,7 @@
 // Two more figures: a trigger raised by one instance of a type of 8,000 instances, whose event runs
 // an action on that type (on the raised instance alone), as each instance's turn in the loop may do;
 // and a tick of 4,000 events that each ask whether a group is active.
+#include <optional>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -113,8 +114,8 @@ struct InstancesFrame {
     // condition 1 (raised) and action 0 instead.
     InstancesFrame(int events, int instances, bool triggered = false) {
         Numbered::made() = 0;
-        CExtLoad::setMaker(BENCH_EXTENSION, CExtMaker{[]() -> CRunExtension* { return new Numbered(); },
-                                                      []() -> int16_t { return 2; }});
+        previous = CExtLoad::setMaker(BENCH_EXTENSION, CExtMaker{[]() -> CRunExtension* { return new Numbered(); },
+                                                                 []() -> int16_t { return 2; }});
         AppDescription d = plainApplication(1);
         d.extensions = std::vector<ExtensionRecord>{{0, BENCH_EXTENSION, u""}};
         d.extensionMaxHandles = 1;
@@ -144,8 +145,9 @@ struct InstancesFrame {
     ~InstancesFrame() {
         Numbered::run() = nullptr;
         app.reset();
-        CExtLoad::setMaker(BENCH_EXTENSION, CExtMaker{});
+        if (previous) CExtLoad::setMaker(BENCH_EXTENSION, *previous);
     }
+    std::optional<CExtMaker> previous;
 };
 
 void everyTickListOverInstances(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "CExtension.h"
 #include "CCounter.h"
 #include "CGRB.h"
 #include "CJoystick.h"
@@ -202,6 +203,8 @@ nlohmann::json dumpObjects(CRun* run) {
                                 {"y", o->hoY},
                                 {"values", values},
                                 {"strings", strings}};
+        if (auto* host = dynamic_cast<CExtension*>(o); host != nullptr && o->hoType >= 32)
+            entry["extension"] = textToUtf8(host->extName);
         addShownContent(entry, o);
         if (auto* grb = dynamic_cast<CGRB*>(o)) {
             // The application it runs: its frame index and state, or null once there is none.

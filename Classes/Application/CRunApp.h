@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CExtStorage.h"
 #include "Accelerometer.h"
 #include "AppFolders.h"
 #include "ByteBuffer.h"
@@ -26,7 +27,6 @@
 
 class CALPlayer;
 class CEventProgram;
-class CExtStorage;
 class CFontBank;
 class CImageBank;
 class CJoystick;
@@ -164,8 +164,8 @@ public:
     // The renderer the frames draw through, given by the run view before startApplication (plain
     // reference; null without a view).
     CRenderer* renderer = nullptr;
-    // Records extension objects keep across frames (plain references; made on first use).
-    std::unique_ptr<CArrayList<CExtStorage>> extensionStorage;
+    // Records extension objects keep across frames, owned until the application ends.
+    std::vector<std::unique_ptr<CExtStorage>> extensionStorage;
     // The data of global objects saved when a frame ends, loaded into the next frame's objects.
     std::vector<std::unique_ptr<CSaveGlobal>> adGO;
     int32_t appRunningState = SL_RESTART;

@@ -147,9 +147,17 @@ void extensionExpression(CRun* rh) {
     int n = token.expNum();
     if (n < KIND_CONDITIONS) return runExpression(pick(commonRoutines().expressions, n), rh);
     CValue* value = nullptr;
-    if (rh->rhEvtProg != nullptr)
-        if (CRunExtension* ext = extensionOf(rh->rhEvtProg->get_ExpressionObjects(token.expOiList())))
-            value = ext->expression(n - KIND_CONDITIONS);
+    auto* host = rh->rhEvtProg != nullptr
+                     ? dynamic_cast<CExtension*>(rh->rhEvtProg->get_ExpressionObjects(token.expOiList()))
+                     : nullptr;
+    if (host != nullptr && host->ext) {
+        // The host's parameter reads start after this token; an expression of the same object
+        // inside a parameter has its own.
+        const uint8_t* outer = host->expToken;
+        host->expToken = token.p;
+        value = host->ext->expression(n - KIND_CONDITIONS);
+        host->expToken = outer;
+    }
     if (value != nullptr)
         rh->rh4Results[rh->rh4PosPile]->forceValue(*value);
     else

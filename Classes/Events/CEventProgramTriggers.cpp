@@ -7,6 +7,7 @@
 #include "CEventProgram.h"
 #include "CObject.h"
 #include "CRun.h"
+#include "Log.h"
 
 namespace {
 
@@ -164,10 +165,18 @@ void CEventProgram::onMouseMove() {
 
 void CRun::callEventExtension(CObject* ho, int32_t n, int32_t param) {
     if (ho == nullptr || rh2PauseCompteur != 0 || rhEvtProg == nullptr) return;
+    if (rh4RaiseDepth >= MAX_FASTLOOP_DEPTH) {
+        if (!rh4RaiseDepthLogged)
+            platform::logLine("Events raised inside one another are nested too deeply; the raise is ignored");
+        rh4RaiseDepthLogged = true;
+        return;
+    }
+    rh4RaiseDepth++;
     int32_t saved = rhEvtProg->rhCurParam[0];
     rhEvtProg->rhCurParam[0] = param;
     rhEvtProg->handle_Event(ho, ownConditionCode(ho->hoType, n));
     rhEvtProg->rhCurParam[0] = saved;
+    rh4RaiseDepth--;
 }
 
 void CObject::generateEvent(int32_t n, int32_t param) {

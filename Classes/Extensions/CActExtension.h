@@ -1,16 +1,36 @@
 // The reader of an extension action's parameters: pointed at each action just before the extension
-// object runs it. It points into the event program and owns nothing.
+// object runs it (once for each selected instance). It points into the event program and owns
+// nothing.
 #pragma once
 
-#include "EventRecords.h"
+#include <memory>
 
-class CActExtension {
+#include "CExtensionReaders.h"
+
+class CFile;
+class CObject;
+
+// A zone parameter's rectangle.
+struct CExtZone {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+class CActExtension : public CExtensionReader {
 public:
-    static constexpr int MAX_PARAMS = 16;
-
-    // Records the action and the addresses of its parameters, in order.
+    // Records the action and its parameters.
     void initialize(tagEVT evt);
 
-    tagEVP pParams[MAX_PARAMS] = {};
+    // The instance of the parameter's object type for this repetition of the action; null when none
+    // is selected.
+    CObject* getParamObject(CRun* rh, int32_t num) const;
+    // The position in frame coordinates, packed as (y << 16) | (x & 0xFFFF). Relative to an object,
+    // the action runs once per instance of it; with none, the answer is 0 and `placed` (when given)
+    // is false: the action then places nothing.
+    uint32_t getParamPosition(CRun* rh, int32_t num, bool* placed = nullptr) const;
+    // A reader over the parameter's own data bytes (the application's unicode flag), owned by the
+    // caller; null when the stored length is under 7 or no byte lies inside the parameter.
+    std::unique_ptr<CFile> getParamExtension(CRun* rh, int32_t num) const;
+    CExtZone getParamZone(CRun* rh, int32_t num) const;
+
     tagEVT pEvent{};
 };

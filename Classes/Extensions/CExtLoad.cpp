@@ -18,9 +18,18 @@ const char16_t* const CExtLoad::names[CExtLoad::NAME_COUNT] = {
 };
 
 namespace {
+struct MakerTable {
+    CExtMaker makers[CExtLoad::NAME_COUNT];
+    MakerTable() {
+        for (const CExtRegistration& r : extensionRegistry())
+            for (int i = 0; i < CExtLoad::NAME_COUNT; i++)
+                if (r.name != nullptr && std::u16string_view(r.name) == CExtLoad::names[i]) makers[i] = r.maker;
+    }
+};
+
 CExtMaker& makerAt(int row) {
-    static CExtMaker makers[CExtLoad::NAME_COUNT];
-    return makers[row];
+    static MakerTable table;
+    return table.makers[row];
 }
 
 int rowOf(std::u16string_view name) {
@@ -30,16 +39,15 @@ int rowOf(std::u16string_view name) {
 }
 }  // namespace
 
-bool CExtLoad::setMaker(std::u16string_view tableName, CExtMaker maker) {
-    bool found = false;
-    // "parse" and "parser" are one class: every row of the name gets the maker.
+std::optional<CExtMaker> CExtLoad::setMaker(std::u16string_view tableName, CExtMaker maker) {
+    std::optional<CExtMaker> replaced;
     for (int i = 0; i < NAME_COUNT; i++) {
         if (tableName == names[i]) {
+            if (!replaced) replaced = makerAt(i);
             makerAt(i) = maker;
-            found = true;
         }
     }
-    return found;
+    return replaced;
 }
 
 void CExtLoad::loadInfo(CFile& file) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,26 @@ struct CExtMaker {
     CRunExtension* (*create)() = nullptr;
     int16_t (*numberOfConditions)() = nullptr;
     explicit operator bool() const { return create != nullptr; }
+
+    // The maker of an extension class: a plainly initialised instance, and the count a temporary
+    // instance answers.
+    template <typename T>
+    static CExtMaker of() {
+        return CExtMaker{[]() -> CRunExtension* { return new T(); },
+                         []() -> int16_t {
+                             T probe;
+                             return static_cast<int16_t>(probe.getNumberOfConditions());
+                         }};
+    }
 };
+
+// One line of the registry of the classes built into the engine (ExtensionRegistry.cpp).
+struct CExtRegistration {
+    const char16_t* name;  // a name of the table
+    CExtMaker maker;
+};
+// The registry, read once when the name table is first used.
+std::span<const CExtRegistration> extensionRegistry();
 
 class CExtLoad {
 public:
@@ -37,7 +58,8 @@ public:
     // The fixed name table, in comparison order.
     static constexpr int NAME_COUNT = 57;
     static const char16_t* const names[NAME_COUNT];
-    // Installs the maker of a table row (the extension classes register themselves here). Answers
-    // false when the name is not in the table.
-    static bool setMaker(std::u16string_view tableName, CExtMaker maker);
+    // Installs the maker of a table name (every row of it) and answers the maker it replaces (the
+    // first row's); nothing when the name is not in the table. The registry gives the makers at
+    // first use; tests borrow real names through a scoped override that puts the old one back.
+    static std::optional<CExtMaker> setMaker(std::u16string_view tableName, CExtMaker maker);
 };

@@ -1,26 +1,70 @@
-// The extension object of an extension host (CExtension): what an extension kind does for the event
-// program. Its conditions, actions and expressions are numbered from 0, as the extension numbers
-// them; an extension kind overrides the ones it has.
+// The extension object of an extension host (CExtension): the base of every extension kind. The
+// host forwards the object operations to it through the operations below, the extension interface,
+// in the order the host calls them; a kind overrides the ones it has and keeps the base behaviour
+// of the others. Its conditions, actions and expressions are numbered from 0, as the extension
+// numbers them.
+//
+// A kind is a class of its own (CRunIIF in CRunIIF.h and CRunIIF.cpp) and one line of the registry
+// (ExtensionRegistry.cpp).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CActExtension;
 class CCndExtension;
+class CCreateObjectInfo;
+class CExtension;
+class CFile;
 class CFontInfo;
+class CMask;
+class CRenderer;
+class CRun;
 class CValue;
+class ITexture;
 struct CRect;
 
 class CRunExtension {
 public:
-    virtual ~CRunExtension() = default;
+    // Bits of handleRunObject's answer.
+    static constexpr int32_t REFLAG_DISPLAY = 0x1;  // redraw the object now
+    static constexpr int32_t REFLAG_ONESHOT = 0x2;  // not called again until CExtension::reHandle
 
-    // Condition n, its parameters read through the reader; the base answers false.
-    virtual bool condition(int num, CCndExtension* cnd) { return false; }
+    CRunExtension() = default;
+    virtual ~CRunExtension() = default;
+    CRunExtension(const CRunExtension&) = delete;
+    CRunExtension& operator=(const CRunExtension&) = delete;
+
+    // Called first, before createRunObject: keeps the host and its run header.
+    virtual void initialize(CExtension* host);
+    // Asked once per extension name when the extension list is read.
+    virtual int32_t getNumberOfConditions() { return 0; }
+    // The data block's reader (null when the block is empty) lives only during this call: a kind
+    // copies what it keeps. The answer is not used.
+    virtual bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) { return false; }
+    // Once per tick until it answers REFLAG_ONESHOT; the base answers it at once.
+    virtual int32_t handleRunObject() { return REFLAG_ONESHOT; }
+    // Drawing in window coordinates; the renderer is null when the host asks for a redraw.
+    virtual void displayRunObject(CRenderer* renderer) {}
+    virtual void destroyRunObject(bool fast) {}
+    // Called once when the run pauses and once when it resumes.
+    virtual void pauseRunObject() {}
+    virtual void continueRunObject() {}
+    // A kind whose size changes sets the host's hoImgWidth, hoImgHeight and hot spot here.
+    virtual void getZoneInfos() {}
+
+    // Condition n, its parameters read through the reader; bit 0x2 of the host's hoFlags is set
+    // while the object raises it itself. The base answers false.
+    virtual bool condition(int32_t num, CCndExtension* cnd) { return false; }
     // Action n, its parameters read through the reader; the base does nothing.
-    virtual void action(int num, CActExtension* act) {}
-    // Expression n: a value the caller copies at once, or null when there is nothing to answer.
-    virtual CValue* expression(int num) { return nullptr; }
+    virtual void action(int32_t num, CActExtension* act) {}
+    // Expression n: a temporary value of the run (CRun::getTempValue and the like), or null for the
+    // integer 0. Its parameters are read with CExtension::getExpParam, every one once, in order.
+    virtual CValue* expression(int32_t num) { return nullptr; }
+
+    virtual CMask* getRunObjectCollisionMask(int32_t flags) { return nullptr; }
+    // An image drawn over the host's rectangle in place of displayRunObject.
+    virtual ITexture* getRunObjectSurface() { return nullptr; }
 
     // Font and text colour of an extension object that shows text. The font answered stays the
     // extension's; the rectangle of a new font may be null. The base has neither (null and 0) and
@@ -29,4 +73,10 @@ public:
     virtual void setRunObjectFont(const CFontInfo* font, const CRect* rect) {}
     virtual int32_t getRunObjectTextColor() { return 0; }
     virtual void setRunObjectTextColor(int32_t color) {}
+
+    // The object's name from its definition.
+    virtual std::u16string description();
+
+    CExtension* ho = nullptr;  // the host (not owned)
+    CRun* rh = nullptr;        // the host's run header (not owned)
 };

@@ -67,6 +67,8 @@ public:
     virtual int32_t getAcc() { return rmAcc; }
     virtual int32_t getDec() { return rmDec; }
     virtual int32_t getGravity() { return 0; }
+    // A numbered request of an extension object (the kinds' blocks of numbers); 0 for the others.
+    virtual double callMovement(int32_t action, double param) { return 0.0; }
 
     // The kinds' own; empty here. The definition may be null.
     virtual void initMovement(CObject* ho, const CMoveDef* def) {}

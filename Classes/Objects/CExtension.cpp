@@ -1,12 +1,220 @@
 #include "CExtension.h"
 
+#include "CEventProgram.h"
 #include "CExtLoader.h"
+#include "CFile.h"
+#include "CImageBank.h"
+#include "CObjectCommon.h"
+#include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "FileWriting.h"
+#include "Log.h"
+#include "StringUtilities.h"
+
+namespace {
+constexpr uint32_t OEFLAG_BACKSAVE = 0x2;  // drawn into the level: a redraw redraws the level
+constexpr int32_t MVTYPE_EXT = 14;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The base of the extension objects
+
+void CRunExtension::initialize(CExtension* host) {
+    ho = host;
+    rh = host != nullptr ? host->hoAdRunHeader : nullptr;
+}
+
+std::u16string CRunExtension::description() { return ho != nullptr ? ho->description() : std::u16string(); }
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+CExtension::~CExtension() = default;
 
 void CExtension::initWithType(int32_t type, CRun* run) {
     hoType = static_cast<int16_t>(type);
     hoAdRunHeader = run;
     CRunApp* app = run != nullptr ? run->rhApp : nullptr;
-    ext.reset(app != nullptr && app->extLoader ? app->extLoader->loadRunObject(type) : nullptr);
+    CExtLoader* list = app != nullptr ? app->extLoader.get() : nullptr;
+    const CExtLoad* entry = list != nullptr ? list->getEntry(type) : nullptr;
+    if (entry != nullptr) extName = entry->name;
+    ext.reset(list != nullptr ? list->loadRunObject(type) : nullptr);
+}
+
+void CExtension::initObject(CObjectCommon* oc, CCreateObjectInfo* cob) {
+    if (!ext) return;
+    ext->initialize(this);
+    std::unique_ptr<CFile> file;
+    if (oc != nullptr && oc->ocExtension && oc->ocExtLength > 0) {
+        file = CFile::initWithBytes(oc->ocExtension.get(), oc->ocExtLength);
+        CRunApp* app = getApplication();
+        file->setUnicode(app != nullptr && app->bUnicode);
+    }
+    privateData = oc != nullptr ? oc->ocPrivate : 0;
+    ext->createRunObject(file.get(), cob, oc != nullptr ? oc->ocVersion : 0);
+    if (file && file->failed()) platform::logFormat("Extension data damaged: %@", textToUtf8(extName));
+}
+
+bool CExtension::kill(bool fast) {
+    if (ext) ext->destroyRunObject(fast);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handling and drawing
+
+void CExtension::handle() {
+    if ((hoOEFlags & OEFLAG_SPRITES) != 0) {
+        if (ros) ros->handle();
+    } else {
+        uint32_t parts = hoOEFlags & (OEFLAG_MOVEMENTS | OEFLAG_ANIMATIONS);
+        if ((parts & OEFLAG_MOVEMENTS) != 0) {
+            if (rom) rom->move();
+        } else if (parts == OEFLAG_ANIMATIONS) {
+            if (roa) roa->animate();
+        }
+    }
+    int32_t r = 0;
+    if (!noHandle && ext) {
+        r = ext->handleRunObject();
+        if ((r & CRunExtension::REFLAG_ONESHOT) != 0) noHandle = true;
+    }
+    if (roc && roc->rcChanged) {
+        roc->rcChanged = false;
+        r |= CRunExtension::REFLAG_DISPLAY;
+    }
+    if ((r & CRunExtension::REFLAG_DISPLAY) != 0) modif();
+}
+
+void CExtension::modif() {
+    if (ros) {
+        ros->modifRoutine();
+    } else if ((hoOEFlags & OEFLAG_BACKSAVE) != 0) {
+        if (hoAdRunHeader != nullptr) hoAdRunHeader->modif_RedrawLevel(this);
+    } else if (ext) {
+        ext->displayRunObject(nullptr);
+    }
+}
+
+void CExtension::getZoneInfos() {
+    if (ext) ext->getZoneInfos();
+}
+
+void CExtension::draw(CRenderer* renderer) {
+    if (!ext) return;
+    if (ITexture* surface = ext->getRunObjectSurface()) {
+        if (renderer != nullptr)
+            renderer->renderImage(surface, hoRect.left, hoRect.top, hoRect.right - hoRect.left,
+                                  hoRect.bottom - hoRect.top, 0, 0);
+        return;
+    }
+    ext->displayRunObject(renderer);
+}
+
+CMask* CExtension::getCollisionMask(int32_t flags) { return ext ? ext->getRunObjectCollisionMask(flags) : nullptr; }
+
+void CExtension::spriteDraw(CRenderer* renderer, CSprite*, CImageBank*, int32_t, int32_t) {
+    if (ext) ext->displayRunObject(renderer);
+}
+
+CMask* CExtension::spriteGetMask() { return ext ? ext->getRunObjectCollisionMask(0) : nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+bool CExtension::condition(int32_t num, CCndExtension* cnd) { return ext && ext->condition(num, cnd); }
+
+void CExtension::action(int32_t num, CActExtension* act) {
+    if (ext) ext->action(num, act);
+}
+
+CValue* CExtension::expression(int32_t num) { return ext ? ext->expression(num) : nullptr; }
+
+int32_t CExtension::getEventCount() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rh4EventCount : 0; }
+
+bool CExtension::eventHoldsNow(int32_t storedCount) const {
+    return (hoFlags & HOF_TRUEEVENT) != 0 || storedCount == getEventCount();
+}
+
+int32_t CExtension::getEventParam() const {
+    CRun* rh = hoAdRunHeader;
+    return rh != nullptr && rh->rhEvtProg != nullptr ? rh->rhEvtProg->rhCurParam[0] : 0;
+}
+
+CValue* CExtension::getExpParam() {
+    CRun* rh = hoAdRunHeader;
+    if (rh == nullptr) return nullptr;
+    tagEXP token = rh->rh4ExpToken;
+    // The first read starts after the extension's own token, each later one after the separator
+    // that ended the one before. Past the last parameter the cursor rests on the token that closes
+    // the arguments: it is not passed, and the read answers 0.
+    bool first = expToken != nullptr && token.p == expToken;
+    if (token.p == nullptr || (!first && token.expCode() != EXP_VIRGULE)) return rh->getTempValue(0);
+    rh->skipExpToken();
+    if (rh->rh4ExpToken.isEnd()) return rh->getTempValue(0);
+    CValue* value = rh->getExpression();
+    return rh->getTempCValue(*value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+CRunApp* CExtension::getApplication() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr; }
+
+void CExtension::loadImageList(const int16_t* handles, int32_t count) {
+    CRunApp* app = getApplication();
+    if (app == nullptr || !app->imageBank || handles == nullptr || count <= 0) return;
+    app->imageBank->loadImageList(handles, count);
+}
+
+CImage* CExtension::getImage(int16_t handle) {
+    CRunApp* app = getApplication();
+    return app != nullptr && app->imageBank ? app->imageBank->getImageFromHandle(handle) : nullptr;
+}
+
+double CExtension::callMovement(CObject* hoPtr, int32_t action, double param) {
+    if (hoPtr == nullptr || (hoPtr->hoOEFlags & OEFLAG_MOVEMENTS) == 0 || !hoPtr->roc || !hoPtr->rom) return 0.0;
+    if (hoPtr->roc->rcMovementType != MVTYPE_EXT || !hoPtr->rom->rmMovement) return 0.0;
+    return hoPtr->rom->rmMovement->callMovement(action, param);
+}
+
+CValue* CExtension::callExpression(CObject* hoPtr, int32_t expression, int32_t param) {
+    auto* other = dynamic_cast<CExtension*>(hoPtr);
+    if (other == nullptr) return nullptr;
+    other->privateData = param;
+    return other->expression(expression);
+}
+
+CObject* CExtension::getFirstObject() {
+    objectCount = 0;
+    objectNumber = 0;
+    return getNextObject();
+}
+
+CObject* CExtension::getNextObject() {
+    CRun* rh = hoAdRunHeader;
+    if (rh == nullptr || objectNumber >= rh->rhNObjects) return nullptr;
+    const auto size = static_cast<int32_t>(rh->rhObjectList.size());
+    while (objectCount >= 0 && objectCount < size) {
+        CObject* ho = rh->rhObjectList[static_cast<size_t>(objectCount)];
+        objectCount++;
+        if (ho != nullptr) {
+            objectNumber++;
+            return ho;
+        }
+    }
+    return nullptr;
+}
+
+bool CExtension::saveFile(std::u16string_view name, std::span<const uint8_t> bytes) {
+    CRunApp* app = getApplication();
+    if (app == nullptr) return false;
+    std::string path = app->getPathForWriting(name);
+    if (path.empty()) return false;
+    return platform::writeFileWhole(path, bytes);
+}
+
+std::u16string CExtension::description() const {
+    return hoOiList != nullptr && hoOiList->oilName ? *hoOiList->oilName : std::u16string();
 }

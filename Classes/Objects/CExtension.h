@@ -1,20 +1,96 @@
-// The host of an extension object (object types 8 and 32 up): a frame object whose behaviour is the
-// extension object's of its type. The calls into the extension object come with the extension host.
+// The host of an extension object (object types 32 and up): a frame object the run header creates,
+// moves, draws, pauses and destroys like any other, whose behaviour is its extension object's. It
+// forwards the object operations to the extension object and offers it the engine's services:
+// expression parameters, the parameter of the event being raised, images, the frame's objects,
+// calls into extension movements, whole-file saving.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "CObject.h"
 #include "CRunExtension.h"
 
+class CImage;
+class CRunApp;
+class CValue;
+
 class CExtension : public CObject {
 public:
+    CExtension() = default;
+    ~CExtension() override;
+
     // Asks the application's extension list for the extension object of the type; ext stays null
-    // when the type has none.
+    // when the type has none (the run header then drops the host).
     void initWithType(int32_t type, CRun* run);
 
-    // The extension object of the type, owned. No extension class is built into the engine yet, so
-    // the extension list never makes one and the host is released at once by the run header.
+    // The object operations, forwarded to the extension object.
+    void initObject(CObjectCommon* oc, CCreateObjectInfo* cob) override;
+    void handle() override;
+    void modif() override;
+    void display() override {}
+    bool kill(bool fast) override;
+    void getZoneInfos() override;
+    void draw(CRenderer* renderer) override;
+    CMask* getCollisionMask(int32_t flags) override;
+    void spriteDraw(CRenderer* renderer, CSprite* sprite, CImageBank* bank, int32_t x, int32_t y) override;
+    // The sprite is being freed: the extension object stays the host's until the host is destroyed.
+    void spriteKill(CSprite* sprite) override {}
+    CMask* spriteGetMask() override;
+
+    bool condition(int32_t num, CCndExtension* cnd);
+    void action(int32_t num, CActExtension* act);
+    // A value the caller copies at once, or null for the integer 0.
+    CValue* expression(int32_t num);
+
+    // Services offered to the extension object.
+    CRunApp* getApplication() const;
+    // Passes the image handles to the application's image bank: each is loaded, or its use counted.
+    void loadImageList(const int16_t* handles, int32_t count);
+    // The bank's image of the handle, null when it is not loaded.
+    CImage* getImage(int16_t handle);
+    // handleRunObject is called again from the next handle.
+    void reHandle() { noHandle = false; }
+    int32_t getExtUserData() const { return privateData; }
+    void setExtUserData(int32_t data) { privateData = data; }
+    // Does nothing.
+    void addBackdrop(CImage* image, int32_t x, int32_t y, int32_t effect, int32_t effectParam, int32_t type,
+                     int32_t layer) {}
+    // The run's loop counter, raised by one at the end of each game loop.
+    int32_t getEventCount() const;
+    // Whether an event the object stored the loop counter of (getEventCount) holds now: it is being
+    // raised (hoFlags 0x2) or it happened in this loop.
+    bool eventHoldsNow(int32_t storedCount) const;
+    // The next parameter of the expression being computed, as a new temporary value of the run.
+    // Every parameter is read once, in order; a read past the last answers 0 and moves nothing.
+    CValue* getExpParam();
+    // The parameter given with the condition being raised.
+    int32_t getEventParam() const;
+    // The result of the object's extension movement's numbered call; 0 when it has none.
+    double callMovement(CObject* hoPtr, int32_t action, double param);
+    // Another host's expression n, the parameter stored in its private data first; null when the
+    // object is not an extension host.
+    CValue* callExpression(CObject* hoPtr, int32_t expression, int32_t param);
+    int32_t getExpressionParam() const { return privateData; }
+    // The live objects of the frame, in table order, then null.
+    CObject* getFirstObject();
+    CObject* getNextObject();
+    // Writes the file whole (a temporary name, then renamed) at the application's writing path of
+    // the name; nothing is written, and the answer is false, when the name gives no path.
+    bool saveFile(std::u16string_view name, std::span<const uint8_t> bytes);
+    // The object's name from its definition.
+    std::u16string description() const;
+
+    // The extension object of the type, owned; released once, by the host's destruction.
     std::unique_ptr<CRunExtension> ext;
+    bool noHandle = false;     // handleRunObject answered REFLAG_ONESHOT
+    int32_t privateData = 0;   // the definition's private value, then the user value
+    int32_t objectCount = 0;   // next index of getNextObject in the object table
+    int32_t objectNumber = 0;  // live objects answered so far
+    std::u16string extName;    // the extension's name in the application's list
+    // The extension's own token of the expression being computed (set by the routine dispatch), null
+    // outside its expressions: getExpParam's first read steps past it.
+    const uint8_t* expToken = nullptr;
 };

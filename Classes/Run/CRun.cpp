@@ -626,30 +626,37 @@ int32_t CRun::get_DirFromPente(int32_t dx, int32_t dy) {
     return d;
 }
 
+std::vector<std::unique_ptr<CExtStorage>>& CRun::storageList() { return rhApp->extensionStorage; }
+
 CExtStorage* CRun::getStorage(int32_t id) {
-    CArrayList<CExtStorage>* list = rhApp != nullptr ? rhApp->extensionStorage.get() : nullptr;
-    if (list == nullptr) return nullptr;
-    for (int32_t i = 0; i < list->size(); i++) {
-        CExtStorage* record = list->get(i);
-        if (record != nullptr && record->id == id) return record;
-    }
+    if (rhApp == nullptr) return nullptr;
+    for (const std::unique_ptr<CExtStorage>& record : storageList())
+        if (record && record->id == id) return record.get();
     return nullptr;
 }
 
-void CRun::addStorage(CExtStorage* data, int32_t id) {
-    if (rhApp == nullptr || data == nullptr || getStorage(id) != nullptr) return;
-    if (!rhApp->extensionStorage) rhApp->extensionStorage = std::make_unique<CArrayList<CExtStorage>>();
+CExtStorage* CRun::addStorage(std::unique_ptr<CExtStorage> data, int32_t id) {
+    if (rhApp == nullptr || !data) return nullptr;
+    for (const std::unique_ptr<CExtStorage>& record : storageList())
+        if (record && record->id == id && record->sameKind(*data)) return record.get();
     data->id = id;
-    rhApp->extensionStorage->add(data);
+    storageList().push_back(std::move(data));
+    return storageList().back().get();
 }
 
-void CRun::delStorage(int32_t id) {
-    CArrayList<CExtStorage>* list = rhApp != nullptr ? rhApp->extensionStorage.get() : nullptr;
-    if (list == nullptr) return;
-    for (int32_t i = list->size() - 1; i >= 0; i--) {
-        CExtStorage* record = list->get(i);
-        if (record != nullptr && record->id == id) list->removeIndex(i);
+std::unique_ptr<CExtStorage> CRun::delStorage(int32_t id) {
+    if (rhApp == nullptr) return nullptr;
+    std::unique_ptr<CExtStorage> first;
+    auto& list = storageList();
+    for (auto it = list.begin(); it != list.end();) {
+        if (*it && (*it)->id == id) {
+            if (!first) first = std::move(*it);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
     }
+    return first;
 }
 
 void CRun::getMouseCoords() {

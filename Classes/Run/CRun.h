@@ -153,9 +153,16 @@ public:
     int32_t random(uint32_t n);
     int32_t get_Direction(uint32_t mask);
     static int32_t get_DirFromPente(int32_t dx, int32_t dy);
+    // Records kept across frames in the application's list. The first record under the id, of any
+    // kind; and the first of the kind T (null when the id holds only records of other kinds).
     CExtStorage* getStorage(int32_t id);
-    void addStorage(CExtStorage* data, int32_t id);
-    void delStorage(int32_t id);
+    template <typename T>
+    T* getStorage(int32_t id);
+    // The list takes the record under the id, unless it holds one of the same kind there already
+    // (the new one is then released); answers the record of that kind kept under the id.
+    CExtStorage* addStorage(std::unique_ptr<CExtStorage> data, int32_t id);
+    // Removes every record under the id and hands the first back (the others are released).
+    std::unique_ptr<CExtStorage> delStorage(int32_t id);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);
@@ -289,8 +296,13 @@ public:
     std::unique_ptr<CCndExtension> pCndExtension;
     std::unique_ptr<CActExtension> pActExtension;
 
-    // Event engine: an object's own condition n raised as a trigger, with its parameter.
+    // Event engine: an object's own condition n raised as a trigger, with its parameter. Raises made
+    // inside the events of other raises count as nested; one beyond MAX_FASTLOOP_DEPTH does nothing
+    // (an event calling back the action that raised it would otherwise recurse without end) and is
+    // logged the first time in a run.
     void callEventExtension(CObject* ho, int32_t n, int32_t param);
+    int32_t rh4RaiseDepth = 0;
+    bool rh4RaiseDepthLogged = false;
     // Fast loops started inside the turns of other fast loops, the innermost counting MAX_FASTLOOP_DEPTH:
     // a start beyond it does nothing (a loop that starts itself from its own turn would otherwise
     // recurse without end).
@@ -353,6 +365,7 @@ public:
     void headerObjectsChanged() { headerIndex.invalidate(); }
 
 private:
+    std::vector<std::unique_ptr<CExtStorage>>& storageList();
     CValue* takeTempSlot();
     CRunApp* rootApp() const;
     void readPlayerInput();
@@ -466,6 +479,15 @@ bool CRun::getMouseOnObjectsEDX(int16_t oil, bool negate) {
             program->evt_DeleteCurrentObject();
     }
     return kept;
+}
+
+template <typename T>
+T* CRun::getStorage(int32_t id) {
+    if (rhApp == nullptr) return nullptr;
+    for (const std::unique_ptr<CExtStorage>& record : storageList())
+        if (record && record->id == id)
+            if (auto* kind = dynamic_cast<T*>(record.get())) return kind;
+    return nullptr;
 }
 
 template <typename Object>

@@ -35,8 +35,9 @@ public:
     virtual void killFrameObjects(CRun&);
     virtual void modif_ChangedObjects(CRun&);
     virtual void destroy_List(CRun&);
-    virtual void pauseRunObjects(CRun&) {}
-    virtual void continueRunObjects(CRun&) {}
+    // The extension object of every live object of type 32 and up is paused, or continued.
+    virtual void pauseRunObjects(CRun&);
+    virtual void continueRunObjects(CRun&);
     // The sub-application objects pause and resume their applications (CRunObjects.cpp).
     virtual void pauseSubApp(CRun&, ISubApplicationObject* subApp);
     virtual void resumeSubApp(CRun&, ISubApplicationObject* subApp);

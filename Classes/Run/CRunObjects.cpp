@@ -87,6 +87,23 @@ void CRunLoopParts::pauseSubApp(CRun&, ISubApplicationObject* subApp) {
 void CRunLoopParts::resumeSubApp(CRun&, ISubApplicationObject* subApp) {
     if (subApp != nullptr) subApp->resumeSubApplication();
 }
+
+namespace {
+template <typename Call>
+void forEachExtensionObject(CRun& run, Call call) {
+    for (CObject* ho : run.rhObjectList) {
+        if (ho == nullptr || ho->hoType < OBJ_EXTENSION) continue;
+        if (auto* host = dynamic_cast<CExtension*>(ho); host != nullptr && host->ext) call(*host->ext);
+    }
+}
+}  // namespace
+
+void CRunLoopParts::pauseRunObjects(CRun& run) {
+    forEachExtensionObject(run, [](CRunExtension& ext) { ext.pauseRunObject(); });
+}
+void CRunLoopParts::continueRunObjects(CRun& run) {
+    forEachExtensionObject(run, [](CRunExtension& ext) { ext.continueRunObject(); });
+}
 void CRunLoopParts::createFrameObjects(CRun& run, bool fade) { run.createFrameObjects(fade); }
 void CRunLoopParts::createRemainingObjects(CRun& run) { run.createRemainingObjects(); }
 void CRunLoopParts::killFrameObjects(CRun& run) { run.killFrameObjects(); }

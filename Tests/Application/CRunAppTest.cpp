@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/ScopedExtMaker.h"
 #include "Application/AppFixtures.h"
 #include "CExtLoader.h"
 #include "CObject.h"
@@ -275,9 +276,10 @@ TEST(CExtLoader, ListReading) {
                         return nullptr;
                     },
                     []() -> int16_t { return 7; }};
-    ASSERT_TRUE(CExtLoad::setMaker(u"jxarray", maker));
-    ASSERT_TRUE(CExtLoad::setMaker(u"Layer", CExtMaker{maker.create, []() -> int16_t { return 3; }}));
-    EXPECT_FALSE(CExtLoad::setMaker(u"NotAnExtension", maker));
+    ScopedExtMaker array(u"jxarray", maker);
+    ScopedExtMaker layer(u"Layer", CExtMaker{maker.create, []() -> int16_t { return 3; }});
+    ASSERT_TRUE(array.lent() && layer.lent());
+    EXPECT_FALSE(CExtLoad::setMaker(u"NotAnExtension", maker).has_value());
 
     for (bool unicode : {false, true}) {
         AppDescription d = plainApplication(1, unicode);
@@ -314,8 +316,6 @@ TEST(CExtLoader, ListReading) {
         EXPECT_EQ(created, before + 1);
         EXPECT_EQ(list.loadRunObject(34), nullptr);
     }
-    CExtLoad::setMaker(u"jxarray", CExtMaker{});
-    CExtLoad::setMaker(u"Layer", CExtMaker{});
 }
 
 }  // namespace

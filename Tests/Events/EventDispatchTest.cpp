@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "CCndExtension.h"
 #include "CExtLoad.h"
 #include "CExtension.h"
+#include "Support/ScopedExtMaker.h"
 #include "CRunExtension.h"
 #include "EventRoutines.h"
 #include "Events/EventLinkFixtures.h"
@@ -140,13 +142,15 @@ constexpr int EXT = 7, EMPTY_EXT = 8, ACTIVE = 1;
 
 class ExtensionForwarding : public ::testing::Test {
 protected:
+    std::optional<ScopedExtMaker> lend;
     void SetUp() override {
         Probe::made().clear();
-        ASSERT_TRUE(CExtLoad::setMaker(u"IIF", CExtMaker{[]() -> CRunExtension* {
-                                                             Probe::made().push_back(new Probe());
-                                                             return Probe::made().back();
-                                                         },
-                                                         []() -> int16_t { return 3; }}));
+        lend.emplace(u"IIF", CExtMaker{[]() -> CRunExtension* {
+                                           Probe::made().push_back(new Probe());
+                                           return Probe::made().back();
+                                       },
+                                       []() -> int16_t { return 3; }});
+        ASSERT_TRUE(lend->lent());
         LinkFrame f;
         f.types = {{EXT, 32, 0, {}}, {EMPTY_EXT, 33, 0, {}}, {ACTIVE, gvdwriter::objtype::active, SPRITES, {}}};
         f.objects = {{10, EXT, 1, 1, 0, 0, 0}, {11, EXT, 2, 2, 0, 0, 0}, {12, EXT, 3, 3, 0, 0, 0},
@@ -176,7 +180,6 @@ protected:
             hosts.push_back(ho);
         }
     }
-    void TearDown() override { CExtLoad::setMaker(u"IIF", CExtMaker{}); }
 
     // A new evaluation: no type is selected yet.
     void newEvaluation() {

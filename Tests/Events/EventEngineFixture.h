@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CActExtension.h"
@@ -18,6 +19,7 @@
 #include "CRunExtension.h"
 #include "CValue.h"
 #include "Events/EventLinkFixtures.h"
+#include "Support/ScopedExtMaker.h"
 
 namespace engine {
 
@@ -98,10 +100,11 @@ public:
         return &result;
     }
     // The object's turn in the game loop.
-    void handleRunObject() {
-        if (run() == nullptr) return;
+    int32_t handleRunObject() override {
+        if (run() == nullptr) return 0;
         if (raiseOnHandle) host()->generateEvent(CND_RAISED, 0);
         if (pushOnHandle) host()->pushEvent(CND_RAISED, 0);
+        return 0;
     }
 
     const int id;
@@ -112,7 +115,7 @@ private:
     CValue result;
 };
 
-// The event loop steps, with the extension objects' turn in the loop.
+// The event loop steps, with a call at the first timer step.
 class EngineParts : public CEventLoopParts {
 public:
     std::function<void(CRun&)> atFirstTimers;  // called once, at the first timer step
@@ -123,11 +126,6 @@ public:
             call(run);
         }
         CEventLoopParts::compute_TimerEvents(run);
-    }
-    void handleObject(CRun& run, CObject* ho) override {
-        CEventLoopParts::handleObject(run, ho);
-        if (auto* e = dynamic_cast<CExtension*>(ho))
-            if (auto* t = dynamic_cast<Tally*>(e->ext.get())) t->handleRunObject();
     }
     void resetFrameLayers(CRun& run, int layer, bool flag) override { run.resetFrameLayers(layer, flag); }
 };
@@ -166,8 +164,9 @@ public:
                          const std::function<void(CRun&)>& inOpeningLoop = {}) {
         Tally::made().clear();
         Tally::log().clear();
-        EXPECT_TRUE(CExtLoad::setMaker(TABLE_NAME, CExtMaker{[]() -> CRunExtension* { return new Tally(); },
-                                                             []() -> int16_t { return CONDITIONS; }}));
+        lend.emplace(TABLE_NAME, CExtMaker{[]() -> CRunExtension* { return new Tally(); },
+                                           []() -> int16_t { return CONDITIONS; }});
+        EXPECT_TRUE(lend->lent());
         eventlink::LinkFrame f;
         f.types = {{A, KIND, 0, {QUALIFIER & 0x7FFF}}, {B, KIND, 0, {QUALIFIER & 0x7FFF}}};
         for (int i = 0; i < countA + countB; i++)
@@ -201,7 +200,7 @@ public:
     ~EngineFrame() {
         linked.reset();
         Tally::run() = nullptr;
-        CExtLoad::setMaker(TABLE_NAME, CExtMaker{});
+        lend.reset();
     }
     EngineFrame(const EngineFrame&) = delete;
     EngineFrame& operator=(const EngineFrame&) = delete;
@@ -235,6 +234,7 @@ public:
         return Tally::log();
     }
 
+    std::optional<ScopedExtMaker> lend;
     EngineParts parts;
     std::vector<Ran> startLog;
     std::unique_ptr<LinkedRun> linked;

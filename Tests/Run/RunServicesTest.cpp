@@ -148,18 +148,22 @@ TEST(RunServices, StorageKeptAcrossFrames) {
     ManualRunClock clock;
     auto app = startedApp(runApplication(1), clock);
     CRun& run = *app->run;
-    CExtStorage first, second, other;
+    auto owned = [](std::unique_ptr<CExtStorage>& r) { return r.get(); };
+    std::unique_ptr<CExtStorage> first = std::make_unique<CExtStorage>(), other = std::make_unique<CExtStorage>();
+    CExtStorage* firstRecord = owned(first);
+    CExtStorage* otherRecord = owned(other);
     EXPECT_EQ(run.getStorage(5), nullptr);  // no list yet
-    run.addStorage(&first, 5);
-    run.addStorage(&second, 5);  // already kept: not stored
-    run.addStorage(&other, 6);
-    EXPECT_EQ(run.getStorage(5), &first);
-    EXPECT_EQ(first.id, 5);
-    EXPECT_EQ(second.id, 0);
-    EXPECT_EQ(app->extensionStorage->size(), 2);
-    run.delStorage(5);
+    EXPECT_EQ(run.addStorage(std::move(first), 5), firstRecord);
+    EXPECT_EQ(run.addStorage(std::make_unique<CExtStorage>(), 5), firstRecord);  // already kept: not stored
+    run.addStorage(std::move(other), 6);
+    EXPECT_EQ(run.getStorage(5), firstRecord);
+    EXPECT_EQ(firstRecord->id, 5);
+    EXPECT_EQ(app->extensionStorage.size(), 2u);
+    std::unique_ptr<CExtStorage> back = run.delStorage(5);
+    EXPECT_EQ(back.get(), firstRecord);
     EXPECT_EQ(run.getStorage(5), nullptr);
-    EXPECT_EQ(run.getStorage(6), &other);
+    EXPECT_EQ(run.getStorage(6), otherRecord);
+    EXPECT_EQ(run.delStorage(7), nullptr);
 }
 
 TEST(RunServices, MousePositionInFrameCoordinates) {

@@ -22,6 +22,10 @@
 // "sounds": [ {"handle", "name", "synth": "click" | "music", "seconds", "format": "wav" | "ogg" | "flac"} ]
 // are synthesised into the sound bank; a condition or action with "object": "sound" is one of the
 // sound object's, and {"sound": HANDLE, "flags"} is its sound parameter (which the frame loads).
+// An object {"type": "extension", "extension": NAME, "version", "private", "flags", "data": hex} is an
+// extension object of that name of the engine's table; the names used make the extension list. A
+// condition or action with "object": HANDLE of an extension object is one of its own, numbered as
+// the extension numbers them (from 0).
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -34,6 +38,7 @@
 
 #include "PackerMovements.h"
 #include "AppWriter.h"
+#include "CExtLoad.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
 #include "FontWriter.h"
@@ -51,6 +56,18 @@ bool fail(const std::string& line) {
     std::fprintf(stderr, "gvdpack: %s\n", line.c_str());
     return false;
 }
+
+// The extensions the objects use, each under its handle (its place in `names`), and the extension
+// objects by object handle with their object types (32 + the extension's handle).
+struct ExtensionUse {
+    std::vector<std::u16string> names;
+    std::vector<std::pair<int, int>> objects;
+    int typeOf(int handle) const {
+        for (const auto& [oi, type] : objects)
+            if (oi == handle) return type;
+        return -1;
+    }
+};
 
 bool readColour(const json& j, const char* key, uint32_t& out, std::string& error) {
     if (!j.contains(key)) return true;
@@ -564,8 +581,52 @@ bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer,
 
 // The object infos: quick backdrops, backdrops, texts, counters, scores and lives, whose handles go
 // into `handles`, and actives, whose handles go into `actives`.
+// An extension object: {"handle", "name", "type": "extension", "extension": a name of the engine's
+// table, "version", "private", "flags" (the definition's object flags), "data": its data block in
+// hexadecimal}.
+bool readExtensionObject(const json& o, ExtensionUse& use, gvdwriter::ObjectInfo& info, std::string& error) {
+    using namespace gvdwriter;
+    for (const auto& [key, value] : o.items())
+        if (key != "handle" && key != "name" && key != "type" && key != "extension" && key != "version" &&
+            key != "private" && key != "flags" && key != "data")
+            return error = "unknown field " + key + " of an extension object", false;
+    std::u16string name, extension;
+    int32_t version = 0, privateValue = 0, flags = 0;
+    if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
+        !readText(o, "extension", extension, error) || !readInt(o, "version", version, error) ||
+        !readInt(o, "private", privateValue, error) || !readInt(o, "flags", flags, error))
+        return false;
+    if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
+    bool known = false;
+    for (const char16_t* row : CExtLoad::names) known = known || equalsCaseInsensitive(extension, row);
+    if (!known) return error = "extension " + textToUtf8(extension) + " is not one the engine knows", false;
+    std::string hex = o.value("data", std::string());
+    if (!o.contains("data") || o["data"].is_string()) {
+        if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return error = "data is a string of hexadecimal byte pairs", false;
+    } else {
+        return error = "data is a string of hexadecimal byte pairs", false;
+    }
+    Bytes data;
+    for (size_t i = 0; i < hex.size(); i += 2) data.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    if (data.size() > 0x7FFF'0000) return error = "data is too long", false;
+    size_t handle = 0;
+    while (handle < use.names.size() && !equalsCaseInsensitive(use.names[handle], extension)) handle++;
+    if (handle == use.names.size()) use.names.push_back(extension);
+    if (handle > 127 - 32) return error = "a game uses at most 96 extensions", false;
+    info.type = 32 + static_cast<int>(handle);
+    info.name = name;
+    ObjectDefinition def;
+    def.oeFlags = static_cast<uint32_t>(flags);
+    def.flags2 = 0x8;  // visible at start
+    def.extension = extensionBlock(version, 0, privateValue, data);
+    info.definition = def.bytes();
+    use.objects.emplace_back(info.handle, info.type);
+    return true;
+}
+
 bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
-                 std::vector<int>& actives, std::string& error) {
+                 std::vector<int>& actives, ExtensionUse& use, std::string& error) {
     using namespace gvdwriter;
     if (!j.contains("objects")) return true;
     if (!j["objects"].is_array()) return error = "objects must be an array", false;
@@ -583,8 +644,18 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             infos.push_back(std::move(info));
             continue;
         }
+        if (type == "extension") {
+            ObjectInfo info;
+            if (!readExtensionObject(o, use, info, error)) return false;
+            if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
+                std::find(actives.begin(), actives.end(), info.handle) != actives.end())
+                return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
+            handles.push_back(info.handle);
+            infos.push_back(std::move(info));
+            continue;
+        }
         if (type != "quickBackdrop" && type != "backdrop" && type != "subApplication" && !isShownObject(type))
-            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\", \"subApplication\" or \"active\"", false;
+            return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\", \"subApplication\", \"active\" or \"extension\"", false;
         ObjectInfo info;
         std::u16string name;
         int obstacle = 0;
@@ -625,6 +696,13 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     DataWriter w(app.unicode);
     writeObjectInfos(w, infos);
     app.objectInfos = w.bytes;
+    if (!use.names.empty()) {
+        std::vector<ExtensionRecord> records;
+        for (size_t i = 0; i < use.names.size(); i++)
+            records.push_back({static_cast<int>(i), use.names[i], u"", std::nullopt, 0});
+        app.extensions = records;
+        app.extensionMaxHandles = static_cast<int>(use.names.size());
+    }
     return true;
 }
 
@@ -968,7 +1046,8 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
 
 bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
 
-bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
+bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse& use, EventRecord& out,
+                std::string& error) {
     if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
     for (const auto& [key, value] : r.items())
         if (key != "number" && key != "params" && key != "object")
@@ -976,6 +1055,17 @@ bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, s
     if (!r.contains("number") || !r["number"].is_number_integer())
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
     long long number = r["number"].get<long long>();
+    if (r.contains("object") && r["object"].is_number_integer()) {
+        // An extension object's own condition or action, in the extension's numbers from 0.
+        long long oi = r["object"].get<long long>();
+        int type = oi >= 0 && oi <= 0x7FFF ? use.typeOf(static_cast<int>(oi)) : -1;
+        if (type < 0) return error = "object " + std::to_string(oi) + " is not an extension object", false;
+        if (number < 0 || number > 0x7FFF - 81)
+            return error = "an extension's own numbers go from 0 to " + std::to_string(0x7FFF - 81), false;
+        int n = static_cast<int>(number);
+        out = condition ? ::condition(type, -(81 + n), static_cast<int>(oi)) : action(type, 80 + n, static_cast<int>(oi));
+        return readParams(r, unicode, out, error);
+    }
     if (r.contains("object")) {
         // The system objects by name: type, last condition, last action.
         struct SystemObject {
@@ -988,7 +1078,7 @@ bool readRecord(const json& r, bool condition, bool unicode, EventRecord& out, s
         for (const SystemObject& s : objects)
             if (r["object"] == s.name) o = &s;
         if (o == nullptr)
-            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\" or left out (the system object)", false;
+            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", an extension object's handle or left out (the system object)", false;
         if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
             return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
                            " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
@@ -1019,7 +1109,7 @@ bool readParams(const json& r, bool unicode, EventRecord& out, std::string& erro
 
 // One event: its conditions, OR markers between them, and its actions; every branch head is flagged
 // every tick when the event is.
-bool readEvent(const json& e, bool unicode, EventProgramWriter& program, std::string& error) {
+bool readEvent(const json& e, bool unicode, const ExtensionUse& use, EventProgramWriter& program, std::string& error) {
     if (!e.is_object()) return error = "each event must be a JSON object", false;
     for (const auto& [key, value] : e.items())
         if (key != "everyTick" && key != "conditions" && key != "actions") return error = "unknown field " + key + " of an event", false;
@@ -1032,7 +1122,7 @@ bool readEvent(const json& e, bool unicode, EventProgramWriter& program, std::st
             return error = std::string("an event needs 1 to 255 ") + list, false;
         for (const json& r : e[list]) {
             EventRecord record;
-            if (!readRecord(r, condition, unicode, record, error)) return false;
+            if (!readRecord(r, condition, unicode, use, record, error)) return false;
             (condition ? group.conditions : group.actions).push_back(std::move(record));
         }
     }
@@ -1052,7 +1142,8 @@ bool readEvent(const json& e, bool unicode, EventProgramWriter& program, std::st
     return true;
 }
 
-bool readEvents(const json& f, const AppDescription& app, FrameDescription& frame, std::string& error) {
+bool readEvents(const json& f, const AppDescription& app, const ExtensionUse& use, FrameDescription& frame,
+                std::string& error) {
     if (!f.contains("events")) return true;
     if (!f["events"].is_array()) return error = "events must be an array", false;
     if (f["events"].empty()) return true;
@@ -1060,7 +1151,7 @@ bool readEvents(const json& f, const AppDescription& app, FrameDescription& fram
     std::copy(CONDITION_COUNTS.begin(), CONDITION_COUNTS.end(), program.nConditions.begin());
     int n = 1;
     for (const json& e : f["events"]) {
-        if (!readEvent(e, app.unicode, program, error)) return error = "event " + std::to_string(n) + ": " + error, false;
+        if (!readEvent(e, app.unicode, use, program, error)) return error = "event " + std::to_string(n) + ": " + error, false;
         n++;
     }
     frame.events = program.body();
@@ -1101,7 +1192,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     }
     std::vector<ImageSize> images;
     std::vector<int> handles, actives;
-    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, error) ||
+    ExtensionUse use;
+    if (!readImages(j, app, images, error) || !readObjects(j, images, app, handles, actives, use, error) ||
         !readFonts(j, app, error) || !readPlayers(j, app, error) || !readSounds(j, app, error))
         return false;
     if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
@@ -1112,7 +1204,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
-            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, frame, error) ||
+            !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, use, frame, error) ||
             !readJoystick(f, frame, error))
             return false;
         if (frame.width <= 0 || frame.height <= 0) return error = "frames need a positive width and height", false;

@@ -84,7 +84,12 @@ std::vector<uint8_t> ExpressionWriter::bytes() const {
 
 namespace eventparam {
 EventParam object(int oi, int type) { return {PARAM_OBJECT, shorts({-1, oi, type})}; }
-EventParam time(int32_t milliseconds) { return {PARAM_TIME, DataWriter().i32(milliseconds).bytes}; }
+EventParam time(int32_t milliseconds, std::optional<int> comparison) {
+    DataWriter w;
+    w.i32(milliseconds);
+    if (comparison) w.i32(0).i16(*comparison);
+    return {PARAM_TIME, w.bytes};
+}
 EventParam sound(int handle, int flags, int code) { return {code, shorts({handle, flags})}; }
 EventParam position(const EventPosition& pos, int code) {
     DataWriter w;
@@ -141,6 +146,21 @@ EventParam shoot(const EventPosition& pos, int levelObject, int oi, int speed) {
     w.raw(p.data).i16(levelObject).i16(oi).i32(0).i16(speed);
     p.data = w.bytes;
     return p;
+EventParam newDirection(int dir) { return shortValue(29, dir); }
+EventParam filename(std::u16string_view name, bool unicode) {
+    DataWriter w;
+    if (unicode)
+        w.string16(name);
+    else
+        w.string8(name);
+    return {40, w.bytes};
+}
+EventParam filename8(std::u16string_view name) { return {63, DataWriter().string8(name).bytes}; }
+EventParam zone(int code, int x1, int y1, int x2, int y2) { return {code, shorts({x1, y1, x2, y2})}; }
+EventParam extensionData(int code, const std::vector<uint8_t>& bytes, std::optional<int> storedLength) {
+    DataWriter w;
+    w.i16(storedLength.value_or(static_cast<int>(bytes.size()) + 6)).i32(0).raw(bytes);
+    return {code, w.bytes};
 }
 }  // namespace eventparam
 

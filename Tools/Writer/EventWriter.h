@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,7 +75,8 @@ struct EventPosition {
 
 namespace eventparam {
 EventParam object(int oi, int type);
-EventParam time(int32_t milliseconds);
+// With a comparison code (0 to 5 and others), the time parameter of a condition that compares it.
+EventParam time(int32_t milliseconds, std::optional<int> comparison = std::nullopt);
 EventParam sound(int handle, int flags, int code = 6);  // 6 a sample, 35 music
 EventParam position(const EventPosition& pos, int code = 9);
 EventParam create(const EventPosition& pos, int oi);
@@ -104,6 +106,15 @@ EventParam zone(int x1, int y1, int x2, int y2);
 // Code 16: the start position, the projectile's level-object and object-info handles and its speed
 // (at data offset 30, action offset 48).
 EventParam shoot(const EventPosition& pos, int levelObject, int oi, int speed);
+// The parameters of extension conditions and actions.
+EventParam newDirection(int dir);    // code 29
+// Code 40 in the application's encoding (UTF-16 when `unicode`), code 63 in Windows-1252.
+EventParam filename(std::u16string_view name, bool unicode);
+EventParam filename8(std::u16string_view name);
+EventParam zone(int code, int x1, int y1, int x2, int y2);
+// The extension's own bytes: a length counting itself and the 4 bytes after it, then the bytes;
+// `storedLength` replaces the length written (for damaged parameters).
+EventParam extensionData(int code, const std::vector<uint8_t>& bytes, std::optional<int> storedLength = std::nullopt);
 }  // namespace eventparam
 
 // A condition (negative number) or an action (number from 0).
