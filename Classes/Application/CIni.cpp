@@ -148,7 +148,7 @@ std::u16string_view CIniLines::get(int32_t index) const {
     return std::u16string_view(text_).substr(span.start, span.length);
 }
 
-size_t CIniLines::append(std::u16string_view line) {
+CIniLines::Span CIniLines::append(std::u16string_view line) {
     // A line of this block itself is copied out first: packing or growing the block moves it.
     std::less<const char16_t*> before;
     if (!line.empty() && !before(line.data(), text_.data()) && before(line.data(), text_.data() + text_.size())) {
@@ -160,33 +160,34 @@ size_t CIniLines::append(std::u16string_view line) {
     if (text_.size() - liveChars_ > liveChars_ + 4096) {
         std::u16string packed;
         packed.reserve(liveChars_ + line.size());
-        for (Span& span : lines_) {
+        for (Span& kept : lines_) {
             size_t at = packed.size();
-            packed.append(text_, span.start, span.length);
-            span.start = at;
+            packed.append(text_, kept.start, kept.length);
+            kept.start = static_cast<uint32_t>(at);
         }
         text_.swap(packed);
     }
+    line = line.substr(0, MAX_CHARS - text_.size());
     size_t at = text_.size();
     text_.append(line);
     liveChars_ += line.size();
-    return at;
+    return span(at, line.size());
 }
 
 void CIniLines::dropped(size_t length) { liveChars_ -= std::min(length, liveChars_); }
 
 void CIniLines::addIndex(int32_t index, std::u16string_view line) {
     size_t at = static_cast<size_t>(std::clamp(index, 0, size()));
-    Span span{append(line), line.size()};
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), span);
+    Span stored = append(line);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), stored);
 }
 
 void CIniLines::set(int32_t index, std::u16string_view line) {
     if (index < 0 || index >= size()) return;
-    size_t start = append(line);
-    Span& span = lines_[static_cast<size_t>(index)];
-    dropped(span.length);
-    span = {start, line.size()};
+    Span stored = append(line);
+    Span& kept = lines_[static_cast<size_t>(index)];
+    dropped(kept.length);
+    kept = stored;
 }
 
 void CIniLines::removeRange(int32_t from, int32_t to) {
@@ -223,17 +224,17 @@ void CIniLines::splitInPlace() {
             chars[written++] = c;
             continue;
         }
-        lines_.push_back({lineStart, written - lineStart});
+        lines_.push_back(span(lineStart, written - lineStart));
         lineStart = written;
     }
-    lines_.push_back({lineStart, written - lineStart});
+    lines_.push_back(span(lineStart, written - lineStart));
     text_.resize(written);
     liveChars_ = written;
 }
 
 void CIniLines::assignSplitting(std::u16string_view source) {
     clear();
-    text_.assign(source);
+    text_.assign(source.substr(0, MAX_CHARS));
     splitInPlace();
 }
 
@@ -241,6 +242,7 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     clear();
     AsciiScan scan = scanAscii(bytes, length);
     if (!scan.ascii) return false;
+    length = std::min(length, MAX_CHARS);
     text_.resize(length);
     if (scan.otherEnds) {
         widenAscii(bytes, length, text_.data(), [](size_t) {});
@@ -251,17 +253,17 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     lines_.reserve(scan.lineFeeds + 1);
     size_t lineStart = 0;
     widenAscii(bytes, length, text_.data(), [this, &lineStart](size_t end) {
-        lines_.push_back({lineStart, end - lineStart});
+        lines_.push_back(span(lineStart, end - lineStart));
         lineStart = end + 1;
     });
-    lines_.push_back({lineStart, length - lineStart});
+    lines_.push_back(span(lineStart, length - lineStart));
     liveChars_ = length;
     return true;
 }
 
 std::string CIniLines::joinedUtf8() const {
     size_t total = 0;
-    for (const Span& span : lines_) total += span.length + 1;
+    for (const Span& line : lines_) total += size_t{line.length} + 1;
     std::string out(total, '\0');
     size_t written = 0;
     auto room = [&out, &written](size_t wanted) {
@@ -289,7 +291,7 @@ std::string CIniLines::joinedUtf8() const {
 // ---------------------------------------------------------------------------------------------
 // CIni
 
-CIni::CIni(CRunApp* owner) : app(owner) {}
+CIni::CIni(CRunApp* owner) : decodeText(&CRunApp::stringGuessingEncoding), app(owner) {}
 
 CIni::~CIni() = default;
 
@@ -313,7 +315,7 @@ void CIni::loadIni(std::u16string_view fileName) {
     }
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
     if (strings.assignSplittingAscii(data->bytes(), data->length())) return;
-    std::optional<std::u16string> text = CRunApp::stringGuessingEncoding(*data);
+    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
     if (!text) {
         bUndecodable = true;
         return;

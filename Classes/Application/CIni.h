@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class ByteBuffer;
 class CRunApp;
 
 // The lines of a file, held in one block of text: each line is a stretch of the block, so a file of
@@ -41,10 +42,14 @@ public:
     std::string joinedUtf8() const;
 
 private:
+    // Offsets are 32-bit, so that the list of a large file stays small: the block never holds more
+    // than MAX_CHARS characters (a line that would pass it is cut).
+    static constexpr size_t MAX_CHARS = UINT32_MAX;
     struct Span {
-        size_t start, length;
+        uint32_t start, length;
     };
-    size_t append(std::u16string_view line);
+    static Span span(size_t start, size_t length) { return {static_cast<uint32_t>(start), static_cast<uint32_t>(length)}; }
+    Span append(std::u16string_view line);
     // Splits the block's text where it stands.
     void splitInPlace();
     void dropped(size_t length);
@@ -83,6 +88,10 @@ public:
     std::string contents() const { return strings.joinedUtf8(); }
 
     CIniLines strings;
+    // How the bytes of a file that is not plain ASCII become text: the application's encoding guess
+    // (null when it cannot read them). Tests put a stricter one in its place.
+    using TextDecoder = std::optional<std::u16string> (*)(const ByteBuffer& bytes);
+    TextDecoder decodeText;
     std::optional<std::u16string> currentFileName;
     // The current file's text could not be decoded: it is not written back until its lines change,
     // so an unreadable file is never replaced by an empty one.

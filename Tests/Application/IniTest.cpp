@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ByteBuffer.h"
 #include "CIni.h"
 #include "CRunApp.h"
 #include "Player/PlayerSupport.h"
@@ -229,6 +230,55 @@ TEST(IniLines, EveryLineReadsAsStoredThroughManyChanges) {
     EXPECT_TRUE(lines.empty());
     lines.add(u"é ");
     EXPECT_EQ(lines.joinedUtf8(), "\xC3\xA9\xE2\x80\xA8");
+}
+
+// A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
+// a save replaces it until the game changes its lines. The application's guess reads any bytes (its
+// last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.
+std::optional<std::u16string> utf8Only(const ByteBuffer& bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.bytes()), bytes.length());
+    std::u16string decoded = utf8ToText(text);
+    if (textToUtf8(decoded) != text) return std::nullopt;
+    return decoded;
+}
+
+TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
+    const std::string unreadable = "[A]\nk=\x81\x98\n";
+    writeDoc("odd.ini", unreadable);
+    writeDoc("other.ini", "[B]\nk=\xC3\xA9");
+    CIni ini(&app);
+    ini.decodeText = utf8Only;
+    EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "dflt");
+    EXPECT_EQ(ini.strings.size(), 0);
+    EXPECT_TRUE(ini.bUndecodable);
+    // Looking up, deleting what is not there and saving change nothing.
+    ini.deleteItem(u"A", u"k", u"odd.ini");
+    ini.deleteGroup(u"A", u"odd.ini");
+    ini.saveIni();
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    // Switching to another file and back: still not written, and read again as undecodable.
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    EXPECT_EQ(get(ini, u"A", u"k", u"ODD.INI"), "dflt");
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    EXPECT_EQ(readDoc("other.ini"), "[B]\nk=\xC3\xA9") << "a readable file is written back as it was";
+
+    // The game stores a value: now the file holds its lines, written by a switch...
+    ini.writePrivateProfileString(u"A", u"k", u"new", u"odd.ini");
+    EXPECT_FALSE(ini.bUndecodable);
+    EXPECT_EQ(readDoc("odd.ini"), unreadable) << "not before the switch or the save";
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), "[A]\nk=new");
+    EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "new");
+
+    // ...or by a save.
+    writeDoc("odd2.ini", unreadable);
+    CIni saver(&app);
+    saver.decodeText = utf8Only;
+    saver.writePrivateProfileString(u"C", u"q", u"1", u"odd2.ini");
+    saver.saveIni();
+    EXPECT_EQ(readDoc("odd2.ini"), "[C]\nq=1");
 }
 
 TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {
