@@ -261,30 +261,51 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     return true;
 }
 
-std::string CIniLines::joinedUtf8() const {
-    size_t total = 0;
-    for (const Span& line : lines_) total += size_t{line.length} + 1;
-    std::string out(total, '\0');
-    size_t written = 0;
-    auto room = [&out, &written](size_t wanted) {
-        if (out.size() - written < wanted) out.resize(std::max(out.size() * 2, written + wanted));
+bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const {
+    // The bytes gather in a small block handed on whenever it fills.
+    constexpr size_t BLOCK = 16384;
+    uint8_t block[BLOCK];
+    size_t used = 0;
+    auto flush = [&] {
+        bool ok = used == 0 || sink({block, used});
+        used = 0;
+        return ok;
     };
     for (size_t i = 0; i < lines_.size(); i++) {
         const char16_t* line = text_.data() + lines_[i].start;
-        const size_t length = lines_[i].length;
-        room(length + 1);
-        if (i > 0) out[written++] = '\n';
-        // Plain ASCII lines are narrowed as they stand; others go through the UTF-8 encoder.
-        if (narrowAscii(line, length, out.data() + written)) {
-            written += length;
+        size_t length = lines_[i].length;
+        if (i > 0) {
+            if (used == BLOCK && !flush()) return false;
+            block[used++] = '\n';
+        }
+        // Plain ASCII is narrowed into the block as it stands, a piece at a time; a line beyond
+        // ASCII goes through the UTF-8 encoder whole.
+        size_t done = 0;
+        while (done < length) {
+            if (used == BLOCK && !flush()) return false;
+            size_t piece = std::min(length - done, BLOCK - used);
+            if (!narrowAscii(line + done, piece, reinterpret_cast<char*>(block + used))) break;
+            used += piece;
+            done += piece;
+        }
+        if (done == length) continue;
+        std::string encoded = textToUtf8(std::u16string_view(line + done, length - done));
+        if (encoded.size() <= BLOCK - used) {
+            std::memcpy(block + used, encoded.data(), encoded.size());
+            used += encoded.size();
             continue;
         }
-        std::string encoded = textToUtf8(std::u16string_view(line, length));
-        room(encoded.size());
-        std::memcpy(out.data() + written, encoded.data(), encoded.size());
-        written += encoded.size();
+        if (!flush() || !sink({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()})) return false;
     }
-    out.resize(written);
+    return flush();
+}
+
+std::string CIniLines::joinedUtf8() const {
+    std::string out;
+    writeUtf8([&out](std::span<const uint8_t> bytes) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    });
     return out;
 }
 
@@ -332,10 +353,12 @@ void CIni::saveIni() {
         platform::logFormat("INI file write error: %@", textToUtf8(*currentFileName) + ": not a path inside Documents");
         return;
     }
-    std::string bytes = contents();
+    // Written as the lines are encoded, through a temporary file that takes the file's place at
+    // the end, so the file is replaced whole or not at all.
+    platform::WholeFileWriter writer(path);
+    strings.writeUtf8([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
     std::string error;
-    if (!platform::writeFileWhole(path, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, &error))
-        platform::logFormat("INI file write error: %@", error);
+    if (!writer.commit(&error)) platform::logFormat("INI file write error: %@", error);
 }
 
 int32_t CIni::findSection(std::u16string_view section) const {

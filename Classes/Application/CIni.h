@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,10 @@ public:
     // The same for bytes that are all below 0x80, each byte its own character; false (and no lines)
     // when a byte is not.
     bool assignSplittingAscii(const uint8_t* bytes, size_t length);
-    // The lines joined with "\n", as UTF-8.
+    // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
+    // the sink answers false.
+    bool writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const;
+    // The same bytes whole.
     std::string joinedUtf8() const;
 
 private:

@@ -232,6 +232,32 @@ TEST(IniLines, EveryLineReadsAsStoredThroughManyChanges) {
     EXPECT_EQ(lines.joinedUtf8(), "\xC3\xA9\xE2\x80\xA8");
 }
 
+// Lines are written a block at a time: lines across the blocks' edges, lines longer than a block, with
+// and without characters beyond ASCII, all come out whole and in order.
+TEST(IniLines, LinesAreWrittenAsUtf8AcrossBlocks) {
+    CIniLines lines;
+    std::string expected;
+    auto add = [&](const std::u16string& line) {
+        if (!lines.empty()) expected += '\n';
+        lines.add(line);
+        expected += textToUtf8(line);
+    };
+    for (int k = 0; k < 3000; k++) {
+        std::u16string line = utf8ToText("key" + std::to_string(k) + "=" + std::string(static_cast<size_t>(k % 50), 'v'));
+        if (k % 7 == 0) line += u"\u00e9\u2713";
+        add(line);
+    }
+    add(std::u16string(40000, u'a'));
+    add(std::u16string(20000, u'b') + u"\u00e9");
+    add(u"\u00e9" + std::u16string(30000, u'c'));
+    add(u"");
+    EXPECT_EQ(lines.joinedUtf8(), expected);
+    // A sink that refuses stops the writing at once.
+    int calls = 0;
+    EXPECT_FALSE(lines.writeUtf8([&calls](std::span<const uint8_t>) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
 // A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
 // a save replaces it until the game changes its lines. The application's guess reads any bytes (its
 // last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.
