@@ -8,6 +8,31 @@
 
 namespace platform {
 
+// A file written in pieces, whole or not at all: the pieces go to a temporary file beside the target
+// (its missing folders made), which takes the target's name at `commit`. A writer that is not
+// committed, or that failed, removes its temporary file and leaves the target as it was.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const std::string& path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // False once any step has failed; the writer then takes nothing more.
+    bool write(std::span<const uint8_t> bytes);
+    // The file takes the target's name. False, with the system's reason in error, when this or any
+    // earlier step failed.
+    bool commit(std::string* error = nullptr);
+
+private:
+    void failWith(std::string reason);
+
+    std::string path_, temporary_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string reason_;
+};
+
 // Writes the bytes to the path, making its missing folders. False, with the system's reason in
 // error, when any step fails; the file that was there before is then left as it was.
 bool writeFileWhole(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);

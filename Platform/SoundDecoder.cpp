@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -39,8 +40,29 @@ sf_count_t sourceTell(void* user) { return static_cast<Source*>(user)->position;
 
 SF_VIRTUAL_IO readOnlyBytes = {sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
 
-// First block of a whole decode, in frames; it doubles as frames arrive.
+// First block of a whole decode when nothing better is known, in frames; it doubles as frames arrive.
 constexpr int64_t FIRST_BLOCK_FRAMES = int64_t{1} << 16;
+// Frames read at a time once the block is full, to learn whether the file goes on before growing it.
+constexpr int64_t PROBE_FRAMES = 1024;
+// A compressed file's first block: this many decoded bytes for each byte of the file. Beyond it the
+// block doubles.
+constexpr int64_t COMPRESSED_FIRST_RATIO = 8;
+
+// Bytes one sample takes in the file for the uncompressed kinds; 0 for the compressed ones.
+int64_t storedSampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: return 1;
+        case SF_FORMAT_PCM_16: return 2;
+        case SF_FORMAT_PCM_24: return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return 4;
+        case SF_FORMAT_DOUBLE: return 8;
+        default: return 0;
+    }
+}
 
 }  // namespace
 
@@ -74,6 +96,14 @@ std::unique_ptr<SoundReader> SoundReader::open(const uint8_t* bytes, size_t leng
     if (info.channels <= 0 || info.samplerate <= 0) return nullptr;
     reader->channels_ = info.channels;
     reader->rate_ = info.samplerate;
+    // The first block of a whole decode: the frames the header counts, but never more than the bytes
+    // can hold (uncompressed) or a few times the bytes (compressed).
+    const int64_t sampleBytes = storedSampleBytes(info.format);
+    const int64_t length64 = static_cast<int64_t>(length);
+    int64_t bound = sampleBytes > 0 ? length64 / (sampleBytes * info.channels)
+                                    : std::min<int64_t>(length64 / (int64_t{2} * info.channels),
+                                                        INT64_MAX / COMPRESSED_FIRST_RATIO) * COMPRESSED_FIRST_RATIO;
+    reader->sizeHint_ = info.frames > 0 ? std::min<int64_t>(info.frames, bound) : 0;
     return reader;
 }
 
@@ -98,29 +128,41 @@ bool SoundReader::readAll(DecodedSound& out) {
     const auto maxFrames = static_cast<int64_t>(MAX_DECODED_BYTES / frameBytes);
     int16_t* block = nullptr;
     int64_t capacity = 0, frames = 0;
+    auto grow = [&](int64_t wanted) {
+        int64_t grown = std::min(wanted, maxFrames);
+        auto* larger = static_cast<int16_t*>(std::realloc(block, static_cast<size_t>(grown) * frameBytes));
+        if (larger == nullptr) return false;
+        block = larger;
+        capacity = grown;
+        return true;
+    };
+    auto fail = [&block] {
+        std::free(block);
+        return false;
+    };
+    if (!grow(sizeHint_ > 0 ? sizeHint_ : FIRST_BLOCK_FRAMES)) return fail();
+    // Each read asks for the rest of the block. A full block is grown only once a small probe shows the
+    // file goes on, so a block sized right is never doubled, and no read asks far past the end
+    // (libsndfile clears what it was asked for and did not fill).
+    std::vector<int16_t> probe;
     for (;;) {
         if (frames == capacity) {
-            if (capacity >= maxFrames) {
-                std::free(block);
-                return false;
-            }
-            int64_t grown = capacity == 0 ? FIRST_BLOCK_FRAMES : std::min(capacity * 2, maxFrames);
-            auto* larger = static_cast<int16_t*>(std::realloc(block, static_cast<size_t>(grown) * frameBytes));
-            if (larger == nullptr) {
-                std::free(block);
-                return false;
-            }
-            block = larger;
-            capacity = grown;
+            if (probe.empty()) probe.resize(static_cast<size_t>(PROBE_FRAMES) * static_cast<size_t>(channels_));
+            int64_t n = read(probe.data(), PROBE_FRAMES);
+            if (n == 0) break;
+            if (capacity >= maxFrames || maxFrames - capacity < n || !grow(std::max(capacity * 2, capacity + n)))
+                return fail();
+            std::copy(probe.begin(), probe.begin() + n * channels_, block + frames * channels_);
+            frames += n;
+            continue;
         }
         int64_t n = read(block + frames * channels_, capacity - frames);
         if (n == 0) break;
         frames += n;
     }
-    if (sf_error(static_cast<SNDFILE*>(file_)) != SF_ERR_NO_ERROR || frames == 0) {
-        std::free(block);
-        return false;
-    }
+    if (sf_error(static_cast<SNDFILE*>(file_)) != SF_ERR_NO_ERROR || frames == 0) return fail();
+    // A block much larger than the sound gives the rest back.
+    if (capacity - frames > capacity / 8) grow(frames);
     std::free(out.samples_);
     out.samples_ = block;
     out.frames_ = frames;

@@ -68,6 +68,7 @@ private:
     void* file_ = nullptr;  // SNDFILE*
     int32_t channels_ = 0;
     int32_t rate_ = 0;
+    int64_t sizeHint_ = 0;  // frames a whole decode reserves first
 };
 
 // Decodes a whole file of 1 or 2 channels; false (out untouched) when it cannot be read, has more

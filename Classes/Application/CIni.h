@@ -4,14 +4,65 @@
 // without regard to case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "CArrayList.h"
-
+class ByteBuffer;
 class CRunApp;
+
+// The lines of a file, held in one block of text: each line is a stretch of the block, so a file of
+// many lines costs a few allocations rather than one per line. A line stored anew goes at the block's
+// end; the block is packed again when more of it is dropped lines than kept ones.
+class CIniLines {
+public:
+    int32_t size() const { return static_cast<int32_t>(lines_.size()); }
+    bool empty() const { return lines_.empty(); }
+    // The line; empty for an index outside the list. Valid until the lines next change.
+    std::u16string_view get(int32_t index) const;
+    void add(std::u16string_view line) { addIndex(size(), line); }
+    // Inserts before the index (clamped to 0..size).
+    void addIndex(int32_t index, std::u16string_view line);
+    void set(int32_t index, std::u16string_view line);
+    // Removes the lines from..to-1 (clamped to the list).
+    void removeRange(int32_t from, int32_t to);
+    void removeIndex(int32_t index) { removeRange(index, index + 1); }
+    void clear();
+
+    // The lines of a text split at line feeds and the other line and paragraph separators (VT, FF,
+    // NEL, U+2028, U+2029), carriage returns dropped; every piece is a line.
+    void assignSplitting(std::u16string_view text);
+    // The same for bytes that are all below 0x80, each byte its own character; false (and no lines)
+    // when a byte is not.
+    bool assignSplittingAscii(const uint8_t* bytes, size_t length);
+    // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
+    // the sink answers false.
+    bool writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const;
+    // The same bytes whole.
+    std::string joinedUtf8() const;
+
+private:
+    // Offsets are 32-bit, so that the list of a large file stays small: the block never holds more
+    // than MAX_CHARS characters (a line that would pass it is cut).
+    static constexpr size_t MAX_CHARS = UINT32_MAX;
+    struct Span {
+        uint32_t start, length;
+    };
+    static Span span(size_t start, size_t length) { return {static_cast<uint32_t>(start), static_cast<uint32_t>(length)}; }
+    Span append(std::u16string_view line);
+    // Splits the block's text where it stands.
+    void splitInPlace();
+    void dropped(size_t length);
+
+    std::u16string text_;
+    std::vector<Span> lines_;
+    size_t liveChars_ = 0;  // characters of text_ that some line uses
+};
 
 class CIni {
 public:
@@ -38,13 +89,14 @@ public:
     // The lines, each followed by "\n".
     std::u16string description() const;
 
-    // The text of a file split into its lines: at line feeds and the other line and paragraph
-    // separators (VT, FF, NEL, U+2028, U+2029), carriage returns dropped; every piece is a line.
-    static void splitLines(std::u16string_view text, CArrayList<std::u16string>& lines);
     // The lines joined with "\n", as UTF-8: the bytes the file is written with.
-    std::string contents() const;
+    std::string contents() const { return strings.joinedUtf8(); }
 
-    CArrayList<std::u16string> strings;  // owned
+    CIniLines strings;
+    // How the bytes of a file that is not plain ASCII become text: the application's encoding guess
+    // (null when it cannot read them). Tests put a stricter one in its place.
+    using TextDecoder = std::optional<std::u16string> (*)(const ByteBuffer& bytes);
+    TextDecoder decodeText;
     std::optional<std::u16string> currentFileName;
     // The current file's text could not be decoded: it is not written back until its lines change,
     // so an unreadable file is never replaced by an empty one.
@@ -52,8 +104,6 @@ public:
 
 private:
     CRunApp* application() const;
-    void setLines(std::u16string_view text);
-    void clearLines();
     void linesChanged() { bUndecodable = false; }
 
     CRunApp* app = nullptr;

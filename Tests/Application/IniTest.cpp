@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ByteBuffer.h"
 #include "CIni.h"
 #include "CRunApp.h"
 #include "Player/PlayerSupport.h"
@@ -80,12 +81,12 @@ TEST_F(Ini, StoringInsertsAtTheEndOfItsSectionAndDeletingRemovesLinesOrGroups) {
     CIni ini(&app);
     ini.writePrivateProfileString(u"Scores", u"new", u"1", u"fixture.ini");
     EXPECT_EQ(ini.findKey(2, u"new"), 9) << "just before the second header";
-    EXPECT_EQ(textToUtf8(*ini.strings.get(10)), "[Second]");
+    EXPECT_EQ(textToUtf8(ini.strings.get(10)), "[Second]");
     ini.writePrivateProfileString(u"SCORES", u"NAME", u"Ann", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(*ini.strings.get(2)), "NAME=Ann") << "replaced in place, no spaces added";
+    EXPECT_EQ(textToUtf8(ini.strings.get(2)), "NAME=Ann") << "replaced in place, no spaces added";
     ini.writePrivateProfileString(u"Second", u"z", u"2", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(*ini.strings.get(ini.strings.size() - 1)), "z=2") << "after the empty last line";
-    EXPECT_TRUE(ini.strings.get(ini.strings.size() - 2)->empty());
+    EXPECT_EQ(textToUtf8(ini.strings.get(ini.strings.size() - 1)), "z=2") << "after the empty last line";
+    EXPECT_TRUE(ini.strings.get(ini.strings.size() - 2).empty());
     ini.writePrivateProfileString(u"Other", u"q", u"3", u"fixture.ini");
     EXPECT_TRUE(textToUtf8(ini.description()).ends_with("\n[Other]\nq=3\n")) << textToUtf8(ini.description());
 
@@ -96,8 +97,8 @@ TEST_F(Ini, StoringInsertsAtTheEndOfItsSectionAndDeletingRemovesLinesOrGroups) {
     ini.deleteGroup(u"other", u"fixture.ini");
     EXPECT_EQ(ini.strings.size(), before - 2) << "the last group goes to the end of the file";
     ini.deleteGroup(u"scores", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(*ini.strings.get(0)), "top=never");
-    EXPECT_EQ(textToUtf8(*ini.strings.get(1)), "[Second]");
+    EXPECT_EQ(textToUtf8(ini.strings.get(0)), "top=never");
+    EXPECT_EQ(textToUtf8(ini.strings.get(1)), "[Second]");
 }
 
 TEST_F(Ini, FilesAreWrittenWithLineFeedsAndReadBackAsTheyWereStored) {
@@ -145,19 +146,165 @@ TEST_F(Ini, EveryLineEndSplitsLines) {
     const Case cases[] = {{"LF", u"\n"},       {"VT", u"\v"},           {"FF", u"\f"},           {"NEL", u"\u0085"},
                           {"LS", u"\u2028"}, {"PS", u"\u2029"},       {"CR LF", u"\r\n"}};
     for (const Case& c : cases) {
-        CArrayList<std::u16string> lines;
-        CIni::splitLines(u"[A]" + c.end + u"k=1" + c.end, lines);
+        CIniLines lines;
+        lines.assignSplitting(u"[A]" + c.end + u"k=1" + c.end);
         ASSERT_EQ(lines.size(), 3) << c.name;
-        EXPECT_EQ(*lines.get(0), u"[A]") << c.name;
-        EXPECT_EQ(*lines.get(1), u"k=1") << c.name;
-        EXPECT_TRUE(lines.get(2)->empty()) << c.name;
-        lines.clearRelease();
+        EXPECT_EQ(lines.get(0), u"[A]") << c.name;
+        EXPECT_EQ(lines.get(1), u"k=1") << c.name;
+        EXPECT_TRUE(lines.get(2).empty()) << c.name;
+        if (c.end.find_first_not_of(u"\n\v\f\r") != std::u16string::npos) continue;
+        // The same bytes read as plain ASCII.
+        std::string bytes = "[A]" + textToUtf8(c.end) + "k=1" + textToUtf8(c.end);
+        CIniLines ascii;
+        ASSERT_TRUE(ascii.assignSplittingAscii(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_EQ(ascii.size(), 3) << c.name;
+        EXPECT_EQ(ascii.get(0), u"[A]") << c.name;
+        EXPECT_EQ(ascii.get(1), u"k=1") << c.name;
+        EXPECT_TRUE(ascii.get(2).empty()) << c.name;
     }
-    CArrayList<std::u16string> lines;
-    CIni::splitLines(u"a\rb", lines);
+    CIniLines lines;
+    lines.assignSplitting(u"a\rb");
     EXPECT_EQ(lines.size(), 1);
-    EXPECT_EQ(*lines.get(0), u"ab") << "a lone carriage return is dropped";
-    lines.clearRelease();
+    EXPECT_EQ(lines.get(0), u"ab") << "a lone carriage return is dropped";
+}
+
+// The lines share one block of text: every change, and the packing that follows many of them, leaves
+// each line as it was stored, even a line stored from another line of the same list.
+TEST(IniLines, EveryLineReadsAsStoredThroughManyChanges) {
+    CIniLines lines;
+    const std::string beyondAscii = std::string(40, 'a') + "\xC3\xA9";
+    EXPECT_FALSE(lines.assignSplittingAscii(reinterpret_cast<const uint8_t*>(beyondAscii.data()), beyondAscii.size()));
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(lines.assignSplittingAscii(reinterpret_cast<const uint8_t*>("[A]\nk=1\n\nz"), 9));
+    std::vector<std::u16string> model = {u"[A]", u"k=1", u"", u"z"};
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 20000; step++) {
+        const auto n = static_cast<uint32_t>(model.size());
+        std::u16string text = u"line " + std::u16string(next(40), u'x') + static_cast<char16_t>(u'a' + step % 26);
+        // Now and then a character beyond ASCII somewhere in it: such lines are written as UTF-8.
+        const char16_t wide[] = {u'\u00e9', u'\u0100', u'\u8000', u'\u0080'};
+        if (next(4) == 0) text[next(static_cast<uint32_t>(text.size()))] = wide[next(4)];
+        switch (next(5)) {
+            case 0:
+            case 1:
+                if (n > 0) {
+                    uint32_t i = next(n);
+                    lines.set(static_cast<int32_t>(i), text);
+                    model[i] = text;
+                }
+                break;
+            case 2: {
+                uint32_t i = next(n + 1);
+                lines.addIndex(static_cast<int32_t>(i), text);
+                model.insert(model.begin() + i, text);
+                break;
+            }
+            case 3:
+                if (n > 0) {  // a line stored again from the list itself
+                    uint32_t from = next(n), to = next(n);
+                    lines.set(static_cast<int32_t>(to), lines.get(static_cast<int32_t>(from)));
+                    model[to] = model[from];
+                }
+                break;
+            default:
+                if (n > 6) {
+                    uint32_t i = next(n - 2);
+                    lines.removeRange(static_cast<int32_t>(i), static_cast<int32_t>(i + 2));
+                    model.erase(model.begin() + i, model.begin() + i + 2);
+                }
+                break;
+        }
+        ASSERT_EQ(lines.size(), static_cast<int32_t>(model.size())) << "step " << step;
+    }
+    for (size_t i = 0; i < model.size(); i++) ASSERT_EQ(lines.get(static_cast<int32_t>(i)), model[i]) << i;
+    std::string joined;
+    for (size_t i = 0; i < model.size(); i++) joined += (i > 0 ? "\n" : "") + textToUtf8(model[i]);
+    EXPECT_EQ(lines.joinedUtf8(), joined);
+    EXPECT_EQ(lines.get(-1), u"");
+    EXPECT_EQ(lines.get(lines.size()), u"");
+    lines.removeRange(0, lines.size());
+    EXPECT_TRUE(lines.empty());
+    lines.add(u"é ");
+    EXPECT_EQ(lines.joinedUtf8(), "\xC3\xA9\xE2\x80\xA8");
+}
+
+// Lines are written a block at a time: lines across the blocks' edges, lines longer than a block, with
+// and without characters beyond ASCII, all come out whole and in order.
+TEST(IniLines, LinesAreWrittenAsUtf8AcrossBlocks) {
+    CIniLines lines;
+    std::string expected;
+    auto add = [&](const std::u16string& line) {
+        if (!lines.empty()) expected += '\n';
+        lines.add(line);
+        expected += textToUtf8(line);
+    };
+    for (int k = 0; k < 3000; k++) {
+        std::u16string line = utf8ToText("key" + std::to_string(k) + "=" + std::string(static_cast<size_t>(k % 50), 'v'));
+        if (k % 7 == 0) line += u"\u00e9\u2713";
+        add(line);
+    }
+    add(std::u16string(40000, u'a'));
+    add(std::u16string(20000, u'b') + u"\u00e9");
+    add(u"\u00e9" + std::u16string(30000, u'c'));
+    add(u"");
+    EXPECT_EQ(lines.joinedUtf8(), expected);
+    // A sink that refuses stops the writing at once.
+    int calls = 0;
+    EXPECT_FALSE(lines.writeUtf8([&calls](std::span<const uint8_t>) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
+// A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
+// a save replaces it until the game changes its lines. The application's guess reads any bytes (its
+// last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.
+std::optional<std::u16string> utf8Only(const ByteBuffer& bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.bytes()), bytes.length());
+    std::u16string decoded = utf8ToText(text);
+    if (textToUtf8(decoded) != text) return std::nullopt;
+    return decoded;
+}
+
+TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
+    const std::string unreadable = "[A]\nk=\x81\x98\n";
+    writeDoc("odd.ini", unreadable);
+    writeDoc("other.ini", "[B]\nk=\xC3\xA9");
+    CIni ini(&app);
+    ini.decodeText = utf8Only;
+    EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "dflt");
+    EXPECT_EQ(ini.strings.size(), 0);
+    EXPECT_TRUE(ini.bUndecodable);
+    // Looking up, deleting what is not there and saving change nothing.
+    ini.deleteItem(u"A", u"k", u"odd.ini");
+    ini.deleteGroup(u"A", u"odd.ini");
+    ini.saveIni();
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    // Switching to another file and back: still not written, and read again as undecodable.
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    EXPECT_EQ(get(ini, u"A", u"k", u"ODD.INI"), "dflt");
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    EXPECT_EQ(readDoc("other.ini"), "[B]\nk=\xC3\xA9") << "a readable file is written back as it was";
+
+    // The game stores a value: now the file holds its lines, written by a switch...
+    ini.writePrivateProfileString(u"A", u"k", u"new", u"odd.ini");
+    EXPECT_FALSE(ini.bUndecodable);
+    EXPECT_EQ(readDoc("odd.ini"), unreadable) << "not before the switch or the save";
+    EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
+    EXPECT_EQ(readDoc("odd.ini"), "[A]\nk=new");
+    EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "new");
+
+    // ...or by a save.
+    writeDoc("odd2.ini", unreadable);
+    CIni saver(&app);
+    saver.decodeText = utf8Only;
+    saver.writePrivateProfileString(u"C", u"q", u"1", u"odd2.ini");
+    saver.saveIni();
+    EXPECT_EQ(readDoc("odd2.ini"), "[C]\nq=1");
 }
 
 TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {

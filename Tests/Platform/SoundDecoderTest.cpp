@@ -107,6 +107,51 @@ TEST(SoundDecoder, RefusesWhatItCannotPlayAndStaysInsideDamagedFiles) {
     }
 }
 
+// Compressed files can decode to many times their bytes: the first block is only a guess and grows
+// until the whole sound is in.
+TEST(SoundDecoder, DecodesFilesThatHoldManyTimesTheirBytesWhole) {
+    struct Case {
+        const char* name;
+        int channels;
+        std::vector<int16_t> samples;
+        std::vector<uint8_t> file;
+        int tolerance;  // largest sample error (IMA ADPCM starts from its smallest step)
+        bool exactFrameCount;
+    };
+    const int rate = 44100;
+    std::vector<int16_t> silence = soundfile::tone(440, 3.0, rate, 2, 0.0);
+    std::vector<int16_t> tone = soundfile::tone(440, 3.0, rate, 2);
+    std::vector<int16_t> monoTone = soundfile::tone(330, 2.0, 22050, 1);
+    std::vector<Case> cases;
+    cases.push_back({"FLAC silence", 2, silence, soundfile::flac(silence, 2, rate), 0, true});
+    cases.push_back({"FLAC tone", 2, tone, soundfile::flac(tone, 2, rate), 0, true});
+    cases.push_back({"Ogg Vorbis tone", 2, tone, soundfile::ogg(tone, 2, rate), 3000, false});
+    cases.push_back({"IMA ADPCM WAV", 1, monoTone,
+                     soundfile::encoded(monoTone, 1, 22050, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM), 8192, false});
+    cases.push_back({"16-bit WAV", 2, tone, soundfile::wav(tone, 2, rate), 0, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        const int channels = c.channels;
+        platform::DecodedSound d;
+        ASSERT_TRUE(platform::decodeSound(c.file.data(), c.file.size(), d));
+        ASSERT_EQ(d.channels(), channels);
+        int64_t frames = static_cast<int64_t>(c.samples.size()) / channels;
+        if (c.exactFrameCount)
+            EXPECT_EQ(d.frames(), frames);
+        else
+            EXPECT_NEAR(static_cast<double>(d.frames()), static_cast<double>(frames), frames * 0.05);
+        EXPECT_LE(worstError(d, c.samples), c.tolerance);
+        // Sample for sample what one read into a block large enough for all gives, to the last one.
+        auto reader = platform::SoundReader::open(c.file.data(), c.file.size());
+        ASSERT_NE(reader, nullptr);
+        std::vector<int16_t> whole(c.samples.size() * 2);
+        int64_t read = reader->read(whole.data(), static_cast<int64_t>(whole.size()) / channels);
+        ASSERT_EQ(read, d.frames());
+        EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + read * channels, d.samples()));
+    }
+}
+
 TEST(SoundReader, ReadsOnFromASeekAndEndsAtTheEnd) {
     const int rate = 8000;
     std::vector<int16_t> mono = soundfile::tone(250, 0.5, rate, 1);

@@ -8,6 +8,7 @@
 #include "CEventProgram.h"
 #include "CQuestion.h"
 #include "CRun.h"
+#include "CRunFrame.h"
 #include "LaunchedGame.h"
 #include "ObjectWriter.h"
 
@@ -17,9 +18,9 @@ using namespace gvdwriter;
 
 CTouch touchIn(int64_t id, const CRect& r) { return touchAt(id, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0); }
 
-// A frame on a red background holding one question, shown at start.
-AppDescription questionGame(std::u16string question, std::vector<QuestionAnswer> answers) {
-    AppDescription d = plainApplication(1, true);
+// A frame on a red background holding one question, shown at start; the frames after it are empty.
+AppDescription questionGame(std::u16string question, std::vector<QuestionAnswer> answers, int frames = 1) {
+    AppDescription d = plainApplication(frames, true);
     d.frames[0].background = 0x0000FF;  // red, as the file holds colours
     DataWriter w(true);
     writeObjectInfos(w, {{0, objtype::question, 0, 0, 0, u"Question", questionDefinition(question, answers, true)}});
@@ -177,6 +178,45 @@ TEST(AlertWiring, AWrongAnswerAQuestionWithoutAnswersAndAQuestionThatGoesWhileIt
         l.view->alerts->touchesEnded({t});
         l.view->alerts->keyPressed(platform::EditKey::Enter);
     }
+}
+
+// The frame ends while its question asks (the next frame is asked for while the run is paused): the
+// alert closes unanswered with the object, the next frame runs unpaused, and later touches, Escape and
+// Enter answer nothing and reach no object that is gone.
+TEST(AlertWiring, AQuestionWhoseFrameEndsWhileItAsksClosesItsAlertUnanswered) {
+    Launched l(questionGame(u"Go on?", {{u"Yes", true}, {u"No", false}}, 2));
+    ASSERT_NE(l.view, nullptr);
+    l.tick();
+    l.tick();
+    ASSERT_NE(questionOf(l.app), nullptr);
+    ASSERT_TRUE(l.view->alerts->isModal());
+    CAlertPresenter::Layout layout = l.view->alerts->layout(320, 240);
+    ASSERT_GE(layout.buttons.size(), 2u);
+    ASSERT_EQ(l.app->run->rh2PauseCompteur, 1);
+    ASSERT_NE(l.app->frame, nullptr);
+    l.app->frame->levelQuit = CRun::LOOPEXIT_NEXTLEVEL;
+    for (int i = 0; i < 3 && l.app->currentFrame != 1; i++) l.tick();
+    ASSERT_EQ(l.app->currentFrame, 1);
+    EXPECT_FALSE(l.view->alerts->isModal());
+    EXPECT_EQ(l.view->alerts->current(), nullptr);
+    EXPECT_EQ(questionOf(l.app), nullptr);
+    EXPECT_EQ(l.app->run->rh2PauseCompteur, 0) << "the next frame is not paused by the question";
+
+    // Where the buttons were, and the keys: they go to the game now.
+    l.view->touchesBegan({touchIn(1, layout.buttons[0])});
+    l.tick();
+    EXPECT_TRUE(l.app->bMouseDown) << "the touch where a button was reaches the game";
+    l.view->touchesEnded({touchIn(1, layout.buttons[0])});
+    l.view->queueKey(platform::EditKey::Enter);
+    l.view->queueKey(platform::EditKey::Escape);
+    l.tick();
+    l.view->alerts->touchesBegan({touchIn(2, layout.buttons[1])});
+    l.view->alerts->touchesEnded({touchIn(2, layout.buttons[1])});
+    l.view->alerts->keyPressed(platform::EditKey::Enter);
+    l.tick();
+    EXPECT_TRUE(l.app->events->rh2PushedEvents.empty()) << "no answer event";
+    EXPECT_EQ(l.app->run->rh2PauseCompteur, 0);
+    EXPECT_EQ(l.app->currentFrame, 1);
 }
 
 }  // namespace
