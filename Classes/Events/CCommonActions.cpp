@@ -8,6 +8,7 @@
 #include "CCommonRoutines.h"
 #include "CEventProgram.h"
 #include "CLayer.h"
+#include "CMoveBullet.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunFrame.h"
@@ -383,7 +384,7 @@ void shootFrom(CRun* rh, CObject* shooter, tagEVP shoot, int32_t x, int32_t y, i
     if (shot->rom) {
         shot->rom->initSimple(shot, MVTYPE_BULLET, false);
         if (shot->roc) shot->roc->rcSpeed = shoot.readShort(SHOOT_SPEED);
-        if (shot->rom->rmBullet) shot->rom->rmBullet->init2(shooter);
+        if (CMoveBullet* bullet = shot->rom->bullet()) bullet->init2(shooter);
     }
     if ((shot->hoOEFlags & CObject::OEFLAG_SPRITES) != 0 && shot->ros && rh->rhFrame != nullptr) {
         int32_t layer = shot->hoLayer;

@@ -112,10 +112,10 @@ constexpr auto counterActions = actions<7>();
 constexpr auto counterExpressions = expressions<5>();
 // Sub-application (9): conditions -81 to -84, actions 80 to 92 (85 not used), expressions 80 to 82.
 using namespace subapproutines;
-constexpr std::array<CndRoutine, 4> subAppConditions = {cndFrameChanged, cndAppFinished, cndVisible, cndPaused};
+constexpr std::array<CndRoutine, 4> subAppConditions = {cndFrameChanged, cndAppFinished, subapproutines::cndVisible, cndPaused};
 constexpr std::array<ActRoutine, 13> subAppActions = {
     actRestartApp, actRestartFrame, actNextFrame, actPreviousFrame, actEndApp, actNothing,        actJumpFrame,
-    actSetGlobalValue, actShow,     actHide,      actSetGlobalString, actPause, actResume};
+    actSetGlobalValue, subapproutines::actShow, subapproutines::actHide, actSetGlobalString, actPause, actResume};
 constexpr std::array<ExpRoutine, 3> subAppExpressions = {expFrameNumber, expGlobalValue, expGlobalString};
 
 const ObjectRoutineTables kinds[8] = {

@@ -127,11 +127,6 @@ EventParam border(int sides) { return shortValue(14, sides); }
 EventParam valueNumber(int n) { return shortValue(26, n); }
 EventParam stringNumber(int n) { return shortValue(26, n); }
 EventParam obstacle(int type) { return shortValue(40, type); }
-EventParam colour(uint32_t c) {
-    DataWriter w;
-    w.i32(static_cast<int32_t>(c));
-    return {24, w.bytes};
-}
 EventParam inkEffect(int effect, int param) { return {37, shorts({effect, param})}; }
 EventParam inkName(std::string_view name) {
     std::vector<uint8_t> data(name.begin(), name.end());
@@ -139,13 +134,13 @@ EventParam inkName(std::string_view name) {
     if (data.size() % 2 != 0) data.push_back(0);
     return {63, data};
 }
-EventParam zone(int x1, int y1, int x2, int y2) { return {30, shorts({x1, y1, x2, y2})}; }
 EventParam shoot(const EventPosition& pos, int levelObject, int oi, int speed) {
     EventParam p = position(pos, 16);
     DataWriter w;
     w.raw(p.data).i16(levelObject).i16(oi).i32(0).i16(speed);
     p.data = w.bytes;
     return p;
+}
 EventParam newDirection(int dir) { return shortValue(29, dir); }
 EventParam filename(std::u16string_view name, bool unicode) {
     DataWriter w;

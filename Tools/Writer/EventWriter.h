@@ -99,10 +99,8 @@ EventParam border(int sides);                // code 14: 1 left, 2 right, 4 top,
 EventParam valueNumber(int n);               // a 16-bit alterable-value number
 EventParam stringNumber(int n);              // a 16-bit alterable-string number
 EventParam obstacle(int type);               // a 16-bit obstacle type
-EventParam colour(uint32_t c);               // code 24, a 32-bit colour
 EventParam inkEffect(int effect, int param); // two 16-bit numbers
 EventParam inkName(std::string_view name);   // a NUL-terminated 8-bit name
-EventParam zone(int x1, int y1, int x2, int y2);
 // Code 16: the start position, the projectile's level-object and object-info handles and its speed
 // (at data offset 30, action offset 48).
 EventParam shoot(const EventPosition& pos, int levelObject, int oi, int speed);
