@@ -54,6 +54,7 @@ TEST(EightDirectionMovement, TheJoystickThroughTheMask) {
         {UP | DOWN | LEFT, ALL_DIRECTIONS, 16, 50, 93, 100},
         {0, ALL_DIRECTIONS, 0, 19, 102, 100},
         {DOWN, AXES, 24, 50, 100, 106},
+        {RIGHT, 0, 0, 19, 102, 100},  // an empty mask allows nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "input " << int{c.input});
