@@ -215,7 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         if (CMoveBullet* shot = slot.bullet()) shot->init2(shooter != ho ? shooter : nullptr);
                         break;
                     }
-                    case 14: m.setGravity(v * 64 - 8000), m.setRotSpeed(v * 300 - 9000), m.set8Dirs(v * 0x01010101); break;
+                    case 14:
+                        m.setGravity(v * 64 - 8000);
+                        m.setRotSpeed(v * 300 - 9000);
+                        m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
+                        break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }
             }

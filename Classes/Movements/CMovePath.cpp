@@ -72,46 +72,27 @@ void CMovePath::initMovement(CObject* ho, const CMoveDef* def) {
     if (stepCount() == 0) stop();
 }
 
-void CMovePath::mtGoAvant(int32_t i) {
+void CMovePath::enterStep(int32_t i, bool backwards) {
     const CPathStep* s = step(i);
     if (s == nullptr) {
         stop();
         return;
     }
     CObject& ho = *hoPtr;
-    MT_Direction = 0;
+    const int32_t sense = backwards ? -1 : 1;
+    MT_Direction = backwards ? 1 : 0;
     MT_MoveNumber = i;
     // The step starts where the object stands: nothing of it is covered yet.
     MT_Calculs = 0;
-    MT_Pause = s->mdPause;
-    MT_Cosinus = s->mdCosinus;
-    MT_Sinus = s->mdSinus;
+    // Forwards the pause is the step's own; backwards the caller has set it.
+    if (!backwards) MT_Pause = s->mdPause;
+    MT_Cosinus = sense * s->mdCosinus;
+    MT_Sinus = sense * s->mdSinus;
     MT_XOrigin = ho.hoX;
     MT_YOrigin = ho.hoY;
-    MT_XDest = sum(ho.hoX, s->mdDx);
-    MT_YDest = sum(ho.hoY, s->mdDy);
-    if (ho.roc) ho.roc->rcDir = s->mdDir & 31;
-    mtBranche();
-}
-
-void CMovePath::mtGoArriere(int32_t i) {
-    const CPathStep* s = step(i);
-    if (s == nullptr) {
-        stop();
-        return;
-    }
-    CObject& ho = *hoPtr;
-    MT_Direction = 1;
-    MT_MoveNumber = i;
-    // The step starts where the object stands: nothing of it is covered yet.
-    MT_Calculs = 0;
-    MT_Cosinus = -s->mdCosinus;
-    MT_Sinus = -s->mdSinus;
-    MT_XOrigin = ho.hoX;
-    MT_YOrigin = ho.hoY;
-    MT_XDest = sum(ho.hoX, -int64_t{s->mdDx});
-    MT_YDest = sum(ho.hoY, -int64_t{s->mdDy});
-    if (ho.roc) ho.roc->rcDir = (s->mdDir + 16) & 31;
+    MT_XDest = sum(ho.hoX, int64_t{sense} * s->mdDx);
+    MT_YDest = sum(ho.hoY, int64_t{sense} * s->mdDy);
+    if (ho.roc) ho.roc->rcDir = (s->mdDir + (backwards ? 16 : 0)) & 31;
     mtBranche();
 }
 

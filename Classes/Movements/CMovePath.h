@@ -31,8 +31,8 @@ public:
     // Advances by d (16.16 pixels) along the current step; true when an event acted on the movement
     // or the path ended.
     bool mtMove(int32_t d);
-    void mtGoAvant(int32_t step);
-    void mtGoArriere(int32_t step);
+    void mtGoAvant(int32_t step) { enterStep(step, false); }
+    void mtGoArriere(int32_t step) { enterStep(step, true); }
     void mtBranche();
     void mtMessages();
     bool mtTheEnd();
@@ -56,6 +56,8 @@ public:
     uint8_t MT_FlagBranch = 0;
 
 private:
+    // Enters step i from where the object stands, forwards or backwards; past the last step, stops.
+    void enterStep(int32_t i, bool backwards);
     int32_t stepCount() const;
     const CPathStep* step(int32_t i) const;
     const std::u16string* nodeName(int32_t i) const;

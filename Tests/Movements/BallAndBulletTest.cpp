@@ -208,3 +208,23 @@ TEST(BulletMovement, IsDeletedBeyondItsMargin) {
         EXPECT_EQ(s.gone(), c.deleted);
     }
 }
+
+TEST(BallMovement, BouncesOffAWallThroughItsCollisionEvent) {
+    // Eight pixels a tick toward a wall from x = 40 on; the backdrop collision's event bounces it.
+    Ball b(ballDefinition(64, 0, 2, 0), 30, 30, 0);
+    b.info(b.ho->hoOi).oilLimitFlags = STOP_AT_BACKDROPS | BACKGROUND;
+    b.ho->hoLimitFlags = STOP_AT_BACKDROPS | BACKGROUND;
+    rightWall(b);
+    b.triggers.onEvent = [](CRun&, CObject* o, int32_t code) {
+        if ((code >> 16) == -13) o->rom->rmMovement->bounce();
+    };
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    for (int t = 0; t < 3; t++) {
+        b.ho->rom->move();
+        b.run->rhLoopCount++;
+        seen.emplace_back(b.ho->hoX, b.ho->roc->rcDir);
+    }
+    // Backed out to the last free column on the way back to where it was, then away.
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{38, 0}, {39, 16}, {31, 16}}));
+    EXPECT_EQ(b.numbers(), std::vector<int32_t>{-13});
+}

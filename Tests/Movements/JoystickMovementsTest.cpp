@@ -54,6 +54,7 @@ TEST(EightDirectionMovement, TheJoystickThroughTheMask) {
         {UP | DOWN | LEFT, ALL_DIRECTIONS, 16, 50, 93, 100},
         {0, ALL_DIRECTIONS, 0, 19, 102, 100},
         {DOWN, AXES, 24, 50, 100, 106},
+        {RIGHT, 0, 0, 19, 102, 100},  // an empty mask allows nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "input " << int{c.input});
@@ -212,4 +213,31 @@ TEST(RaceCarMovement, PedalsAndReverse) {
     EXPECT_EQ(g.move().MR_Speed, 10 * 256);
     g.move().setMaxSpeed(4);
     EXPECT_EQ(g.move().MR_Speed, 4 * 256);
+}
+
+TEST(EightDirectionMovement, AWallsCollisionEventDrivesItBack) {
+    // A 1 x 1 object steered right at 5 pixels a tick toward an obstacle from x = 120 on.
+    Generic f(genericDefinition(40, 100, 20, ALL_DIRECTIONS));
+    f.info(f.ho->hoOi).oilLimitFlags = 0x10 | BACKGROUND;
+    f.ho->hoLimitFlags = 0x10 | BACKGROUND;
+    MovementFrame::box(f.ho, 1, 1);
+    f.frame->colMask->fillRectangle(120, 0, 639, 479, 3);
+    f.triggers.onEvent = [](CRun&, CObject* o, int32_t code) {
+        if ((code >> 16) == -13) o->rom->rmMovement->bounce();
+    };
+    int32_t furthest = 0;
+    int bounced = 0;
+    for (int t = 0; t < 30; t++) {
+        f.tick(RIGHT);
+        if (t == 3) EXPECT_EQ(f.ho->hoX, 111);
+        furthest = std::max(furthest, f.ho->hoX);
+        EXPECT_LT(f.ho->hoX, 120) << t;  // never left inside the wall
+        bounced = std::max(bounced, f.move().MG_Bounce);
+    }
+    // 115 at the end of the third tick; the fourth meets the wall, backs out to 116 and, driven
+    // back in the same tick, ends at 111.
+    EXPECT_EQ(furthest, 115);
+    EXPECT_GE(bounced, 1);
+    EXPECT_FALSE(f.triggers.raised.empty());
+    for (const RaisedEvent& e : f.triggers.raised) EXPECT_EQ(e.number, -13);
 }

@@ -62,6 +62,13 @@ TEST(PathMovement, TimingInsideATick) {
     EXPECT_EQ(fast.passes(), 4u);
     EXPECT_EQ(fast.move().MT_Calculs, 3 * 524288 + 61 * 250 * 32);
 
+    // Time-based: half the movement timer's tick covers half the distance.
+    OnPath timed(pathDefinition({{64, 0, 100, 0, 100}}));
+    timed.frame->leFlags |= 0x8000;
+    timed.run->rh4MvtTimerCoef = 0.5;
+    timed.tick();
+    EXPECT_EQ(timed.ho->hoX, 104);
+
     // A step that ends inside the tick: the rest of the tick goes on along the next step.
     OnPath turn(pathDefinition({{64, 0, 4, 0, 4}, {64, 24, 0, 100, 100}}));
     turn.tick();
