@@ -94,6 +94,35 @@ TEST(PackerEvents, ExpressionsParametersAndFlagsPlayAsWritten) {
     }
 }
 
+TEST(PackerEvents, TheFrameTimerAndKeyboardObjectsEventsPlayAsWritten) {
+    json events = json::parse(R"j([
+        {"everyTick": true, "conditions": [{"object": "timer", "number": -4, "params": [{"every": 100}]}],
+         "actions": [{"number": 5, "params": [{"global": 1}, {"expression": [1]}]}]},
+        {"everyTick": true, "conditions": [{"object": "keyboard", "number": -3, "params": [{"zone": [0, 0, 10, 10]}]}],
+         "actions": [{"number": 5, "params": [{"global": 2}, {"expression": [1]}]}]},
+        {"everyTick": true, "conditions": [{"object": "keyboard", "number": -3, "params": [{"zone": [5, 5, 10, 10]}]}],
+         "actions": [{"number": 5, "params": [{"global": 4}, {"expression": [1]}]}]},
+        {"conditions": [{"object": "frame", "number": -1}],
+         "actions": [{"object": "frame", "number": 23, "params": [{"colour": "#112233"}]},
+                     {"number": 5, "params": [{"global": 3}, {"expression": [1]}]}]}
+    ])j");
+    TempFolder tmp;
+    json game = gameWithEvents(events, false);
+    game["globals"]["values"] = {0, 0, 0, 0};
+    writeJson(tmp.file("game.json"), game);
+    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    std::string dump = tmp.file("dump.json");
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "25", "--dump", dump, tmp.file("game.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json j = json::parse(readText(dump));
+    // The first loop has no tick duration, each later one counts 16 ms towards the every-period: it
+    // ran in loops 8, 14 and 20. The pointer, at the window's top-left, is in the first zone and
+    // never in the second. The start of frame runs once.
+    EXPECT_EQ(j["globals"]["values"], json::array({3, 25, 1, 0})) << j["frame"].dump();
+    EXPECT_EQ(j["frame"]["background"], "#112233");
+}
+
 TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
     // An event of one condition and one action, with the expression given in its action.
     auto expression = [](const char* tokens) {
