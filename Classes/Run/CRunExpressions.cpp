@@ -80,9 +80,14 @@ const std::u16string& CRun::get_ExpressionString() { return getTempString(getExp
 const std::u16string& CRun::get_ExpressionStringNoCopy() { return getExpression()->getString(); }
 
 namespace {
-// Points the cursor at the parameter's tokens, after its comparison code.
+// The integer 0 and the end token: what a parameter that holds no expression evaluates.
+uint8_t zeroExpression[] = {0xFF, 0xFF, 0x00, 0x00, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Points the cursor at the parameter's tokens, after its comparison code. The loader checks the
+// tokens of expression parameters only: the data of any other kind (a damaged record, or a routine
+// handed another kind than it reads) is not read as tokens.
 void startParameter(CRun* rh, tagEVP param) {
-    rh->rh4ExpToken = param.firstToken();
+    rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
     rh->rh4CurToken = 0;
 }
 }  // namespace

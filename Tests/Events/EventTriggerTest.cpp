@@ -229,9 +229,9 @@ TEST(EventTrigger, AfterAFadeInOnlyTheStartActionsThatFoundNoObjectRunAgain) {
     EXPECT_EQ(f.global(3), 0);
     EXPECT_TRUE(f.prog->rh4CheckDoneInstart);
 
-    // The fade-in's end links the program again; the start of frame's own condition has no routine
-    // in the engine yet, so its list is laid out again by hand over that link. The link itself is
-    // tested with the events of object types in EventEngineTest.
+    // The fade-in's end links the program again; the heads registered here under other codes are
+    // laid out again by hand over that link. The link itself is tested with the events of object
+    // types in EventEngineTest.
     f.run->createRemainingFrameObjects();
     layOutLists(*f.prog, registered);
     f.tick();

@@ -99,6 +99,12 @@ TEST(TimerRoutines, ComparisonsAndInactivity) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(routinetest::test(rh, condition(TIMER, c.number, -1, {c.time})), c.holds);
     }
+    // A parameter of another kind is not read as an expression: it gives 0.
+    for (const EventParam& p : {eventparam::zone(-1, 0, 0x7FFF, 5), eventparam::raw(9, {0, 0, 0, 0, 0, 0})}) {
+        rh->rhTimer = 1000;
+        routinetest::run(rh, action(TIMER, 0, -1, {p}));
+        EXPECT_EQ(rh->rhTimer, 0);
+    }
     // Set timer: the timer runs on from the new value.
     routinetest::run(rh, action(TIMER, 0, -1, {exp(60000)}));
     EXPECT_EQ(rh->rhTimer, 60000);

@@ -26,6 +26,19 @@ void writeJson(const std::string& path, const json& j) {
     out << j.dump();
 }
 
+// Packs the game and plays it headless for the ticks; `dump` is the player's state at the end.
+void packAndPlay(const json& game, int ticks, json& dump) {
+    TempFolder tmp;
+    writeJson(tmp.file("game.json"), game);
+    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    std::string file = tmp.file("dump.json");
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", std::to_string(ticks), "--dump", file,
+                                tmp.file("game.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    dump = json::parse(readText(file));
+}
+
 // An event setting global value `global` (from 1) to the expression when the conditions hold.
 json setGlobal(int global, const json& tokens, const char* conditions = R"j([{"number": -1}])j", bool everyTick = true) {
     json e = {{"everyTick", everyTick}, {"conditions", json::parse(conditions)}};
@@ -68,16 +81,10 @@ TEST(PackerEvents, ExpressionsParametersAndFlagsPlayAsWritten) {
         last["actions"][0]["params"][0]["globalExpression"] = json::array({n, "+", 5});
         events.push_back(last);
 
-        TempFolder tmp;
         json game = gameWithEvents(events, unicode);
         game["globals"]["values"] = std::vector<int>(static_cast<size_t>(n + 5), 0);
-        writeJson(tmp.file("game.json"), game);
-        PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
-        ASSERT_EQ(packed.status, 0) << packed.errors;
-        std::string dump = tmp.file("dump.json");
-        PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", dump, tmp.file("game.gvd")});
-        ASSERT_EQ(r.status, 0) << r.errors;
-        json j = json::parse(readText(dump));
+        json j;
+        ASSERT_NO_FATAL_FAILURE(packAndPlay(game, 2, j));
         const json& values = j["globals"]["values"];
         ASSERT_EQ(values.size(), static_cast<size_t>(n + 5));
         for (int i = 0; i < n; i++) {
@@ -92,6 +99,29 @@ TEST(PackerEvents, ExpressionsParametersAndFlagsPlayAsWritten) {
         EXPECT_EQ(values[n + 4], 9) << "a global numbered by an expression";
         EXPECT_EQ(j["globals"]["strings"], json::array({"n\u00e9 1.5"})) << "unicode " << unicode;
     }
+}
+
+TEST(PackerEvents, TheFrameTimerAndKeyboardObjectsEventsPlayAsWritten) {
+    json events = json::parse(R"j([
+        {"everyTick": true, "conditions": [{"object": "timer", "number": -4, "params": [{"every": 100}]}],
+         "actions": [{"number": 5, "params": [{"global": 1}, {"expression": [1]}]}]},
+        {"everyTick": true, "conditions": [{"object": "keyboard", "number": -3, "params": [{"zone": [0, 0, 10, 10]}]}],
+         "actions": [{"number": 5, "params": [{"global": 2}, {"expression": [1]}]}]},
+        {"everyTick": true, "conditions": [{"object": "keyboard", "number": -3, "params": [{"zone": [5, 5, 10, 10]}]}],
+         "actions": [{"number": 5, "params": [{"global": 4}, {"expression": [1]}]}]},
+        {"conditions": [{"object": "frame", "number": -1}],
+         "actions": [{"object": "frame", "number": 23, "params": [{"colour": "#112233"}]},
+                     {"number": 5, "params": [{"global": 3}, {"expression": [1]}]}]}
+    ])j");
+    json game = gameWithEvents(events, false);
+    game["globals"]["values"] = {0, 0, 0, 0};
+    json j;
+    ASSERT_NO_FATAL_FAILURE(packAndPlay(game, 25, j));
+    // The first loop has no tick duration, each later one counts 16 ms towards the every-period: it
+    // ran in loops 8, 14 and 20. The pointer, at the window's top-left, is in the first zone and
+    // never in the second. The start of frame runs once.
+    EXPECT_EQ(j["globals"]["values"], json::array({3, 25, 1, 0})) << j["frame"].dump();
+    EXPECT_EQ(j["frame"]["background"], "#112233");
 }
 
 TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
