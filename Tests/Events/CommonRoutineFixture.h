@@ -63,8 +63,10 @@ public:
 
 struct CommonFrame {
     // `nA` actives of A, `nB` of B and `nC` counters, at (10 i, 10 i).
-    explicit CommonFrame(EventProgramWriter program, int nA = 3, int nB = 1, int nC = 2) {
+    explicit CommonFrame(EventProgramWriter program, int nA = 3, int nB = 1, int nC = 2,
+                         std::function<void(AppDescription&)> adjust = {}) {
         eventlink::LinkFrame f;
+        f.adjust = std::move(adjust);
         f.types = {{A, 2, ACTIVE_FLAGS, {QUAL & 0x7FFF}}, {B, 2, ACTIVE_FLAGS, {}}, {C, 7, VALUES, {QUAL & 0x7FFF}}};
         int k = 0;
         for (int i = 0; i < nA; i++, k++) f.objects.push_back({10 + k, A, 10 * k, 10 * k, 0, 0, 0});

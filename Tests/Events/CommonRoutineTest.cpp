@@ -9,6 +9,11 @@
 #include "CCommonRoutines.h"
 #include "CLayer.h"
 #include "CRunFrame.h"
+#include "CImage.h"
+#include "CImageBank.h"
+#include "CRunApp.h"
+#include "ImageWriter.h"
+#include "ObjectWriter.h"
 #include "Events/CommonRoutineFixture.h"
 
 namespace {
@@ -406,6 +411,55 @@ TEST(CommonActions, SetPositionAndLookAt) {
     EXPECT_EQ(a->hoX, 300);
     EXPECT_EQ(a->hoY, 40);
     EXPECT_EQ(b->roc->rcDir, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Type A shows image 800, a 4 x 4 block of one colour, in animation 0.
+void redActive(AppDescription& d) {
+    std::vector<gvdwriter::ObjectInfo> infos;
+    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}};
+    for (auto [oi, kind] : kinds) {
+        gvdwriter::ObjectDefinition def;
+        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : VALUES;
+        def.flags2 = 0x8;
+        if (oi != B) def.qualifiers[0] = QUAL & 0x7FFF;
+        if (oi == A) {
+            gvdwriter::AnimDirection dir;
+            dir.frames = {800};
+            def.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, dir)});
+        }
+        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
+    }
+    DataWriter objects;
+    gvdwriter::writeObjectInfos(objects, infos);
+    d.objectInfos = objects.bytes;
+    DataWriter bank;
+    writeImageBankBody(bank, 801, {solidImage(800, 4, 4, 0, 0, 0xFFFF0000)});
+    d.imageBank = bank.bytes;
+}
+
+TEST(ActiveActions, ColourReplacementsApplyInOrderAndKeepTheirRecords) {
+    constexpr uint32_t RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000;  // as games give them, red low
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 0), expr(1)})},
+            {action(2, 84, A, {eventparam::colour(RED), eventparam::colour(GREEN)}),
+             action(2, 84, A, {eventparam::colour(GREEN), eventparam::colour(BLUE)}),
+             action(2, 84, A, {eventparam::colour(GREEN), eventparam::colour(BLUE)}),
+             action(-1, 3, -1, {eventparam::shortValue(50, 0), expr(2)})});
+    CommonFrame f(w, 1, 0, 0, redActive);
+    ASSERT_NE(f.run, nullptr);
+    f.run->rhApp->getGlobalValueAt(0)->forceInt(1);  // runs once, in the next loop
+    f.tick();
+    CImage* image = f.run->rhApp->imageBank->getImageFromHandle(800);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->hasData);
+    ASSERT_NE(image->replacedColors, nullptr);
+    EXPECT_EQ(image->replacedColors->size(), 2u);  // the repeat of the last one changes no pixel
+    const uint8_t* p = image->data.data();
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 0, 255}));
 }
 
 }  // namespace
