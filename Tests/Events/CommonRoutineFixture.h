@@ -50,14 +50,21 @@ public:
     CObject* first = nullptr;
     CObject* second = nullptr;
     std::vector<bool> stopOnly;  // per raised collision: whether only the stop actions were to run
+    std::function<void(CRun&, CObject*)> onTurn;  // after each object's turn
     void handleObject(CRun& run, CObject* ho) override {
         CEventLoopParts::handleObject(run, ho);
+        if (onTurn) onTurn(run, ho);
         if (ho != first || second == nullptr || !colliding || !colliding()) return;
         CEventProgram* prog = run.rhEvtProg;
         prog->rhCurParam[0] = second->hoOi;
         prog->rh1stObjectNumber = second->hoNumber;
         prog->handle_Event(first, evrec::makeCode(first->hoType, -14));
         stopOnly.push_back(prog->rh3DoStop);
+    }
+    // Raises the object's condition n with the parameter, as the object model does.
+    static void raise(CRun& run, CObject* ho, int n, int32_t param) {
+        run.rhEvtProg->rhCurParam[0] = param;
+        run.rhEvtProg->handle_Event(ho, evrec::makeCode(ho->hoType, n));
     }
 };
 

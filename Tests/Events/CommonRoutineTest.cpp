@@ -463,3 +463,87 @@ TEST(ActiveActions, ColourReplacementsApplyInOrderAndKeepTheirRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+EventRecord setGlobalTo(int32_t v) { return action(-1, 3, -1, {eventparam::shortValue(50, 0), expr(v)}); }
+EventRecord addGlobalOf(int32_t v) { return action(-1, 5, -1, {eventparam::shortValue(50, 0), expr(v)}); }
+
+struct RaisedCase {
+    const char* name;
+    EventRecord head;
+    int n;          // the condition raised from the first object of A's turn, each loop
+    int32_t param;  // its parameter
+    std::function<void(CObject*)> set;
+    std::vector<int32_t> runs;  // global 0 after each of three loops
+};
+
+TEST(CommonTriggers, BorderPathAndNamedNodeTriggers) {
+    EventRecord enters = objectevent::entersFrame(2, A, 5);
+    enters.identifier = 4;
+    EventRecord named = condition(2, -35, A, {textExpr(u"gate")});
+    auto nothing = [](CObject*) {};
+    auto gate = [](CObject* ho) { ho->hoMT_NodeName = std::make_unique<std::u16string>(u"gate"); };
+    auto gateUpper = [](CObject* ho) { ho->hoMT_NodeName = std::make_unique<std::u16string>(u"Gate"); };
+    const std::vector<RaisedCase> cases = {
+        {"entering by a side of the mask, once while it goes on", enters, -11, 1, nothing, {1, 1, 1}},
+        {"entering by a side the mask lacks", enters, -11, 2, nothing, {0, 0, 0}},
+        {"a path node, every time", condition(2, -20, A), -20, 0, nothing, {1, 2, 3}},
+        {"the end of the path", condition(2, -21, A), -21, 0, nothing, {1, 2, 3}},
+        {"a node of that name", named, -35, 0, gate, {1, 2, 3}},
+        {"names are case-sensitive", named, -35, 0, gateUpper, {0, 0, 0}},
+        {"a node without a name", named, -35, 0, nothing, {0, 0, 0}},
+    };
+    for (const RaisedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({c.head}, {addGlobalOf(1), addValue(A, 0, 1)});
+        CommonFrame f(w, 2, 0, 0);
+        ASSERT_NE(f.run, nullptr);
+        CObject* first = f.objects(A)[0];
+        c.set(first);
+        f.parts.onTurn = [&](CRun& run, CObject* ho) {
+            if (ho == first) CollisionParts::raise(run, ho, c.n, c.param);
+        };
+        f.run->rhApp->getGlobalValueAt(0)->forceInt(0);
+        f.clearValues();
+        std::vector<int32_t> runs;
+        for (int i = 0; i < 3; i++) {
+            f.tick();
+            runs.push_back(f.run->rhApp->getGlobalValueAt(0)->getInt());
+        }
+        EXPECT_EQ(runs, c.runs);
+        // Only the object that raised it took part.
+        EXPECT_EQ(CommonFrame::value(f.objects(A)[1]), 0);
+    }
+}
+
+TEST(CommonTriggers, LastObjectDestroyedPlainAndByQualifier) {
+    struct Case {
+        const char* name;
+        int oi;
+        int counters;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last of the type", A, 2, 1},
+        {"a qualifier whose other type has objects left", QUAL, 2, 0},
+        {"a qualifier whose last object goes", QUAL, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        // Global 1 starts the destruction once the frame is handed over.
+        w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})}, {action(2, 24, A)});
+        w.event({condition(2, -33, c.oi)}, {addGlobalOf(1)});
+        CommonFrame f(w, 3, 0, c.counters);
+        ASSERT_NE(f.run, nullptr);
+        ASSERT_EQ(f.objects(A).size(), 3u);
+        f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+        f.tick();
+        EXPECT_TRUE(f.objects(A).empty());
+        EXPECT_EQ(f.run->rhApp->getGlobalValueAt(0)->getInt(), c.expected);
+    }
+}
+
+}  // namespace
