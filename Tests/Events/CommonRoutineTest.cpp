@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CCommonRoutines.h"
+#include "CBkd2.h"
 #include "CLayer.h"
 #include "CRunFrame.h"
 #include "CImage.h"
@@ -544,6 +545,36 @@ TEST(CommonTriggers, LastObjectDestroyedPlainAndByQualifier) {
         EXPECT_TRUE(f.objects(A).empty());
         EXPECT_EQ(f.run->rhApp->getGlobalValueAt(0)->getInt(), c.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActiveActions, PasteLaysTheImageIntoTheLayerAsAnObstacle) {
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})},
+            {action(2, 80, A, {eventparam::obstacle(1)})});
+    CommonFrame f(w, 1, 0, 0, [](AppDescription& d) {
+        redActive(d);
+        d.frames[0].layers = std::vector<LayerRecord>(1);
+    });
+    ASSERT_NE(f.run, nullptr);
+    ASSERT_FALSE(f.run->rhFrame->layers.empty());
+    CObject* a = f.objects(A)[0];
+    CRun::setXPosition(a, 100), CRun::setYPosition(a, 100);
+    f.tick();
+    f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+    f.tick();
+    const CLayer& layer = *f.run->rhFrame->layers[0];
+    ASSERT_NE(layer.pBkd2, nullptr);
+    ASSERT_EQ(layer.pBkd2->size(), 1);
+    const auto* b = static_cast<const CBkd2*>(layer.pBkd2->get(0));
+    EXPECT_EQ(b->img, 800);
+    EXPECT_EQ(b->x, 100);
+    EXPECT_EQ(b->y, 100);
+    EXPECT_EQ(b->obstacleType, 1);
+    EXPECT_EQ(f.objects(A).size(), 1u);  // the active stays
 }
 
 }  // namespace
