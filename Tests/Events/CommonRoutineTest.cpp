@@ -223,14 +223,26 @@ TEST(CommonActions, ValuesFlagsAndStrings) {
 }
 
 TEST(CommonActions, SpreadGivesConsecutiveValuesInSelectionOrder) {
-    EventProgramWriter w;
-    w.event({always()}, {action(2, 34, A, {eventparam::valueNumber(4), expr(10), eventparam::raw(26, {0, 0, 0, 0})})});
-    CommonFrame f(w, 5, 0, 0);
-    ASSERT_NE(f.run, nullptr);
-    f.tick();
-    std::vector<int32_t> spread;
-    for (CObject* ho : f.chain(A)) spread.push_back(CommonFrame::value(ho, 4));
-    EXPECT_EQ(spread, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    struct Case {
+        const char* name;
+        EventParam number;
+        int slot;  // the value that receives them
+    };
+    const std::vector<Case> cases = {
+        {"value 4", eventparam::valueNumber(4), 4},
+        {"a number by expression beyond 25 is 25", eventparam::expression(53, 0, number(30)), 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({always()}, {action(2, 34, A, {c.number, expr(10), eventparam::raw(26, {0, 0, 0, 0})})});
+        CommonFrame f(w, 5, 0, 0);
+        ASSERT_NE(f.run, nullptr);
+        f.tick();
+        std::vector<int32_t> spread;
+        for (CObject* ho : f.chain(A)) spread.push_back(CommonFrame::value(ho, c.slot));
+        EXPECT_EQ(spread, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    }
 }
 
 TEST(CommonActions, DestroyTwiceInOneLoopDestroysOnce) {
@@ -575,6 +587,47 @@ TEST(ActiveActions, PasteLaysTheImageIntoTheLayerAsAnObstacle) {
     EXPECT_EQ(b->y, 100);
     EXPECT_EQ(b->obstacleType, 1);
     EXPECT_EQ(f.objects(A).size(), 1u);  // the active stays
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int16_t T = 4;  // a text type
+
+// The frame's types and a text type, with one text placed at the frame's start.
+void withText(AppDescription& d) {
+    std::vector<gvdwriter::ObjectInfo> infos;
+    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}, {T, 3}};
+    for (auto [oi, kind] : kinds) {
+        gvdwriter::ObjectDefinition def;
+        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : kind == 3 ? eventlink::SPRITES | VALUES : VALUES;
+        def.flags2 = 0x8;
+        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
+    }
+    DataWriter objects;
+    gvdwriter::writeObjectInfos(objects, infos);
+    d.objectInfos = objects.bytes;
+    d.frames[0].levelObjects->push_back({40, T, 5, 5, 0, 0, 0});
+}
+
+TEST(CommonActions, DestroyHidesAFrameStartTextAndDestroysAMadeOne) {
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})}, {action(3, 24, T)});
+    CommonFrame f(w, 1, 0, 0, withText);
+    ASSERT_NE(f.run, nullptr);
+    ASSERT_EQ(f.objects(T).size(), 1u);
+    CObject* atStart = f.objects(T)[0];
+    int32_t n = f.run->f_CreateObject(-1, T, 50, 50, 0, 0, -1, -1);
+    ASSERT_GE(n, 0);
+    f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+    f.tick();
+    f.tick();
+    std::vector<CObject*> texts = f.objects(T);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], atStart);
+    EXPECT_NE(atStart->hoFlags & CObject::HOF_HIDDEN, 0);
+    EXPECT_EQ(atStart->hoFlags & CObject::HOF_DESTROYED, 0);
 }
 
 }  // namespace
