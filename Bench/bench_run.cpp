@@ -20,6 +20,9 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// The allocations made so far, for the benchmarks that check that a steady tick makes none.
+long benchAllocationCount() { return allocations.load(std::memory_order_relaxed); }
+
 void* operator new(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;

@@ -7,6 +7,7 @@
 
 #include "CAnimHeader.h"
 #include "CCommonRoutines.h"
+#include "CommonRoutineSupport.h"
 #include "CEventProgram.h"
 #include "CImage.h"
 #include "CImageBank.h"
@@ -24,13 +25,6 @@ constexpr int32_t EFFECT_BLEND = 1;
 constexpr int32_t EFFECT_COEFFICIENTS = 0x1000;
 constexpr int32_t ACTIVE_SPRITE_PASTE = 1;
 
-CObject* actionObject(tagEVT act, CRun* rh) {
-    return rh->rhEvtProg != nullptr ? rh->rhEvtProg->get_ActionObjects(act) : nullptr;
-}
-int32_t intParam(CRun* rh, tagEVT act, int n) {
-    tagEVP p = act.param(n);
-    return p ? rh->get_EventExpressionInt(p) : 0;
-}
 int32_t clampByte(int64_t v, int64_t top = 255) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, top)); }
 uint32_t colourParam(CRun* rh, tagEVT act, int n) {
     tagEVP p = act.param(n);

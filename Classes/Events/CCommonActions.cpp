@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CCommonRoutines.h"
+#include "CommonRoutineSupport.h"
 #include "CEventProgram.h"
 #include "CLayer.h"
 #include "CMoveBullet.h"
@@ -36,15 +37,6 @@ constexpr int16_t SHOOT_CREATION_FLAGS = 3;
 constexpr int SHOOT_LO = tagPPA::SIZE, SHOOT_OI = tagPPA::SIZE + 2, SHOOT_SPEED = tagPPA::SIZE + 8;
 constexpr int32_t LAYER_SHOWN_MASK = 0x20010, LAYER_SHOWN = 0x10;
 
-CObject* actionObject(tagEVT act, CRun* rh) {
-    return rh->rhEvtProg != nullptr ? rh->rhEvtProg->get_ActionObjects(act) : nullptr;
-}
-int16_t shortData(tagEVP p) { return p && p.dataSize() >= 2 ? p.readShort(0) : 0; }
-int32_t intData(tagEVP p) { return p && p.dataSize() >= 4 ? p.readInt(0) : 0; }
-int32_t intParam(CRun* rh, tagEVT act, int n) {
-    tagEVP p = act.param(n);
-    return p ? rh->get_EventExpressionInt(p) : 0;
-}
 // A parameter given by its own code's data, or else by an expression.
 int32_t numberOrExpression(CRun* rh, tagEVP p, int16_t dataCode) {
     if (!p) return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CCommonRoutines.h"
+#include "CommonRoutineSupport.h"
 #include "CEventProgram.h"
 #include "CFontInfo.h"
 #include "CObject.h"
@@ -26,9 +27,6 @@ constexpr int32_t MVTYPE_PATH = 5;
 constexpr uint16_t EVENTFLAG_ENTERED = 1, EVENTFLAG_LEAVING = 2;
 constexpr int32_t VALUES = 26, STRINGS = 10;
 
-bool negated(tagEVT cnd) { return (cnd.evtFlags2() & EVFLAG2_NOT) != 0; }
-int16_t shortData(tagEVP p) { return p && p.dataSize() >= 2 ? p.readShort(0) : 0; }
-int32_t intData(tagEVP p) { return p && p.dataSize() >= 4 ? p.readInt(0) : 0; }
 
 // The walker: keeps the objects whose test (inverted when `negate`) holds; true when any is kept.
 template <typename Test>

@@ -50,8 +50,10 @@ public:
     CObject* first = nullptr;
     CObject* second = nullptr;
     std::vector<bool> stopOnly;  // per raised collision: whether only the stop actions were to run
+    std::function<void(CRun&, CObject*)> onTurn;  // after each object's turn
     void handleObject(CRun& run, CObject* ho) override {
         CEventLoopParts::handleObject(run, ho);
+        if (onTurn) onTurn(run, ho);
         if (ho != first || second == nullptr || !colliding || !colliding()) return;
         CEventProgram* prog = run.rhEvtProg;
         prog->rhCurParam[0] = second->hoOi;
@@ -59,12 +61,19 @@ public:
         prog->handle_Event(first, evrec::makeCode(first->hoType, -14));
         stopOnly.push_back(prog->rh3DoStop);
     }
+    // Raises the object's condition n with the parameter, as the object model does.
+    static void raise(CRun& run, CObject* ho, int n, int32_t param) {
+        run.rhEvtProg->rhCurParam[0] = param;
+        run.rhEvtProg->handle_Event(ho, evrec::makeCode(ho->hoType, n));
+    }
 };
 
 struct CommonFrame {
     // `nA` actives of A, `nB` of B and `nC` counters, at (10 i, 10 i).
-    explicit CommonFrame(EventProgramWriter program, int nA = 3, int nB = 1, int nC = 2) {
+    explicit CommonFrame(EventProgramWriter program, int nA = 3, int nB = 1, int nC = 2,
+                         std::function<void(AppDescription&)> adjust = {}) {
         eventlink::LinkFrame f;
+        f.adjust = std::move(adjust);
         f.types = {{A, 2, ACTIVE_FLAGS, {QUAL & 0x7FFF}}, {B, 2, ACTIVE_FLAGS, {}}, {C, 7, VALUES, {QUAL & 0x7FFF}}};
         int k = 0;
         for (int i = 0; i < nA; i++, k++) f.objects.push_back({10 + k, A, 10 * k, 10 * k, 0, 0, 0});

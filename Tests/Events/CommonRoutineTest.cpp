@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "CCommonRoutines.h"
+#include "CBkd2.h"
 #include "CLayer.h"
 #include "CRunFrame.h"
+#include "CImage.h"
+#include "CImageBank.h"
+#include "CRunApp.h"
+#include "ImageWriter.h"
+#include "ObjectWriter.h"
 #include "Events/CommonRoutineFixture.h"
 
 namespace {
@@ -217,14 +223,26 @@ TEST(CommonActions, ValuesFlagsAndStrings) {
 }
 
 TEST(CommonActions, SpreadGivesConsecutiveValuesInSelectionOrder) {
-    EventProgramWriter w;
-    w.event({always()}, {action(2, 34, A, {eventparam::valueNumber(4), expr(10), eventparam::raw(26, {0, 0, 0, 0})})});
-    CommonFrame f(w, 5, 0, 0);
-    ASSERT_NE(f.run, nullptr);
-    f.tick();
-    std::vector<int32_t> spread;
-    for (CObject* ho : f.chain(A)) spread.push_back(CommonFrame::value(ho, 4));
-    EXPECT_EQ(spread, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    struct Case {
+        const char* name;
+        EventParam number;
+        int slot;  // the value that receives them
+    };
+    const std::vector<Case> cases = {
+        {"value 4", eventparam::valueNumber(4), 4},
+        {"a number by expression beyond 25 is 25", eventparam::expression(53, 0, number(30)), 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({always()}, {action(2, 34, A, {c.number, expr(10), eventparam::raw(26, {0, 0, 0, 0})})});
+        CommonFrame f(w, 5, 0, 0);
+        ASSERT_NE(f.run, nullptr);
+        f.tick();
+        std::vector<int32_t> spread;
+        for (CObject* ho : f.chain(A)) spread.push_back(CommonFrame::value(ho, c.slot));
+        EXPECT_EQ(spread, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    }
 }
 
 TEST(CommonActions, DestroyTwiceInOneLoopDestroysOnce) {
@@ -406,6 +424,210 @@ TEST(CommonActions, SetPositionAndLookAt) {
     EXPECT_EQ(a->hoX, 300);
     EXPECT_EQ(a->hoY, 40);
     EXPECT_EQ(b->roc->rcDir, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Type A shows image 800, a 4 x 4 block of one colour, in animation 0.
+void redActive(AppDescription& d) {
+    std::vector<gvdwriter::ObjectInfo> infos;
+    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}};
+    for (auto [oi, kind] : kinds) {
+        gvdwriter::ObjectDefinition def;
+        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : VALUES;
+        def.flags2 = 0x8;
+        if (oi != B) def.qualifiers[0] = QUAL & 0x7FFF;
+        if (oi == A) {
+            gvdwriter::AnimDirection dir;
+            dir.frames = {800};
+            def.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, dir)});
+        }
+        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
+    }
+    DataWriter objects;
+    gvdwriter::writeObjectInfos(objects, infos);
+    d.objectInfos = objects.bytes;
+    DataWriter bank;
+    writeImageBankBody(bank, 801, {solidImage(800, 4, 4, 0, 0, 0xFFFF0000)});
+    d.imageBank = bank.bytes;
+}
+
+TEST(ActiveActions, ColourReplacementsApplyInOrderAndKeepTheirRecords) {
+    constexpr uint32_t RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000;  // as games give them, red low
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 0), expr(1)})},
+            {action(2, 84, A, {eventparam::colour(RED), eventparam::colour(GREEN)}),
+             action(2, 84, A, {eventparam::colour(GREEN), eventparam::colour(BLUE)}),
+             action(2, 84, A, {eventparam::colour(GREEN), eventparam::colour(BLUE)}),
+             action(-1, 3, -1, {eventparam::shortValue(50, 0), expr(2)})});
+    CommonFrame f(w, 1, 0, 0, redActive);
+    ASSERT_NE(f.run, nullptr);
+    f.run->rhApp->getGlobalValueAt(0)->forceInt(1);  // runs once, in the next loop
+    f.tick();
+    CImage* image = f.run->rhApp->imageBank->getImageFromHandle(800);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->hasData);
+    ASSERT_NE(image->replacedColors, nullptr);
+    EXPECT_EQ(image->replacedColors->size(), 2u);  // the repeat of the last one changes no pixel
+    const uint8_t* p = image->data.data();
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+EventRecord setGlobalTo(int32_t v) { return action(-1, 3, -1, {eventparam::shortValue(50, 0), expr(v)}); }
+EventRecord addGlobalOf(int32_t v) { return action(-1, 5, -1, {eventparam::shortValue(50, 0), expr(v)}); }
+
+struct RaisedCase {
+    const char* name;
+    EventRecord head;
+    int n;          // the condition raised from the first object of A's turn, each loop
+    int32_t param;  // its parameter
+    std::function<void(CObject*)> set;
+    std::vector<int32_t> runs;  // global 0 after each of three loops
+};
+
+TEST(CommonTriggers, BorderPathAndNamedNodeTriggers) {
+    EventRecord enters = objectevent::entersFrame(2, A, 5);
+    enters.identifier = 4;
+    EventRecord named = condition(2, -35, A, {textExpr(u"gate")});
+    auto nothing = [](CObject*) {};
+    auto gate = [](CObject* ho) { ho->hoMT_NodeName = std::make_unique<std::u16string>(u"gate"); };
+    auto gateUpper = [](CObject* ho) { ho->hoMT_NodeName = std::make_unique<std::u16string>(u"Gate"); };
+    const std::vector<RaisedCase> cases = {
+        {"entering by a side of the mask, once while it goes on", enters, -11, 1, nothing, {1, 1, 1}},
+        {"entering by a side the mask lacks", enters, -11, 2, nothing, {0, 0, 0}},
+        {"a path node, every time", condition(2, -20, A), -20, 0, nothing, {1, 2, 3}},
+        {"the end of the path", condition(2, -21, A), -21, 0, nothing, {1, 2, 3}},
+        {"a node of that name", named, -35, 0, gate, {1, 2, 3}},
+        {"names are case-sensitive", named, -35, 0, gateUpper, {0, 0, 0}},
+        {"a node without a name", named, -35, 0, nothing, {0, 0, 0}},
+    };
+    for (const RaisedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({c.head}, {addGlobalOf(1), addValue(A, 0, 1)});
+        CommonFrame f(w, 2, 0, 0);
+        ASSERT_NE(f.run, nullptr);
+        CObject* first = f.objects(A)[0];
+        c.set(first);
+        f.parts.onTurn = [&](CRun& run, CObject* ho) {
+            if (ho == first) CollisionParts::raise(run, ho, c.n, c.param);
+        };
+        f.run->rhApp->getGlobalValueAt(0)->forceInt(0);
+        f.clearValues();
+        std::vector<int32_t> runs;
+        for (int i = 0; i < 3; i++) {
+            f.tick();
+            runs.push_back(f.run->rhApp->getGlobalValueAt(0)->getInt());
+        }
+        EXPECT_EQ(runs, c.runs);
+        // Only the object that raised it took part.
+        EXPECT_EQ(CommonFrame::value(f.objects(A)[1]), 0);
+    }
+}
+
+TEST(CommonTriggers, LastObjectDestroyedPlainAndByQualifier) {
+    struct Case {
+        const char* name;
+        int oi;
+        int counters;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last of the type", A, 2, 1},
+        {"a qualifier whose other type has objects left", QUAL, 2, 0},
+        {"a qualifier whose last object goes", QUAL, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        // Global 1 starts the destruction once the frame is handed over.
+        w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})}, {action(2, 24, A)});
+        w.event({condition(2, -33, c.oi)}, {addGlobalOf(1)});
+        CommonFrame f(w, 3, 0, c.counters);
+        ASSERT_NE(f.run, nullptr);
+        ASSERT_EQ(f.objects(A).size(), 3u);
+        f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+        f.tick();
+        EXPECT_TRUE(f.objects(A).empty());
+        EXPECT_EQ(f.run->rhApp->getGlobalValueAt(0)->getInt(), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActiveActions, PasteLaysTheImageIntoTheLayerAsAnObstacle) {
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})},
+            {action(2, 80, A, {eventparam::obstacle(1)})});
+    CommonFrame f(w, 1, 0, 0, [](AppDescription& d) {
+        redActive(d);
+        d.frames[0].layers = std::vector<LayerRecord>(1);
+    });
+    ASSERT_NE(f.run, nullptr);
+    ASSERT_FALSE(f.run->rhFrame->layers.empty());
+    CObject* a = f.objects(A)[0];
+    CRun::setXPosition(a, 100), CRun::setYPosition(a, 100);
+    f.tick();
+    f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+    f.tick();
+    const CLayer& layer = *f.run->rhFrame->layers[0];
+    ASSERT_NE(layer.pBkd2, nullptr);
+    ASSERT_EQ(layer.pBkd2->size(), 1);
+    const auto* b = static_cast<const CBkd2*>(layer.pBkd2->get(0));
+    EXPECT_EQ(b->img, 800);
+    EXPECT_EQ(b->x, 100);
+    EXPECT_EQ(b->y, 100);
+    EXPECT_EQ(b->obstacleType, 1);
+    EXPECT_EQ(f.objects(A).size(), 1u);  // the active stays
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int16_t T = 4;  // a text type
+
+// The frame's types and a text type, with one text placed at the frame's start.
+void withText(AppDescription& d) {
+    std::vector<gvdwriter::ObjectInfo> infos;
+    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}, {T, 3}};
+    for (auto [oi, kind] : kinds) {
+        gvdwriter::ObjectDefinition def;
+        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : kind == 3 ? eventlink::SPRITES | VALUES : VALUES;
+        def.flags2 = 0x8;
+        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
+    }
+    DataWriter objects;
+    gvdwriter::writeObjectInfos(objects, infos);
+    d.objectInfos = objects.bytes;
+    d.frames[0].levelObjects->push_back({40, T, 5, 5, 0, 0, 0});
+}
+
+TEST(CommonActions, DestroyHidesAFrameStartTextAndDestroysAMadeOne) {
+    EventProgramWriter w;
+    w.event({always(), condition(-1, -8, -1, {eventparam::shortValue(50, 1), expr(1)})}, {action(3, 24, T)});
+    CommonFrame f(w, 1, 0, 0, withText);
+    ASSERT_NE(f.run, nullptr);
+    ASSERT_EQ(f.objects(T).size(), 1u);
+    CObject* atStart = f.objects(T)[0];
+    int32_t n = f.run->f_CreateObject(-1, T, 50, 50, 0, 0, -1, -1);
+    ASSERT_GE(n, 0);
+    f.run->rhApp->getGlobalValueAt(1)->forceInt(1);
+    f.tick();
+    f.tick();
+    std::vector<CObject*> texts = f.objects(T);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], atStart);
+    EXPECT_NE(atStart->hoFlags & CObject::HOF_HIDDEN, 0);
+    EXPECT_EQ(atStart->hoFlags & CObject::HOF_DESTROYED, 0);
 }
 
 }  // namespace

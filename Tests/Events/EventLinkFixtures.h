@@ -41,6 +41,8 @@ struct LinkFrame {
     // opening loop runs under it, the held-back objects are made and the program is linked again.
     bool fadeIn = false;
     std::optional<std::vector<LayerRecord>> layers;  // the writer's default when not given
+    // Changes the application before it is written (banks, definitions of its own).
+    std::function<void(AppDescription&)> adjust;
 };
 
 inline std::vector<uint8_t> objectInfos(const std::vector<LinkType>& types) {
@@ -77,6 +79,7 @@ struct LinkedRun {
         d.frames[0].layers = frame.layers;
         d.frames[0].events = program.body();
         if (frame.fadeIn) d.frames[0].fadeIn = std::vector<uint8_t>{1};
+        if (frame.adjust) frame.adjust(d);
         app = loadedApp(d);
         if (!app) return;
         app->startApplication();
