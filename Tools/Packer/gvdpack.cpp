@@ -881,10 +881,12 @@ bool readPositionParam(const json& p, EventParam& out, std::string& error) {
     const json& d = create ? p["create"] : p["position"];
     if (p.size() != 1 || !d.is_object()) return error = "a position parameter is {\"position\": {...}} or {\"create\": {...}}", false;
     static const char* const fields[] = {"parent", "x", "y", "flags", "distance", "angle", "directions", "layer", "object"};
-    for (const auto& [key, value] : d.items())
+    for (const auto& item : d.items()) {
+        const std::string& key = item.key();
         if (std::find_if(std::begin(fields), std::end(fields), [&](const char* f) { return key == f; }) == std::end(fields) ||
             (key == "object" && !create))
             return error = "unknown field " + key + " of a position", false;
+    }
     long long parent = -1, x = 0, y = 0, flags = 0, distance = 0, angle = 0, directions = 1, layer = 1, object = 0;
     auto field = [&](const char* name, long long min, long long max, long long& v, const std::string& range) {
         if (!d.contains(name)) return true;
