@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int16_t PARENT = 1, MADE = 2;
+constexpr int16_t MADE_LEVEL_OBJECT = 2;  // the frame's level object of MADE
 constexpr int PARENTS = 1000;
 constexpr int CROWD = 10000;
 
@@ -50,7 +51,7 @@ struct CreateBench {
         events.event({condition(OBJ_SYSTEM, -2)}, {action(OBJ_CREATE, 0, -1, {eventparam::create(atParent, MADE)})});
         description.frames[0].events = events.body();
         description.frames[0].levelObjects =
-            std::vector<LevelObjectRecord>{{1, PARENT, 0, 0, 0, 0, 0}, {2, MADE, 0, 0, 0, 0, 0}};
+            std::vector<LevelObjectRecord>{{1, PARENT, 0, 0, 0, 0, 0}, {MADE_LEVEL_OBJECT, MADE, 0, 0, 0, 0, 0}};
         data = writeApplication(description);
         app = CRunApp::initWithFile(CFile::initWithBytes(data.data(), static_cast<int32_t>(data.size())));
         if (!app || !app->load()) return;
@@ -104,7 +105,8 @@ void createDirectly(benchmark::State& state) {
     }
     int32_t made = 0;
     for (auto _ : state) {
-        for (int i = 0; i < PARENTS; i++) bench.run->f_CreateObject(-1, MADE, i + 3, i, 0, 0, 0, -1);
+        // The call the action makes: the level object linking gave the creation, the parent's layer.
+        for (int i = 0; i < PARENTS; i++) bench.run->f_CreateObject(MADE_LEVEL_OBJECT, MADE, i + 3, i, 0, 0, 0, -1);
         state.PauseTiming();
         made = bench.run->rhNObjects - PARENTS;
         bench.clear();

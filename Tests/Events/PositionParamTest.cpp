@@ -6,6 +6,8 @@
 #include "CRCom.h"
 #include "CRunFrame.h"
 #include "Events/EventLinkFixtures.h"
+#include "ImageWriter.h"
+#include "Objects/ObjectTableFixtures.h"
 #include "PositionParam.h"
 
 using namespace eventlink;
@@ -200,6 +202,63 @@ TEST(PositionParam, ParentPointTestedAgainstTheKillZone) {
     f.newActionRun();
     EXPECT_FALSE(resolvePositionParam(f.run, outside.ppa(), PPA_TESTKILL, info));
     EXPECT_EQ(info.x, 801);
+}
+
+}  // namespace
+
+namespace {
+
+using objecttable::PlayedApp;
+using objecttable::Type;
+using objecttable::frameOf;
+
+// From the action point of the image the parent shows, as turned and scaled, to its hot spot.
+TEST(PositionParam, FromTheParentsActionPoint) {
+    DataWriter bank;
+    ImageRecord image = solidImage(1, 20, 10, 3, 4);
+    image.xAP = 10, image.yAP = 2;
+    writeImageBankBody(bank, 2, {image});
+    gvdwriter::AnimDirection dir{0, 0, 0, 0, {1}};
+    Type shown{PARENT, gvdwriter::objtype::active, objecttable::MOVES | objecttable::ANIMS | objecttable::SPRITES, u"Shown"};
+    shown.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, dir)});
+    PlayedApp played({shown}, {frameOf({{10, PARENT, 50, 60, 0, 0, 0}})}, bank.bytes);
+    ASSERT_NE(played.run, nullptr);
+    CRun* run = played.run;
+    CObject* parent = played.object(0);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->roc->rcImage, 1);
+    int16_t index = -1;
+    for (size_t i = 0; i < run->rhOiList.size(); i++)
+        if (run->rhOiList[i] && run->rhOiList[i]->oilOi == PARENT) index = static_cast<int16_t>(i);
+    struct Case {
+        const char* what;
+        EventPosition pos;
+        float scale;
+        bool animated;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"action point", {PARENT, POSFLAG_ACTIONPOINT, 1, 1, 0, 0, 1, 2, 0}, 1.0f, true, 50 + 7 + 1, 60 - 2 + 1},
+        {"scaled by 2", {PARENT, POSFLAG_ACTIONPOINT, 0, 0, 0, 0, 1, 2, 0}, 2.0f, true, 50 + 14, 60 - 4},
+        // Distance 8 along direction 0 (the parent's 0 plus angle 0): 8 to the right.
+        {"and a distance", {PARENT, POSFLAG_ACTIONPOINT | POSFLAG_SLOPE, 0, 0, 8, 0, 1, 2, 0}, 1.0f, true, 50 + 7 + 8, 58},
+        {"no animation part", {PARENT, POSFLAG_ACTIONPOINT, 1, 1, 0, 0, 1, 2, 0}, 1.0f, false, 51, 61},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = eventparam::position(c.pos).data;
+        tagPPA ppa{bytes.data()};
+        ppa.setPosOiList(index);
+        parent->roc->rcScaleX = parent->roc->rcScaleY = c.scale;
+        uint32_t flags = parent->hoOEFlags;
+        if (!c.animated) parent->hoOEFlags &= ~CObject::OEFLAG_ANIMATIONS;
+        run->rhEvtProg->rh2ActionCount++;
+        run->rhEvtProg->rh2EventCount++;
+        CPositionInfo info;
+        EXPECT_TRUE(resolvePositionParam(run, ppa, 0, info)) << c.what;
+        EXPECT_EQ(info.x, c.x) << c.what;
+        EXPECT_EQ(info.y, c.y) << c.what;
+        parent->hoOEFlags = flags;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 // extension object of that name of the engine's table; the names used make the extension list. A
 // condition or action with "object": HANDLE of an extension object is one of its own, numbered as
 // the extension numbers them (from 0).
+// "object": "create" and "object": "players" (with "player") name the create-objects and players
+// objects, whose parameters add {"position"}, {"create"}, {"zone"} and {"keyMask"}.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -806,6 +808,8 @@ bool readJoystick(const json& f, FrameDescription& frame, std::string& error) {
 
 constexpr int SYSTEM = -1;              // the system object's type
 constexpr int SOUND = -2;               // the sound object's type
+constexpr int CREATE_OBJECTS = -5;      // the create-objects object's type
+constexpr int PLAYERS = -7;             // the players object's type
 constexpr int PARAM_SAMPLE = 6;
 constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
 constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
@@ -813,8 +817,15 @@ constexpr int MAX_NESTING = 64;         // parentheses, function arguments and n
 constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
 constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_NUMBER = 50,
               PARAM_GLOBAL_EXPRESSION = 52;
+// Zones and key masks: the routines read their data alone.
 // Condition counts of object types -7 to 9, as the dispatch tables of these types hold them.
 constexpr std::array<int, 17> CONDITION_COUNTS = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
+
+bool wholeIn(const json& v, long long min, long long max, long long& out) {
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return out >= min && out <= max;
+}
 
 // Arguments of the system functions by number; -1: no such function, -2: write it another way.
 int functionArguments(int number) {
@@ -917,6 +928,11 @@ private:
             }
             return n == 0 || closing("a function's argument list");
         }
+        if (t->is_object() && t->contains("players")) return playersOperand(*t);
+        if (t->is_object() && t->size() == 1 && t->contains("objects") && (*t)["objects"] == 0) {
+            out_.function(CREATE_OBJECTS, 0);
+            return true;
+        }
         if (t->is_string() && t->get<std::string>() == "-") {
             out_.sub();
             return operand(depth + 1);
@@ -926,6 +942,16 @@ private:
             return expression(depth + 1) && closing("\"(\"");
         }
         return fail("unexpected " + t->dump() + " where an operand is expected");
+    }
+
+    // A player's score (0), lives (1) or name (4): {"players": n, "player": 1 to 4}.
+    bool playersOperand(const json& t) {
+        long long n = -1, player = 0;
+        if (t.size() != 2 || !wholeIn(t["players"], 0, 4, n) || (n == 2 || n == 3) || !t.contains("player") ||
+            !wholeIn(t["player"], 1, 4, player))
+            return fail("a players expression is {\"players\": 0, 1 or 4, \"player\": 1 to 4}");
+        out_.function(PLAYERS, static_cast<int>(n), DataWriter().i16(static_cast<int>(player - 1)).bytes);
+        return true;
     }
 
     const json& tokens_;
@@ -955,31 +981,51 @@ bool readSoundParam(const json& p, EventParam& out, std::string& error) {
 }
 
 constexpr const char* PARAMETER_KINDS =
-    "a parameter is one of time, every, global, sound, click, zone, colour, position, expression, stringExpression or "
-    "globalExpression";
+    "a parameter is one of time, every, global, sound, click, zone, keyMask, colour, position, create, expression, "
+    "stringExpression or globalExpression";
 
-// A position: {"x", "y"} in the frame with its "layer" (from 1), or {"object", "x", "y"} from an
-// active's hot spot.
+// A position {"position": {...}}, or a creation {"create": {..., "object": handle}}: "parent" (an
+// object handle; left out, a place in the frame), "x", "y", "flags" (1 along the parent's direction,
+// 2 from its action point, 4 its direction, 8 no direction), "distance" and "angle" (with flag 1),
+// "directions" (a mask of the 32 directions, bit n for direction n) and "layer" (from 1).
 bool readPositionParam(const json& p, EventParam& out, std::string& error) {
-    if (!p.is_object()) return error = "a position is {\"object\", \"x\", \"y\", \"layer\"}", false;
-    EventPosition pos;
-    long long v = 0;
-    for (const auto& [key, value] : p.items()) {
-        if (key != "object" && key != "x" && key != "y" && key != "layer")
+    bool create = p.contains("create");
+    const json& d = create ? p["create"] : p["position"];
+    if (p.size() != 1 || !d.is_object()) return error = "a position parameter is {\"position\": {...}} or {\"create\": {...}}", false;
+    static const char* const fields[] = {"parent", "x", "y", "flags", "distance", "angle", "directions", "layer", "object"};
+    for (const auto& item : d.items()) {
+        const std::string& key = item.key();
+        if (std::find_if(std::begin(fields), std::end(fields), [&](const char* f) { return key == f; }) == std::end(fields) ||
+            (key == "object" && !create))
             return error = "unknown field " + key + " of a position", false;
-        if (!wholeIn(value, -32768, 32767, v)) return error = "a position's " + key + " goes from -32768 to 32767", false;
     }
-    if (p.contains("object") && p.contains("layer")) return error = "a position from an object takes the object's layer", false;
-    if (p.contains("object")) {
-        pos.parentOi = p["object"].get<int>();
-        pos.parentType = gvdwriter::objtype::active;
-    }
-    pos.x = p.value("x", 0);
-    pos.y = p.value("y", 0);
-    pos.layer = p.value("layer", 1) - 1;
-    constexpr int POSITION_NO_DIRECTION = 8;
-    pos.flags = POSITION_NO_DIRECTION;
-    out = eventparam::position(pos);
+    long long parent = -1, x = 0, y = 0, flags = 0, distance = 0, angle = 0, directions = 1, layer = 1, object = 0;
+    auto field = [&](const char* name, long long min, long long max, long long& v, const std::string& range) {
+        if (!d.contains(name)) return true;
+        if (!wholeIn(d[name], min, max, v)) return error = std::string(name) + " " + range, false;
+        return true;
+    };
+    if (!field("parent", 0, 0x7FFF, parent, "is an object handle from 0 to 32767") ||
+        !field("x", INT16_MIN, INT16_MAX, x, "is a 16-bit coordinate") || !field("y", INT16_MIN, INT16_MAX, y, "is a 16-bit coordinate") ||
+        !field("flags", 0, 15, flags, "go from 0 to 15") || !field("distance", INT16_MIN, INT16_MAX, distance, "is a 16-bit distance") ||
+        !field("angle", 0, 31, angle, "is a direction from 0 to 31") ||
+        !field("directions", 0, UINT32_MAX, directions, "is a mask of 32 bits") ||
+        !field("layer", 1, 0x7FFF, layer, "is a layer number from 1"))
+        return false;
+    if (create && (!d.contains("object") || !wholeIn(d["object"], 0, 0x7FFF, object)))
+        return error = "a creation needs the handle of its object, from 0 to 32767", false;
+    EventPosition pos;
+    pos.parentOi = static_cast<int>(parent);
+    pos.flags = static_cast<int>(flags);
+    pos.x = static_cast<int>(x), pos.y = static_cast<int>(y);
+    pos.slope = static_cast<int>(distance), pos.angle = static_cast<int>(angle);
+    pos.dirMask = static_cast<int32_t>(static_cast<uint32_t>(directions));
+    pos.layer = static_cast<int>(layer - 1);
+    // Linking reads the parent's type for qualifiers only, which descriptions do not name.
+    out = create ? eventparam::create(pos, static_cast<int>(object)) : eventparam::position(pos);
+    return true;
+}
+
     return true;
 }
 
@@ -1001,7 +1047,12 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
     }
     long long n = 0;
     if (p.contains("sound")) return readSoundParam(p, out, error);
-    if (p.contains("position")) return readPositionParam(p["position"], out, error);
+    if (p.contains("position") || p.contains("create")) return readPositionParam(p, out, error);
+    if (p.contains("keyMask")) {
+        if (p.size() != 1 || !wholeIn(p["keyMask"], 0, 255, n)) return error = "keyMask is a set of input bits from 0 to 255", false;
+        out = eventparam::keyMask(static_cast<int>(n));
+        return true;
+    }
     if (p.size() != 1) return error = PARAMETER_KINDS, false;
     if (p.contains("every")) {
         if (!wholeIn(p["every"], 1, INT32_MAX, n)) return error = "every is a period of milliseconds from 1", false;
@@ -1018,7 +1069,7 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
         std::array<long long, 4> v{};
         bool ok = z.is_array() && z.size() == 4;
         for (size_t i = 0; ok && i < 4; i++) ok = wholeIn(z[i], -32768, 32767, v[i]);
-        if (!ok) return error = "zone is [left, top, right, bottom], from -32768 to 32767", false;
+        if (!ok) return error = "a zone is [left, top, right, bottom], from -32768 to 32767", false;
         out = eventparam::zone(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
         return true;
     }
@@ -1046,11 +1097,32 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
 
 bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
 
+// A record of the create-objects object (conditions -1 to -23 but not -9 and -10, action 0) or of
+// the players object (conditions -2 to -6, actions 0 to 7 and 10), whose "player" goes from 1 to 4.
+bool readSystemObjectRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
+    bool create = r["object"] == "create";
+    long long number = r["number"].get<long long>();
+    bool known = create ? (condition ? number >= -23 && number <= -1 && number != -9 && number != -10 : number == 0)
+                        : (condition ? number >= -6 && number <= -2 : (number >= 0 && number <= 7) || number == 10);
+    if (!known)
+        return error = std::string("no ") + (create ? "create-objects " : "players ") + (condition ? "condition " : "action ") +
+                       std::to_string(number) + (create ? " (conditions -1 to -23 but not -9 and -10, action 0)"
+                                                        : " (conditions -2 to -6, actions 0 to 7 and 10)"), false;
+    long long player = 1;
+    if (create && r.contains("player")) return error = "only the players object's records name a player", false;
+    if (!create && (!r.contains("player") || !wholeIn(r["player"], 1, 4, player)))
+        return error = "a players record needs its player, from 1 to 4", false;
+    int type = create ? CREATE_OBJECTS : PLAYERS;
+    int oi = create ? -1 : static_cast<int>(player - 1);
+    out = condition ? ::condition(type, static_cast<int>(number), oi) : action(type, static_cast<int>(number), oi);
+    return readParams(r, unicode, out, error);
+}
+
 bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse& use, EventRecord& out,
                 std::string& error) {
     if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
     for (const auto& [key, value] : r.items())
-        if (key != "number" && key != "params" && key != "object")
+        if (key != "number" && key != "params" && key != "object" && key != "player")
             return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
     if (!r.contains("number") || !r["number"].is_number_integer())
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
@@ -1066,6 +1138,9 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
         out = condition ? ::condition(type, -(81 + n), static_cast<int>(oi)) : action(type, 80 + n, static_cast<int>(oi));
         return readParams(r, unicode, out, error);
     }
+    if (r.contains("object") && (r["object"] == "create" || r["object"] == "players"))
+        return readSystemObjectRecord(r, condition, unicode, out, error);
+    if (r.contains("player")) return error = "only the players object's records name a player", false;
     if (r.contains("object")) {
         // The system objects by name: type, last condition, last action.
         struct SystemObject {
@@ -1078,7 +1153,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
         for (const SystemObject& s : objects)
             if (r["object"] == s.name) o = &s;
         if (o == nullptr)
-            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", an extension object's handle or left out (the system object)", false;
+            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", \"create\", \"players\", an extension object's handle or left out (the system object)", false;
         if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
             return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
                            " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
