@@ -142,12 +142,6 @@ bool narrowAscii(const char16_t* chars, size_t length, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CIniLines
 
-std::u16string_view CIniLines::get(int32_t index) const {
-    if (index < 0 || index >= size()) return {};
-    const Span& span = lines_[static_cast<size_t>(index)];
-    return std::u16string_view(text_).substr(span.start, span.length);
-}
-
 CIniLines::Span CIniLines::append(std::u16string_view line) {
     // A line of this block itself is copied out first: packing or growing the block moves it.
     std::less<const char16_t*> before;

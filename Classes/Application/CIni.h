@@ -24,7 +24,11 @@ public:
     int32_t size() const { return static_cast<int32_t>(lines_.size()); }
     bool empty() const { return lines_.empty(); }
     // The line; empty for an index outside the list. Valid until the lines next change.
-    std::u16string_view get(int32_t index) const;
+    std::u16string_view get(int32_t index) const {
+        if (index < 0 || index >= size()) return {};
+        const Span& line = lines_[static_cast<size_t>(index)];
+        return {text_.data() + line.start, line.length};
+    }
     void add(std::u16string_view line) { addIndex(size(), line); }
     // Inserts before the index (clamped to 0..size).
     void addIndex(int32_t index, std::u16string_view line);
