@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppWriter.h"
+#include "BenchSupport.h"
 #include "CActExtension.h"
 #include "CCndExtension.h"
 #include "CEventProgram.h"
@@ -29,16 +30,8 @@
 
 namespace {
 
-// The application written into `bytes` (which it reads in place), playing its first frame: the frame
-// start linked the program.
-std::unique_ptr<CRunApp> playing(const AppDescription& d, std::vector<uint8_t>& bytes) {
-    bytes = writeApplication(d);
-    auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-    app->load();
-    app->startApplication();
-    app->playApplication(false);
-    return app;
-}
+// The frame start links the program.
+using bench::playing;
 
 // The system's "always", evaluated every tick.
 EventRecord alwaysEveryTick() {

@@ -90,7 +90,7 @@ void kindExpression(CRun* rh) {
 // ---- Extensions (types 32 to 127): common numbers as the kinds, the others forwarded to the
 // extension object with the run header's parameter readers.
 CRunExtension* extensionOf(CObject* ho) {
-    auto* host = dynamic_cast<CExtension*>(ho);
+    CExtension* host = ho != nullptr ? ho->extensionHost() : nullptr;
     return host != nullptr ? host->ext.get() : nullptr;
 }
 CCndExtension* conditionReader(CRun* rh, tagEVT cnd) {
@@ -147,9 +147,8 @@ void extensionExpression(CRun* rh) {
     int n = token.expNum();
     if (n < KIND_CONDITIONS) return runExpression(pick(commonRoutines().expressions, n), rh);
     CValue* value = nullptr;
-    auto* host = rh->rhEvtProg != nullptr
-                     ? dynamic_cast<CExtension*>(rh->rhEvtProg->get_ExpressionObjects(token.expOiList()))
-                     : nullptr;
+    CObject* ho = rh->rhEvtProg != nullptr ? rh->rhEvtProg->get_ExpressionObjects(token.expOiList()) : nullptr;
+    CExtension* host = ho != nullptr ? ho->extensionHost() : nullptr;
     if (host != nullptr && host->ext) {
         // The host's parameter reads start after this token; an expression of the same object
         // inside a parameter has its own.

@@ -65,22 +65,27 @@ bool CExtension::kill(bool fast) {
 // Handling and drawing
 
 void CExtension::handle() {
-    if ((hoOEFlags & OEFLAG_SPRITES) != 0) {
+    // The parts exist as the definition's flags ask (0x200 the sprite part, 0x10 the movement, 0x20
+    // the animation): the sprite part runs the others, else the movement animates, else the
+    // animation runs alone.
+    // Which parts there are is noted at the first tick, beside the extension object, so that a
+    // host without parts reads nothing else.
+    if (handleParts == PARTS_UNKNOWN)
+        handleParts = static_cast<uint8_t>((ros ? PART_SPRITE : 0) | (rom ? PART_MOVEMENT : 0) |
+                                           (roa ? PART_ANIMATION : 0) | (roc ? PART_COMMON : 0));
+    if ((handleParts & PART_SPRITE) != 0) {
         if (ros) ros->handle();
-    } else {
-        uint32_t parts = hoOEFlags & (OEFLAG_MOVEMENTS | OEFLAG_ANIMATIONS);
-        if ((parts & OEFLAG_MOVEMENTS) != 0) {
-            if (rom) rom->move();
-        } else if (parts == OEFLAG_ANIMATIONS) {
-            if (roa) roa->animate();
-        }
+    } else if ((handleParts & PART_MOVEMENT) != 0) {
+        if (rom) rom->move();
+    } else if ((handleParts & PART_ANIMATION) != 0) {
+        if (roa) roa->animate();
     }
     int32_t r = 0;
     if (!noHandle && ext) {
         r = ext->handleRunObject();
         if ((r & CRunExtension::REFLAG_ONESHOT) != 0) noHandle = true;
     }
-    if (roc && roc->rcChanged) {
+    if ((handleParts & PART_COMMON) != 0 && roc && roc->rcChanged) {
         roc->rcChanged = false;
         r |= CRunExtension::REFLAG_DISPLAY;
     }
@@ -180,7 +185,7 @@ double CExtension::callMovement(CObject* hoPtr, int32_t action, double param) {
 }
 
 CValue* CExtension::callExpression(CObject* hoPtr, int32_t expression, int32_t param) {
-    auto* other = dynamic_cast<CExtension*>(hoPtr);
+    CExtension* other = hoPtr != nullptr ? hoPtr->extensionHost() : nullptr;
     if (other == nullptr) return nullptr;
     other->privateData = param;
     return other->expression(expression);

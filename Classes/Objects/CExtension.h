@@ -26,6 +26,8 @@ public:
     // when the type has none (the run header then drops the host).
     void initWithType(int32_t type, CRun* run);
 
+    CExtension* extensionHost() override { return this; }
+
     // The object operations, forwarded to the extension object.
     void initObject(CObjectCommon* oc, CCreateObjectInfo* cob) override;
     void handle() override;
@@ -86,6 +88,10 @@ public:
     // The extension object of the type, owned; released once, by the host's destruction.
     std::unique_ptr<CRunExtension> ext;
     bool noHandle = false;     // handleRunObject answered REFLAG_ONESHOT
+    // The parts handle runs, noted at its first call (the run header makes them before).
+    static constexpr uint8_t PART_SPRITE = 0x1, PART_MOVEMENT = 0x2, PART_ANIMATION = 0x4, PART_COMMON = 0x8,
+                             PARTS_UNKNOWN = 0x80;
+    uint8_t handleParts = PARTS_UNKNOWN;
     int32_t privateData = 0;   // the definition's private value, then the user value
     int32_t objectCount = 0;   // next index of getNextObject in the object table
     int32_t objectNumber = 0;  // live objects answered so far

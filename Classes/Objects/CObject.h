@@ -19,6 +19,7 @@
 #include "IDrawable.h"
 
 class CCreateObjectInfo;
+class CExtension;
 class CFontInfo;
 class CMask;
 class CObjInfo;
@@ -66,6 +67,9 @@ public:
     void spriteDraw(CRenderer* renderer, CSprite* sprite, CImageBank* bank, int32_t x, int32_t y) override {}
     void spriteKill(CSprite* sprite) override {}
     CMask* spriteGetMask() override { return nullptr; }
+
+    // The object as the host of an extension object; null for the other kinds.
+    virtual CExtension* extensionHost() { return nullptr; }
 
     // Font of the kinds that show text: the font the object draws with (it stays the object's; null
     // for none), and a new one with the rectangle the text is to take (null keeps the rectangle).

@@ -93,7 +93,7 @@ template <typename Call>
 void forEachExtensionObject(CRun& run, Call call) {
     for (CObject* ho : run.rhObjectList) {
         if (ho == nullptr || ho->hoType < OBJ_EXTENSION) continue;
-        if (auto* host = dynamic_cast<CExtension*>(ho); host != nullptr && host->ext) call(*host->ext);
+        if (CExtension* host = ho->extensionHost(); host != nullptr && host->ext) call(*host->ext);
     }
 }
 }  // namespace

@@ -233,6 +233,27 @@ TEST_F(ExtensionHost, ExpressionParametersAreReadInOrderAndNotPastTheLast) {
     }
 }
 
+TEST_F(ExtensionHost, AParameterTheExtensionDoesNotReadIsNotEvaluated) {
+    // The second parameter draws a random number: the seed moves only when it is read.
+    EventProgramWriter w = programWriter();
+    ExpressionWriter e;
+    e.object(KIND, 80 + EXP_SUM, 1).integer(10).separator().function(-1, 1).integer(100).close().close();
+    EventRecord always = condition(-1, -1);
+    always.flags |= EVFLAGS_ALWAYS;
+    w.event({always}, {action(KIND, 80 + ACT_READ, 1, {eventparam::expression(15, 0, e)})});
+    for (int reads : {1, 2}) {
+        SCOPED_TRACE(reads);
+        settings().expReads = reads;
+        settings().onAction = [](CRun* rh, CActExtension* act) { act->getParamExpression(rh, 0); };
+        ProbeFrame f({{1, 0, {}}}, instances(1), w);
+        ASSERT_NE(f.run, nullptr);
+        uint16_t seed = f.run->rh3Graine;
+        f.tick();
+        EXPECT_EQ(f.run->rh3Graine != seed, reads == 2);
+        EXPECT_EQ(f.probe(0)->reads.front(), 10);
+    }
+}
+
 TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndRaisesTheActionCount) {
     struct Seen {
         int32_t tag;
