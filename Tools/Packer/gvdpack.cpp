@@ -817,15 +817,9 @@ constexpr int MAX_NESTING = 64;         // parentheses, function arguments and n
 constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
 constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_NUMBER = 50,
               PARAM_GLOBAL_EXPRESSION = 52;
-// Zones and key masks: the routines read their data alone.
 // Condition counts of object types -7 to 9, as the dispatch tables of these types hold them.
 constexpr std::array<int, 17> CONDITION_COUNTS = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
 
-bool wholeIn(const json& v, long long min, long long max, long long& out) {
-    if (!v.is_number_integer()) return false;
-    out = v.get<long long>();
-    return out >= min && out <= max;
-}
 
 // Arguments of the system functions by number; -1: no such function, -2: write it another way.
 int functionArguments(int number) {
@@ -1023,9 +1017,6 @@ bool readPositionParam(const json& p, EventParam& out, std::string& error) {
     pos.layer = static_cast<int>(layer - 1);
     // Linking reads the parent's type for qualifiers only, which descriptions do not name.
     out = create ? eventparam::create(pos, static_cast<int>(object)) : eventparam::position(pos);
-    return true;
-}
-
     return true;
 }
 
