@@ -66,7 +66,8 @@ public:
     // raised (hoFlags 0x2) or it happened in this loop.
     bool eventHoldsNow(int32_t storedCount) const;
     // The next parameter of the expression being computed, as a new temporary value of the run.
-    // Every parameter is read once, in order; a read past the last answers 0 and moves nothing.
+    // Every parameter is read once, in order; a read past the last, or outside the object's own
+    // expression, answers 0 and moves nothing.
     CValue* getExpParam();
     // The parameter given with the condition being raised.
     int32_t getEventParam() const;

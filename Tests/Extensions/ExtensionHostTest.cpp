@@ -338,6 +338,10 @@ TEST_F(ExtensionHost, ServicesOnOtherObjects) {
     EXPECT_EQ(a->ext->description(), u"Probe");
     EXPECT_EQ(a->getApplication(), f.app.get());
     EXPECT_EQ(a->getImage(1), nullptr);  // no image bank entry
+    // Outside its own expression an object reads no parameter.
+    CValue* outside = a->getExpParam();
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->getInt(), 0);
 }
 
 class RecordA : public CExtStorage {};
