@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppWriter.h"
+#include "BenchSupport.h"
 #include "CEventProgram.h"
 #include "CFile.h"
 #include "CObject.h"
@@ -39,12 +40,7 @@ struct CommonBench {
 
     CommonBench(const EventProgramWriter& events, int maxObjects) {
         AppDescription description = plainApplication(1);
-        gvdwriter::ObjectDefinition plain;
-        plain.flags2 = 0x8;
-        DataWriter infos;
-        gvdwriter::writeObjectInfos(infos, {{FIRST, gvdwriter::objtype::active, 0, 0, 0, u"One", plain.bytes()},
-                                            {SECOND, gvdwriter::objtype::active, 0, 0, 0, u"Two", plain.bytes()}});
-        description.objectInfos = infos.bytes;
+        description.objectInfos = bench::plainActives({{FIRST, u"One"}, {SECOND, u"Two"}});
         EventProgramWriter program = events;
         program.maxObjects = maxObjects;
         const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
@@ -52,12 +48,7 @@ struct CommonBench {
         description.frames[0].events = program.body();
         description.frames[0].levelObjects =
             std::vector<LevelObjectRecord>{{1, FIRST, 0, 0, 0, 0, 0}, {2, SECOND, 0, 0, 0, 0, 0}};
-        data = writeApplication(description);
-        app = CRunApp::initWithFile(CFile::initWithBytes(data.data(), static_cast<int32_t>(data.size())));
-        if (!app || !app->load()) return;
-        app->startApplication();
-        app->playApplication(false);
-        run = app->run.get();
+        run = bench::runningFrame(description, data, app);
         prog = run != nullptr ? run->rhEvtProg : nullptr;
         if (prog != nullptr) run->killFrameObjects();
     }

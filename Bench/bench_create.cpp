@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppWriter.h"
+#include "BenchSupport.h"
 #include "CEventProgram.h"
 #include "CFile.h"
 #include "CObject.h"
@@ -35,12 +36,7 @@ struct CreateBench {
 
     explicit CreateBench(int count) {
         AppDescription description = plainApplication(1);
-        gvdwriter::ObjectDefinition plain;
-        plain.flags2 = 0x8;
-        DataWriter infos;
-        gvdwriter::writeObjectInfos(infos, {{PARENT, gvdwriter::objtype::active, 0, 0, 0, u"Parent", plain.bytes()},
-                                            {MADE, gvdwriter::objtype::active, 0, 0, 0, u"Made", plain.bytes()}});
-        description.objectInfos = infos.bytes;
+        description.objectInfos = bench::plainActives({{PARENT, u"Parent"}, {MADE, u"Made"}});
         EventProgramWriter events;
         events.maxObjects = static_cast<int>(count + PARENTS + 10);
         EventPosition atParent;
@@ -52,12 +48,7 @@ struct CreateBench {
         description.frames[0].events = events.body();
         description.frames[0].levelObjects =
             std::vector<LevelObjectRecord>{{1, PARENT, 0, 0, 0, 0, 0}, {MADE_LEVEL_OBJECT, MADE, 0, 0, 0, 0, 0}};
-        data = writeApplication(description);
-        app = CRunApp::initWithFile(CFile::initWithBytes(data.data(), static_cast<int32_t>(data.size())));
-        if (!app || !app->load()) return;
-        app->startApplication();
-        app->playApplication(false);
-        run = app->run.get();
+        run = bench::runningFrame(description, data, app);
         prog = run != nullptr ? run->rhEvtProg : nullptr;
         if (prog == nullptr) return;
         group = prog->firstGroup();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppWriter.h"
+#include "BenchSupport.h"
 #include "CEventProgram.h"
 #include "CFile.h"
 #include "CObject.h"
@@ -29,21 +30,12 @@ struct SelectionBench {
 
     SelectionBench() {
         AppDescription description = plainApplication(1);
-        gvdwriter::ObjectDefinition plain;
-        plain.flags2 = 0x8;
-        DataWriter infos;
-        gvdwriter::writeObjectInfos(infos, {{HANDLE, gvdwriter::objtype::active, 0, 0, 0, u"Item", plain.bytes()}});
-        description.objectInfos = infos.bytes;
+        description.objectInfos = bench::plainActives({{HANDLE, u"Item"}});
         EventProgramWriter events;
         events.maxObjects = COUNT;
         description.frames[0].events = events.body();
         description.frames[0].levelObjects = std::vector<LevelObjectRecord>{{1, HANDLE, 0, 0, 0, 0, 0}};
-        data = writeApplication(description);
-        app = CRunApp::initWithFile(CFile::initWithBytes(data.data(), static_cast<int32_t>(data.size())));
-        if (!app || !app->load()) return;
-        app->startApplication();
-        app->playApplication(false);
-        run = app->run.get();
+        run = bench::runningFrame(description, data, app);
         prog = run != nullptr ? run->rhEvtProg : nullptr;
         if (prog == nullptr) return;
         run->killFrameObjects();

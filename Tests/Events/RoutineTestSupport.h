@@ -10,21 +10,14 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DataWriter.h"
+#include "EventLinkFixtures.h"
 #include "EventRoutines.h"
 #include "EventWriter.h"
 
 namespace routinetest {
 
 // One condition or action, its parameters with it.
-struct LooseRecord {
-    std::vector<uint8_t> bytes;
-    explicit LooseRecord(const EventRecord& r) {
-        DataWriter w;
-        EventProgramWriter::writeRecord(w, r, r.number < 0);
-        bytes = w.bytes;
-    }
-    tagEVT evt() { return tagEVT{bytes.data()}; }
-};
+using eventlink::LooseRecord;
 
 inline EventRecord negated(EventRecord r) {
     r.flags2 |= EVFLAG2_NOT;
