@@ -1,9 +1,10 @@
 // The demo's last frame, as the packer writes it: the window follows the Runner, which the pointer
-// moves; a click plays the click sound; after 30 seconds the frame goes back to the title.
+// moves; a click plays the click sound and makes a spark at the pointer; after 30 seconds the frame goes back to the title.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "Application/AppFixtures.h"
 #include "Banks/SoundFixtures.h"
@@ -60,11 +61,24 @@ TEST(DemoFollow, TheWindowFollowsTheRunnerAClickPlaysAndTheTimerGoesBackToTheTit
     ASSERT_TRUE(tick());
     EXPECT_EQ(rh->rhWindowX, runner->hoX - 160);
 
+    // A click plays the click sound and makes a Spark at the pointer, above the Runner it drags.
+    auto sparks = [&] {
+        std::vector<CObject*> found;
+        for (CObject* ho : rh->rhObjectList)
+            if (ho != nullptr && ho->hoOi == 83) found.push_back(ho);
+        return found;
+    };
+    ASSERT_EQ(sparks().size(), 1u) << "the frame's own Spark";
     ASSERT_NE(app->soundPlayer, nullptr);
     EXPECT_FALSE(app->soundPlayer->isSamplePlaying(0));
     app->mouseClicked(1);
     ASSERT_TRUE(tick());
     EXPECT_TRUE(app->soundPlayer->isSamplePlaying(0));
+    std::vector<CObject*> made = sparks();
+    ASSERT_EQ(made.size(), 2u);
+    CObject* spark = made[0]->hoX == 8 ? made[1] : made[0];
+    EXPECT_EQ(spark->hoX, runner->hoX);
+    EXPECT_EQ(spark->hoY, runner->hoY - 24);
 
     for (int t = 0; t < 30 * 60 + 10 && app->frame != nullptr && app->frame->frameName == u"Follow"; t++) ASSERT_TRUE(tick());
     ASSERT_NE(app->frame, nullptr);
