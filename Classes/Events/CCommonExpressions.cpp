@@ -79,6 +79,21 @@ int32_t actionPointOffset(CRun* rh, const CObject& ho, bool y) {
     return y ? info.yAP - info.ySpot : info.xAP - info.xSpot;
 }
 
+// Alterable value n (0 to 25) or string n (0 to 9) of the object; 0 or "" when it has none.
+void answerValue(CRun* rh, CObject* ho, int32_t n) {
+    CValue* v = ho != nullptr && ho->rov && n >= 0 && n < 26 ? ho->rov->getValue(n) : nullptr;
+    if (v != nullptr)
+        result(rh).forceValue(*v);
+    else
+        result(rh).forceInt(0);
+}
+void answerString(CRun* rh, CObject* ho, int32_t n) {
+    if (ho != nullptr && ho->rov && n >= 0 && n < 10)
+        result(rh).forceString(ho->rov->getString(n));
+    else
+        result(rh).forceString(u"");
+}
+
 // ---- Font actions: each works on a copy of the object's font and hands it back.
 template <typename F>
 void changeFont(tagEVT act, CRun* rh, F&& change) {
@@ -157,15 +172,7 @@ void expCount(CRun* rh) {
     }
     result(rh).forceInt(count);
 }
-void expValue(CRun* rh) {
-    CObject* ho = expressionObject(rh);
-    int32_t n = tokenNumber(rh->rh4ExpToken);
-    CValue* v = ho != nullptr && ho->rov && n >= 0 && n < 26 ? ho->rov->getValue(n) : nullptr;
-    if (v != nullptr)
-        result(rh).forceValue(*v);
-    else
-        result(rh).forceInt(0);
-}
+void expValue(CRun* rh) { answerValue(rh, expressionObject(rh), tokenNumber(rh->rh4ExpToken)); }
 void expSemiTransparency(CRun* rh) {
     intOf(rh, [](CObject& ho) {
         if (!ho.ros) return 0;
@@ -175,14 +182,7 @@ void expSemiTransparency(CRun* rh) {
     });
 }
 void expMovement(CRun* rh) { intOf(rh, [](CObject& ho) { return ho.rom ? ho.rom->rmMvtNum : 0; }); }
-void expString(CRun* rh) {
-    CObject* ho = expressionObject(rh);
-    int32_t n = tokenNumber(rh->rh4ExpToken);
-    if (ho != nullptr && ho->rov && n >= 0 && n < 10)
-        result(rh).forceString(ho->rov->getString(n));
-    else
-        result(rh).forceString(u"");
-}
+void expString(CRun* rh) { answerString(rh, expressionObject(rh), tokenNumber(rh->rh4ExpToken)); }
 void expFontName(CRun* rh) {
     CObject* ho = expressionObject(rh);
     if (ho == nullptr) {
@@ -214,20 +214,11 @@ void expRgbCoefficient(CRun* rh) {
 }
 void expValueN(CRun* rh) {
     CObject* ho = expressionObject(rh);
-    int32_t n = arguments<1>(rh)[0];
-    CValue* v = ho != nullptr && ho->rov && n >= 0 && n < 26 ? ho->rov->getValue(n) : nullptr;
-    if (v != nullptr)
-        result(rh).forceValue(*v);
-    else
-        result(rh).forceInt(0);
+    answerValue(rh, ho, arguments<1>(rh)[0]);
 }
 void expStringN(CRun* rh) {
     CObject* ho = expressionObject(rh);
-    int32_t n = arguments<1>(rh)[0];
-    if (ho != nullptr && ho->rov && n >= 0 && n < 10)
-        result(rh).forceString(ho->rov->getString(n));
-    else
-        result(rh).forceString(u"");
+    answerString(rh, ho, arguments<1>(rh)[0]);
 }
 
 void expPixel(CRun* rh) {

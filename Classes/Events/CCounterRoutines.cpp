@@ -110,15 +110,13 @@ void expCounterValue(CRun* rh) {
         result(rh).forceInt(0);
 }
 void expCounterMin(CRun* rh) {
-    CCounter* c = expressionCounter(rh);
-    if (c != nullptr)
+    if (CCounter* c = expressionCounter(rh))
         c->cpt_GetMin(result(rh));
     else
         result(rh).forceInt(0);
 }
 void expCounterMax(CRun* rh) {
-    CCounter* c = expressionCounter(rh);
-    if (c != nullptr)
+    if (CCounter* c = expressionCounter(rh))
         c->cpt_GetMax(result(rh));
     else
         result(rh).forceInt(0);
