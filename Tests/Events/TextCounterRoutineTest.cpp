@@ -6,6 +6,7 @@
 
 #include "CCounter.h"
 #include "CFontInfo.h"
+#include "CQuestion.h"
 #include "CText.h"
 #include "FontWriter.h"
 #include "ObjectWriter.h"
@@ -18,18 +19,23 @@ using namespace gvdwriter;
 
 // Text T with three paragraphs at (50, 50), text N without paragraphs at (60, 60), counter K
 // (0 from 0 to 10) and counter R (0, over the whole integer range) that receives expression values.
-constexpr int16_t T = 1, N = 2, K = 3, R = 4;
-constexpr int TEXT = 3, COUNTER = 7;
+constexpr int16_t T = 1, N = 2, K = 3, R = 4, Q = 5;
+constexpr int TEXT = 3, QUESTION = 4, COUNTER = 7;
 
 struct TextFrame {
-    explicit TextFrame(EventProgramWriter program) {
+    // With `question`, a question (its second answer the correct one) asks at start.
+    // With `grouped`, the texts T belong to qualifier 1.
+    explicit TextFrame(EventProgramWriter program, bool question = false, bool grouped = false) {
         eventlink::LinkFrame f;
         f.types = {{T, TEXT, 0, {}}, {N, TEXT, 0, {}}, {K, COUNTER, 0, {}}, {R, COUNTER, 0, {}}};
         f.objects = {{10, T, 50, 50, 0, 0, 0}, {11, N, 60, 60, 0, 0, 0}, {12, K, 0, 0, 0, 0, 0}, {13, R, 0, 100, 0, 0, 0}};
-        f.adjust = [](AppDescription& d) {
-            auto def = [](const Bytes& kind, const Bytes& values) {
+        f.types.push_back({Q, QUESTION, 0, {}});
+        if (question) f.objects.push_back({14, Q, 10, 10, 0, 0, 0});
+        f.adjust = [grouped](AppDescription& d) {
+            auto def = [](const Bytes& kind, const Bytes& values, int16_t qualifier = -1) {
                 ObjectDefinition o;
                 o.flags2 = 0x8;
+                o.qualifiers[0] = qualifier;
                 o.kindData = kind;
                 o.counterValues = values;
                 return o.bytes();
@@ -43,10 +49,12 @@ struct TextFrame {
             display.cx = 40;
             display.cy = 12;
             DataWriter w;
-            writeObjectInfos(w, {{T, TEXT, 0, 0, 0, u"T", def(texts({u"one", u"two", u"42"}), {})},
+            writeObjectInfos(w, {{T, TEXT, 0, 0, 0, u"T", def(texts({u"one", u"two", u"42"}), {}, grouped ? 1 : -1)},
                                  {N, TEXT, 0, 0, 0, u"N", def(texts({}), {})},
                                  {K, COUNTER, 0, 0, 0, u"K", def(display.bytes(), counterValuesBlock(0, 0, 10))},
-                                 {R, COUNTER, 0, 0, 0, u"R", def(display.bytes(), counterValuesBlock(0, -0x7FFFFFFF, 0x7FFFFFFF))}});
+                                 {R, COUNTER, 0, 0, 0, u"R", def(display.bytes(), counterValuesBlock(0, -0x7FFFFFFF, 0x7FFFFFFF))},
+                                 {Q, QUESTION, 0, 0, 0, u"Q",
+                                  questionDefinition(u"Which?", {{u"first", false}, {u"second", true}}, false)}});
             d.objectInfos = w.bytes;
             FontRecord font;
             font.height = -10;
@@ -55,6 +63,7 @@ struct TextFrame {
         const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
         for (int t = 0; t < 7; t++) program.nConditions[static_cast<size_t>(t)] = systemConditions[t];
         program.nConditions[7 + COUNTER] = 1;
+        program.nConditions[7 + QUESTION] = 3;
         linked = std::make_unique<eventlink::LinkedRun>(f, program);
         run = linked->run;
     }
@@ -65,6 +74,11 @@ struct TextFrame {
         return out;
     }
     CText* text(int16_t oi = T) const { return objects(oi).empty() ? nullptr : dynamic_cast<CText*>(objects(oi)[0]); }
+    CText* textAt(int32_t x, int32_t y) const {
+        for (CObject* ho : objects(T))
+            if (ho->hoX == x && ho->hoY == y) return dynamic_cast<CText*>(ho);
+        return nullptr;
+    }
     CCounter* counter(int16_t oi = K) const {
         return objects(oi).empty() ? nullptr : dynamic_cast<CCounter*>(objects(oi)[0]);
     }
@@ -103,14 +117,35 @@ TEST(TextRoutines, DisplayTwiceAtAPointReusesTheText) {
     TextFrame f(w);
     ASSERT_NE(f.run, nullptr);
     f.tick();
-    std::vector<CObject*> texts = f.objects(T);
-    ASSERT_EQ(texts.size(), 2u);  // the one of the frame and one made at the point
-    auto* made = dynamic_cast<CText*>(texts[1]);
+    ASSERT_EQ(f.objects(T).size(), 2u);  // the one of the frame and one made at the point
+    CText* made = f.textAt(100, 90);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->hoX, 100);
     EXPECT_EQ(made->hoY, 90);
     EXPECT_EQ(made->rsMini, 2);
     EXPECT_EQ(made->rsTextBuffer, u"42");
+}
+
+TEST(TextRoutines, MadeAtParagraphZeroKeepsAnEmptyBufferAndFlashesByHandleOnly) {
+    EventProgramWriter w;
+    EventRecord flashByHandle = action(TEXT, 82, T, {at(100, 90), eventparam::shortValue(31, 0), eventparam::time(300)});
+    EventRecord flashByGroup = action(TEXT, 82, 0x8000 | 1, {at(200, 90), eventparam::shortValue(31, 1), eventparam::time(300)});
+    w.qualifiers = {{0x8000 | 1, TEXT}};
+    w.event({always()}, {flashByHandle, flashByGroup});
+    TextFrame f(w, false, true);
+    ASSERT_NE(f.run, nullptr);
+    // The frame's first loop has run the event once; a second would reuse the texts.
+    ASSERT_EQ(f.objects(T).size(), 3u);
+    CText* zero = f.textAt(100, 90);
+    CText* grouped = f.textAt(200, 90);
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(grouped, nullptr);
+    EXPECT_EQ(zero->rsMini, 0);
+    EXPECT_EQ(zero->rsTextBuffer, u"");
+    EXPECT_EQ(zero->ros->rsFlash, 300);
+    EXPECT_EQ(grouped->hoX, 200);
+    EXPECT_EQ(grouped->rsTextBuffer, u"two");
+    EXPECT_EQ(grouped->ros->rsFlash, 0);
 }
 
 TEST(TextRoutines, DestroyThenDisplayShowsANewText) {
@@ -236,6 +271,28 @@ TEST(TextRoutines, ColourIsStoredSwappedAndTheExpressionAnswersItAsStored) {
     f.tick();
     EXPECT_EQ(f.text()->rsTextColor, 0x332211);
     EXPECT_EQ(f.counter(R)->rsValue->getInt(), 0x332211);
+}
+
+TEST(QuestionRoutines, TheSecondButtonRaisesItsNumberThenTheRightAnswer) {
+    EventProgramWriter w;
+    auto onAnswer = [&](EventRecord cnd, int32_t add) { w.event({cnd}, {action(COUNTER, 81, R, {number(add)})}); };
+    onAnswer(condition(QUESTION, -83, Q, {number(2)}), 1);
+    onAnswer(condition(QUESTION, -83, Q, {number(1)}), 1000);
+    onAnswer(condition(QUESTION, -81, Q), 10);
+    onAnswer(condition(QUESTION, -82, Q), 100);
+    // Tested, the answer conditions never hold.
+    w.event({always(), condition(QUESTION, -81, Q)}, {action(COUNTER, 81, R, {number(10000)})});
+    TextFrame f(w, true);
+    ASSERT_NE(f.run, nullptr);
+    f.tick();
+    CQuestion* q = f.objects(Q).empty() ? nullptr : dynamic_cast<CQuestion*>(f.objects(Q)[0]);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q->alert, nullptr);
+    EXPECT_EQ(f.counter(R)->rsValue->getInt(), 0);
+    q->alertViewClickedButtonAtIndex(q->alert.get(), 1);
+    EXPECT_EQ(f.counter(R)->rsValue->getInt(), 0);  // pushed: nothing runs before the next step
+    f.tick();
+    EXPECT_EQ(f.counter(R)->rsValue->getInt(), 11);
 }
 
 // ---- Counter
