@@ -140,6 +140,20 @@ TEST(CommonExpressions, ReadTheObjectsParts) {
     }
 }
 
+TEST(CommonTextStyle, FontActionsLeaveAnActiveAsItIs) {
+    EventProgramWriter w;
+    w.event({always()}, {action(2, 51, A, {expr(40), expr(1)}), action(2, 50, A, {textExpr(u"Other")})});
+    CommonFrame f(w, 1, 1, 1);
+    ASSERT_NE(f.run, nullptr);
+    CObject* a = f.objects(A)[0];
+    a->hoImgWidth = 16;
+    a->hoImgHeight = 8;
+    f.tick();
+    EXPECT_EQ(a->hoImgWidth, 16);
+    EXPECT_EQ(a->hoImgHeight, 8);
+    EXPECT_NE(CRun::getObjectFont(a)->lfFaceName, u"Other");
+}
+
 // ---- Display order and layers
 
 std::vector<LayerRecord> threeLayers(bool hideLast) {
