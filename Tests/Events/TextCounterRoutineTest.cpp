@@ -35,6 +35,7 @@ struct TextFrame {
             auto def = [](const Bytes& kind, const Bytes& values, int16_t qualifier = -1) {
                 ObjectDefinition o;
                 o.flags2 = 0x8;
+                o.oeFlags = oeflags::sprites;
                 o.qualifiers[0] = qualifier;
                 o.kindData = kind;
                 o.counterValues = values;
@@ -142,6 +143,7 @@ TEST(TextRoutines, MadeAtParagraphZeroKeepsAnEmptyBufferAndFlashesByHandleOnly) 
     ASSERT_NE(grouped, nullptr);
     EXPECT_EQ(zero->rsMini, 0);
     EXPECT_EQ(zero->rsTextBuffer, u"");
+    ASSERT_TRUE(zero->ros && grouped->ros);
     EXPECT_EQ(zero->ros->rsFlash, 300);
     EXPECT_EQ(grouped->hoX, 200);
     EXPECT_EQ(grouped->rsTextBuffer, u"two");
