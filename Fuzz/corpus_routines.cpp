@@ -72,6 +72,33 @@ Seeds routineSeeds() {
                  action(-1, 3, -1, {shortValue(50, 2), expression(22, 0, ExpressionWriter().function(-4, 3))})});
         seeds.push_back(w.body());
     }
+    {
+        // Expressions of the objects, their arguments, and a value token too short for its number;
+        // text style, order and layers; the text and counter routines.
+        EventProgramWriter w = program();
+        auto objExp = [](int type, int number, int oi) { return ExpressionWriter().object(type, number, oi); };
+        ExpressionWriter flag = objExp(2, 13, ACTIVE);
+        flag.integer(40).close().add().append(objExp(2, 30, QUALIFIER).integer(-1).close());
+        ExpressionWriter pixel = objExp(2, 80, ACTIVE);
+        pixel.integer(3).separator().integer(4).close().add().append(objExp(7, 82, COUNTER));
+        ExpressionWriter shortValue16;
+        shortValue16.token(evrec::makeCode(2, 16), {static_cast<uint8_t>(ACTIVE), 0});
+        EventPosition here;
+        here.x = 30;
+        here.y = 40;
+        w.event({always()},
+                {action(7, 80, COUNTER, {expression(22, 0, flag)}), action(7, 81, COUNTER, {expression(22, 0, pixel)}),
+                 action(7, 84, COUNTER, {expression(22, 0, ExpressionWriter().real(2.5))}),
+                 action(7, 85, COUNTER, {colour(0x10203)}), action(2, 31, ACTIVE, {valueNumber(1), expression(22, 0, shortValue16)}),
+                 action(2, 51, ACTIVE, {value(-20), value(1)}), action(3, 51, TEXT, {value(0), value(1)}),
+                 action(2, 61, ACTIVE, {value(3)}), action(2, 59, ACTIVE, {object(QUALIFIER, 2)}),
+                 action(3, 81, TEXT, {position(here), shortValue(31, 9)}), action(3, 84, TEXT, {value(-7)}),
+                 action(3, 88, TEXT, {expression(45, 0, objExp(3, 82, TEXT).integer(100).close())}),
+                 action(3, 80, TEXT), action(3, 82, TEXT, {position(here), shortValue(31, 1), time(20)})});
+        w.event({always(), condition(7, -81, COUNTER, {expression(22, 4, objExp(7, 81, COUNTER))})},
+                {action(2, 53, QUALIFIER, {value(0x1FF)}), action(3, 86, TEXT), action(2, 60, ACTIVE)});
+        seeds.push_back(w.body());
+    }
     return seeds;
 }
 

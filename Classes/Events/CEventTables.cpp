@@ -11,6 +11,7 @@
 #include "CPlayersRoutines.h"
 #include "CSubAppRoutines.h"
 #include "CCommonRoutines.h"
+#include "CCommonExpressions.h"
 #include "EventRoutines.h"
 #include "SystemTypeRoutines.h"
 
@@ -93,8 +94,19 @@ constexpr auto commonActions = table<ActRoutine, 68>(
                  {37, actToggleFlag},    {38, actSetInkEffect}, {39, actSemiTransparency}, {40, actForceFrame},
                  {41, actRestoreFrame},  {42, actSetAcc},       {43, actSetDec},        {44, actSetRotSpeed},
                  {45, actSet8Dirs},      {47, actSetGravity},   {49, actSetString},     {63, actInkEffectByName},
-                 {65, actAlphaCoefficient}, {66, actColorCoefficient}});
-constexpr auto commonExpressions = expressions<32>({0});
+                 {65, actAlphaCoefficient}, {66, actColorCoefficient},
+                 {50, actSetFontName},   {51, actSetFontSize},  {52, actSetBold},       {53, actSetItalic},
+                 {54, actSetUnderline},  {55, actSetStrikeOut}, {56, actSetTextColor},  {57, actBringToFront},
+                 {58, actSendToBack},    {59, actMoveBefore},   {60, actMoveAfter},     {61, actMoveToLayer}});
+constexpr auto commonExpressions = table<ExpRoutine, 32>(
+    expZero, {{0, nullptr},          {1, expY},            {2, expAnimFrame},     {3, expSpeed},
+              {4, expAcc},           {5, expDec},          {6, expDir},           {7, expLeft},
+              {8, expRight},         {9, expTop},          {10, expBottom},       {11, expX},
+              {12, expFixed},        {13, expFlag},        {14, expAnim},         {15, expCount},
+              {16, expValue},        {17, expSemiTransparency}, {18, expMovement}, {19, expString},
+              {20, expFontName},     {21, expFontSize},    {22, expTextColor},    {23, expLayer},
+              {24, expGravity},      {25, expActionX},     {26, expActionY},      {27, expAlpha},
+              {28, expRgbCoefficient}, {30, expValueN},    {31, expStringN}});
 const ObjectRoutineTables common{commonTriggers, commonConditions, commonActions, commonExpressions};
 
 // The kinds' own: conditions from -81, actions and expressions from 80.
@@ -102,14 +114,22 @@ constexpr auto activeConditions = conditions<1>();
 constexpr auto activeActions = table<ActRoutine, 10>(
     actNothing, {{0, actPaste}, {1, actToFront}, {2, actToBack}, {3, actAddBackdrop}, {4, actReplaceColor},
                  {5, actSetScale}, {6, actSetScaleX}, {7, actSetScaleY}, {8, actSetAngle}});
-constexpr auto activeExpressions = expressions<4>();
-constexpr auto textActions = actions<9>();
-constexpr auto textExpressions = expressions<5>();
+constexpr std::array<ExpRoutine, 4> activeExpressions = {expPixel, expScaleX, expScaleY, expAngle};
+using namespace textroutines;
+constexpr std::array<ActRoutine, 9> textActions = {
+    textroutines::actDestroy, actDisplay, actDisplayFlash, actSetColor, actShowParagraph,
+    actPrevious,              actNext,    actShowString,   textroutines::actSetString};
+constexpr std::array<ExpRoutine, 5> textExpressions = {expParagraphNumber, expText, expParagraph, expTextValue,
+                                                       expParagraphCount};
+// The answer conditions are raised only: tested, they do not hold.
+constexpr std::array<CndRoutine, 3> questionTriggers = {trgAnsweredRight, trgAnsweredWrong, trgAnswer};
 constexpr auto questionConditions = conditions<3>();
-constexpr auto questionActions = actions<1>();
-constexpr auto counterConditions = conditions<1>();
-constexpr auto counterActions = actions<7>();
-constexpr auto counterExpressions = expressions<5>();
+constexpr std::array<ActRoutine, 1> questionActions = {actAsk};
+constexpr std::array<CndRoutine, 1> counterConditions = {cndCmpCounter};
+constexpr std::array<ActRoutine, 7> counterActions = {actSetCounter, actAddCounter, actSubCounter, actSetMin,
+                                                      actSetMax,     actSetColor1,  actSetColor2};
+constexpr std::array<ExpRoutine, 5> counterExpressions = {expCounterValue, expCounterMin, expCounterMax, expColor1,
+                                                          expColor2};
 // Sub-application (9): conditions -81 to -84, actions 80 to 92 (85 not used), expressions 80 to 82.
 using namespace subapproutines;
 constexpr std::array<CndRoutine, 4> subAppConditions = {cndFrameChanged, cndAppFinished, subapproutines::cndVisible, cndPaused};
@@ -121,7 +141,7 @@ constexpr std::array<ExpRoutine, 3> subAppExpressions = {expFrameNumber, expGlob
 const ObjectRoutineTables kinds[8] = {
     {activeConditions, activeConditions, activeActions, activeExpressions},  // 2 active
     {{}, {}, textActions, textExpressions},                                  // 3 text
-    {questionConditions, questionConditions, questionActions, {}},           // 4 question
+    {questionTriggers, questionConditions, questionActions, {}},           // 4 question
     {},                                                                      // 5 score
     {},                                                                      // 6 lives
     {counterConditions, counterConditions, counterActions, counterExpressions},  // 7 counter

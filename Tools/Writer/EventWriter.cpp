@@ -74,6 +74,10 @@ ExpressionWriter& ExpressionWriter::object(int type, int number, int oi) {
     return token(evrec::makeCode(type, number), shorts({oi, -1}));
 }
 
+ExpressionWriter& ExpressionWriter::objectNumbered(int type, int number, int oi, int n) {
+    return token(evrec::makeCode(type, number), shorts({oi, -1, n}));
+}
+
 std::vector<uint8_t> ExpressionWriter::bytes() const {
     std::vector<uint8_t> out = tokens_;
     DataWriter end;

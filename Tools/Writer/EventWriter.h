@@ -42,6 +42,8 @@ public:
     ExpressionWriter& function(int type, int number, const std::vector<uint8_t>& data = {});
     // An expression of an object type (type 1 or more): object-info handle, object-list index to fill.
     ExpressionWriter& object(int type, int number, int oi);
+    // The same with a 16-bit number after the object-list index (an alterable value or string).
+    ExpressionWriter& objectNumbered(int type, int number, int oi, int n);
     // The tokens of another expression, without its end token.
     ExpressionWriter& append(const ExpressionWriter& other);
     // Any token, its size computed; `sizeDelta` is added to the size written (for damaged tokens).
