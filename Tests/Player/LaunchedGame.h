@@ -19,9 +19,17 @@ struct Launched {
     CRunApp* app = nullptr;
 
     explicit Launched(AppDescription description = plainApplication(2)) {
+        launch(tmp.write("Application.gvd", writeApplication(description)));
+    }
+    // A game's data file, started at its frame `frame` (from 0).
+    Launched(const std::string& path, int frame) {
+        launch(path);
+        if (app != nullptr) app->startFrame = frame;
+    }
+    void launch(const std::string& path) {
         HeadlessRenderer::keepDriverLoaded();
         LaunchOptions o;
-        o.appPath = tmp.write("Application.gvd", writeApplication(description));
+        o.appPath = path;
         o.headless = true;
         o.clock = &clock;
         if (!delegate.didFinishLaunching(o)) return;

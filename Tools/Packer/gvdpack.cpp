@@ -25,7 +25,10 @@
 // An object {"type": "extension", "extension": NAME, "version", "private", "flags", "data": hex} is an
 // extension object of that name of the engine's table; the names used make the extension list. A
 // condition or action with "object": HANDLE of an extension object is one of its own, numbered as
-// the extension numbers them (from 0).
+// the extension numbers them (from 0). With "object": HANDLE of an active it is one of the
+// conditions (-1 to -40) and actions (0 to 67) common to the objects or the active's own actions
+// (80 to 88), with {"object"}, {"alterableValue"}, {"border"} and {"shoot"} parameters; with
+// "object": "players" and a "player" (1 to 4) one of the players'.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -57,8 +60,9 @@ bool fail(const std::string& line) {
     return false;
 }
 
-// The extensions the objects use, each under its handle (its place in `names`), and the extension
-// objects by object handle with their object types (32 + the extension's handle).
+// The extensions the objects use, each under its handle (its place in `names`), and the objects
+// events may name, by object handle with their object types (2 an active, 32 + the extension's
+// handle an extension object).
 struct ExtensionUse {
     std::vector<std::u16string> names;
     std::vector<std::pair<int, int>> objects;
@@ -363,9 +367,9 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
                 std::string& error) {
     using namespace gvdwriter;
     std::u16string name;
-    bool angleFollows = false;
+    bool angleFollows = false, createAtStart = true;
     if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
-        !readBool(o, "angleFollowsDirection", angleFollows, error))
+        !readBool(o, "angleFollowsDirection", angleFollows, error) || !readBool(o, "createAtStart", createAtStart, error))
         return false;
     if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
     info.type = objtype::active;
@@ -397,7 +401,10 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
         anims[static_cast<size_t>(number)] = std::move(anim);
     }
     ObjectDefinition def;
-    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
+    // Placed but not made at the frame's start, an active is there for events to create or shoot.
+    constexpr uint32_t DONT_CREATE_AT_START = 0x20000;
+    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites | oeflags::values |
+                  (createAtStart ? 0 : DONT_CREATE_AT_START);
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
     if (!readMovements(o, unicode, def.movements, error)) return false;
@@ -641,6 +648,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
                 std::find(actives.begin(), actives.end(), info.handle) != actives.end())
                 return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
             actives.push_back(info.handle);
+            use.objects.emplace_back(info.handle, objtype::active);
             infos.push_back(std::move(info));
             continue;
         }
@@ -955,8 +963,8 @@ bool readSoundParam(const json& p, EventParam& out, std::string& error) {
 }
 
 constexpr const char* PARAMETER_KINDS =
-    "a parameter is one of time, every, global, sound, click, zone, colour, position, expression, stringExpression or "
-    "globalExpression";
+    "a parameter is one of time, every, global, sound, click, zone, colour, position, shoot, object, alterableValue, "
+    "border, expression, stringExpression or globalExpression";
 
 // A position: {"x", "y"} in the frame with its "layer" (from 1), or {"object", "x", "y"} from an
 // active's hot spot.
@@ -983,7 +991,28 @@ bool readPositionParam(const json& p, EventParam& out, std::string& error) {
     return true;
 }
 
-bool readParam(const json& p, bool unicode, EventParam& out, std::string& error) {
+// A shot: {"object" (the active shot), "speed" (0 to 100), "x", "y"}, made at the offset from the
+// shooter's hot spot.
+bool readShootParam(const json& p, int shooter, EventParam& out, std::string& error) {
+    if (!p.is_object() || !p.contains("object")) return error = "a shot is {\"object\", \"speed\", \"x\", \"y\"}", false;
+    long long oi = 0, speed = 50, x = 0, y = 0;
+    for (const auto& [key, value] : p.items())
+        if (key != "object" && key != "speed" && key != "x" && key != "y") return error = "unknown field " + key + " of a shot", false;
+    if (!wholeIn(p["object"], 0, 0x7FFF, oi) || (p.contains("speed") && !wholeIn(p["speed"], 0, 100, speed)) ||
+        (p.contains("x") && !wholeIn(p["x"], -32768, 32767, x)) || (p.contains("y") && !wholeIn(p["y"], -32768, 32767, y)))
+        return error = "a shot's object is a handle, its speed goes from 0 to 100 and its x and y from -32768 to 32767", false;
+    EventPosition pos;
+    if (shooter < 0) return error = "only an active's action shoots", false;
+    pos.parentOi = shooter;
+    pos.parentType = gvdwriter::objtype::active;
+    pos.flags = 4;  // in the shooter's direction
+    pos.x = static_cast<int>(x);
+    pos.y = static_cast<int>(y);
+    out = eventparam::shoot(pos, -1, static_cast<int>(oi), static_cast<int>(speed));
+    return true;
+}
+
+bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::string& error) {
     if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
     static const std::pair<const char*, int> expressions[] = {
         {"expression", PARAM_EXPRESSION},
@@ -1002,7 +1031,23 @@ bool readParam(const json& p, bool unicode, EventParam& out, std::string& error)
     long long n = 0;
     if (p.contains("sound")) return readSoundParam(p, out, error);
     if (p.contains("position")) return readPositionParam(p["position"], out, error);
+    if (p.contains("shoot")) return readShootParam(p["shoot"], owner, out, error);
     if (p.size() != 1) return error = PARAMETER_KINDS, false;
+    if (p.contains("object")) {
+        if (!wholeIn(p["object"], 0, 0x7FFF, n)) return error = "an object parameter is an object handle", false;
+        out = eventparam::object(static_cast<int>(n), gvdwriter::objtype::active);
+        return true;
+    }
+    if (p.contains("alterableValue")) {
+        if (!wholeIn(p["alterableValue"], 0, 25, n)) return error = "alterable values go from 0 to 25", false;
+        out = eventparam::valueNumber(static_cast<int>(n));
+        return true;
+    }
+    if (p.contains("border")) {
+        if (!wholeIn(p["border"], 1, 15, n)) return error = "border is a mask from 1 to 15 (1 left, 2 right, 4 top, 8 bottom)", false;
+        out = eventparam::border(static_cast<int>(n));
+        return true;
+    }
     if (p.contains("every")) {
         if (!wholeIn(p["every"], 1, INT32_MAX, n)) return error = "every is a period of milliseconds from 1", false;
         out = eventparam::every(static_cast<int32_t>(n));
@@ -1050,16 +1095,28 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
                 std::string& error) {
     if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
     for (const auto& [key, value] : r.items())
-        if (key != "number" && key != "params" && key != "object")
+        if (key != "number" && key != "params" && key != "object" && key != "player")
             return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
     if (!r.contains("number") || !r["number"].is_number_integer())
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
     long long number = r["number"].get<long long>();
+    if (r.contains("player") && (!r.contains("object") || r["object"] != "players"))
+        return error = "player goes from 1 to 4, for the players' conditions and actions", false;
     if (r.contains("object") && r["object"].is_number_integer()) {
         // An extension object's own condition or action, in the extension's numbers from 0.
         long long oi = r["object"].get<long long>();
         int type = oi >= 0 && oi <= 0x7FFF ? use.typeOf(static_cast<int>(oi)) : -1;
-        if (type < 0) return error = "object " + std::to_string(oi) + " is not an extension object", false;
+        if (type < 0) return error = "object " + std::to_string(oi) + " is not an active or an extension object", false;
+        if (type == gvdwriter::objtype::active) {
+            // The conditions and actions common to the objects, and the active's own actions from 80.
+            bool known = condition ? number >= -40 && number <= -1 : (number >= 0 && number <= 67) || (number >= 80 && number <= 88);
+            if (!known)
+                return error = std::string("no active ") + (condition ? "condition " : "action ") + std::to_string(number) +
+                               " (conditions -1 to -40, actions 0 to 67 and 80 to 88)", false;
+            out = condition ? ::condition(type, static_cast<int>(number), static_cast<int>(oi))
+                            : action(type, static_cast<int>(number), static_cast<int>(oi));
+            return readParams(r, unicode, out, error);
+        }
         if (number < 0 || number > 0x7FFF - 81)
             return error = "an extension's own numbers go from 0 to " + std::to_string(0x7FFF - 81), false;
         int n = static_cast<int>(number);
@@ -1073,17 +1130,23 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
             int type, conditions, actions;
         };
         static const SystemObject objects[] = {
-            {"sound", SOUND, 9, 33}, {"frame", -3, 10, 36}, {"timer", -4, 5, 0}, {"keyboard", -6, 12, 1}};
+            {"sound", SOUND, 9, 33}, {"frame", -3, 10, 36}, {"timer", -4, 5, 0}, {"keyboard", -6, 12, 1},
+            {"players", -7, 6, 10}};
         const SystemObject* o = nullptr;
         for (const SystemObject& s : objects)
             if (r["object"] == s.name) o = &s;
         if (o == nullptr)
-            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", an extension object's handle or left out (the system object)", false;
+            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", \"players\", an active's or an extension object's handle or left out (the system object)", false;
         if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
             return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
                            " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
                            std::to_string(o->actions) + ")", false;
-        out = condition ? ::condition(o->type, static_cast<int>(number)) : action(o->type, static_cast<int>(number));
+        // The players' conditions and actions name their player, from 1.
+        long long player = 1;
+        if (r.contains("player") && !wholeIn(r["player"], 1, 4, player))
+            return error = "player goes from 1 to 4, for the players' conditions and actions", false;
+        int oi = o->type == -7 ? static_cast<int>(player - 1) : -1;
+        out = condition ? ::condition(o->type, static_cast<int>(number), oi) : action(o->type, static_cast<int>(number), oi);
         return readParams(r, unicode, out, error);
     }
     // Groups need group parameters, which the packer does not write.
@@ -1100,7 +1163,7 @@ bool readParams(const json& r, bool unicode, EventRecord& out, std::string& erro
     if (!params.is_array()) return error = "params must be an array", false;
     for (const json& p : params) {
         EventParam param;
-        if (!readParam(p, unicode, param, error)) return false;
+        if (!readParam(p, unicode, out.type == gvdwriter::objtype::active ? out.oi : -1, param, error)) return false;
         out.params.push_back(std::move(param));
     }
     if (out.params.size() > 255) return error = "a condition or action has at most 255 parameters", false;
