@@ -22,14 +22,6 @@ using nlohmann::json;
 
 constexpr int PICKUP = 241, SHOT = 242, COLLECTOR = 240;
 
-int demoFrame(const char* name) {
-    std::ifstream in(std::string(GVD_RESOURCES_DIR) + "/../Demo/demo.json");
-    json demo = json::parse(in);
-    for (size_t i = 0; i < demo["frames"].size(); i++)
-        if (demo["frames"][i]["name"] == name) return static_cast<int>(i) + 1;
-    return 0;
-}
-
 json dumpAfter(int frame, int ticks) {
     TempFolder tmp;
     PlayerResult r = runPlayer({"--headless", "--fixed-step", "--frame", std::to_string(frame), "--ticks", std::to_string(ticks),
@@ -46,7 +38,7 @@ std::vector<json> named(const json& dump, const char* name) {
 }
 
 TEST(DemoPickups, TheCollectorBouncesCollectsAndCountsItsHits) {
-    int frame = demoFrame("Pickups");
+    int frame = demoFrameNumber("Pickups");
     ASSERT_GT(frame, 0);
     json start = dumpAfter(frame, 1);
     ASSERT_EQ(start["frame"]["name"], "Pickups");
@@ -85,7 +77,7 @@ CObject* firstOf(CRun* run, int oi) {
 }
 
 TEST(DemoPickups, AClickShootsAndTheSpikeTurnsTheCollectorSemiTransparent) {
-    int frame = demoFrame("Pickups");
+    int frame = demoFrameNumber("Pickups");
     ASSERT_GT(frame, 0);
     Launched l(GVD_DEMO_FILE, frame - 1);
     ASSERT_NE(l.view, nullptr);
