@@ -70,12 +70,6 @@ TEST(DemoPickups, TheCollectorBouncesCollectsAndCountsItsHits) {
     EXPECT_EQ(hits, 1) << "the spike touched once, on the collector's first crossing";
 }
 
-CObject* firstOf(CRun* run, int oi) {
-    for (CObject* ho : run->rhObjectList)
-        if (ho != nullptr && ho->hoOi == oi) return ho;
-    return nullptr;
-}
-
 TEST(DemoPickups, AClickShootsAndTheSpikeTurnsTheCollectorSemiTransparent) {
     int frame = demoFrameNumber("Pickups");
     ASSERT_GT(frame, 0);
@@ -83,9 +77,8 @@ TEST(DemoPickups, AClickShootsAndTheSpikeTurnsTheCollectorSemiTransparent) {
     ASSERT_NE(l.view, nullptr);
     for (int i = 0; i < 3; i++) l.tick();
     ASSERT_NE(l.app->run, nullptr);
-    CRun* run = l.app->run.get();
-    EXPECT_EQ(firstOf(run, SHOT), nullptr);
-    CObject* collector = firstOf(run, COLLECTOR);
+    EXPECT_EQ(l.firstObject(SHOT), nullptr);
+    CObject* collector = l.firstObject(COLLECTOR);
     ASSERT_NE(collector, nullptr);
     ASSERT_TRUE(collector->ros);
     EXPECT_EQ(collector->ros->rsEffect & 0xFFFF, 0) << "opaque at the start";
@@ -94,7 +87,7 @@ TEST(DemoPickups, AClickShootsAndTheSpikeTurnsTheCollectorSemiTransparent) {
     l.view->touchesEnded({touchAt(1, 160, 120)});
     l.tick();
     l.tick();
-    CObject* shot = firstOf(run, SHOT);
+    CObject* shot = l.firstObject(SHOT);
     ASSERT_NE(shot, nullptr) << "a click shoots";
     ASSERT_TRUE(shot->roc);
     EXPECT_EQ(shot->roc->rcMovementType, 13);
@@ -106,7 +99,7 @@ TEST(DemoPickups, AClickShootsAndTheSpikeTurnsTheCollectorSemiTransparent) {
     for (int i = 0; i < 60 && (collector->ros->rsEffect & 0xFFFF) == 0; i++) l.tick();
     EXPECT_EQ(collector->ros->rsEffect & 0xFFFF, 1);
     EXPECT_EQ(collector->ros->rsEffectParam, 64);
-    EXPECT_NE(firstOf(run, PICKUP), nullptr);
+    EXPECT_NE(l.firstObject(PICKUP), nullptr);
 }
 
 }  // namespace

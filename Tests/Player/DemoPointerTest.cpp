@@ -38,9 +38,7 @@ TEST(DemoPointer, TheSeekerStaysInItsBoxAndCountsItsTouchesOfTheBlock) {
     ASSERT_NE(l.view, nullptr);
     l.tick();
     ASSERT_NE(l.app->run, nullptr);
-    CObject* seeker = nullptr;
-    for (CObject* ho : l.app->run->rhObjectList)
-        if (ho != nullptr && ho->hoOi == SEEKER) seeker = ho;
+    CObject* seeker = l.firstObject(SEEKER);
     ASSERT_NE(seeker, nullptr);
     auto pointAt = [&](double x, double y, int ticks) {
         l.view->touchesMoved({touchAt(1, x, y)});

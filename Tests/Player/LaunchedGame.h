@@ -4,6 +4,8 @@
 
 #include "AppWriter.h"
 #include "CEventProgram.h"
+#include "CObject.h"
+#include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
 #include "Display/RendererTestSupport.h"
@@ -35,6 +37,13 @@ struct Launched {
         if (!delegate.didFinishLaunching(o)) return;
         view = delegate.runView();
         app = delegate.runApp.get();
+    }
+    // The first object of the object info `oi` in the running frame, or null.
+    CObject* firstObject(int oi) const {
+        if (app == nullptr || !app->run) return nullptr;
+        for (CObject* ho : app->run->rhObjectList)
+            if (ho != nullptr && ho->hoOi == oi) return ho;
+        return nullptr;
     }
     // One tick; the first starts the frame and readies its (empty) event program.
     void tick() {
