@@ -104,6 +104,20 @@ TEST(PackerObjectEvents, AShotLeavesFromItsShooterInItsDirection) {
     EXPECT_EQ(dart[0]["direction"], 0);
 }
 
+TEST(PackerObjectEvents, TheCreateActionMakesAnActiveWhereItSays) {
+    json events = json::parse(R"j([
+        {"conditions": [{"number": -6}], "everyTick": true,
+         "actions": [{"object": "create", "number": 0, "params": [{"create": {"object": 12, "x": 250, "y": 40}}]},
+                     {"object": 10, "number": 4}]}
+    ])j");
+    json j;
+    ASSERT_NO_FATAL_FAILURE(packAndPlay(moverGame(events), 5, j));
+    std::vector<json> dart = objectsNamed(j, "Dart");
+    ASSERT_EQ(dart.size(), 1u) << j["objects"].dump();
+    EXPECT_EQ(dart[0]["x"], 250);
+    EXPECT_EQ(dart[0]["y"], 40);
+}
+
 TEST(PackerObjectEvents, RecordsItCannotWriteAreRefusedWithOneLine) {
     struct Case {
         const char* what;
@@ -126,6 +140,9 @@ TEST(PackerObjectEvents, RecordsItCannotWriteAreRefusedWithOneLine) {
         {"a shot's unknown field",
          R"j([{"conditions": [{"number": -1}], "actions": [{"object": 10, "number": 29, "params": [{"shoot": {"object": 12, "z": 1}}]}]}])j",
          "unknown field z of a shot"},
+        {"a creation in layer 0",
+         R"j([{"conditions": [{"number": -1}], "actions": [{"object": "create", "number": 0, "params": [{"create": {"object": 12, "layer": 0}}]}]}])j",
+         "its layer from 1"},
         {"value 26", R"j([{"conditions": [{"number": -1}], "actions": [{"object": 10, "number": 31, "params": [{"alterableValue": 26}]}]}])j",
          "alterable values go from 0 to 25"},
         {"an empty border", R"j([{"conditions": [{"object": 10, "number": -12, "params": [{"border": 0}]}], "actions": [{"number": 0}]}])j",

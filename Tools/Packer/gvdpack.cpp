@@ -963,7 +963,7 @@ bool readSoundParam(const json& p, EventParam& out, std::string& error) {
 }
 
 constexpr const char* PARAMETER_KINDS =
-    "a parameter is one of time, every, global, sound, click, zone, colour, position, shoot, object, alterableValue, "
+    "a parameter is one of time, every, global, sound, click, zone, colour, position, shoot, create, object, alterableValue, "
     "border, expression, stringExpression or globalExpression";
 
 // A position: {"x", "y"} in the frame with its "layer" (from 1), or {"object", "x", "y"} from an
@@ -1012,6 +1012,24 @@ bool readShootParam(const json& p, int shooter, EventParam& out, std::string& er
     return true;
 }
 
+// What the create action makes: {"object" (an active), "x", "y", "layer" (from 1)}, a point of the frame.
+bool readCreateParam(const json& p, EventParam& out, std::string& error) {
+    if (!p.is_object() || !p.contains("object")) return error = "a creation is {\"object\", \"x\", \"y\", \"layer\"}", false;
+    long long oi = 0, x = 0, y = 0, layer = 1;
+    for (const auto& [key, value] : p.items())
+        if (key != "object" && key != "x" && key != "y" && key != "layer") return error = "unknown field " + key + " of a creation", false;
+    if (!wholeIn(p["object"], 0, 0x7FFF, oi) || (p.contains("x") && !wholeIn(p["x"], -32768, 32767, x)) ||
+        (p.contains("y") && !wholeIn(p["y"], -32768, 32767, y)) || (p.contains("layer") && !wholeIn(p["layer"], 1, 32767, layer)))
+        return error = "a creation's object is a handle, its x and y go from -32768 to 32767 and its layer from 1", false;
+    EventPosition pos;
+    pos.x = static_cast<int>(x);
+    pos.y = static_cast<int>(y);
+    pos.layer = static_cast<int>(layer - 1);
+    pos.flags = 8;  // no direction
+    out = eventparam::create(pos, static_cast<int>(oi));
+    return true;
+}
+
 bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::string& error) {
     if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
     static const std::pair<const char*, int> expressions[] = {
@@ -1032,6 +1050,7 @@ bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::str
     if (p.contains("sound")) return readSoundParam(p, out, error);
     if (p.contains("position")) return readPositionParam(p["position"], out, error);
     if (p.contains("shoot")) return readShootParam(p["shoot"], owner, out, error);
+    if (p.contains("create")) return readCreateParam(p["create"], out, error);
     if (p.size() != 1) return error = PARAMETER_KINDS, false;
     if (p.contains("object")) {
         if (!wholeIn(p["object"], 0, 0x7FFF, n)) return error = "an object parameter is an object handle", false;
@@ -1131,12 +1150,12 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
         };
         static const SystemObject objects[] = {
             {"sound", SOUND, 9, 33}, {"frame", -3, 10, 36}, {"timer", -4, 5, 0}, {"keyboard", -6, 12, 1},
-            {"players", -7, 6, 10}};
+            {"players", -7, 6, 10}, {"create", -5, 23, 0}};
         const SystemObject* o = nullptr;
         for (const SystemObject& s : objects)
             if (r["object"] == s.name) o = &s;
         if (o == nullptr)
-            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", \"players\", an active's or an extension object's handle or left out (the system object)", false;
+            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", \"players\", \"create\", an active's or an extension object's handle or left out (the system object)", false;
         if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
             return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
                            " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
