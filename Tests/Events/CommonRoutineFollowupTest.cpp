@@ -25,13 +25,7 @@ namespace {
 // 801 in a shooting animation 6 that plays through once.
 std::function<void(AppDescription&)> shooterTypes(bool withShootAnimation) {
     return [withShootAnimation](AppDescription& d) {
-        std::vector<gvdwriter::ObjectInfo> infos;
-        const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}};
-        for (auto [oi, kind] : kinds) {
-            gvdwriter::ObjectDefinition def;
-            def.oeFlags = kind == 2 ? ACTIVE_FLAGS : VALUES;
-            def.flags2 = 0x8;
-            if (oi != B) def.qualifiers[0] = QUAL & 0x7FFF;
+        writeCommonTypes(d, [withShootAnimation](int) {
             gvdwriter::AnimDirection stand, shoot;
             stand.frames = {800};
             shoot.frames = {801, 801, 801};
@@ -40,12 +34,8 @@ std::function<void(AppDescription&)> shooterTypes(bool withShootAnimation) {
             std::vector<std::optional<gvdwriter::Animation>> anims(withShootAnimation ? 7 : 1);
             anims[0] = gvdwriter::animationOf({0}, stand);
             if (withShootAnimation) anims[6] = gvdwriter::animationOf({0}, shoot);
-            if (kind == 2) def.animations = gvdwriter::animationBlock(anims);
-            infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
-        }
-        DataWriter objects;
-        gvdwriter::writeObjectInfos(objects, infos);
-        d.objectInfos = objects.bytes;
+            return gvdwriter::animationBlock(anims);
+        });
         DataWriter bank;
         writeImageBankBody(bank, 802, {solidImage(800, 4, 4, 2, 2, 0xFFFF0000), solidImage(801, 4, 4, 2, 2, 0xFF00FF00)});
         d.imageBank = bank.bytes;
@@ -69,6 +59,9 @@ TEST(CommonFollowups, AShotIntoAHiddenLayerFliesHidden) {
         ASSERT_NE(f.run, nullptr);
         if (f.run->rhFrame->layers.empty()) f.run->rhFrame->layers.push_back(std::make_unique<CLayer>());
         f.run->rhFrame->layers[0]->dwOptions = options;
+        // The linked frame is written without a virtual size: give it the play area a game's has, or
+        // the bullet leaves it at once.
+        f.run->rhLevelSx = 640, f.run->rhLevelSy = 480;
         f.tick();
         std::vector<CObject*> shots = f.objects(B);
         ASSERT_EQ(shots.size(), 2u);
@@ -78,10 +71,13 @@ TEST(CommonFollowups, AShotIntoAHiddenLayerFliesHidden) {
         EXPECT_EQ(shot->roc->rcMovementType, 13);
         const int32_t x = shot->hoX;
         for (int i = 0; i < 5; i++) f.tick();
+        shots = f.objects(B);
+        ASSERT_EQ(shots.size(), 2u) << "shot once, and still flying";
+        shot = shots.back();
+        ASSERT_TRUE(shot->ros);
         EXPECT_GT(shot->hoX, x + 4) << "it flies";
         EXPECT_EQ(shot->hoY, 60);
         EXPECT_EQ((shot->ros->rsFlags & CRSpr::RSFLAG_HIDDEN) != 0, options == 0);
-        EXPECT_EQ(f.objects(B).size(), 2u) << "shot once";
     }
 }
 
