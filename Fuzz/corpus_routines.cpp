@@ -38,6 +38,9 @@ Seeds routineSeeds() {
         w.event({everyTick(condition(-6, -4, -1, {object(ACTIVE, 2)}))}, {action(-3, 9, -1, {value(300)})});
         w.event({everyTick(negatedRecord(condition(-6, -3, -1, {zone(0, 0, 200, 200)})))}, {action(-2, 24)});
         w.event({everyTick(condition(-2, -9, -1, {value(0)}))}, {action(-2, 25), action(-2, 1)});
+        // Path-node actions on objects that may not move on a path.
+        w.event({everyTick(condition(-1, -1))}, {action(2, 46, ACTIVE, {expression(45, 0, ExpressionWriter().string(u"node"))}),
+                                                 action(2, 48, ACTIVE, {expression(45, 0, ExpressionWriter().string(u""))})});
         seeds.push_back(w.body());
     }
     {

@@ -10,6 +10,7 @@
 #include "CEventProgram.h"
 #include "CLayer.h"
 #include "CMoveBullet.h"
+#include "CMovePath.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunFrame.h"
@@ -29,7 +30,7 @@ constexpr int32_t VALUES = 26, STRINGS = 10;
 constexpr int32_t MAX_SPREAD_NUMBER = 25;
 constexpr int16_t OBJ_ACTIVE = 2, OBJ_TEXT = 3;
 constexpr uint8_t TEXT_HIDDEN_AT_START = 0x04;
-constexpr int32_t MVTYPE_BULLET = 13;
+constexpr int32_t MVTYPE_PATH = 5, MVTYPE_BULLET = 13;
 constexpr int32_t ANIMID_SHOOT = 6;
 constexpr int16_t SHOOT_CREATION_FLAGS = 3;
 // Shoot parameter data after the position record: level-object handle, object-info handle, four
@@ -122,6 +123,22 @@ void actBounce(tagEVT act, CRun* rh) {
 }
 void actReverse(tagEVT act, CRun* rh) {
     withMovement(act, rh, [](CMove& m) { m.reverse(); });
+}
+// Branch at (46) and go to (48) a named node: only an object moving on a path steers by them.
+template <typename F>
+void withPathNode(tagEVT act, CRun* rh, F&& f) {
+    CObject* ho = actionObject(act, rh);
+    tagEVP name = act.param(0);
+    if (ho == nullptr || !name || !ho->roc || ho->roc->rcMovementType != MVTYPE_PATH) return;
+    auto* path = dynamic_cast<CMovePath*>(movementOf(ho));
+    if (path == nullptr) return;
+    f(*path, rh->get_EventExpressionString(name));
+}
+void actBranchNode(tagEVT act, CRun* rh) {
+    withPathNode(act, rh, [](CMovePath& m, const std::u16string& n) { m.mtBranchNode(n); });
+}
+void actGotoNode(tagEVT act, CRun* rh) {
+    withPathNode(act, rh, [](CMovePath& m, const std::u16string& n) { m.mtGotoNode(n); });
 }
 void actNextMovement(tagEVT act, CRun* rh) {
     CObject* ho = actionObject(act, rh);

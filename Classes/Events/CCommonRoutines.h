@@ -107,7 +107,9 @@ void actSetAcc(tagEVT act, CRun* rh);            // 42
 void actSetDec(tagEVT act, CRun* rh);            // 43
 void actSetRotSpeed(tagEVT act, CRun* rh);       // 44
 void actSet8Dirs(tagEVT act, CRun* rh);          // 45
+void actBranchNode(tagEVT act, CRun* rh);        // 46
 void actSetGravity(tagEVT act, CRun* rh);        // 47
+void actGotoNode(tagEVT act, CRun* rh);          // 48
 void actSetString(tagEVT act, CRun* rh);         // 49
 
 // The object shoots the projectile of the shoot parameter from (x, y) in direction dir.

@@ -80,7 +80,6 @@ constexpr std::array<CndRoutine, 40> commonTriggerTable() {
 }
 constexpr auto commonTriggers = commonTriggerTable();
 constexpr auto commonConditions = table<CndRoutine, 40>(cndFalse, commonTests);
-// Actions 46 and 48 work on path movements.
 constexpr auto commonActions = table<ActRoutine, 68>(
     actNothing, {{1, actSetPosition},    {14, actLookAt},       {29, actShoot},         {30, actShootToward},
                  {2, actSetX},           {3, actSetY},          {4, actStop},           {5, actStart},
@@ -93,7 +92,8 @@ constexpr auto commonActions = table<ActRoutine, 68>(
                  {33, actSubValue},      {34, actSpreadValue},  {35, actSetFlag},       {36, actClearFlag},
                  {37, actToggleFlag},    {38, actSetInkEffect}, {39, actSemiTransparency}, {40, actForceFrame},
                  {41, actRestoreFrame},  {42, actSetAcc},       {43, actSetDec},        {44, actSetRotSpeed},
-                 {45, actSet8Dirs},      {47, actSetGravity},   {49, actSetString},     {63, actInkEffectByName},
+                 {45, actSet8Dirs},      {46, actBranchNode},   {47, actSetGravity},    {48, actGotoNode},
+                 {49, actSetString},     {63, actInkEffectByName},
                  {65, actAlphaCoefficient}, {66, actColorCoefficient},
                  {50, actSetFontName},   {51, actSetFontSize},  {52, actSetBold},       {53, actSetItalic},
                  {54, actSetUnderline},  {55, actSetStrikeOut}, {56, actSetTextColor},  {57, actBringToFront},

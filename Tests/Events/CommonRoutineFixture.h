@@ -43,6 +43,24 @@ inline EventRecord addValue(int oi, int n, int32_t v) {
     return action(typeOf(oi), 32, oi, {eventparam::valueNumber(n), expr(v)});
 }
 
+// The object infos of A, B and C as the frame has them (A and C in the qualifier), each active
+// with the animation block `animationsOf` gives for its handle.
+inline void writeCommonTypes(AppDescription& d, const std::function<gvdwriter::Bytes(int)>& animationsOf) {
+    std::vector<gvdwriter::ObjectInfo> infos;
+    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}};
+    for (auto [oi, kind] : kinds) {
+        gvdwriter::ObjectDefinition def;
+        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : VALUES;
+        def.flags2 = 0x8;
+        if (oi != B) def.qualifiers[0] = QUAL & 0x7FFF;
+        if (kind == 2) def.animations = animationsOf(oi);
+        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
+    }
+    DataWriter objects;
+    gvdwriter::writeObjectInfos(objects, infos);
+    d.objectInfos = objects.bytes;
+}
+
 // Loop parts that raise a collision between two objects from the first one's turn, while asked.
 class CollisionParts : public CEventLoopParts {
 public:

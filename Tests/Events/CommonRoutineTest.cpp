@@ -432,23 +432,11 @@ namespace {
 
 // Type A shows image 800, a 4 x 4 block of one colour, in animation 0.
 void redActive(AppDescription& d) {
-    std::vector<gvdwriter::ObjectInfo> infos;
-    const std::pair<int, int> kinds[] = {{A, 2}, {B, 2}, {C, 7}};
-    for (auto [oi, kind] : kinds) {
-        gvdwriter::ObjectDefinition def;
-        def.oeFlags = kind == 2 ? ACTIVE_FLAGS : VALUES;
-        def.flags2 = 0x8;
-        if (oi != B) def.qualifiers[0] = QUAL & 0x7FFF;
-        if (oi == A) {
-            gvdwriter::AnimDirection dir;
-            dir.frames = {800};
-            def.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, dir)});
-        }
-        infos.push_back({oi, kind, 0, 0, 0, u"Type", def.bytes()});
-    }
-    DataWriter objects;
-    gvdwriter::writeObjectInfos(objects, infos);
-    d.objectInfos = objects.bytes;
+    writeCommonTypes(d, [](int oi) {
+        gvdwriter::AnimDirection dir;
+        dir.frames = {800};
+        return oi == A ? gvdwriter::animationBlock({gvdwriter::animationOf({0}, dir)}) : gvdwriter::Bytes{};
+    });
     DataWriter bank;
     writeImageBankBody(bank, 801, {solidImage(800, 4, 4, 0, 0, 0xFFFF0000)});
     d.imageBank = bank.bytes;

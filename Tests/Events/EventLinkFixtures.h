@@ -29,6 +29,7 @@ struct LinkType {
     int kind = gvdwriter::objtype::active;
     uint32_t oeFlags = SPRITES;
     std::vector<int16_t> qualifiers;  // qualifier numbers (without bit 15)
+    gvdwriter::Bytes movements;       // the movement block (movementBlock()), none by default
 };
 
 struct LinkFrame {
@@ -51,6 +52,7 @@ inline std::vector<uint8_t> objectInfos(const std::vector<LinkType>& types) {
         gvdwriter::ObjectDefinition def;
         def.oeFlags = t.oeFlags;
         def.flags2 = 0x8;  // visible at start
+        def.movements = t.movements;
         for (size_t i = 0; i < t.qualifiers.size() && i < 8; i++) def.qualifiers[i] = t.qualifiers[i];
         infos.push_back({t.handle, t.kind, 0, 0, 0, u"Type", def.bytes()});
     }

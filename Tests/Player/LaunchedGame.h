@@ -4,6 +4,8 @@
 
 #include "AppWriter.h"
 #include "CEventProgram.h"
+#include "CObject.h"
+#include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
 #include "Display/RendererTestSupport.h"
@@ -19,14 +21,29 @@ struct Launched {
     CRunApp* app = nullptr;
 
     explicit Launched(AppDescription description = plainApplication(2)) {
+        launch(tmp.write("Application.gvd", writeApplication(description)));
+    }
+    // A game's data file, started at its frame `frame` (from 0).
+    Launched(const std::string& path, int frame) {
+        launch(path);
+        if (app != nullptr) app->startFrame = frame;
+    }
+    void launch(const std::string& path) {
         HeadlessRenderer::keepDriverLoaded();
         LaunchOptions o;
-        o.appPath = tmp.write("Application.gvd", writeApplication(description));
+        o.appPath = path;
         o.headless = true;
         o.clock = &clock;
         if (!delegate.didFinishLaunching(o)) return;
         view = delegate.runView();
         app = delegate.runApp.get();
+    }
+    // The first object of the object info `oi` in the running frame, or null.
+    CObject* firstObject(int oi) const {
+        if (app == nullptr || !app->run) return nullptr;
+        for (CObject* ho : app->run->rhObjectList)
+            if (ho != nullptr && ho->hoOi == oi) return ho;
+        return nullptr;
     }
     // One tick; the first starts the frame and readies its (empty) event program.
     void tick() {

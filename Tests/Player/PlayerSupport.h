@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -104,4 +105,14 @@ inline void expectPackerRefuses(const std::string& description, const std::strin
     EXPECT_EQ(r.errorLines(), 1) << what << ": " << r.errors;
     EXPECT_NE(r.errors.find(says), std::string::npos) << what << ": " << r.errors;
     EXPECT_FALSE(std::filesystem::exists(tmp.file("game.gvd"))) << what;
+}
+
+// The demo's frame of that name, numbered from 1 as --frame takes it; 0 when it has none.
+inline int demoFrameNumber(const char* name) {
+    std::ifstream in(std::string(GVD_RESOURCES_DIR) + "/../Demo/demo.json");
+    nlohmann::json demo = nlohmann::json::parse(in, nullptr, false);
+    if (!demo.is_object() || !demo.contains("frames")) return 0;
+    for (size_t i = 0; i < demo["frames"].size(); i++)
+        if (demo["frames"][i]["name"] == name) return static_cast<int>(i) + 1;
+    return 0;
 }

@@ -25,9 +25,11 @@
 // An object {"type": "extension", "extension": NAME, "version", "private", "flags", "data": hex} is an
 // extension object of that name of the engine's table; the names used make the extension list. A
 // condition or action with "object": HANDLE of an extension object is one of its own, numbered as
-// the extension numbers them (from 0).
-// "object": "create" and "object": "players" (with "player") name the create-objects and players
-// objects, whose parameters add {"position"}, {"create"}, {"zone"} and {"keyMask"}.
+// the extension numbers them (from 0). With "object": HANDLE of an active it is one of the
+// conditions (-1 to -40) and actions (0 to 67) common to the objects or the active's own actions
+// (80 to 88), with {"object"}, {"alterableValue"}, {"border"} and {"shoot"} parameters; with
+// "object": "players" and a "player" (1 to 4) one of the players', and with "object": "create" one of
+// the create-objects object's, whose parameters add {"position"}, {"create"}, {"zone"} and {"keyMask"}.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -38,7 +40,9 @@
 #include <sstream>
 #include <string>
 
+#include "PackerEvents.h"
 #include "PackerMovements.h"
+#include "PackerSupport.h"
 #include "AppWriter.h"
 #include "CExtLoad.h"
 #include "CRunApp.h"
@@ -59,65 +63,7 @@ bool fail(const std::string& line) {
     return false;
 }
 
-// The extensions the objects use, each under its handle (its place in `names`), and the extension
-// objects by object handle with their object types (32 + the extension's handle).
-struct ExtensionUse {
-    std::vector<std::u16string> names;
-    std::vector<std::pair<int, int>> objects;
-    int typeOf(int handle) const {
-        for (const auto& [oi, type] : objects)
-            if (oi == handle) return type;
-        return -1;
-    }
-};
-
-bool readColour(const json& j, const char* key, uint32_t& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    const json& v = j[key];
-    if (!v.is_string()) return error = std::string(key) + " must be a \"#RRGGBB\" string", false;
-    std::string s = v.get<std::string>();
-    if (s.size() != 7 || s[0] != '#') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
-    char* end = nullptr;
-    unsigned long c = std::strtoul(s.c_str() + 1, &end, 16);
-    if (*end != '\0') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
-    out = static_cast<uint32_t>(c);
-    return true;
-}
-
-template <typename T>
-bool readInt(const json& j, const char* key, T& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_number_integer()) return error = std::string(key) + " must be an integer", false;
-    out = static_cast<T>(j[key].get<long long>());
-    return true;
-}
-
-bool wholeIn(const json& v, long long min, long long max, long long& out) {
-    if (!v.is_number_integer()) return false;
-    out = v.get<long long>();
-    return out >= min && out <= max;
-}
-
-bool readBool(const json& j, const char* key, bool& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_boolean()) return error = std::string(key) + " must be true or false", false;
-    out = j[key].get<bool>();
-    return true;
-}
-
-bool readNumber(const json& j, const char* key, double& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_number()) return error = std::string(key) + " must be a number", false;
-    out = j[key].get<double>();
-    return true;
-}
-
-bool readText(const json& j, const char* key, std::u16string& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
-    out = utf8ToText(j[key].get<std::string>());
-    return true;
-}
+using namespace packer;
 
 constexpr int32_t LAYER_XCOEF = 0x1, LAYER_YCOEF = 0x2, LAYER_VISIBLE = 0x10, LAYER_WRAPX = 0x20, LAYER_WRAPY = 0x40;
 
@@ -365,9 +311,9 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
                 std::string& error) {
     using namespace gvdwriter;
     std::u16string name;
-    bool angleFollows = false;
+    bool angleFollows = false, createAtStart = true;
     if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
-        !readBool(o, "angleFollowsDirection", angleFollows, error))
+        !readBool(o, "angleFollowsDirection", angleFollows, error) || !readBool(o, "createAtStart", createAtStart, error))
         return false;
     if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
     info.type = objtype::active;
@@ -399,7 +345,10 @@ bool readActive(const json& o, const std::vector<ImageSize>& images, bool unicod
         anims[static_cast<size_t>(number)] = std::move(anim);
     }
     ObjectDefinition def;
-    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites;
+    // Placed but not made at the frame's start, an active is there for events to create or shoot.
+    constexpr uint32_t DONT_CREATE_AT_START = 0x20000;
+    def.oeFlags = oeflags::movements | oeflags::animations | oeflags::sprites | oeflags::values |
+                  (createAtStart ? 0 : DONT_CREATE_AT_START);
     def.flags2 = VISIBLE_AT_START | (angleFollows ? ANGLE_FOLLOWS_DIRECTION : 0);
     def.animations = animationBlock(anims);
     if (!readMovements(o, unicode, def.movements, error)) return false;
@@ -643,6 +592,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
                 std::find(actives.begin(), actives.end(), info.handle) != actives.end())
                 return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
             actives.push_back(info.handle);
+            use.objects.emplace_back(info.handle, objtype::active);
             infos.push_back(std::move(info));
             continue;
         }
@@ -800,427 +750,6 @@ bool readJoystick(const json& f, FrameDescription& frame, std::string& error) {
     frame.joystick = known->second;
     frame.iPhoneOptions = frame.iPhoneOptions.value_or(0) | (fire1 ? DEVICE_FIRE1 : 0) | (fire2 ? DEVICE_FIRE2 : 0) |
                           (leftHanded ? DEVICE_LEFTHANDED : 0);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Event programs
-
-constexpr int SYSTEM = -1;              // the system object's type
-constexpr int SOUND = -2;               // the sound object's type
-constexpr int CREATE_OBJECTS = -5;      // the create-objects object's type
-constexpr int PLAYERS = -7;             // the players object's type
-constexpr int PARAM_SAMPLE = 6;
-constexpr int EVERY_TICK = 0x20;        // condition flag: the head is evaluated every tick
-constexpr int OR_PLAIN = -24, OR_LOGICAL = -25;
-constexpr int MAX_NESTING = 64;         // parentheses, function arguments and negations in one expression
-constexpr int MAX_RECORD = 0x7FFF;      // sizes are written as s16
-constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_NUMBER = 50,
-              PARAM_GLOBAL_EXPRESSION = 52;
-// Condition counts of object types -7 to 9, as the dispatch tables of these types hold them.
-constexpr std::array<int, 17> CONDITION_COUNTS = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
-
-
-// Arguments of the system functions by number; -1: no such function, -2: write it another way.
-int functionArguments(int number) {
-    switch (number) {
-        case 6: case 7: case 8: case 9: case 25: case 26: case 27: case 47: case 60: case 61: return 0;
-        case 19: case 20: case 40: case 41: case 59: return 2;
-        case 21: case 42: case 53: case 54: return 3;
-        case -1: case 0: case 3: case 23: case 24: case 50: return -2;
-        default: break;
-    }
-    if ((number >= 1 && number <= 18) || number == 22 || (number >= 28 && number <= 35) || (number >= 43 && number <= 52))
-        return 1;
-    return -1;
-}
-
-// Reads a flat token list into the writer, checking that it is one expression: operands separated
-// by binary operators, "-" before an operand negating it, "(" ... ")" around a sub-expression, and a
-// function that takes arguments followed by them, separated by ",", and closed by ")".
-class ExpressionReader {
-public:
-    ExpressionReader(const json& tokens, ExpressionWriter& out, std::string& error)
-        : tokens_(tokens), out_(out), error_(error) {}
-
-    bool read() {
-        if (!tokens_.is_array() || tokens_.empty()) return error_ = "an expression is a non-empty array of tokens", false;
-        if (!expression(0)) return false;
-        if (at_ < tokens_.size()) return fail("unexpected " + tokens_[at_].dump());
-        return true;
-    }
-
-private:
-    bool fail(const std::string& what) {
-        std::string text = tokens_.dump();
-        if (text.size() > 80) text = text.substr(0, 77) + "...";
-        return error_ = "expression " + text + ": " + what, false;
-    }
-    const json* peek() const { return at_ < tokens_.size() ? &tokens_[at_] : nullptr; }
-    bool isWord(const char* word) const {
-        const json* t = peek();
-        return t != nullptr && t->is_string() && t->get<std::string>() == word;
-    }
-    bool binaryOperator() {
-        static const std::pair<const char*, ExpressionWriter& (ExpressionWriter::*)()> operators[] = {
-            {"+", &ExpressionWriter::add},       {"-", &ExpressionWriter::sub},    {"*", &ExpressionWriter::mul},
-            {"/", &ExpressionWriter::div},       {"mod", &ExpressionWriter::mod},  {"^", &ExpressionWriter::pow},
-            {"and", &ExpressionWriter::andLog},  {"or", &ExpressionWriter::orLog}, {"xor", &ExpressionWriter::xorLog},
-        };
-        for (const auto& [word, write] : operators)
-            if (isWord(word)) {
-                (out_.*write)();
-                at_++;
-                return true;
-            }
-        return false;
-    }
-    bool expression(int depth) {
-        if (!operand(depth)) return false;
-        while (binaryOperator())
-            if (!operand(depth)) return false;
-        return true;
-    }
-    bool closing(const char* what) {
-        if (!isWord(")")) return fail(std::string(what) + " is not closed by \")\"");
-        out_.close();
-        at_++;
-        return true;
-    }
-    bool operand(int depth) {
-        if (depth > MAX_NESTING) return fail("nests deeper than " + std::to_string(MAX_NESTING));
-        const json* t = peek();
-        if (t == nullptr) return fail("ends where an operand is expected");
-        at_++;
-        if (t->is_number_integer()) {
-            long long v = t->get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) return fail("integer " + t->dump() + " does not fit 32 bits");
-            out_.integer(static_cast<int32_t>(v));
-            return true;
-        }
-        if (t->is_number()) {
-            out_.real(t->get<double>());
-            return true;
-        }
-        if (t->is_object() && t->size() == 1 && t->contains("string") && (*t)["string"].is_string()) {
-            out_.string(utf8ToText((*t)["string"].get<std::string>()));
-            return true;
-        }
-        if (t->is_object() && t->size() == 1 && t->contains("function") && (*t)["function"].is_number_integer()) {
-            long long number = (*t)["function"].get<long long>();
-            int n = number < -3 || number > 61 ? -1 : functionArguments(static_cast<int>(number));
-            if (n == -2) return fail("function " + std::to_string(number) + " is written as a constant, \"(\" or a numbered global's function 2 or 49");
-            if (n < 0) return fail("no system function " + std::to_string(number));
-            out_.function(SYSTEM, static_cast<int>(number));
-            for (int a = 0; a < n; a++) {
-                if (a > 0) {
-                    if (!isWord(",")) return fail("function " + std::to_string(number) + " takes " + std::to_string(n) + " arguments");
-                    out_.separator();
-                    at_++;
-                }
-                if (!expression(depth + 1)) return false;
-            }
-            return n == 0 || closing("a function's argument list");
-        }
-        if (t->is_object() && t->contains("players")) return playersOperand(*t);
-        if (t->is_object() && t->size() == 1 && t->contains("objects") && (*t)["objects"] == 0) {
-            out_.function(CREATE_OBJECTS, 0);
-            return true;
-        }
-        if (t->is_string() && t->get<std::string>() == "-") {
-            out_.sub();
-            return operand(depth + 1);
-        }
-        if (t->is_string() && t->get<std::string>() == "(") {
-            out_.open();
-            return expression(depth + 1) && closing("\"(\"");
-        }
-        return fail("unexpected " + t->dump() + " where an operand is expected");
-    }
-
-    // A player's score (0), lives (1) or name (4): {"players": n, "player": 1 to 4}.
-    bool playersOperand(const json& t) {
-        long long n = -1, player = 0;
-        if (t.size() != 2 || !wholeIn(t["players"], 0, 4, n) || (n == 2 || n == 3) || !t.contains("player") ||
-            !wholeIn(t["player"], 1, 4, player))
-            return fail("a players expression is {\"players\": 0, 1 or 4, \"player\": 1 to 4}");
-        out_.function(PLAYERS, static_cast<int>(n), DataWriter().i16(static_cast<int>(player - 1)).bytes);
-        return true;
-    }
-
-    const json& tokens_;
-    ExpressionWriter& out_;
-    std::string& error_;
-    size_t at_ = 0;
-};
-
-int comparisonCode(const json& p, std::string& error) {
-    if (!p.contains("comparison")) return 0;
-    static const char* const codes[] = {"=", "<>", "<=", "<", ">=", ">"};
-    for (int c = 0; c < 6; c++)
-        if (p["comparison"] == codes[c]) return c;
-    return error = "comparison is one of \"=\", \"<>\", \"<=\", \"<\", \">=\", \">\"", -1;
-}
-
-// A sound parameter: the sound's handle and its flags (0x1 uninterruptible, 0x4 the long-sound
-// player, 0x8 OpenAL).
-bool readSoundParam(const json& p, EventParam& out, std::string& error) {
-    for (const auto& [key, value] : p.items())
-        if (key != "sound" && key != "flags") return error = "a sound parameter is {\"sound\", \"flags\"}", false;
-    long long handle = 0, flags = 0;
-    if (!wholeIn(p["sound"], 0, 0x7FFF, handle)) return error = "sound handles go from 0 to 32767", false;
-    if (p.contains("flags") && !wholeIn(p["flags"], 0, 0xFFFF, flags)) return error = "sound flags go from 0 to 65535", false;
-    out = eventparam::sound(static_cast<int>(handle), static_cast<int>(flags), PARAM_SAMPLE);
-    return true;
-}
-
-constexpr const char* PARAMETER_KINDS =
-    "a parameter is one of time, every, global, sound, click, zone, keyMask, colour, position, create, expression, "
-    "stringExpression or globalExpression";
-
-// A position {"position": {...}}, or a creation {"create": {..., "object": handle}}: "parent" (an
-// object handle; left out, a place in the frame), "x", "y", "flags" (1 along the parent's direction,
-// 2 from its action point, 4 its direction, 8 no direction), "distance" and "angle" (with flag 1),
-// "directions" (a mask of the 32 directions, bit n for direction n) and "layer" (from 1).
-bool readPositionParam(const json& p, EventParam& out, std::string& error) {
-    bool create = p.contains("create");
-    const json& d = create ? p["create"] : p["position"];
-    if (p.size() != 1 || !d.is_object()) return error = "a position parameter is {\"position\": {...}} or {\"create\": {...}}", false;
-    static const char* const fields[] = {"parent", "x", "y", "flags", "distance", "angle", "directions", "layer", "object"};
-    for (const auto& item : d.items()) {
-        const std::string& key = item.key();
-        if (std::find_if(std::begin(fields), std::end(fields), [&](const char* f) { return key == f; }) == std::end(fields) ||
-            (key == "object" && !create))
-            return error = "unknown field " + key + " of a position", false;
-    }
-    long long parent = -1, x = 0, y = 0, flags = 0, distance = 0, angle = 0, directions = 1, layer = 1, object = 0;
-    auto field = [&](const char* name, long long min, long long max, long long& v, const std::string& range) {
-        if (!d.contains(name)) return true;
-        if (!wholeIn(d[name], min, max, v)) return error = std::string(name) + " " + range, false;
-        return true;
-    };
-    if (!field("parent", 0, 0x7FFF, parent, "is an object handle from 0 to 32767") ||
-        !field("x", INT16_MIN, INT16_MAX, x, "is a 16-bit coordinate") || !field("y", INT16_MIN, INT16_MAX, y, "is a 16-bit coordinate") ||
-        !field("flags", 0, 15, flags, "go from 0 to 15") || !field("distance", INT16_MIN, INT16_MAX, distance, "is a 16-bit distance") ||
-        !field("angle", 0, 31, angle, "is a direction from 0 to 31") ||
-        !field("directions", 0, UINT32_MAX, directions, "is a mask of 32 bits") ||
-        !field("layer", 1, 0x7FFF, layer, "is a layer number from 1"))
-        return false;
-    if (create && (!d.contains("object") || !wholeIn(d["object"], 0, 0x7FFF, object)))
-        return error = "a creation needs the handle of its object, from 0 to 32767", false;
-    EventPosition pos;
-    pos.parentOi = static_cast<int>(parent);
-    pos.flags = static_cast<int>(flags);
-    pos.x = static_cast<int>(x), pos.y = static_cast<int>(y);
-    pos.slope = static_cast<int>(distance), pos.angle = static_cast<int>(angle);
-    pos.dirMask = static_cast<int32_t>(static_cast<uint32_t>(directions));
-    pos.layer = static_cast<int>(layer - 1);
-    // Linking reads the parent's type for qualifiers only, which descriptions do not name.
-    out = create ? eventparam::create(pos, static_cast<int>(object)) : eventparam::position(pos);
-    return true;
-}
-
-bool readParam(const json& p, bool unicode, EventParam& out, std::string& error) {
-    if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
-    static const std::pair<const char*, int> expressions[] = {
-        {"expression", PARAM_EXPRESSION},
-        {"stringExpression", PARAM_STRING_EXPRESSION},
-        {"globalExpression", PARAM_GLOBAL_EXPRESSION}};
-    for (const auto& [key, code] : expressions) {
-        if (!p.contains(key)) continue;
-        if (p.size() != (p.contains("comparison") ? 2u : 1u)) return error = std::string(key) + " takes only a comparison beside it", false;
-        int comparison = comparisonCode(p, error);
-        if (comparison < 0) return false;
-        ExpressionWriter exp(unicode);
-        if (!ExpressionReader(p[key], exp, error).read()) return false;
-        out = eventparam::expression(code, comparison, exp);
-        return true;
-    }
-    long long n = 0;
-    if (p.contains("sound")) return readSoundParam(p, out, error);
-    if (p.contains("position") || p.contains("create")) return readPositionParam(p, out, error);
-    if (p.contains("keyMask")) {
-        if (p.size() != 1 || !wholeIn(p["keyMask"], 0, 255, n)) return error = "keyMask is a set of input bits from 0 to 255", false;
-        out = eventparam::keyMask(static_cast<int>(n));
-        return true;
-    }
-    if (p.size() != 1) return error = PARAMETER_KINDS, false;
-    if (p.contains("every")) {
-        if (!wholeIn(p["every"], 1, INT32_MAX, n)) return error = "every is a period of milliseconds from 1", false;
-        out = eventparam::every(static_cast<int32_t>(n));
-        return true;
-    }
-    if (p.contains("click")) {
-        if (p["click"] != "single" && p["click"] != "double") return error = "click is \"single\" or \"double\"", false;
-        out = eventparam::click(p["click"] == "double" ? 0x100 : 0);
-        return true;
-    }
-    if (p.contains("zone")) {
-        const json& z = p["zone"];
-        std::array<long long, 4> v{};
-        bool ok = z.is_array() && z.size() == 4;
-        for (size_t i = 0; ok && i < 4; i++) ok = wholeIn(z[i], -32768, 32767, v[i]);
-        if (!ok) return error = "a zone is [left, top, right, bottom], from -32768 to 32767", false;
-        out = eventparam::zone(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
-        return true;
-    }
-    if (p.contains("colour")) {
-        uint32_t rgb = 0;
-        if (!readColour(p, "colour", rgb, error)) return false;
-        // Stored with blue in the high byte.
-        out = eventparam::colour(static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)));
-        return true;
-    }
-    if (p.contains("time")) {
-        if (!wholeIn(p["time"], 0, INT32_MAX, n)) return error = "time is a count of milliseconds from 0", false;
-        out = eventparam::time(static_cast<int32_t>(n));
-        return true;
-    }
-    if (p.contains("global")) {
-        // Numbered from 1 as the game's author sees them; the parameter holds them from 0.
-        if (!wholeIn(p["global"], 1, CRunApp::MAX_GLOBAL_INDEX + 1, n))
-            return error = "global numbers go from 1 to " + std::to_string(CRunApp::MAX_GLOBAL_INDEX + 1), false;
-        out = eventparam::shortValue(PARAM_GLOBAL_NUMBER, static_cast<int>(n - 1));
-        return true;
-    }
-    return error = PARAMETER_KINDS, false;
-}
-
-bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
-
-// A record of the create-objects object (conditions -1 to -23 but not -9 and -10, action 0) or of
-// the players object (conditions -2 to -6, actions 0 to 7 and 10), whose "player" goes from 1 to 4.
-bool readSystemObjectRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
-    bool create = r["object"] == "create";
-    long long number = r["number"].get<long long>();
-    bool known = create ? (condition ? number >= -23 && number <= -1 && number != -9 && number != -10 : number == 0)
-                        : (condition ? number >= -6 && number <= -2 : (number >= 0 && number <= 7) || number == 10);
-    if (!known)
-        return error = std::string("no ") + (create ? "create-objects " : "players ") + (condition ? "condition " : "action ") +
-                       std::to_string(number) + (create ? " (conditions -1 to -23 but not -9 and -10, action 0)"
-                                                        : " (conditions -2 to -6, actions 0 to 7 and 10)"), false;
-    long long player = 1;
-    if (create && r.contains("player")) return error = "only the players object's records name a player", false;
-    if (!create && (!r.contains("player") || !wholeIn(r["player"], 1, 4, player)))
-        return error = "a players record needs its player, from 1 to 4", false;
-    int type = create ? CREATE_OBJECTS : PLAYERS;
-    int oi = create ? -1 : static_cast<int>(player - 1);
-    out = condition ? ::condition(type, static_cast<int>(number), oi) : action(type, static_cast<int>(number), oi);
-    return readParams(r, unicode, out, error);
-}
-
-bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse& use, EventRecord& out,
-                std::string& error) {
-    if (!r.is_object()) return error = "each condition and action must be a JSON object", false;
-    for (const auto& [key, value] : r.items())
-        if (key != "number" && key != "params" && key != "object" && key != "player")
-            return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
-    if (!r.contains("number") || !r["number"].is_number_integer())
-        return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
-    long long number = r["number"].get<long long>();
-    if (r.contains("object") && r["object"].is_number_integer()) {
-        // An extension object's own condition or action, in the extension's numbers from 0.
-        long long oi = r["object"].get<long long>();
-        int type = oi >= 0 && oi <= 0x7FFF ? use.typeOf(static_cast<int>(oi)) : -1;
-        if (type < 0) return error = "object " + std::to_string(oi) + " is not an extension object", false;
-        if (number < 0 || number > 0x7FFF - 81)
-            return error = "an extension's own numbers go from 0 to " + std::to_string(0x7FFF - 81), false;
-        int n = static_cast<int>(number);
-        out = condition ? ::condition(type, -(81 + n), static_cast<int>(oi)) : action(type, 80 + n, static_cast<int>(oi));
-        return readParams(r, unicode, out, error);
-    }
-    if (r.contains("object") && (r["object"] == "create" || r["object"] == "players"))
-        return readSystemObjectRecord(r, condition, unicode, out, error);
-    if (r.contains("player")) return error = "only the players object's records name a player", false;
-    if (r.contains("object")) {
-        // The system objects by name: type, last condition, last action.
-        struct SystemObject {
-            const char* name;
-            int type, conditions, actions;
-        };
-        static const SystemObject objects[] = {
-            {"sound", SOUND, 9, 33}, {"frame", -3, 10, 36}, {"timer", -4, 5, 0}, {"keyboard", -6, 12, 1}};
-        const SystemObject* o = nullptr;
-        for (const SystemObject& s : objects)
-            if (r["object"] == s.name) o = &s;
-        if (o == nullptr)
-            return error = "object is \"sound\", \"frame\", \"timer\", \"keyboard\", \"create\", \"players\", an extension object's handle or left out (the system object)", false;
-        if (condition ? number < -o->conditions || number > -1 : number < 0 || number > o->actions)
-            return error = "no " + std::string(o->name) + (condition ? " condition " : " action ") + std::to_string(number) +
-                           " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
-                           std::to_string(o->actions) + ")", false;
-        out = condition ? ::condition(o->type, static_cast<int>(number)) : action(o->type, static_cast<int>(number));
-        return readParams(r, unicode, out, error);
-    }
-    // Groups need group parameters, which the packer does not write.
-    if (condition && (number < -26 || number > -1 || number == -10 || number == -11 || number == -12))
-        return error = "no system condition " + std::to_string(number) + " the packer writes (-1 to -26 but not the group conditions -10 to -12)", false;
-    if (!condition && (number < 0 || number > 26 || number == 6 || number == 7))
-        return error = "no system action " + std::to_string(number) + " the packer writes (0 to 26 but not the group actions 6 and 7)", false;
-    out = condition ? ::condition(SYSTEM, static_cast<int>(number)) : action(SYSTEM, static_cast<int>(number));
-    return readParams(r, unicode, out, error);
-}
-
-bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error) {
-    const json params = r.value("params", json::array());
-    if (!params.is_array()) return error = "params must be an array", false;
-    for (const json& p : params) {
-        EventParam param;
-        if (!readParam(p, unicode, param, error)) return false;
-        out.params.push_back(std::move(param));
-    }
-    if (out.params.size() > 255) return error = "a condition or action has at most 255 parameters", false;
-    return true;
-}
-
-// One event: its conditions, OR markers between them, and its actions; every branch head is flagged
-// every tick when the event is.
-bool readEvent(const json& e, bool unicode, const ExtensionUse& use, EventProgramWriter& program, std::string& error) {
-    if (!e.is_object()) return error = "each event must be a JSON object", false;
-    for (const auto& [key, value] : e.items())
-        if (key != "everyTick" && key != "conditions" && key != "actions") return error = "unknown field " + key + " of an event", false;
-    bool everyTick = false;
-    if (!readBool(e, "everyTick", everyTick, error)) return false;
-    EventGroup group;
-    for (const char* list : {"conditions", "actions"}) {
-        bool condition = list[0] == 'c';
-        if (!e.contains(list) || !e[list].is_array() || e[list].empty() || e[list].size() > 255)
-            return error = std::string("an event needs 1 to 255 ") + list, false;
-        for (const json& r : e[list]) {
-            EventRecord record;
-            if (!readRecord(r, condition, unicode, use, record, error)) return false;
-            (condition ? group.conditions : group.actions).push_back(std::move(record));
-        }
-    }
-    bool head = true;
-    for (size_t i = 0; i < group.conditions.size(); i++) {
-        EventRecord& c = group.conditions[i];
-        bool marker = c.number == OR_PLAIN || c.number == OR_LOGICAL;
-        if (marker && (head || i + 1 == group.conditions.size()))
-            return error = "an OR marker stands between two conditions", false;
-        if (head && everyTick) c.flags |= EVERY_TICK;
-        head = marker;
-    }
-    EventProgramWriter single;
-    single.groups.push_back(std::move(group));
-    if (single.records().size() > MAX_RECORD) return error = "an event is at most 32767 bytes", false;
-    program.groups.push_back(std::move(single.groups.back()));
-    return true;
-}
-
-bool readEvents(const json& f, const AppDescription& app, const ExtensionUse& use, FrameDescription& frame,
-                std::string& error) {
-    if (!f.contains("events")) return true;
-    if (!f["events"].is_array()) return error = "events must be an array", false;
-    if (f["events"].empty()) return true;
-    EventProgramWriter program(app.unicode);
-    std::copy(CONDITION_COUNTS.begin(), CONDITION_COUNTS.end(), program.nConditions.begin());
-    int n = 1;
-    for (const json& e : f["events"]) {
-        if (!readEvent(e, app.unicode, use, program, error)) return error = "event " + std::to_string(n) + ": " + error, false;
-        n++;
-    }
-    frame.events = program.body();
     return true;
 }
 

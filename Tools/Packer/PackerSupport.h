@@ -1,0 +1,79 @@
+// Readers the packer's parts share: the fields of a game description's JSON objects, checked as
+// they are read, and the objects the events may name.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "StringUtilities.h"
+
+namespace packer {
+
+using nlohmann::json;
+
+// The extensions the objects use, each under its handle (its place in `names`), and the objects
+// events may name, by object handle with their object types (2 an active, 32 + the extension's
+// handle an extension object).
+struct ExtensionUse {
+    std::vector<std::u16string> names;
+    std::vector<std::pair<int, int>> objects;
+    int typeOf(int handle) const {
+        for (const auto& [oi, type] : objects)
+            if (oi == handle) return type;
+        return -1;
+    }
+};
+
+inline bool readColour(const json& j, const char* key, uint32_t& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    const json& v = j[key];
+    if (!v.is_string()) return error = std::string(key) + " must be a \"#RRGGBB\" string", false;
+    std::string s = v.get<std::string>();
+    if (s.size() != 7 || s[0] != '#') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
+    char* end = nullptr;
+    unsigned long c = std::strtoul(s.c_str() + 1, &end, 16);
+    if (*end != '\0') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
+    out = static_cast<uint32_t>(c);
+    return true;
+}
+
+template <typename T>
+inline bool readInt(const json& j, const char* key, T& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_number_integer()) return error = std::string(key) + " must be an integer", false;
+    out = static_cast<T>(j[key].get<long long>());
+    return true;
+}
+
+inline bool wholeIn(const json& v, long long min, long long max, long long& out) {
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return out >= min && out <= max;
+}
+
+inline bool readBool(const json& j, const char* key, bool& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) return error = std::string(key) + " must be true or false", false;
+    out = j[key].get<bool>();
+    return true;
+}
+
+inline bool readNumber(const json& j, const char* key, double& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_number()) return error = std::string(key) + " must be a number", false;
+    out = j[key].get<double>();
+    return true;
+}
+
+inline bool readText(const json& j, const char* key, std::u16string& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
+    out = utf8ToText(j[key].get<std::string>());
+    return true;
+}
+
+}  // namespace packer
