@@ -206,6 +206,11 @@ nlohmann::json dumpObjects(CRun* run) {
         if (auto* host = dynamic_cast<CExtension*>(o); host != nullptr && o->hoType >= 32)
             entry["extension"] = textToUtf8(host->extName);
         addShownContent(entry, o);
+        // Objects with a sprite part are drawn in a layer (from 0) at a place in its order.
+        if (o->ros) {
+            entry["layer"] = o->hoLayer;
+            entry["order"] = o->ros->rsZOrder;
+        }
         if (auto* grb = dynamic_cast<CGRB*>(o)) {
             // The application it runs: its frame index and state, or null once there is none.
             CRunApp* child = grb->subApp.get();

@@ -372,17 +372,38 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
         // An extension object's own condition or action, in the extension's numbers from 0.
         long long oi = r["object"].get<long long>();
         int type = oi >= 0 && oi <= 0x7FFF ? use.typeOf(static_cast<int>(oi)) : -1;
-        if (type < 0) return error = "object " + std::to_string(oi) + " is not an active or an extension object", false;
-        if (type == gvdwriter::objtype::active) {
-            // The conditions and actions common to the objects, and the active's own actions from 80.
-            bool known = condition ? number >= -40 && number <= -1 : (number >= 0 && number <= 67) || (number >= 80 && number <= 88);
-            if (!known)
-                return error = std::string("no active ") + (condition ? "condition " : "action ") + std::to_string(number) +
-                               " (conditions -1 to -40, actions 0 to 67 and 80 to 88)", false;
+        if (type < 0)
+            return error = "object " + std::to_string(oi) + " is not an active, a text, a question, a counter or an extension object", false;
+        // The conditions and actions common to the objects, and the kind's own from -81 and 80: the
+        // active's and the text's actions 80 to 88, the question's conditions -81 to -83 and action 80,
+        // the counter's condition -81 and actions 80 to 86.
+        struct Kind {
+            int type;
+            const char* name;
+            int lastCondition, lastAction;  // the kind's own: -81 to lastCondition, 80 to lastAction
+        };
+        static const Kind kinds[] = {{gvdwriter::objtype::active, "active", 0, 88},
+                                     {gvdwriter::objtype::text, "text", 0, 88},
+                                     {gvdwriter::objtype::question, "question", -83, 80},
+                                     {gvdwriter::objtype::counter, "counter", -81, 86}};
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds)
+            if (k.type == type) kind = &k;
+        if (kind != nullptr) {
+            bool known = condition ? (number >= -40 && number <= -1) || (number <= -81 && number >= kind->lastCondition)
+                                   : (number >= 0 && number <= 67) || (number >= 80 && number <= kind->lastAction);
+            if (!known) {
+                std::string own = kind->lastCondition != 0 ? " and -81 to " + std::to_string(kind->lastCondition) : "";
+                return error = std::string("no ") + kind->name + (condition ? " condition " : " action ") + std::to_string(number) +
+                               " (conditions -1 to -40" + own + ", actions 0 to 67 and 80 to " + std::to_string(kind->lastAction) + ")",
+                       false;
+            }
             out = condition ? ::condition(type, static_cast<int>(number), static_cast<int>(oi))
                             : action(type, static_cast<int>(number), static_cast<int>(oi));
             return readParams(r, unicode, out, error);
         }
+        if (type <= gvdwriter::objtype::subApplication)
+            return error = "object " + std::to_string(oi) + " is not an active, a text, a question, a counter or an extension object", false;
         if (number < 0 || number > 0x7FFF - 81)
             return error = "an extension's own numbers go from 0 to " + std::to_string(0x7FFF - 81), false;
         int n = static_cast<int>(number);

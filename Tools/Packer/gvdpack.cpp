@@ -626,6 +626,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             if (!readSubApplication(o, info, error)) return false;
         } else if (isShownObject(type)) {
             if (!readShownObject(o, type, images, app.unicode, info, error)) return false;
+            use.objects.emplace_back(info.handle, info.type);  // texts, questions and counters have events
         } else if (type == "quickBackdrop") {
             info.type = objtype::quickBackdrop;
             QuickBackdrop q;
