@@ -13,6 +13,7 @@
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
+#include "CRunMvtquandrel_sinewave.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -98,10 +99,11 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 3> kModules = {{
+const std::array<Module, 4> kModules = {{
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
+    {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
 }};
 }  // namespace
 

@@ -258,6 +258,8 @@ TEST(GeometricMovements, ShortOrExtremeBlocksGiveFinitePositions) {
         {u"quandrel-regpolygon", dataBlock({big, low, 3, big, 1, low, big})},
         {u"quandrel-simple_ellipse", dataBlock({big, big, low, big, low, 1, big, big})},
         {u"quandrel-simple_ellipse", {0}},
+        {u"quandrel-sinewave", dataBlock({1, big, low, big, big, big, low, 3})},
+        {u"quandrel-sinewave", dataBlock({1, 7})},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(std::string(c.module.begin(), c.module.end()));
