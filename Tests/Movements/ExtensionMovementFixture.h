@@ -11,7 +11,7 @@
 #include "CObject.h"
 #include "CRMvt.h"
 #include "CRunFrame.h"
-#include "Movements/MovementFixture.h"
+#include "MovementFixture.h"
 
 namespace movetest {
 
