@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,5 +56,22 @@ struct ExtensionFrame : MovementFrame {
         run->rh4MvtTimerCoef = coef;
     }
 };
+
+// A numbered setting action with its parameter, and the reading action that answers the value.
+struct SetAndRead {
+    int set;
+    double value;
+    int read;
+    double expected;
+};
+
+// Each setting action answers 0 and its reading action then answers the value.
+inline void expectSetAndRead(ExtensionFrame& f, const std::vector<SetAndRead>& cases) {
+    for (const SetAndRead& c : cases) {
+        SCOPED_TRACE(c.set);
+        EXPECT_DOUBLE_EQ(f.action(c.set, c.value), 0.0);
+        EXPECT_NEAR(f.action(c.read), c.expected, 1e-9);
+    }
+}
 
 }  // namespace movetest

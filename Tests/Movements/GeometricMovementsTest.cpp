@@ -77,21 +77,11 @@ TEST(CircularMovement, SpiralEndModes) {
 
 TEST(CircularMovement, ActionsSetAndReadBack) {
     ExtensionFrame f(u"quandrel-circular", circle(100, 100, 50, 1, 10, 500));
-    struct Case {
-        int set;
-        double value;
-        int read;
-        double expected;
-    } cases[] = {
+    expectSetAndRead(f, {
         {3345, 12.9, 3354, 12},   {3346, -7, 3355, -7},       {3347, 150, 3356, 150},
         {3348, 90, 3357, 90},     {3349, -5, 3358, 0},        {3349, 40.7, 3358, 40},
         {3350, 100, 3359, 100},   {3351, -3, 3360, 0},        {3352, 77, 3361, 77},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.set);
-        EXPECT_DOUBLE_EQ(f.action(c.set, c.value), 0.0);
-        EXPECT_NEAR(f.action(c.read), c.expected, 1e-9);
-    }
+    });
     EXPECT_EQ(f.ho->roc->rcSpeed, 150);
     auto* m = f.movement<CRunMvtquandrel_circular>();
     f.action(3353, 4);
@@ -229,20 +219,10 @@ TEST(EllipseMovement, QuarterTurnsWithAndWithoutTilt) {
 
 TEST(EllipseMovement, ActionsSetAndReadBack) {
     ExtensionFrame f(u"quandrel-simple_ellipse", dataBlock({200, 200, 100, 50, 0, 1, 100, 0}));
-    struct Case {
-        int set;
-        double value;
-        int read;
-        double expected;
-    } cases[] = {
+    expectSetAndRead(f, {
         {3645, 10, 3652, 10}, {3646, 20, 3653, 20},   {3647, 30, 3654, 30}, {3648, -40, 3655, -40},
         {3649, 75, 3656, 75}, {3650, 180, 3657, 180}, {3651, 45, 3658, 45},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.set);
-        EXPECT_DOUBLE_EQ(f.action(c.set, c.value), 0.0);
-        EXPECT_NEAR(f.action(c.read), c.expected, 1e-9);
-    }
+    });
     EXPECT_EQ(f.ho->roc->rcSpeed, 75);
 }
 

@@ -86,23 +86,13 @@ TEST(SineWaveMovement, EndModes) {
 
 TEST(SineWaveMovement, ActionsSetAndReadBack) {
     WaveFrame f(wave(100, 200, 100, 20, 900, 90, 0), 0, 100);
-    struct Case {
-        int set;
-        double value;
-        int read;
-        double expected;
-    } cases[] = {
+    expectSetAndRead(f, {
         {3545, 50.6, 3554, 50}, {3545, -5, 3554, 0},  {3546, 11, 3555, 11},  {3547, 12, 3556, 12},
         {3548, 13, 3557, 13},   {3549, 14, 3558, 14}, {3550, -1, 3559, 0},   {3550, 33, 3559, 33},
         {3551, 100, 3560, 100}, {3552, 45, 3561, 45}, {3552, -45, 3561, 0},
         // Whole radians: 90 degrees is 1.57 radians, kept as 1.
         {3553, 90, 3562, 57.29577951308232},        {3553, -10, 3562, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.set);
-        EXPECT_DOUBLE_EQ(f.action(c.set, c.value), 0.0);
-        EXPECT_NEAR(f.action(c.read), c.expected, 1e-9);
-    }
+    });
     // Setting the end point changes neither the direction nor the steps until a reset.
     WaveFrame g(wave(100, 200, 100, 0, 0, 0, 0), 0, 100);
     g.ticks(10);
