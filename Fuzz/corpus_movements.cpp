@@ -1,5 +1,6 @@
 #include "Corpora.h"
 #include "ObjectWriter.h"
+#include "ObjectWriterMvtExtensions.h"
 
 // Writer records are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -33,6 +34,18 @@ Seeds movementSeeds() {
                                     unicode);
         seed = header;
         seed.insert(seed.end(), kinds.begin(), kinds.end());
+        seeds.push_back(seed);
+        // The extension movements, one of each module, and one over extreme values.
+        Bytes extensions = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::circular, circularBlock({200, 150, 60, 0, 20, 90, 1, 2, 300, 40})),
+             mvtExtensionDefinition(mvtmodule::regpolygon, polygonBlock({100, 100, 5, 50, 1, 18, -300})),
+             mvtExtensionDefinition(mvtmodule::ellipse, ellipseBlock({150, 120, 80, 30, 0, 1, 200, 30})),
+             mvtExtensionDefinition(mvtmodule::sinewave, sineWaveBlock({1, 150, 400, 80, 25, 600, 90, 3})),
+             mvtExtensionDefinition(u"QUANDREL-REGPOLYGON", polygonBlock({0, 0, 1000000, 2000000000, 1, 0, 2000000000}),
+                                    u".xyz")},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), extensions.begin(), extensions.end());
         seeds.push_back(seed);
     }
     return seeds;

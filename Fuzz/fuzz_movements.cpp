@@ -3,9 +3,9 @@
 // included) and obstacle lists, the rest is a movement-definition block. Six actives of the loaded
 // definitions are created and moved for a few ticks over obstacles, platforms and ladders, with
 // pointer positions, joystick input, speeds, directions, approaches, stops, bounces, reversals,
-// path nodes, shots and switches of movement taken from the data; the object events the moves
-// raise stop, bounce or reverse the movement as the data says. No crash, no read out of bounds, no
-// hang.
+// path nodes, shots, switches of movement and the extension movements' numbered actions taken from
+// the data; the object events the moves raise stop, bounce or reverse the movement as the data says.
+// No crash, no read out of bounds, no hang.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -219,6 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         m.setGravity(v * 64 - 8000);
                         m.setRotSpeed(v * 300 - 9000);
                         m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
+                        // A numbered action of the extension movements' blocks.
+                        m.callMovement(3345 + (v % 4) * 100 + (v / 4) % 21, (v - 128) * 37.5);
                         break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }

@@ -9,6 +9,7 @@
 #include "CMoveBall.h"
 #include "CMoveBullet.h"
 #include "CMoveDisappear.h"
+#include "CMoveExtension.h"
 #include "CMoveGeneric.h"
 #include "CMoveMouse.h"
 #include "CMovePath.h"
@@ -64,12 +65,14 @@ void CRMvt::initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjec
             case CMoveDef::MVTYPE_TAPED: rmMovement = std::make_unique<CMovePath>(); break;
             case CMoveDef::MVTYPE_PLATFORM: rmMovement = std::make_unique<CMovePlatform>(); break;
             case CMoveDef::MVTYPE_STATIC: rmMovement = std::make_unique<CMoveStatic>(); break;
-            default:
-                // The extension movements, which are not part of the engine yet, and kinds of no
-                // movement at all stand still as a static movement does.
-                rmMovement = std::make_unique<CMoveStatic>();
-                rc.rcMovementType = CMoveDef::MVTYPE_STATIC;
-                break;
+            case CMoveDef::MVTYPE_EXT: rmMovement = loadMvtExtension(ho, def); break;
+            default: break;
+        }
+        if (!rmMovement) {
+            // Kinds of no movement at all, and a module name no extension movement has, stand still
+            // as a static movement does.
+            rmMovement = std::make_unique<CMoveStatic>();
+            rc.rcMovementType = CMoveDef::MVTYPE_STATIC;
         }
         rmMovement->hoPtr = ho;
         rc.rcDir = dirAtStart(ho, def->mvDirAtStart, rc.rcDir);
@@ -80,6 +83,17 @@ void CRMvt::initMovement(int32_t n, CObject* ho, CObjectCommon* oc, CCreateObjec
         makeStatic(ho);
         rc.rcDir = 0;
     }
+}
+
+std::unique_ptr<CMove> CRMvt::loadMvtExtension(CObject* ho, const CMoveDef* def) {
+    const auto* ext = dynamic_cast<const CMoveDefExtension*>(def);
+    if (ext == nullptr) return nullptr;
+    std::unique_ptr<CRunMvtExtension> movement = makeMvtExtension(ext->moduleName);
+    if (!movement) return nullptr;
+    movement->setObject(ho);
+    auto wrapper = std::make_unique<CMoveExtension>();
+    wrapper->initWithObject(std::move(movement));
+    return wrapper;
 }
 
 int32_t CRMvt::dirAtStart(CObject* ho, int32_t mask, int32_t dir) {

@@ -68,6 +68,9 @@ private:
     void retire();
     // A static movement of kind 0, set up without a definition.
     void makeStatic(CObject* ho);
+    // The extension movement a kind-14 definition names, in its wrapper; null when no movement has
+    // the definition's module name.
+    std::unique_ptr<CMove> loadMvtExtension(CObject* ho, const CMoveDef* def);
     int32_t movementCount() const;
     int32_t movesRunning = 0;
 };

@@ -115,3 +115,47 @@ TEST(PackerMovements, TheDemosFollowerPausesAtItsCorner) {
         EXPECT_EQ(corner, c.atCorner) << c.ticks << ": " << follower.dump();
     }
 }
+
+TEST(PackerMovements, ExtensionMovementsMoveThePackedGame) {
+    // A satellite standing at the top of its circle, and a flyer crossing the frame along a flat wave.
+    json game = json::parse(R"j({"name": "Orbit",
+        "images": [{"handle": 4, "palette": {"r": "#FF0000"}, "rows": ["rr", "rr"]}],
+        "objects": [
+            {"handle": 1, "name": "Satellite", "type": "active",
+             "animations": [{"number": 0, "directions": [{"direction": 0, "frames": [4]}]}],
+             "movements": [{"kind": "circular", "centerX": 100, "centerY": 100, "radius": 50, "startAngle": 90,
+                            "angularSpeed": 0}]},
+            {"handle": 2, "name": "Flyer", "type": "active",
+             "animations": [{"number": 0, "directions": [{"direction": 0, "frames": [4]}]}],
+             "movements": [{"kind": "sineWave", "speed": 100, "endX": 300, "endY": 40, "amplitude": 0}]}],
+        "frames": [{"name": "Only", "layers": [{"name": "L", "actives": [{"object": 1, "x": 0, "y": 0},
+                                                                         {"object": 2, "x": 0, "y": 40}]}]}]})j");
+    TempFolder tmp;
+    {
+        std::ofstream out(tmp.file("game.json"));
+        out << game.dump();
+    }
+    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    std::string dump = tmp.file("dump.json");
+    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "10", "--dump", dump, tmp.file("game.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json state = json::parse(readText(dump));
+    const json sat = objectNamed(state, "Satellite"), flyer = objectNamed(state, "Flyer");
+    ASSERT_TRUE(sat.is_object() && flyer.is_object());
+    EXPECT_EQ(sat["x"], 100);
+    EXPECT_EQ(sat["y"], 50);
+    EXPECT_EQ(flyer["y"], 40);
+    EXPECT_GT(flyer["x"].get<int>(), 0);
+    EXPECT_EQ(flyer["x"].get<int>() % 2, 0);
+
+    // A field another kind does not take is refused.
+    game["objects"][0]["movements"][0]["sides"] = 3;
+    {
+        std::ofstream out(tmp.file("bad.json"));
+        out << game.dump();
+    }
+    PlayerResult refused = runProgram(GVD_PACKER_PATH, {tmp.file("bad.json"), tmp.file("bad.gvd")});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.errors.find("unknown field sides of a circular movement"), std::string::npos) << refused.errors;
+}

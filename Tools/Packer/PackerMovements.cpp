@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "ObjectWriterMvtExtensions.h"
+
 namespace {
 
 using nlohmann::json;
@@ -28,9 +30,31 @@ const std::map<std::string, std::map<std::string, Range>> kindFields = {
               {"reverse", {0, 1, 0}}}},
     {"platform", {{"speed", {0, 100, 50}}, {"acceleration", {0, 100, 50}}, {"deceleration", {0, 100, 50}},
                   {"jumpControl", {0, 3, 1}}, {"gravity", {0, 100, 20}}, {"jump", {0, 100, 50}}}},
+    // The extension movements: positions in frame pixels, angles in degrees, speeds as stored.
+    {"circular", {{"centerX", {-1000000, 1000000, 0}}, {"centerY", {-1000000, 1000000, 0}},
+                  {"radius", {0, 1000000, 50}}, {"startAngle", {-3600, 3600, 0}}, {"minRadius", {0, 1000000, 0}},
+                  {"maxRadius", {0, 1000000, 1000}}, {"moving", {0, 1, 1}}, {"onEnd", {0, 3, 0}},
+                  {"angularSpeed", {-100000, 100000, 100}}, {"radialSpeed", {-100000, 100000, 0}}}},
+    {"regularPolygon", {{"centerX", {-1000000, 1000000, 0}}, {"centerY", {-1000000, 1000000, 0}},
+                        {"sides", {0, 10000, 4}}, {"radius", {0, 1000000, 50}}, {"moving", {0, 1, 1}},
+                        {"rotation", {-3600, 3600, 0}}, {"speed", {-100000, 100000, 100}}}},
+    {"ellipse", {{"centerX", {-1000000, 1000000, 0}}, {"centerY", {-1000000, 1000000, 0}},
+                 {"radiusX", {-1000000, 1000000, 50}}, {"radiusY", {-1000000, 1000000, 25}},
+                 {"startAngle", {-3600, 3600, 0}}, {"moving", {0, 1, 1}}, {"angularSpeed", {-100000, 100000, 100}},
+                 {"tilt", {-3600, 3600, 0}}}},
+    {"sineWave", {{"moving", {0, 1, 1}}, {"speed", {0, 100000, 100}}, {"endX", {-1000000, 1000000, 0}},
+                  {"endY", {-1000000, 1000000, 0}}, {"amplitude", {0, 1000000, 20}},
+                  {"angularSpeed", {-100000, 100000, 500}}, {"startAngle", {0, 3600, 0}}, {"onEnd", {0, 3, 2}}}},
 };
+// The module each extension movement kind is stored under.
+const std::map<std::string, std::u16string> extensionModules = {{"circular", mvtmodule::circular},
+                                                                 {"regularPolygon", mvtmodule::regpolygon},
+                                                                 {"ellipse", mvtmodule::ellipse},
+                                                                 {"sineWave", mvtmodule::sinewave}};
 const std::map<std::string, int> kindNumbers = {{"static", 0}, {"mouse", 1},   {"raceCar", 2}, {"eightDirections", 3},
-                                                {"ball", 4},   {"path", 5},    {"platform", 9}};
+                                                {"ball", 4},   {"path", 5},    {"platform", 9},
+                                                {"circular", 14}, {"regularPolygon", 14}, {"ellipse", 14},
+                                                {"sineWave", 14}};
 const std::set<std::string> commonFields = {"kind", "player", "moveAtStart", "startDirections", "directions", "steps"};
 
 bool readValue(const json& m, const std::string& key, const Range& range, int& out, std::string& error) {
@@ -101,7 +125,8 @@ bool readStep(const json& s, PathStepData& step, std::string& error) {
 bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::string& error) {
     if (!m.is_object()) return error = "each movement must be a JSON object", false;
     if (!m.contains("kind") || !m["kind"].is_string() || kindNumbers.count(m["kind"].get<std::string>()) == 0)
-        return error = "a movement's kind is static, mouse, raceCar, eightDirections, ball, path or platform", false;
+        return error = "a movement's kind is static, mouse, raceCar, eightDirections, ball, path, platform, circular, "
+                       "regularPolygon, ellipse or sineWave", false;
     const std::string kind = m["kind"].get<std::string>();
     const auto& fields = kindFields.at(kind);
     for (const auto& [key, value] : m.items())
@@ -122,7 +147,29 @@ bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::str
     def.control = player - 1;
     def.moveAtStart = moveAtStart;
     def.dirAtStart = static_cast<int32_t>(start);
-    if (kind == "mouse") {
+    if (kind == "circular") {
+        def = mvtExtensionDefinition(extensionModules.at(kind),
+                                     circularBlock({v["centerX"], v["centerY"], v["radius"], v["startAngle"], v["minRadius"],
+                                                    v["maxRadius"], v["moving"], v["onEnd"], v["angularSpeed"],
+                                                    v["radialSpeed"]}));
+    } else if (kind == "regularPolygon") {
+        def = mvtExtensionDefinition(extensionModules.at(kind),
+                                     polygonBlock({v["centerX"], v["centerY"], v["sides"], v["radius"], v["moving"],
+                                                   v["rotation"], v["speed"]}));
+    } else if (kind == "ellipse") {
+        def = mvtExtensionDefinition(extensionModules.at(kind),
+                                     ellipseBlock({v["centerX"], v["centerY"], v["radiusX"], v["radiusY"], v["startAngle"],
+                                                   v["moving"], v["angularSpeed"], v["tilt"]}));
+    } else if (kind == "sineWave") {
+        def = mvtExtensionDefinition(extensionModules.at(kind),
+                                     sineWaveBlock({v["moving"], v["speed"], v["endX"], v["endY"], v["amplitude"],
+                                                    v["angularSpeed"], v["startAngle"], v["onEnd"]}));
+    }
+    if (def.kind == 14) {
+        def.control = player - 1;
+        def.moveAtStart = moveAtStart;
+        def.dirAtStart = static_cast<int32_t>(start);
+    } else if (kind == "mouse") {
         def.kindData = mouseMovementData(v["left"], v["right"], v["top"], v["bottom"]);
     } else if (kind == "raceCar") {
         def.kindData = raceMovementData(v["speed"], v["acceleration"], v["deceleration"], v["rotation"], 0, v["angles"],
