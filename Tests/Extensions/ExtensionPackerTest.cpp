@@ -82,7 +82,7 @@ TEST(ExtensionPacker, DescriptionsItCannotWriteAreRefused) {
         {"an unknown field", [](json& g) { g["objects"][0]["colour"] = 1; }, "unknown field colour"},
         {"an event of an object that is no extension",
          [](json& g) { g["frames"][0]["events"][1]["conditions"][0]["object"] = 7; },
-         "object 7 is not an active or an extension object"},
+         "object 7 is not an active, a text, a question, a counter or an extension object"},
         {"a negative number", [](json& g) { g["frames"][0]["events"][1]["conditions"][0]["number"] = -1; },
          "an extension's own numbers go from 0"},
     };
