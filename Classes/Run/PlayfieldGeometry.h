@@ -91,13 +91,13 @@ inline void writeColMask(CColMask& mask, int16_t obstacle, bool boxCollision, CM
     }
     if (value != 0 || !cleared) {
         if (boxCollision || shape == nullptr)
-            mask.fillRectangle(left, top, right - 1, bottom - 1, value);
+            mask.fillRectangle(left, top, add(right, -1), add(bottom, -1), value);
         else
             mask.orMask(shape, left, top, 3, value);
     }
     if (obstacle == OBST_PLATFORM) {
         if (boxCollision || platformShape == nullptr)
-            mask.fillRectangle(left, top, right - 1, std::min(add(top, 6), bottom) - 1, 2);
+            mask.fillRectangle(left, top, add(right, -1), add(std::min(add(top, 6), bottom), -1), 2);
         else
             mask.orPlatformMask(platformShape, left, top);
         cleared = false;

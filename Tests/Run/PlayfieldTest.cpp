@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CPlayfieldParts.h"
+#include "PlayfieldGeometry.h"
 #include "Run/PlayfieldPixelFixture.h"
 
 namespace {
@@ -233,6 +234,25 @@ TEST(Scrolling, SetDisplayCentresAndHoldsTheWindowInTheFrame) {
     f.layer(1).xCoef = 2;
     f.run->setDisplay(50 + 160 + 100, 0, 1, 1);
     EXPECT_EQ(f.run->rh3DisplayX, 100);
+}
+
+// An element whose box ends at the bottom of the coordinate range (a damaged frame's) writes
+// nothing, and one running to its top fills to the mask's edge: the last row and column are taken
+// without overflow.
+TEST(LevelDrawing, MaskElementsAtTheEndsOfTheRangeAreWrittenWithoutOverflow) {
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    auto mask = CColMask::create(0, 0, 64, 64, 3);
+    ASSERT_NE(mask, nullptr);
+    bool cleared = true;
+    playfield::writeColMask(*mask, playfield::OBST_OBSTACLE, true, nullptr, nullptr, lowest, lowest, lowest, lowest, cleared);
+    playfield::writeColMask(*mask, playfield::OBST_PLATFORM, true, nullptr, nullptr, lowest, lowest, lowest, lowest, cleared);
+    EXPECT_FALSE(mask->testPoint(0, 0, 0));
+    EXPECT_FALSE(mask->testPoint(0, 0, 1));
+    playfield::writeColMask(*mask, playfield::OBST_OBSTACLE, true, nullptr, nullptr, 10, 20, highest, highest, cleared);
+    EXPECT_TRUE(mask->testPoint(63, 63, 0));
+    EXPECT_FALSE(mask->testPoint(9, 63, 0));
+    playfield::writeColMask(*mask, playfield::OBST_PLATFORM, true, nullptr, nullptr, 0, highest - 3, 8, highest, cleared);
+    EXPECT_FALSE(mask->testPoint(0, 0, 1));
 }
 
 TEST(LevelDrawing, FramesOfSizesWithoutPixelsShowNothingOnLayersThatWrap) {
