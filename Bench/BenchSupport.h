@@ -10,6 +10,7 @@
 #include "CFile.h"
 #include "CRunApp.h"
 #include "DataWriter.h"
+#include "EventWriter.h"
 #include "ObjectWriter.h"
 
 namespace bench {
@@ -43,6 +44,15 @@ inline CRun* runningFrame(const AppDescription& d, std::vector<uint8_t>& bytes, 
     app->startApplication();
     app->playApplication(false);
     return app->run.get();
+}
+
+// The program with the condition counts of the system types -7 to -1 that the routine tables hold,
+// which a program's header gives the engine.
+inline EventProgramWriter withSystemConditionCounts(EventProgramWriter program, int maxObjects) {
+    program.maxObjects = maxObjects;
+    const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
+    for (int t = 0; t < 7; t++) program.nConditions[static_cast<size_t>(t)] = systemConditions[t];
+    return program;
 }
 
 }  // namespace bench

@@ -41,11 +41,7 @@ struct CommonBench {
     CommonBench(const EventProgramWriter& events, int maxObjects) {
         AppDescription description = plainApplication(1);
         description.objectInfos = bench::plainActives({{FIRST, u"One"}, {SECOND, u"Two"}});
-        EventProgramWriter program = events;
-        program.maxObjects = maxObjects;
-        const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
-        for (int t = 0; t < 7; t++) program.nConditions[static_cast<size_t>(t)] = systemConditions[t];
-        description.frames[0].events = program.body();
+        description.frames[0].events = bench::withSystemConditionCounts(events, maxObjects).body();
         description.frames[0].levelObjects =
             std::vector<LevelObjectRecord>{{1, FIRST, 0, 0, 0, 0, 0}, {2, SECOND, 0, 0, 0, 0, 0}};
         run = bench::runningFrame(description, data, app);

@@ -12,6 +12,7 @@
 #include "CFile.h"
 #include "CObject.h"
 #include "CRun.h"
+#include "BenchSupport.h"
 #include "CRunApp.h"
 #include "EventWriter.h"
 #include "ObjectWriter.h"
@@ -44,19 +45,10 @@ struct TextBench {
         gvdwriter::writeObjectInfos(infos, {{ACTIVE, gvdwriter::objtype::active, 0, 0, 0, u"A", active.bytes()},
                                             {TEXT, gvdwriter::objtype::text, 0, 0, 0, u"T", text.bytes()}});
         description.objectInfos = infos.bytes;
-        EventProgramWriter program = events;
-        program.maxObjects = maxObjects;
-        const int systemConditions[] = {6, 12, 23, 5, 10, 9, 26};
-        for (int t = 0; t < 7; t++) program.nConditions[static_cast<size_t>(t)] = systemConditions[t];
-        description.frames[0].events = program.body();
+        description.frames[0].events = bench::withSystemConditionCounts(events, maxObjects).body();
         description.frames[0].levelObjects =
             std::vector<LevelObjectRecord>{{1, ACTIVE, 0, 0, 0, 0, 0}, {2, TEXT, 0, 0, 0, 0, 0}};
-        data = writeApplication(description);
-        app = CRunApp::initWithFile(CFile::initWithBytes(data.data(), static_cast<int32_t>(data.size())));
-        if (!app || !app->load()) return;
-        app->startApplication();
-        app->playApplication(false);
-        run = app->run.get();
+        run = bench::runningFrame(description, data, app);
         prog = run != nullptr ? run->rhEvtProg : nullptr;
         if (prog != nullptr) run->killFrameObjects();
     }
