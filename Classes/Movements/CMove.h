@@ -57,8 +57,8 @@ public:
     // Halving search between the blocked (destX, destY) and the free (maxX, maxY).
     CApproach mbApproachSprite(int32_t destX, int32_t destY, int32_t maxX, int32_t maxY, bool flag);
 
-    void setAcc(int32_t acc);
-    void setDec(int32_t dec);
+    virtual void setAcc(int32_t acc);
+    virtual void setDec(int32_t dec);
     // Only extension movements and the kinds with their own take these.
     virtual void setRotSpeed(int32_t speed) {}
     virtual void set8Dirs(int32_t dirs) {}

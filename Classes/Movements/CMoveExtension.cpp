@@ -87,6 +87,16 @@ void CMoveExtension::setDir(int32_t dir) {
     changed();
 }
 
+void CMoveExtension::setAcc(int32_t acc) {
+    CMove::setAcc(acc);
+    if (movement) movement->setAcc(rmAcc);
+}
+
+void CMoveExtension::setDec(int32_t dec) {
+    CMove::setDec(dec);
+    if (movement) movement->setDec(rmDec);
+}
+
 void CMoveExtension::setRotSpeed(int32_t speed) {
     if (movement) movement->setRotSpeed(std::clamp(speed, 0, 250));
 }

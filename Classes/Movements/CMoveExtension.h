@@ -27,6 +27,8 @@ public:
     void setXPosition(int32_t x) override;
     void setYPosition(int32_t y) override;
     void setDir(int32_t dir) override;
+    void setAcc(int32_t acc) override;
+    void setDec(int32_t dec) override;
     void setRotSpeed(int32_t speed) override;
     void set8Dirs(int32_t dirs) override;
     void setGravity(int32_t gravity) override;

@@ -15,7 +15,7 @@ namespace {
 struct Recorder : CRunMvtExtension {
     std::vector<bool> stops, bounces;
     int kills = 0, moves = 0, starts = 0, reverses = 0;
-    int32_t speed = -1, maxSpeed = -1, dir = -1, x = -1, y = -1, gravity = -1, rot = -1;
+    int32_t speed = -1, maxSpeed = -1, dir = -1, x = -1, y = -1, gravity = -1, rot = -1, acc = -1, dec = -1;
     double lastParam = -1;
     int* killCounter = nullptr;
     bool moving = false;
@@ -40,6 +40,8 @@ struct Recorder : CRunMvtExtension {
     void setYPosition(int32_t v) override { y = v; }
     void setGravity(int32_t g) override { gravity = g; }
     void setRotSpeed(int32_t r) override { rot = r; }
+    void setAcc(int32_t a) override { acc = a; }
+    void setDec(int32_t d) override { dec = d; }
     double actionEntry(int32_t action) override {
         lastParam = getParamDouble();
         return action == 7 ? 42.5 : 0.0;
@@ -116,7 +118,7 @@ TEST(ExtensionMovement, TheWrapperForwardsAndMarksTheObject) {
     EXPECT_EQ(f.ho->roc->rcChanged, 1);
     EXPECT_EQ(f.ho->roc->rcCheckCollides, 1);
     m.setYPosition(16), m.setDir(5), m.setSpeed(12), m.setMaxSpeed(13), m.start(), m.reverse();
-    m.setGravity(900), m.setRotSpeed(-4);
+    m.setGravity(900), m.setRotSpeed(-4), m.setAcc(300), m.setDec(-7);
     EXPECT_EQ(f.rec->y, 16);
     EXPECT_EQ(f.rec->dir, 5);
     EXPECT_EQ(f.rec->speed, 12);
@@ -125,6 +127,8 @@ TEST(ExtensionMovement, TheWrapperForwardsAndMarksTheObject) {
     EXPECT_EQ(f.rec->reverses, 1);
     EXPECT_EQ(f.rec->gravity, 250);
     EXPECT_EQ(f.rec->rot, 0);
+    EXPECT_EQ(f.rec->acc, 250);
+    EXPECT_EQ(f.rec->dec, 0);
     EXPECT_EQ(m.getAcc(), 33);
     EXPECT_EQ(m.getDec(), 0);
     EXPECT_EQ(m.getSpeed(), 77);
