@@ -10,10 +10,12 @@
 #include "CRMvt.h"
 #include "CRun.h"
 #include "CRunFrame.h"
+#include "CRunMvtinandout.h"
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
+#include "CRunMvtspaceship.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -99,11 +101,13 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 4> kModules = {{
+const std::array<Module, 6> kModules = {{
+    {u"spaceship", make<CRunMvtspaceship>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
+    {u"inandout", make<CRunMvtinandout>},
 }};
 }  // namespace
 

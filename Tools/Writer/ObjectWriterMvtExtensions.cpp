@@ -31,6 +31,16 @@ Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length)
         {d.flags, d.speed, d.finalX, d.finalY, d.amplitude, d.angVel, d.startAngle, d.onEnd}, length);
 }
 
+Bytes inAndOutBlock(const InAndOutMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.type, d.direction, d.duration, d.flags, d.destX, d.destY}, length);
+}
+
+Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.power, d.rotationSpeed, d.initialSpeed, d.initialDirs, d.deceleration, d.gravity,
+                              d.gravityDirs, d.player, d.button, d.flags},
+                             length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

@@ -16,6 +16,8 @@ inline constexpr const char16_t* circular = u"quandrel-circular";
 inline constexpr const char16_t* regpolygon = u"quandrel-regpolygon";
 inline constexpr const char16_t* ellipse = u"quandrel-simple_ellipse";
 inline constexpr const char16_t* sinewave = u"quandrel-sinewave";
+inline constexpr const char16_t* inandout = u"inandout";
+inline constexpr const char16_t* spaceship = u"spaceship";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -31,6 +33,16 @@ struct EllipseMovementData {
 struct SineWaveMovementData {
     int32_t flags = 1, speed = 0, finalX = 0, finalY = 0, amplitude = 0, angVel = 0, startAngle = 0, onEnd = 0;
 };
+// Type 0 linear, 1 eased; direction in degrees; duration in milliseconds; flags 0x1 start outside,
+// 0x2 move at once; an outer point of (0, 0) is found outside the frame.
+struct InAndOutMovementData {
+    int32_t type = 0, direction = 0, duration = 1000, flags = 0, destX = 0, destY = 0;
+};
+// Masks of start and gravity directions (bit d for direction d); button 1 fire 1, 2 fire 2, else up.
+struct SpaceshipMovementData {
+    int32_t power = 0, rotationSpeed = 0, initialSpeed = 0, initialDirs = 1, deceleration = 0, gravity = 0,
+            gravityDirs = 0, player = 0, button = 0, flags = 0;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -38,6 +50,8 @@ Bytes circularBlock(const CircularMovementData& d, std::optional<size_t> length 
 Bytes polygonBlock(const PolygonMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes ellipseBlock(const EllipseMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes inAndOutBlock(const InAndOutMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
