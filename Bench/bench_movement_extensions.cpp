@@ -23,6 +23,10 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 2: return extensionDefinition(u"quandrel-regpolygon", dataBlock({i % 3800 + 100, 2000, 5, 80, 1, 0, 300}));
         case 3: return extensionDefinition(u"quandrel-simple_ellipse", dataBlock({i % 3800 + 100, 2000, 80, 40, 0, 1, 200, 20}));
         case 4: return extensionDefinition(u"quandrel-sinewave", dataBlock({1, 100, 3900, 2000, 30, 500, 0, 2}));
+        // Twenty-second slides, the whole run long.
+        case 9: return extensionDefinition(u"inandout", dataBlock({0, i % 360, 20000, 2, 0, 0}));
+        // Thrust, a turn, gravity and deceleration every tick (the joystick held up and left).
+        case 11: return extensionDefinition(u"spaceship", dataBlock({20, 30, 50, -1, 5, 10, 1 << 24, 0, 0, 0}));
         default: return plainDefinition(0);
     }
 }
@@ -47,9 +51,11 @@ void moveExtension(benchmark::State& state, int which) {
         state.SkipWithError("the table holds fewer objects");
         return;
     }
+    if (which == 11) f.run->rhPlayer = 0x1 | 0x4;
     for (auto _ : state) {
         for (CObject* ho : objects) ho->rom->move();
         f.run->rhLoopCount++;
+        f.run->rhTimer += 1000.0 / 60;
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
@@ -59,6 +65,8 @@ void BM_ExtCircular(benchmark::State& s) { moveExtension(s, 1); }
 void BM_ExtRegPolygon(benchmark::State& s) { moveExtension(s, 2); }
 void BM_ExtEllipse(benchmark::State& s) { moveExtension(s, 3); }
 void BM_ExtSineWave(benchmark::State& s) { moveExtension(s, 4); }
+void BM_ExtInAndOut(benchmark::State& s) { moveExtension(s, 9); }
+void BM_ExtSpaceship(benchmark::State& s) { moveExtension(s, 11); }
 
 }  // namespace
 
@@ -67,3 +75,5 @@ BENCHMARK(BM_ExtCircular)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtRegPolygon)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtEllipse)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtInAndOut)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtSpaceship)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

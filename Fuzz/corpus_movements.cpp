@@ -47,6 +47,25 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), extensions.begin(), extensions.end());
         seeds.push_back(seed);
+        // The sliding and flying movements, and both over extreme values.
+        Bytes sliders = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::inandout, inAndOutBlock({.type = 1, .direction = 30, .duration = 40, .flags = 2})),
+             mvtExtensionDefinition(mvtmodule::inandout,
+                                    inAndOutBlock({.type = 0, .direction = -2000000000, .duration = 16, .flags = 3,
+                                                   .destX = -2000000000, .destY = 2000000000})),
+             mvtExtensionDefinition(mvtmodule::spaceship,
+                                    spaceshipBlock({.power = 100, .rotationSpeed = 50, .initialSpeed = 30, .initialDirs = 0xFF,
+                                                    .deceleration = 5, .gravity = 20, .gravityDirs = 0x01000000})),
+             mvtExtensionDefinition(u"SpaceShip",
+                                    spaceshipBlock({.power = 2000000000, .rotationSpeed = -2000000000,
+                                                    .initialSpeed = 2000000000, .initialDirs = -1,
+                                                    .deceleration = -2000000000, .gravity = 2000000000,
+                                                    .gravityDirs = -1, .button = 1}),
+                                    u".xyz")},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), sliders.begin(), sliders.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

@@ -179,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             frame.program.rhCurCode = static_cast<int32_t>(static_cast<uint32_t>(0xFFF0 + byte(56 + tick) % 16) << 16);
             run.rhPlayer = static_cast<uint8_t>(byte(100 + tick));
             run.rhLoopCount++;
+            run.rhTimer += run.rhTimerDelta;
             for (size_t k = 0; k < objects.size(); k++) {
                 CObject* ho = objects[k];
                 int b = byte(64 + tick * 6 + k);
@@ -218,9 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     case 14:
                         m.setGravity(v * 64 - 8000);
                         m.setRotSpeed(v * 300 - 9000);
+                        m.setDec(v * 300 - 9000);
                         m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
                         // A numbered action of the extension movements' blocks.
                         m.callMovement(3345 + (v % 4) * 100 + (v / 4) % 21, (v - 128) * 37.5);
+                        // And one of the small action numbers of the flying and sliding movements.
+                        m.callMovement(v % 18, (v - 128) * 0.75);
                         break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }
