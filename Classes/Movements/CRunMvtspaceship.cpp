@@ -1,6 +1,7 @@
 #include "CRunMvtspaceship.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "CFile.h"
@@ -13,6 +14,16 @@ constexpr int32_t INPUT_DIRECTIONS = 0xF, INPUT_LEFT = 0x4, INPUT_RIGHT = 0x8;
 constexpr int32_t ANIM_FLYING = 1, ANIM_REACTOR = 7;
 
 double dirAngle(int32_t dir) { return dir * PI / 16.0; }
+// The cosine and sine of each of the 32 directions.
+struct Unit {
+    double cos, sin;
+};
+const std::array<Unit, 32> kUnits = [] {
+    std::array<Unit, 32> u{};
+    for (int32_t d = 0; d < 32; d++) u[static_cast<size_t>(d)] = {std::cos(dirAngle(d)), std::sin(dirAngle(d))};
+    return u;
+}();
+const Unit& unitOf(int32_t dir) { return kUnits[static_cast<uint32_t>(dir) & 31u]; }
 // A direction turned by `steps` (31 is one step clockwise), 0 to 31.
 int32_t turned(int32_t dir, uint32_t steps) { return static_cast<int32_t>((static_cast<uint32_t>(dir) + steps) & 31u); }
 int32_t reactorBit(int32_t button) { return button == 2 ? 0x20 : button == 1 ? 0x10 : 0x1; }
@@ -20,21 +31,16 @@ int32_t reactorBit(int32_t button) { return button == 2 ? 0x20 : button == 1 ? 0
 
 double CRunMvtspaceship::getVector(double vx, double vy) { return std::sqrt(vx * vx + vy * vy); }
 
-double CRunMvtspaceship::getAngle(double vx, double vy) {
-    const double l = getVector(vx, vy);
-    if (!(l > 0) || std::isinf(l)) return 0;
-    const double a = std::acos(std::clamp(vx / l, -1.0, 1.0));
-    return vy > 0 ? TWO_PI - a : a;
-}
-
 void CRunMvtspaceship::gravityAt(int32_t dir) {
-    m_xGravity = m_gravity * std::cos(dirAngle(dir));
-    m_yGravity = -(m_gravity * std::sin(dirAngle(dir)));
+    const Unit& u = unitOf(dir);
+    m_xGravity = m_gravity * u.cos;
+    m_yGravity = -(m_gravity * u.sin);
 }
 
 void CRunMvtspaceship::velocityAt(double length, int32_t dir) {
-    m_xVector = length * std::cos(dirAngle(dir));
-    m_yVector = -length * std::sin(dirAngle(dir));
+    const Unit& u = unitOf(dir);
+    m_xVector = length * u.cos;
+    m_yVector = -length * u.sin;
 }
 
 void CRunMvtspaceship::initialize(CFile& file) {
@@ -81,17 +87,21 @@ bool CRunMvtspaceship::move() {
         }
         if ((input & reactorBit(m_button)) != 0 || m_autoReactor) {
             const double thrust = m_power * k / 150.0;
-            m_xVector += thrust * std::cos(dirAngle(rc.rcDir));
-            m_yVector -= thrust * std::sin(dirAngle(rc.rcDir));
+            const Unit& u = unitOf(rc.rcDir);
+            m_xVector += thrust * u.cos;
+            m_yVector -= thrust * u.sin;
             m_autoReactor = false;
             anim = ANIM_REACTOR;
         }
         m_xVector += m_xGravity * k / 150.0;
         m_yVector += m_yGravity * k / 150.0;
-        const double l = std::max(getVector(m_xVector, m_yVector) - m_deceleration * k / 250.0, 0.0);
-        const double a = getAngle(m_xVector, m_yVector);
-        m_xVector = l * std::cos(a);
-        m_yVector = -l * std::sin(a);
+        // Slowed along its own direction.
+        const double length = getVector(m_xVector, m_yVector);
+        const double l = std::max(length - m_deceleration * k / 250.0, 0.0);
+        if (length > 0 && std::isfinite(length) && l != length) {
+            m_xVector *= l / length;
+            m_yVector *= l / length;
+        }
         m_X += m_xVector * k / 10.0;
         m_Y += m_yVector * k / 10.0;
         rc.rcSpeed = truncToInt(l);

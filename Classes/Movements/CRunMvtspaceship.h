@@ -27,8 +27,7 @@ public:
     int32_t getDeceleration() override { return truncToInt(m_deceleration); }
     int32_t getGravity() override { return m_gravity; }
 
-    // The angle of a velocity (0 for a zero vector), radians counter-clockwise, y growing downwards.
-    static double getAngle(double vx, double vy);
+    // The length of a velocity.
     static double getVector(double vx, double vy);
 
     int32_t m_dwPower = 0, m_dwRotationSpeed = 0, m_dwInitialSpeed = 0, m_dwInitialDir = 0, m_dwDeceleration = 0,
@@ -41,8 +40,8 @@ public:
     bool m_bStop = false, m_autoReactor = false, m_autoRotateRight = false, m_autoRotateLeft = false;
 
 private:
-    // The gravity vector of `m_gravity` at the direction.
+    // The gravity vector of `m_gravity` at the direction (any integer, taken modulo 32).
     void gravityAt(int32_t dir);
-    // The velocity of the length at the direction (0 to 31).
+    // The velocity of the length at the direction.
     void velocityAt(double length, int32_t dir);
 };
