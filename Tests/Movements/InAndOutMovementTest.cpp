@@ -36,10 +36,13 @@ struct SlideFrame : ExtensionFrame {
 
 using Track = std::vector<std::pair<double, std::pair<int, int>>>;  // run time, position after the tick
 
+// Each tick also runs one collision pass of the object, whatever its state.
 void expectTrack(SlideFrame& f, const Track& track) {
     for (const auto& [ms, where] : track) {
         SCOPED_TRACE(ms);
+        const auto passes = static_cast<int16_t>(f.run->rh3CollisionCount + 1);
         EXPECT_EQ(f.at(ms), where);
+        EXPECT_EQ(f.run->rh3CollisionCount, passes);
     }
 }
 }  // namespace
