@@ -23,6 +23,7 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 2: return extensionDefinition(u"quandrel-regpolygon", dataBlock({i % 3800 + 100, 2000, 5, 80, 1, 0, 300}));
         case 3: return extensionDefinition(u"quandrel-simple_ellipse", dataBlock({i % 3800 + 100, 2000, 80, 40, 0, 1, 200, 20}));
         case 4: return extensionDefinition(u"quandrel-sinewave", dataBlock({1, 100, 3900, 2000, 30, 500, 0, 2}));
+        case 6: return extensionDefinition(u"quandrel-dragdrop", dataBlock({0xB, 0, 0, 0, 4000, 4000, 0, 0, 16, 16}));
         default: return plainDefinition(0);
     }
 }
@@ -59,6 +60,8 @@ void BM_ExtCircular(benchmark::State& s) { moveExtension(s, 1); }
 void BM_ExtRegPolygon(benchmark::State& s) { moveExtension(s, 2); }
 void BM_ExtEllipse(benchmark::State& s) { moveExtension(s, 3); }
 void BM_ExtSineWave(benchmark::State& s) { moveExtension(s, 4); }
+// No pointer pressed: each piece follows the button and keeps inside its limits.
+void BM_ExtDragDrop(benchmark::State& s) { moveExtension(s, 6); }
 
 }  // namespace
 
@@ -67,3 +70,4 @@ BENCHMARK(BM_ExtCircular)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtRegPolygon)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtEllipse)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtDragDrop)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

@@ -31,6 +31,12 @@ Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length)
         {d.flags, d.speed, d.finalX, d.finalY, d.amplitude, d.angVel, d.startAngle, d.onEnd}, length);
 }
 
+Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.flags, d.dragWith, d.limitX, d.limitY, d.limitWidth, d.limitHeight, d.gridOriginX,
+                              d.gridOriginY, d.gridDx, d.gridDy},
+                             length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;
