@@ -328,7 +328,8 @@ TEST(DragDropMovement, BounceStopAndStart) {
 }
 
 TEST(DragDropMovement, ActionsSetAndReadBack) {
-    movetest::ExtensionFrame f(u"quandrel-dragdrop", movetest::dataBlock({1, 0, 100, 50, 200, 80, 0, 0, 16, 16}));
+    // The module name in any case.
+    movetest::ExtensionFrame f(u"Quandrel-DRAGDROP", movetest::dataBlock({1, 0, 100, 50, 200, 80, 0, 0, 16, 16}));
     auto* m = f.movement<CRunMvtquandrel_dragdrop>();
     ASSERT_NE(m, nullptr);
     EXPECT_DOUBLE_EQ(f.action(4160), 200);
