@@ -207,6 +207,25 @@ TEST(DragDropMovement, ThePointerPicksInTheWindowOnAScrolledFrame) {
              {'r', 75, 45, {320, 190}, false}});
 }
 
+TEST(DragDropMovement, AnObjectOtherThanAnActiveIsPickedByItsBox) {
+    // A sub-application object moved by the movement, over an active piece that shares its place.
+    objecttable::Type window{1, objtype::subApplication, objecttable::MOVES, u"Window"};
+    window.movements = movementBlock({mvtExtensionDefinition(mvtmodule::dragdrop, dragDropBlock({}))}, false);
+    DragGame g({draggable(0, dragDropBlock({})), window}, DragGame::frame({{100, 100}, {90, 90}}));
+    CObject* host = g.piece(1);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(g.movement(1), nullptr);
+    host->hoImgWidth = 40, host->hoImgHeight = 20;  // its box: (90, 90) to (130, 110), edges excluded
+    play(g, {{'p', 135, 105, {90, 90}, false},  // beside the box
+             {'r', 135, 105, {90, 90}, false},
+             {'p', 129, 109, {90, 90}, true},   // its last pixel
+             {'d', 149, 119, {110, 100}, true},
+             {'r', 149, 119, {110, 100}, false}},
+         1);
+    // The active piece under the press is the one an active's sprite picks: it moved with it.
+    EXPECT_EQ(g.at(0), (std::pair{120, 110}));
+}
+
 TEST(DragDropMovement, SnapsToTheGrid) {
     struct Case {
         const char* what;
