@@ -27,6 +27,7 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 9: return extensionDefinition(u"inandout", dataBlock({0, i % 360, 20000, 2, 0, 0}));
         // Thrust, a turn, gravity and deceleration every tick (the joystick held up and left).
         case 11: return extensionDefinition(u"spaceship", dataBlock({20, 30, 50, -1, 5, 10, 1 << 24, 0, 0, 0}));
+        case 6: return extensionDefinition(u"quandrel-dragdrop", dataBlock({0xB, 0, 0, 0, 4000, 4000, 0, 0, 16, 16}));
         default: return plainDefinition(0);
     }
 }
@@ -67,6 +68,8 @@ void BM_ExtEllipse(benchmark::State& s) { moveExtension(s, 3); }
 void BM_ExtSineWave(benchmark::State& s) { moveExtension(s, 4); }
 void BM_ExtInAndOut(benchmark::State& s) { moveExtension(s, 9); }
 void BM_ExtSpaceship(benchmark::State& s) { moveExtension(s, 11); }
+// No pointer pressed: each piece follows the button and keeps inside its limits.
+void BM_ExtDragDrop(benchmark::State& s) { moveExtension(s, 6); }
 
 }  // namespace
 
@@ -77,3 +80,4 @@ BENCHMARK(BM_ExtEllipse)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtInAndOut)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSpaceship)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtDragDrop)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

@@ -66,6 +66,18 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), sliders.begin(), sliders.end());
         seeds.push_back(seed);
+        // Drag and drop: held and click modes with grids and limits, and one over extreme values.
+        Bytes drags = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::dragdrop, dragDropBlock({0xF, 0, 20, 20, 200, 150, 5, 5, 16, 0})),
+             mvtExtensionDefinition(mvtmodule::dragdrop, dragDropBlock({0x3, 2, 0, 0, 100, 100, 0, 0, 32, 32})),
+             mvtExtensionDefinition(u"Quandrel-DragDrop",
+                                    dragDropBlock({-1, 2, INT32_MAX, INT32_MIN, INT32_MAX, -1, INT32_MIN, INT32_MAX,
+                                                   INT32_MIN, -1})),
+             mvtExtensionDefinition(mvtmodule::dragdrop, dragDropBlock({0x2, 0, 0, 0, 0, 0, 0, 0, 8, 8}, 20))},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), drags.begin(), drags.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

@@ -2,12 +2,13 @@
 // bytes give the object types' limit flags, collision lists (absent types and damaged indexes
 // included) and obstacle lists, the rest is a movement-definition block. Six actives of the loaded
 // definitions are created and moved for a few ticks over obstacles, platforms and ladders, with
-// pointer positions, joystick input, speeds, directions, approaches, stops, bounces, reversals,
+// pointer positions and presses, joystick input, speeds, directions, approaches, stops, bounces, reversals,
 // path nodes, shots, switches of movement and the extension movements' numbered actions taken from
 // the data; the object events the moves raise stop, bounce or reverse the movement as the data says.
 // No crash, no read out of bounds, no hang.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "CColMask.h"
@@ -54,6 +55,9 @@ struct Reactions : CRunLoopParts {
 };
 
 constexpr size_t HEADER = 24;
+
+// The first number of each extension movement's block of numbered actions.
+constexpr int32_t kFirstActions[] = {3345, 3445, 3545, 3645, 4145};
 
 struct Frame {
     CMaskHistory history;
@@ -175,6 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t tick = 0; tick < 8; tick++) {
             run.rh2MouseX = byte(40 + tick) * 5 - 200;
             run.rh2MouseY = byte(48 + tick) * 5 - 200;
+            // The emulated mouse in the window, its button held or not.
+            frame.app.mouseX = run.rh2MouseX, frame.app.mouseY = run.rh2MouseY;
+            frame.app.bMouseDown = (byte(112 + tick) & 1) != 0;
             run.rh3CollisionCount++;
             frame.program.rhCurCode = static_cast<int32_t>(static_cast<uint32_t>(0xFFF0 + byte(56 + tick) % 16) << 16);
             run.rhPlayer = static_cast<uint8_t>(byte(100 + tick));
@@ -222,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         m.setDec(v * 300 - 9000);
                         m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
                         // A numbered action of the extension movements' blocks.
-                        m.callMovement(3345 + (v % 4) * 100 + (v / 4) % 21, (v - 128) * 37.5);
+                        m.callMovement(kFirstActions[static_cast<size_t>(v) % std::size(kFirstActions)] + (v / 8) % 21,
+                                       (v - 128) * 37.5);
                         // And one of the small action numbers of the flying and sliding movements.
                         m.callMovement(v % 18, (v - 128) * 0.75);
                         break;

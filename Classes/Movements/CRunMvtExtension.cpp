@@ -12,6 +12,7 @@
 #include "CRunFrame.h"
 #include "CRunMvtinandout.h"
 #include "CRunMvtquandrel_circular.h"
+#include "CRunMvtquandrel_dragdrop.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
@@ -81,6 +82,18 @@ bool CRunMvtExtension::testPosition(int32_t x, int32_t y, int32_t foot, int32_t 
     return mvt->tst_SpritePosition(x, y, static_cast<int16_t>(foot), static_cast<int16_t>(plane), flag);
 }
 
+bool CRunMvtExtension::colMaskTestRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t layer, int32_t plane) {
+    if (rh == nullptr || rh->rhFrame == nullptr) return true;
+    return !rh->rhFrame->bkdCol_TestRect(mvtext::add(x, -int64_t{rh->rhWindowX}), mvtext::add(y, -int64_t{rh->rhWindowY}),
+                                         w, h, layer, plane);
+}
+
+bool CRunMvtExtension::colMaskTestPoint(int32_t x, int32_t y, int32_t layer, int32_t plane) {
+    if (rh == nullptr || rh->rhFrame == nullptr) return true;
+    return !rh->rhFrame->bkdCol_TestPoint(mvtext::add(x, -int64_t{rh->rhWindowX}),
+                                          mvtext::add(y, -int64_t{rh->rhWindowY}), layer, plane);
+}
+
 uint8_t CRunMvtExtension::getJoystick() const { return rh != nullptr ? rh->rhPlayer : 0; }
 
 double CRunMvtExtension::getParamDouble() const { return mvt != nullptr ? mvt->callParam : 0.0; }
@@ -101,14 +114,15 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 6> kModules = {{
+const Module kModules[] = {
     {u"spaceship", make<CRunMvtspaceship>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
+    {u"quandrel-dragdrop", make<CRunMvtquandrel_dragdrop>},
     {u"inandout", make<CRunMvtinandout>},
-}};
+};
 }  // namespace
 
 std::unique_ptr<CRunMvtExtension> makeMvtExtension(std::u16string_view moduleName) {

@@ -61,6 +61,9 @@ public:
                              int32_t plane);
     bool moveIt();
     bool testPosition(int32_t x, int32_t y, int32_t foot, int32_t plane, bool flag);
+    // The frame's background tests at frame coordinates; true when there is no obstacle there.
+    bool colMaskTestRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t layer, int32_t plane);
+    bool colMaskTestPoint(int32_t x, int32_t y, int32_t layer, int32_t plane);
     uint8_t getJoystick() const;
     double getParamDouble() const;
     // The run's movement timer coefficient when the frame's movement is time-based, else 1.

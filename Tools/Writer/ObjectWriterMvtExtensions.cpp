@@ -41,6 +41,12 @@ Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> lengt
                              length);
 }
 
+Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.flags, d.dragWith, d.limitX, d.limitY, d.limitWidth, d.limitHeight, d.gridOriginX,
+                              d.gridOriginY, d.gridDx, d.gridDy},
+                             length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

@@ -18,6 +18,7 @@ inline constexpr const char16_t* ellipse = u"quandrel-simple_ellipse";
 inline constexpr const char16_t* sinewave = u"quandrel-sinewave";
 inline constexpr const char16_t* inandout = u"inandout";
 inline constexpr const char16_t* spaceship = u"spaceship";
+inline constexpr const char16_t* dragdrop = u"quandrel-dragdrop";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -43,6 +44,12 @@ struct SpaceshipMovementData {
     int32_t power = 0, rotationSpeed = 0, initialSpeed = 0, initialDirs = 1, deceleration = 0, gravity = 0,
             gravityDirs = 0, player = 0, button = 0, flags = 0;
 };
+// Flags: 0x1 limit to the rectangle, 0x2 snap to the grid, 0x4 drop at the limits, 0x8 keep inside
+// the limits when not dragged. Drag mode 0 while the button is held, 2 click to pick up and to drop.
+struct DragDropMovementData {
+    int32_t flags = 0, dragWith = 0, limitX = 0, limitY = 0, limitWidth = 0, limitHeight = 0, gridOriginX = 0,
+            gridOriginY = 0, gridDx = 0, gridDy = 0;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -52,6 +59,7 @@ Bytes ellipseBlock(const EllipseMovementData& d, std::optional<size_t> length = 
 Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes inAndOutBlock(const InAndOutMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
