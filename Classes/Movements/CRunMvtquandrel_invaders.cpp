@@ -73,21 +73,18 @@ bool CRunMvtquandrel_invaders::move() {
     if (d == nullptr || !d->isMoving) return false;
     // The leader: the first member still on this movement. Entries of objects that are gone are
     // dropped; a member whose movement was switched is passed over until its old movement leaves.
-    CObject* leader = nullptr;
-    for (size_t i = 0; i < d->myList.size();) {
+    CRunMvtquandrel_invaders* leader = nullptr;
+    for (size_t i = 0; i < d->myList.size() && leader == nullptr;) {
         CObject* o = rh->getLiveObjectFromFixed(d->myList[i]);
         if (o == nullptr) {
             d->myList.erase(d->myList.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (formationMovement(o) != nullptr) {
-            leader = o;
-            break;
-        }
+        leader = formationMovement(o);
         i++;
     }
     if (leader == nullptr) return false;
-    if (formationMovement(leader) != this) return isStepTick(*d);
+    if (leader != this) return isStepTick(*d);
     d->frames = add(d->frames, 1);
     if (!isStepTick(*d)) return false;
     step(*d);
