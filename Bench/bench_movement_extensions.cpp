@@ -1,5 +1,6 @@
 // The extension movements: 10,000 objects on each moving for 600 ticks, per object and tick, beside
-// the static movement of the same objects (the figure to divide by). The objects collide only with an
+// the static movement of the same objects (the figure to divide by); and an invaders formation's step
+// tick, per member. The objects collide only with an
 // empty type, so that the collision pass the extension movements run every tick costs what it costs
 // in a game, not a scan of the whole crowd.
 #include <benchmark/benchmark.h>
@@ -28,27 +29,29 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         // Thrust, a turn, gravity and deceleration every tick (the joystick held up and left).
         case 11: return extensionDefinition(u"spaceship", dataBlock({20, 30, 50, -1, 5, 10, 1 << 24, 0, 0, 0}));
         case 6: return extensionDefinition(u"quandrel-dragdrop", dataBlock({0xB, 0, 0, 0, 4000, 4000, 0, 0, 16, 16}));
+        case 7: return extensionDefinition(u"quandrel-invaders", dataBlock({1, 0, 1, 4, 8, 95, 0}));
         default: return plainDefinition(0);
     }
 }
 
-void moveExtension(benchmark::State& state, int which) {
+// `count` objects of one type on the definition, where `at` places each, moved once a tick.
+template <typename At>
+void moveCrowd(benchmark::State& state, std::unique_ptr<CMoveDef> def, int count, At at) {
     MovementFrame f(4000, 4000);
-    f.frame->maxObjects = kObjects + 10;
-    std::vector<std::unique_ptr<CMoveDef>> defs;
-    defs.push_back(definitionOf(which, 0));
-    int16_t type = f.objectType(std::move(defs), MOVES | SPRITES);
+    f.frame->maxObjects = count + 10;
+    int16_t type = f.objectType(only(std::move(def)), MOVES | SPRITES);
     int16_t nobody = f.objectType({});
     f.start();
     f.limits(type, 0, {nobody});
     std::vector<CObject*> objects;
-    for (int i = 0; i < kObjects; i++) {
-        CObject* ho = f.create(type, 100 + (i * 37) % 3800, 100 + (i * 91) % 3800);
+    for (int i = 0; i < count; i++) {
+        auto [x, y] = at(i);
+        CObject* ho = f.create(type, x, y);
         if (ho == nullptr) break;
         MovementFrame::box(ho, 16, 16, 8, 8);
         objects.push_back(ho);
     }
-    if (objects.size() != static_cast<size_t>(kObjects)) {
+    if (objects.size() != static_cast<size_t>(count)) {
         state.SkipWithError("the table holds fewer objects");
         return;
     }
@@ -58,7 +61,24 @@ void moveExtension(benchmark::State& state, int which) {
         f.run->rhLoopCount++;
         f.run->rhTimer += 1000.0 / 60;
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void moveExtension(benchmark::State& state, int which) {
+    moveCrowd(state, definitionOf(which, 0), kObjects,
+              [](int i) { return std::pair{100 + (i * 37) % 3800, 100 + (i * 91) % 3800}; });
+}
+
+// An invaders formation of 1,000 members, 40 to a row, stepping every tick: each tick is a step
+// tick, in which the leader tests the edges and moves every member with its animation and
+// collision pass.
+void BM_ExtInvadersStepTick(benchmark::State& state) {
+    constexpr int kMembers = 1000;
+    moveCrowd(state, extensionDefinition(u"quandrel-invaders", dataBlock({1, 0, 1, 4, 8, 100, 0})), kMembers,
+              [](int i) { return std::pair{100 + (i % 40) * 24, 100 + (i / 40) * 24}; });
+    // Seconds per member, shown with its prefix (ns).
+    state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMembers,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ExtStatic(benchmark::State& s) { moveExtension(s, 0); }
@@ -70,6 +90,7 @@ void BM_ExtInAndOut(benchmark::State& s) { moveExtension(s, 9); }
 void BM_ExtSpaceship(benchmark::State& s) { moveExtension(s, 11); }
 // No pointer pressed: each piece follows the button and keeps inside its limits.
 void BM_ExtDragDrop(benchmark::State& s) { moveExtension(s, 6); }
+void BM_ExtInvaders(benchmark::State& s) { moveExtension(s, 7); }
 
 }  // namespace
 
@@ -81,3 +102,5 @@ BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtInAndOut)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSpaceship)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtDragDrop)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtInvaders)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtInvadersStepTick)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "Corpora.h"
 #include "ObjectWriter.h"
 #include "ObjectWriterMvtExtensions.h"
@@ -41,6 +43,7 @@ Seeds movementSeeds() {
              mvtExtensionDefinition(mvtmodule::regpolygon, polygonBlock({100, 100, 5, 50, 1, 18, -300})),
              mvtExtensionDefinition(mvtmodule::ellipse, ellipseBlock({150, 120, 80, 30, 0, 1, 200, 30})),
              mvtExtensionDefinition(mvtmodule::sinewave, sineWaveBlock({1, 150, 400, 80, 25, 600, 90, 3})),
+             mvtExtensionDefinition(mvtmodule::invaders, invadersBlock({1, 0, 1, 12, 8, 100, 0})),
              mvtExtensionDefinition(u"QUANDREL-REGPOLYGON", polygonBlock({0, 0, 1000000, 2000000000, 1, 0, 2000000000}),
                                     u".xyz")},
             unicode);
@@ -77,6 +80,15 @@ Seeds movementSeeds() {
             unicode);
         seed = header;
         seed.insert(seed.end(), drags.begin(), drags.end());
+        seeds.push_back(seed);
+        // A formation over extreme steps, limits and speeds, beside a member switched away from it.
+        Bytes formation = movementBlock(
+            {mvtExtensionDefinition(u"Quandrel-Invaders", invadersBlock({1, 1, 0, INT32_MIN, INT32_MAX, INT32_MIN, -1})),
+             {.kind = 0},
+             mvtExtensionDefinition(mvtmodule::invaders, invadersBlock({1, 0, 1, 40, 30, 100}, 14))},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), formation.begin(), formation.end());
         seeds.push_back(seed);
     }
     return seeds;

@@ -57,7 +57,7 @@ struct Reactions : CRunLoopParts {
 constexpr size_t HEADER = 24;
 
 // The first number of each extension movement's block of numbered actions.
-constexpr int32_t kFirstActions[] = {3345, 3445, 3545, 3645, 4145};
+constexpr int32_t kFirstActions[] = {3345, 3445, 3545, 3645, 3745, 4145};
 
 struct Frame {
     CMaskHistory history;

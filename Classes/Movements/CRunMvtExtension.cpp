@@ -13,6 +13,7 @@
 #include "CRunMvtinandout.h"
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_dragdrop.h"
+#include "CRunMvtquandrel_invaders.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
@@ -117,6 +118,7 @@ struct Module {
 const Module kModules[] = {
     {u"spaceship", make<CRunMvtspaceship>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
+    {u"quandrel-invaders", make<CRunMvtquandrel_invaders>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CRunMvtquandrel_circular.h"
+#include "CRunMvtquandrel_invaders.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
@@ -81,6 +82,16 @@ TEST(ExtensionMovementData, EveryModulesFieldsReachItsMovement) {
             EXPECT_EQ(m->r_StartX, 40);
             EXPECT_EQ(m->r_StartY, 60);
             EXPECT_DOUBLE_EQ(m->r_Steps, 130.0);  // 260 pixels at 2 a tick
+        }
+        {
+            LoadedFrame f(mvtExtensionDefinition(mvtmodule::invaders, invadersBlock({1, 1, 0, 6, 7, 40, 99})), unicode);
+            auto* m = f.movement<CRunMvtquandrel_invaders>();
+            ASSERT_NE(m, nullptr);
+            const CRunMvtInvaderData* d = m->record();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ((std::vector<int32_t>{d->isMoving, d->autoSpeed, d->cdx, d->dx, d->dy, d->speed, d->initialSpeed}),
+                      (std::vector<int32_t>{1, 1, -6, 6, 7, 61, 40}));
+            EXPECT_EQ(d->myList, (std::vector<int32_t>{f.ho->fixedValue()}));
         }
     }
 }

@@ -45,16 +45,20 @@ const std::map<std::string, std::map<std::string, Range>> kindFields = {
     {"sineWave", {{"moving", {0, 1, 1}}, {"speed", {0, 100000, 100}}, {"endX", {-1000000, 1000000, 0}},
                   {"endY", {-1000000, 1000000, 0}}, {"amplitude", {0, 1000000, 20}},
                   {"angularSpeed", {-100000, 100000, 500}}, {"startAngle", {0, 3600, 0}}, {"onEnd", {0, 3, 2}}}},
+    // The first object of a formation gives it its steps and speed; firstDirection 0 is left.
+    {"invaders", {{"moving", {0, 1, 1}}, {"autoSpeed", {0, 1, 0}}, {"firstDirection", {0, 1, 1}},
+                  {"stepX", {-100000, 100000, 8}}, {"stepY", {-100000, 100000, 8}}, {"speed", {0, 100, 90}}}},
 };
 // The module each extension movement kind is stored under.
 const std::map<std::string, std::u16string> extensionModules = {{"circular", mvtmodule::circular},
                                                                  {"regularPolygon", mvtmodule::regpolygon},
                                                                  {"ellipse", mvtmodule::ellipse},
-                                                                 {"sineWave", mvtmodule::sinewave}};
+                                                                 {"sineWave", mvtmodule::sinewave},
+                                                                 {"invaders", mvtmodule::invaders}};
 const std::map<std::string, int> kindNumbers = {{"static", 0}, {"mouse", 1},   {"raceCar", 2}, {"eightDirections", 3},
                                                 {"ball", 4},   {"path", 5},    {"platform", 9},
                                                 {"circular", 14}, {"regularPolygon", 14}, {"ellipse", 14},
-                                                {"sineWave", 14}};
+                                                {"sineWave", 14}, {"invaders", 14}};
 const std::set<std::string> commonFields = {"kind", "player", "moveAtStart", "startDirections", "directions", "steps"};
 
 bool readValue(const json& m, const std::string& key, const Range& range, int& out, std::string& error) {
@@ -126,7 +130,7 @@ bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::str
     if (!m.is_object()) return error = "each movement must be a JSON object", false;
     if (!m.contains("kind") || !m["kind"].is_string() || kindNumbers.count(m["kind"].get<std::string>()) == 0)
         return error = "a movement's kind is static, mouse, raceCar, eightDirections, ball, path, platform, circular, "
-                       "regularPolygon, ellipse or sineWave", false;
+                       "regularPolygon, ellipse, sineWave or invaders", false;
     const std::string kind = m["kind"].get<std::string>();
     const auto& fields = kindFields.at(kind);
     for (const auto& [key, value] : m.items())
@@ -164,6 +168,10 @@ bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::str
         def = mvtExtensionDefinition(extensionModules.at(kind),
                                      sineWaveBlock({v["moving"], v["speed"], v["endX"], v["endY"], v["amplitude"],
                                                     v["angularSpeed"], v["startAngle"], v["onEnd"]}));
+    } else if (kind == "invaders") {
+        def = mvtExtensionDefinition(extensionModules.at(kind),
+                                     invadersBlock({v["moving"], v["autoSpeed"], v["firstDirection"], v["stepX"],
+                                                    v["stepY"], v["speed"]}));
     }
     if (def.kind == 14) {
         def.control = player - 1;

@@ -19,6 +19,7 @@ inline constexpr const char16_t* sinewave = u"quandrel-sinewave";
 inline constexpr const char16_t* inandout = u"inandout";
 inline constexpr const char16_t* spaceship = u"spaceship";
 inline constexpr const char16_t* dragdrop = u"quandrel-dragdrop";
+inline constexpr const char16_t* invaders = u"quandrel-invaders";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -50,6 +51,10 @@ struct DragDropMovementData {
     int32_t flags = 0, dragWith = 0, limitX = 0, limitY = 0, limitWidth = 0, limitHeight = 0, gridOriginX = 0,
             gridOriginY = 0, gridDx = 0, gridDy = 0;
 };
+// firstDirection: 0 left, else right; speed 0 to 100; the last field is read and not used.
+struct InvadersMovementData {
+    int32_t moving = 1, autoSpeed = 0, firstDirection = 1, dx = 0, dy = 0, speed = 0, unused = 0;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -60,6 +65,7 @@ Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length 
 Bytes inAndOutBlock(const InAndOutMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes invadersBlock(const InvadersMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
