@@ -34,9 +34,10 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
     }
 }
 
-// `count` objects of one type on the definition, where `at` places each, moved once a tick.
+// `count` objects of one type on the definition, where `at` places each, moved once a tick with the
+// player's input held at `input`.
 template <typename At>
-void moveCrowd(benchmark::State& state, std::unique_ptr<CMoveDef> def, int count, At at) {
+void moveCrowd(benchmark::State& state, std::unique_ptr<CMoveDef> def, int count, At at, uint8_t input = 0) {
     MovementFrame f(4000, 4000);
     f.frame->maxObjects = count + 10;
     int16_t type = f.objectType(only(std::move(def)), MOVES | SPRITES);
@@ -55,7 +56,7 @@ void moveCrowd(benchmark::State& state, std::unique_ptr<CMoveDef> def, int count
         state.SkipWithError("the table holds fewer objects");
         return;
     }
-    if (which == 11) f.run->rhPlayer = 0x1 | 0x4;
+    f.run->rhPlayer = input;
     for (auto _ : state) {
         for (CObject* ho : objects) ho->rom->move();
         f.run->rhLoopCount++;
@@ -66,7 +67,8 @@ void moveCrowd(benchmark::State& state, std::unique_ptr<CMoveDef> def, int count
 
 void moveExtension(benchmark::State& state, int which) {
     moveCrowd(state, definitionOf(which, 0), kObjects,
-              [](int i) { return std::pair{100 + (i * 37) % 3800, 100 + (i * 91) % 3800}; });
+              [](int i) { return std::pair{100 + (i * 37) % 3800, 100 + (i * 91) % 3800}; },
+              which == 11 ? 0x1 | 0x4 : 0);
 }
 
 // An invaders formation of 1,000 members, 40 to a row, stepping every tick: each tick is a step

@@ -45,7 +45,6 @@ Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length)
     return mvtExtensionBlock({d.flags, d.dragWith, d.limitX, d.limitY, d.limitWidth, d.limitHeight, d.gridOriginX,
                               d.gridOriginY, d.gridDx, d.gridDy},
                              length);
-                             length);
 }
 
 Bytes invadersBlock(const InvadersMovementData& d, std::optional<size_t> length) {
