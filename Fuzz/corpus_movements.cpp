@@ -47,6 +47,15 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), extensions.begin(), extensions.end());
         seeds.push_back(seed);
+        // The vector movement, and over extreme values.
+        Bytes vectors = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::vector, vectorBlock({3, 400, 60, 50, 270})),
+             mvtExtensionDefinition(u"Quandrel-Vector", vectorBlock({-1, 2147483647, -2147483647, 2147483647, 7}),
+                                    u".abc")},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), vectors.begin(), vectors.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

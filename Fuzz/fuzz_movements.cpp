@@ -221,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
                         // A numbered action of the extension movements' blocks.
                         m.callMovement(3345 + (v % 4) * 100 + (v / 4) % 21, (v - 128) * 37.5);
+                        m.callMovement(3845 + (v / 8) % 30, (v - 128) * 37.5);  // the vector's block
                         break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }

@@ -14,6 +14,7 @@
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
+#include "CRunMvtquandrel_vector.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -99,11 +100,12 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 4> kModules = {{
+const std::array<Module, 5> kModules = {{
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
+    {u"quandrel-vector", make<CRunMvtquandrel_vector>},
 }};
 }  // namespace
 

@@ -31,6 +31,10 @@ Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length)
         {d.flags, d.speed, d.finalX, d.finalY, d.amplitude, d.angVel, d.startAngle, d.onEnd}, length);
 }
 
+Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.flags, d.speed, d.speedAngle, d.acceleration, d.accelerationAngle}, length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

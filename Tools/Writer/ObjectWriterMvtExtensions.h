@@ -16,6 +16,7 @@ inline constexpr const char16_t* circular = u"quandrel-circular";
 inline constexpr const char16_t* regpolygon = u"quandrel-regpolygon";
 inline constexpr const char16_t* ellipse = u"quandrel-simple_ellipse";
 inline constexpr const char16_t* sinewave = u"quandrel-sinewave";
+inline constexpr const char16_t* vector = u"quandrel-vector";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -31,6 +32,10 @@ struct EllipseMovementData {
 struct SineWaveMovementData {
     int32_t flags = 1, speed = 0, finalX = 0, finalY = 0, amplitude = 0, angVel = 0, startAngle = 0, onEnd = 0;
 };
+// Flags: bit 0 moving at start, bit 1 the object turns to its direction of travel.
+struct VectorMovementData {
+    int32_t flags = 1, speed = 0, speedAngle = 0, acceleration = 0, accelerationAngle = 0;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -38,6 +43,7 @@ Bytes circularBlock(const CircularMovementData& d, std::optional<size_t> length 
 Bytes polygonBlock(const PolygonMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes ellipseBlock(const EllipseMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
