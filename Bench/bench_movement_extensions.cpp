@@ -24,6 +24,7 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 3: return extensionDefinition(u"quandrel-simple_ellipse", dataBlock({i % 3800 + 100, 2000, 80, 40, 0, 1, 200, 20}));
         case 4: return extensionDefinition(u"quandrel-sinewave", dataBlock({1, 100, 3900, 2000, 30, 500, 0, 2}));
         case 5: return extensionDefinition(u"quandrel-vector", dataBlock({3, 150, i % 360, 2, 270}));
+        case 10: return extensionDefinition(u"pinball", dataBlock({40, 1, 2, -1, 1}));
         default: return plainDefinition(0);
     }
 }
@@ -61,6 +62,7 @@ void BM_ExtRegPolygon(benchmark::State& s) { moveExtension(s, 2); }
 void BM_ExtEllipse(benchmark::State& s) { moveExtension(s, 3); }
 void BM_ExtSineWave(benchmark::State& s) { moveExtension(s, 4); }
 void BM_ExtVector(benchmark::State& s) { moveExtension(s, 5); }
+void BM_ExtPinball(benchmark::State& s) { moveExtension(s, 10); }
 
 }  // namespace
 
@@ -70,3 +72,4 @@ BENCHMARK(BM_ExtRegPolygon)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtEllipse)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtVector)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtPinball)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

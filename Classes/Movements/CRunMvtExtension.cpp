@@ -10,6 +10,7 @@
 #include "CRMvt.h"
 #include "CRun.h"
 #include "CRunFrame.h"
+#include "CRunMvtpinball.h"
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
@@ -100,7 +101,8 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 5> kModules = {{
+const std::array<Module, 6> kModules = {{
+    {u"pinball", make<CRunMvtpinball>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},

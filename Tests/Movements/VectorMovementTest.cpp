@@ -196,6 +196,11 @@ TEST(VectorMovement, BlocksAndExtremeValues) {
         EXPECT_DOUBLE_EQ(f.action(3871), -1.0);
         EXPECT_DOUBLE_EQ(f.action(3872), -1.0);
     }
+    // The module name in any case.
+    for (const char16_t* name : {u"Quandrel-Vector", u"QUANDREL-VECTOR"}) {
+        ExtensionFrame f(name, vectorBlock({}));
+        EXPECT_NE(f.movement<CRunMvtquandrel_vector>(), nullptr);
+    }
     // Any values give finite positions, saturated into the object's coordinates.
     const int32_t big = std::numeric_limits<int32_t>::max(), low = std::numeric_limits<int32_t>::min();
     for (const VectorMovementData& d : {VectorMovementData{3, big, low, big, big}, VectorMovementData{-1, low, big, low, 7}}) {

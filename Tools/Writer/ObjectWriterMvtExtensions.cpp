@@ -35,6 +35,10 @@ Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length) {
     return mvtExtensionBlock({d.flags, d.speed, d.speedAngle, d.acceleration, d.accelerationAngle}, length);
 }
 
+Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.initialSpeed, d.deceleration, d.gravity, d.initialDirs, d.flags}, length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

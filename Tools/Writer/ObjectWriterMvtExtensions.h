@@ -17,6 +17,7 @@ inline constexpr const char16_t* regpolygon = u"quandrel-regpolygon";
 inline constexpr const char16_t* ellipse = u"quandrel-simple_ellipse";
 inline constexpr const char16_t* sinewave = u"quandrel-sinewave";
 inline constexpr const char16_t* vector = u"quandrel-vector";
+inline constexpr const char16_t* pinball = u"pinball";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -36,6 +37,10 @@ struct SineWaveMovementData {
 struct VectorMovementData {
     int32_t flags = 1, speed = 0, speedAngle = 0, acceleration = 0, accelerationAngle = 0;
 };
+// Flags: bit 0 moving at start.
+struct PinballMovementData {
+    int32_t initialSpeed = 0, deceleration = 0, gravity = 0, initialDirs = 0, flags = 1;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -44,6 +49,7 @@ Bytes polygonBlock(const PolygonMovementData& d, std::optional<size_t> length = 
 Bytes ellipseBlock(const EllipseMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
