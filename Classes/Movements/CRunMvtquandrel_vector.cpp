@@ -108,15 +108,11 @@ int32_t CRunMvtquandrel_vector::getSpeed() { return truncToInt(speed()); }
 int32_t CRunMvtquandrel_vector::getGravity() { return truncToInt(gravity()); }
 
 void CRunMvtquandrel_vector::setXPosition(int32_t x) {
-    if (ho == nullptr) return;
-    posX += static_cast<double>(int64_t{x} - ho->hoX);
-    ho->hoX = x;
+    if (ho != nullptr) placeAt(posX, ho->hoX, x);
 }
 
 void CRunMvtquandrel_vector::setYPosition(int32_t y) {
-    if (ho == nullptr) return;
-    posY += static_cast<double>(int64_t{y} - ho->hoY);
-    ho->hoY = y;
+    if (ho != nullptr) placeAt(posY, ho->hoY, y);
 }
 
 void CRunMvtquandrel_vector::setPosition(int32_t x, int32_t y) {
