@@ -30,6 +30,8 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 11: return extensionDefinition(u"spaceship", dataBlock({20, 30, 50, -1, 5, 10, 1 << 24, 0, 0, 0}));
         case 6: return extensionDefinition(u"quandrel-dragdrop", dataBlock({0xB, 0, 0, 0, 4000, 4000, 0, 0, 16, 16}));
         case 7: return extensionDefinition(u"quandrel-invaders", dataBlock({1, 0, 1, 4, 8, 95, 0}));
+        case 5: return extensionDefinition(u"quandrel-vector", dataBlock({3, 150, i % 360, 2, 270}));
+        case 10: return extensionDefinition(u"pinball", dataBlock({40, 1, 2, -1, 1}));
         default: return plainDefinition(0);
     }
 }
@@ -93,6 +95,8 @@ void BM_ExtSpaceship(benchmark::State& s) { moveExtension(s, 11); }
 // No pointer pressed: each piece follows the button and keeps inside its limits.
 void BM_ExtDragDrop(benchmark::State& s) { moveExtension(s, 6); }
 void BM_ExtInvaders(benchmark::State& s) { moveExtension(s, 7); }
+void BM_ExtVector(benchmark::State& s) { moveExtension(s, 5); }
+void BM_ExtPinball(benchmark::State& s) { moveExtension(s, 10); }
 
 }  // namespace
 
@@ -106,3 +110,5 @@ BENCHMARK(BM_ExtSpaceship)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtDragDrop)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtInvaders)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtInvadersStepTick)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtVector)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtPinball)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,17 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), formation.begin(), formation.end());
         seeds.push_back(seed);
+        // The vector and pinball movements, and each over extreme values.
+        Bytes vectors = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::vector, vectorBlock({3, 400, 60, 50, 270})),
+             mvtExtensionDefinition(mvtmodule::pinball, pinballBlock({60, 5, 20, 0x11111111, 1})),
+             mvtExtensionDefinition(u"Quandrel-Vector", vectorBlock({-1, 2147483647, -2147483647, 2147483647, 7}),
+                                    u".abc"),
+             mvtExtensionDefinition(u"PINBALL", pinballBlock({2147483647, -2147483647, 2147483647, -1, 1}, 14))},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), vectors.begin(), vectors.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

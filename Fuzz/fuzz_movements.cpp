@@ -233,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        (v - 128) * 37.5);
                         // And one of the small action numbers of the flying and sliding movements.
                         m.callMovement(v % 18, (v - 128) * 0.75);
+                        m.callMovement(3845 + (v / 8) % 30, (v - 128) * 37.5);  // the vector's block
                         break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }

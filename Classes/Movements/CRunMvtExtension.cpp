@@ -11,6 +11,7 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CRunMvtinandout.h"
+#include "CRunMvtpinball.h"
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_dragdrop.h"
 #include "CRunMvtquandrel_invaders.h"
@@ -18,6 +19,7 @@
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
 #include "CRunMvtspaceship.h"
+#include "CRunMvtquandrel_vector.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -117,11 +119,13 @@ struct Module {
 };
 const Module kModules[] = {
     {u"spaceship", make<CRunMvtspaceship>},
+    {u"pinball", make<CRunMvtpinball>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-invaders", make<CRunMvtquandrel_invaders>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
+    {u"quandrel-vector", make<CRunMvtquandrel_vector>},
     {u"quandrel-dragdrop", make<CRunMvtquandrel_dragdrop>},
     {u"inandout", make<CRunMvtinandout>},
 };

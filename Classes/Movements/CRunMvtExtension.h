@@ -97,6 +97,11 @@ inline double wrapOnce(double a) {
 }
 // The action parameter truncated to an integer.
 inline int32_t param(const CRunMvtExtension& m) { return truncToInt(m.getParamDouble()); }
+// A coordinate placed from outside: the exact position moves by the change of the shown one.
+inline void placeAt(double& exact, int32_t& shown, int32_t v) {
+    exact += static_cast<double>(int64_t{v} - shown);
+    shown = v;
+}
 // Reads the data block's skipped byte and `n` signed 32-bit fields.
 void readFields(CFile& file, std::initializer_list<int32_t*> fields);
 }  // namespace mvtext

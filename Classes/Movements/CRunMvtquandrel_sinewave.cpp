@@ -122,15 +122,11 @@ bool CRunMvtquandrel_sinewave::move() {
 }
 
 void CRunMvtquandrel_sinewave::setXPosition(int32_t x) {
-    if (ho == nullptr) return;
-    r_CurrentX += static_cast<double>(int64_t{x} - ho->hoX);
-    ho->hoX = x;
+    if (ho != nullptr) placeAt(r_CurrentX, ho->hoX, x);
 }
 
 void CRunMvtquandrel_sinewave::setYPosition(int32_t y) {
-    if (ho == nullptr) return;
-    r_CurrentY += static_cast<double>(int64_t{y} - ho->hoY);
-    ho->hoY = y;
+    if (ho != nullptr) placeAt(r_CurrentY, ho->hoY, y);
 }
 
 void CRunMvtquandrel_sinewave::setPosition(int32_t x, int32_t y) {

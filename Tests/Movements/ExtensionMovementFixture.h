@@ -51,6 +51,15 @@ struct ExtensionFrame : MovementFrame {
     void tick() { ho->rom->move(); }
     double action(int32_t n, double p = 0) { return ho->rom->rmMovement->callMovement(n, p); }
     std::pair<int, int> at() const { return {ho->hoX, ho->hoY}; }
+    // The positions of the next ticks, one a tick.
+    std::vector<std::pair<int, int>> trail(int n) {
+        std::vector<std::pair<int, int>> p;
+        for (int i = 0; i < n; i++) {
+            tick();
+            p.push_back(at());
+        }
+        return p;
+    }
     void timeBased(double coef) {
         run->rhFrame->leFlags |= 0x8000;
         run->rh4MvtTimerCoef = coef;

@@ -51,6 +51,14 @@ Bytes invadersBlock(const InvadersMovementData& d, std::optional<size_t> length)
     return mvtExtensionBlock({d.moving, d.autoSpeed, d.firstDirection, d.dx, d.dy, d.speed, d.unused}, length);
 }
 
+Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.flags, d.speed, d.speedAngle, d.acceleration, d.accelerationAngle}, length);
+}
+
+Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock({d.initialSpeed, d.deceleration, d.gravity, d.initialDirs, d.flags}, length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

@@ -20,6 +20,8 @@ inline constexpr const char16_t* inandout = u"inandout";
 inline constexpr const char16_t* spaceship = u"spaceship";
 inline constexpr const char16_t* dragdrop = u"quandrel-dragdrop";
 inline constexpr const char16_t* invaders = u"quandrel-invaders";
+inline constexpr const char16_t* vector = u"quandrel-vector";
+inline constexpr const char16_t* pinball = u"pinball";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -55,6 +57,14 @@ struct DragDropMovementData {
 struct InvadersMovementData {
     int32_t moving = 1, autoSpeed = 0, firstDirection = 1, dx = 0, dy = 0, speed = 0, unused = 0;
 };
+// Flags: bit 0 moving at start, bit 1 the object turns to its direction of travel.
+struct VectorMovementData {
+    int32_t flags = 1, speed = 0, speedAngle = 0, acceleration = 0, accelerationAngle = 0;
+};
+// Flags: bit 0 moving at start.
+struct PinballMovementData {
+    int32_t initialSpeed = 0, deceleration = 0, gravity = 0, initialDirs = 0, flags = 1;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -66,6 +76,8 @@ Bytes inAndOutBlock(const InAndOutMovementData& d, std::optional<size_t> length 
 Bytes spaceshipBlock(const SpaceshipMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes invadersBlock(const InvadersMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
