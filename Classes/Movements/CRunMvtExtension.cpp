@@ -11,6 +11,7 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CRunMvtquandrel_circular.h"
+#include "CRunMvtquandrel_presentation.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
@@ -99,8 +100,9 @@ struct Module {
     std::u16string_view name;
     std::unique_ptr<CRunMvtExtension> (*factory)();
 };
-const std::array<Module, 4> kModules = {{
+const std::array<Module, 5> kModules = {{
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
+    {u"quandrel-presentation", make<CRunMvtquandrel_presentation>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},

@@ -163,6 +163,8 @@ public:
     CExtStorage* addStorage(std::unique_ptr<CExtStorage> data, int32_t id);
     // Removes every record under the id and hands the first back (the others are released).
     std::unique_ptr<CExtStorage> delStorage(int32_t id);
+    // Removes that one record from the list and hands it back (null when the list does not hold it).
+    std::unique_ptr<CExtStorage> takeStorage(const CExtStorage* record);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);

@@ -31,6 +31,11 @@ Bytes sineWaveBlock(const SineWaveMovementData& d, std::optional<size_t> length)
         {d.flags, d.speed, d.finalX, d.finalY, d.amplitude, d.angVel, d.startAngle, d.onEnd}, length);
 }
 
+Bytes presentationBlock(const PresentationMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock(
+        {d.entranceType, d.entranceSpeed, d.entranceOrder, d.exitType, d.exitSpeed, d.exitOrder, d.settings}, length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;
