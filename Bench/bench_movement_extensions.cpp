@@ -23,6 +23,8 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 2: return extensionDefinition(u"quandrel-regpolygon", dataBlock({i % 3800 + 100, 2000, 5, 80, 1, 0, 300}));
         case 3: return extensionDefinition(u"quandrel-simple_ellipse", dataBlock({i % 3800 + 100, 2000, 80, 40, 0, 1, 200, 20}));
         case 4: return extensionDefinition(u"quandrel-sinewave", dataBlock({1, 100, 3900, 2000, 30, 500, 0, 2}));
+        // One show of every object, all sliding in from the left at 2 pixels a tick.
+        case 8: return extensionDefinition(u"quandrel-presentation", dataBlock({3, 1, 0, 0, 0, 0, 6}));
         default: return plainDefinition(0);
     }
 }
@@ -59,6 +61,7 @@ void BM_ExtCircular(benchmark::State& s) { moveExtension(s, 1); }
 void BM_ExtRegPolygon(benchmark::State& s) { moveExtension(s, 2); }
 void BM_ExtEllipse(benchmark::State& s) { moveExtension(s, 3); }
 void BM_ExtSineWave(benchmark::State& s) { moveExtension(s, 4); }
+void BM_ExtPresentation(benchmark::State& s) { moveExtension(s, 8); }
 
 }  // namespace
 
@@ -67,3 +70,4 @@ BENCHMARK(BM_ExtCircular)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtRegPolygon)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtEllipse)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtSineWave)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtPresentation)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

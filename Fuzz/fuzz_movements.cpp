@@ -8,6 +8,7 @@
 // No crash, no read out of bounds, no hang.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "CColMask.h"
@@ -54,6 +55,8 @@ struct Reactions : CRunLoopParts {
 };
 
 constexpr size_t HEADER = 24;
+// The first action number of each extension movement module.
+constexpr int32_t kActionBases[] = {3345, 3445, 3545, 3645, 3945};
 
 struct Frame {
     CMaskHistory history;
@@ -133,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reactions.data = data;
         reactions.size = size;
         run.setParts(&reactions);
+        frame.app.currentFrame = byte(16) % 3;  // a show steps back to a previous frame from the second one
         run.rhTimerDelta = byte(19) * 4;
         run.rh3Graine = static_cast<uint16_t>(byte(17) << 8 | byte(18));
         if (byte(15) & 1) {
@@ -220,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         m.setRotSpeed(v * 300 - 9000);
                         m.set8Dirs(static_cast<int32_t>(static_cast<uint32_t>(v) * 0x01010101u));
                         // A numbered action of the extension movements' blocks.
-                        m.callMovement(3345 + (v % 4) * 100 + (v / 4) % 21, (v - 128) * 37.5);
+                        m.callMovement(kActionBases[v % std::size(kActionBases)] + (v / 8) % 21, (v - 128) * 37.5);
                         break;
                     default: slot.setXPosition(ho->hoX + b - 128); break;
                 }

@@ -87,15 +87,16 @@ void CRunMvtquandrel_presentation::place(int32_t x, int32_t y) {
 void CRunMvtquandrel_presentation::reset(CGlobalPres& rec) {
     if (ho == nullptr) return;
     const int32_t levelSx = rh != nullptr ? rh->rhLevelSx : 0, levelSy = rh != nullptr ? rh->rhLevelSy : 0;
-    // Where an effect starts an entrance (or ends an exit): just past the side it slides from.
+    // Where an effect starts an entrance (or ends an exit): the object 10 pixels past the side it
+    // slides from, whatever its hot spot.
     auto sideOf = [&](int32_t effect, int32_t& x, int32_t& y) {
         x = initialX, y = initialY;
         switch (effect) {
             case AT_ONCE:
             case TOP: y = saturate(int64_t{ho->hoImgYSpot} - 10 - ho->hoImgHeight); break;
-            case BOTTOM: y = saturate(int64_t{levelSy} + 10 - ho->hoImgYSpot); break;
+            case BOTTOM: y = saturate(int64_t{levelSy} + 10 + ho->hoImgYSpot); break;
             case LEFT: x = saturate(int64_t{ho->hoImgXSpot} - 10 - ho->hoImgWidth); break;
-            case RIGHT: x = saturate(int64_t{levelSx} + 10 - ho->hoImgXSpot); break;
+            case RIGHT: x = saturate(int64_t{levelSx} + 10 + ho->hoImgXSpot); break;
             default: break;
         }
     };

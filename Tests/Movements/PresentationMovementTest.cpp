@@ -24,8 +24,8 @@ struct Member {
 };
 
 // A 640 x 480 frame whose objects each use a presentation movement; every object is 20 x 10 with
-// its hot spot at (4, 2), so an entrance from the left starts at x -26, one from the right at 646,
-// one from the bottom at y 488 and one from the top at y -18.
+// its hot spot at (4, 2), so an entrance from the left starts at x -26, one from the right at 654,
+// one from the bottom at y 492 and one from the top at y -18: 10 pixels past the frame's side.
 struct Show : MovementFrame {
     std::vector<CObject*> objects;
     std::vector<int16_t> types;
@@ -95,15 +95,15 @@ TEST(PresentationMovement, EntrancesAndExitsSlideTickByTickAndStopAtTheirEnd) {
         std::pair<int, int> end;
     } cases[] = {
         {"from the left at 4", entrance(3, 2, 0), 0, {-22, 200}, 32, {100, 200}},
-        {"from the right at 16", entrance(4, 4, 0), 0, {630, 200}, 35, {100, 200}},
-        {"from the bottom at 8", entrance(2, 3, 0), 0, {100, 480}, 36, {100, 200}},
+        {"from the right at 16", entrance(4, 4, 0), 0, {638, 200}, 35, {100, 200}},
+        {"from the bottom at 8", entrance(2, 3, 0), 0, {100, 484}, 37, {100, 200}},
         {"from the top at 1", entrance(5, 0, 0), 0, {100, -17}, 218, {100, 200}},
         {"at once", entrance(1, 0, 0), 0, {100, 200}, 1, {100, 200}},
         {"a speed code above 4 never arrives", entrance(3, 5, 0), 0, {-26, 200}, 0, {-26, 200}},
         {"time-based, 4 pixels 2.5 times", entrance(3, 2, 0), 2.5, {-16, 200}, 13, {100, 200}},
         {"out to the left at 4", exitOnly(3, 2, 0), 0, {96, 200}, 32, {-26, 200}},
-        {"out to the right at 16", exitOnly(4, 4, 0), 0, {116, 200}, 35, {646, 200}},
-        {"out to the bottom at 2", exitOnly(2, 1, 0), 0, {100, 202}, 144, {100, 488}},
+        {"out to the right at 16", exitOnly(4, 4, 0), 0, {116, 200}, 35, {654, 200}},
+        {"out to the bottom at 2", exitOnly(2, 1, 0), 0, {100, 202}, 146, {100, 492}},
         {"out to the top at 8", exitOnly(5, 3, 0), 0, {100, 192}, 28, {100, -18}},
         {"out at once", exitOnly(1, 0, 0), 0, {100, -20}, 1, {100, -20}},
         {"an unknown effect stays in place", entrance(9, 2, 0), 0, {100, 200}, 1, {100, 200}},
@@ -137,7 +137,7 @@ TEST(PresentationMovement, TheShowGoesForwardAndBackRestartsAndEnds) {
     f.tick(5);
     EXPECT_EQ(f.at(0), (std::pair{-26, 200}));
     EXPECT_EQ(f.at(1), (std::pair{300, 100}));
-    EXPECT_EQ(f.at(2), (std::pair{646, 300}));
+    EXPECT_EQ(f.at(2), (std::pair{654, 300}));
     EXPECT_DOUBLE_EQ(f.action(3949), 0.0);
     EXPECT_DOUBLE_EQ(f.action(3950), 2.0);
 
@@ -152,12 +152,12 @@ TEST(PresentationMovement, TheShowGoesForwardAndBackRestartsAndEnds) {
     EXPECT_EQ(f.movement(2)->isMoving, 1);
     f.tick();
     EXPECT_EQ(f.at(1), (std::pair{300, 84}));
-    EXPECT_EQ(f.at(2), (std::pair{630, 300}));
+    EXPECT_EQ(f.at(2), (std::pair{638, 300}));
     EXPECT_EQ(f.run->rhQuit, 0);  // no frame jump without the flag
 
     f.action(3946);  // back from step 2: C back off the right edge, B back in its place
     EXPECT_EQ(f.at(1), (std::pair{300, 100}));
-    EXPECT_EQ(f.at(2), (std::pair{646, 300}));
+    EXPECT_EQ(f.at(2), (std::pair{654, 300}));
     EXPECT_EQ(f.movement(1)->isMoving, 0);
     EXPECT_EQ(f.movement(2)->isMoving, 0);
     f.action(3946);  // back from step 1: A off the left edge
@@ -180,7 +180,7 @@ TEST(PresentationMovement, TheShowGoesForwardAndBackRestartsAndEnds) {
     EXPECT_DOUBLE_EQ(f.action(3949), 0.0);
     EXPECT_EQ(f.at(0), (std::pair{-26, 200}));
     EXPECT_EQ(f.at(1), (std::pair{300, -18}));
-    EXPECT_EQ(f.at(2), (std::pair{646, 300}));
+    EXPECT_EQ(f.at(2), (std::pair{654, 300}));
     f.tick();
     EXPECT_EQ(f.at(1), (std::pair{300, 100}));
     // The speed getter answers the exit's end x (an object without an exit ends where it stands).
@@ -229,7 +229,7 @@ TEST(PresentationMovement, ASetUpAskedToEndPutsTheShowAtItsEnd) {
     f.tick();
     EXPECT_DOUBLE_EQ(f.action(3949), 2.0);
     EXPECT_EQ(f.at(0), (std::pair{100, 200}));
-    EXPECT_EQ(f.at(1), (std::pair{646, 60}));
+    EXPECT_EQ(f.at(1), (std::pair{654, 60}));
     EXPECT_EQ(f.at(2), (std::pair{7, 8}));
     EXPECT_FALSE(f.record()->reset);
     EXPECT_FALSE(f.record()->resetToEnd);
@@ -259,7 +259,7 @@ TEST(PresentationMovement, AMemberDestroyedMidShowLeavesTheShowToTheOthers) {
     EXPECT_EQ(f.record()->count, 2);
     EXPECT_EQ(f.record()->myList.size(), 2u);
     f.tick();
-    EXPECT_EQ(f.at(1), (std::pair{614, 100}));
+    EXPECT_EQ(f.at(1), (std::pair{622, 100}));
     f.action(3945, 1);
     EXPECT_EQ(f.at(1), (std::pair{300, 100}));
     EXPECT_DOUBLE_EQ(f.action(3949, 2), 2.0);
