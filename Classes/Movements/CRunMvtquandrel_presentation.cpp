@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "CFile.h"
-#include "CObject.h"
 #include "CMoveExtension.h"
+#include "CObject.h"
 #include "CRMvt.h"
 #include "CRun.h"
 #include "CRunApp.h"
