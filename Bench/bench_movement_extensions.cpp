@@ -32,6 +32,8 @@ std::unique_ptr<CMoveDef> definitionOf(int which, int i) {
         case 7: return extensionDefinition(u"quandrel-invaders", dataBlock({1, 0, 1, 4, 8, 95, 0}));
         case 5: return extensionDefinition(u"quandrel-vector", dataBlock({3, 150, i % 360, 2, 270}));
         case 10: return extensionDefinition(u"pinball", dataBlock({40, 1, 2, -1, 1}));
+        // One show of every object, all sliding in from the left at 2 pixels a tick.
+        case 8: return extensionDefinition(u"quandrel-presentation", dataBlock({3, 1, 0, 0, 0, 0, 6}));
         default: return plainDefinition(0);
     }
 }
@@ -97,6 +99,7 @@ void BM_ExtDragDrop(benchmark::State& s) { moveExtension(s, 6); }
 void BM_ExtInvaders(benchmark::State& s) { moveExtension(s, 7); }
 void BM_ExtVector(benchmark::State& s) { moveExtension(s, 5); }
 void BM_ExtPinball(benchmark::State& s) { moveExtension(s, 10); }
+void BM_ExtPresentation(benchmark::State& s) { moveExtension(s, 8); }
 
 }  // namespace
 
@@ -112,3 +115,4 @@ BENCHMARK(BM_ExtInvaders)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtInvadersStepTick)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtVector)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtPinball)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtPresentation)->Iterations(kTicks)->Unit(benchmark::kMillisecond);

@@ -101,6 +101,18 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), vectors.begin(), vectors.end());
         seeds.push_back(seed);
+        // Shows of two steps: an entrance from the left, an exit to the right after an entrance at once,
+        // a switch to a static movement, and one over extreme values.
+        Bytes shows = movementBlock(
+            {mvtExtensionDefinition(mvtmodule::presentation, presentationBlock({3, 2, 0, 0, 0, 0, 6})),
+             mvtExtensionDefinition(mvtmodule::presentation, presentationBlock({1, 0, 0, 4, 4, 1, 7})),
+             {.kind = 0},
+             mvtExtensionDefinition(u"Quandrel-Presentation",
+                                    presentationBlock({-7, 2000000000, -1, 99, -3, 2147483647, -1}), u".xyz")},
+            unicode);
+        seed = header;
+        seed.insert(seed.end(), shows.begin(), shows.end());
+        seeds.push_back(seed);
     }
     return seeds;
 }

@@ -57,7 +57,7 @@ struct Reactions : CRunLoopParts {
 constexpr size_t HEADER = 24;
 
 // The first number of each extension movement's block of numbered actions.
-constexpr int32_t kFirstActions[] = {3345, 3445, 3545, 3645, 3745, 4145};
+constexpr int32_t kFirstActions[] = {3345, 3445, 3545, 3645, 3745, 3945, 4145};
 
 struct Frame {
     CMaskHistory history;
@@ -137,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reactions.data = data;
         reactions.size = size;
         run.setParts(&reactions);
+        frame.app.currentFrame = byte(16) % 3;  // a show steps back to a previous frame from the second one
         run.rhTimerDelta = byte(19) * 4;
         run.rh3Graine = static_cast<uint16_t>(byte(17) << 8 | byte(18));
         if (byte(15) & 1) {

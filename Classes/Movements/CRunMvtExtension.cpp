@@ -15,6 +15,7 @@
 #include "CRunMvtquandrel_circular.h"
 #include "CRunMvtquandrel_dragdrop.h"
 #include "CRunMvtquandrel_invaders.h"
+#include "CRunMvtquandrel_presentation.h"
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "CRunMvtquandrel_sinewave.h"
@@ -122,6 +123,7 @@ const Module kModules[] = {
     {u"pinball", make<CRunMvtpinball>},
     {u"quandrel-circular", make<CRunMvtquandrel_circular>},
     {u"quandrel-invaders", make<CRunMvtquandrel_invaders>},
+    {u"quandrel-presentation", make<CRunMvtquandrel_presentation>},
     {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
     {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
     {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},

@@ -659,6 +659,18 @@ std::unique_ptr<CExtStorage> CRun::delStorage(int32_t id) {
     return first;
 }
 
+std::unique_ptr<CExtStorage> CRun::takeStorage(const CExtStorage* record) {
+    if (rhApp == nullptr || record == nullptr) return nullptr;
+    auto& list = storageList();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != record) continue;
+        std::unique_ptr<CExtStorage> taken = std::move(*it);
+        list.erase(it);
+        return taken;
+    }
+    return nullptr;
+}
+
 void CRun::getMouseCoords() {
     if (rhApp == nullptr) return;
     // The parent offsets place a sub-application's screen inside its host.

@@ -167,6 +167,8 @@ public:
     // stay.
     template <typename T>
     std::unique_ptr<CExtStorage> delStorage(int32_t id);
+    // Removes that one record from the list and hands it back (null when the list does not hold it).
+    std::unique_ptr<CExtStorage> takeStorage(const CExtStorage* record);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);

@@ -164,6 +164,14 @@ TEST(RunServices, StorageKeptAcrossFrames) {
     EXPECT_EQ(run.getStorage(5), nullptr);
     EXPECT_EQ(run.getStorage(6), otherRecord);
     EXPECT_EQ(run.delStorage(7), nullptr);
+    // One record taken out by itself leaves a record of another kind under its id.
+    struct OtherKind : CExtStorage {};
+    CExtStorage* kind = run.addStorage(std::make_unique<OtherKind>(), 6);
+    EXPECT_NE(kind, otherRecord);
+    std::unique_ptr<CExtStorage> taken = run.takeStorage(otherRecord);
+    EXPECT_EQ(taken.get(), otherRecord);
+    EXPECT_EQ(run.getStorage(6), kind);
+    EXPECT_EQ(run.takeStorage(otherRecord), nullptr);
 }
 
 TEST(RunServices, MousePositionInFrameCoordinates) {

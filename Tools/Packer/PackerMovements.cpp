@@ -48,17 +48,23 @@ const std::map<std::string, std::map<std::string, Range>> kindFields = {
     // The first object of a formation gives it its steps and speed; firstDirection 0 is left.
     {"invaders", {{"moving", {0, 1, 1}}, {"autoSpeed", {0, 1, 0}}, {"firstDirection", {0, 1, 1}},
                   {"stepX", {-100000, 100000, 8}}, {"stepY", {-100000, 100000, 8}}, {"speed", {0, 100, 90}}}},
+    // Effects 0 none, 1 at once, 2 bottom, 3 left, 4 right, 5 top; speeds 0 to 4 (1 to 16 pixels a
+    // tick); the steps of the show.
+    {"presentation", {{"entrance", {0, 5, 0}}, {"entranceSpeed", {0, 4, 2}}, {"entranceStep", {0, 1000000, 0}},
+                      {"exit", {0, 5, 0}}, {"exitSpeed", {0, 4, 2}}, {"exitStep", {0, 1000000, 0}},
+                      {"autoControl", {0, 1, 1}}, {"frameJump", {0, 1, 1}}, {"complete", {0, 1, 1}}}},
 };
 // The module each extension movement kind is stored under.
 const std::map<std::string, std::u16string> extensionModules = {{"circular", mvtmodule::circular},
                                                                  {"regularPolygon", mvtmodule::regpolygon},
                                                                  {"ellipse", mvtmodule::ellipse},
                                                                  {"sineWave", mvtmodule::sinewave},
-                                                                 {"invaders", mvtmodule::invaders}};
+                                                                 {"invaders", mvtmodule::invaders},
+                                                                 {"presentation", mvtmodule::presentation}};
 const std::map<std::string, int> kindNumbers = {{"static", 0}, {"mouse", 1},   {"raceCar", 2}, {"eightDirections", 3},
                                                 {"ball", 4},   {"path", 5},    {"platform", 9},
                                                 {"circular", 14}, {"regularPolygon", 14}, {"ellipse", 14},
-                                                {"sineWave", 14}, {"invaders", 14}};
+                                                {"sineWave", 14}, {"invaders", 14}, {"presentation", 14}};
 const std::set<std::string> commonFields = {"kind", "player", "moveAtStart", "startDirections", "directions", "steps"};
 
 bool readValue(const json& m, const std::string& key, const Range& range, int& out, std::string& error) {
@@ -130,7 +136,7 @@ bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::str
     if (!m.is_object()) return error = "each movement must be a JSON object", false;
     if (!m.contains("kind") || !m["kind"].is_string() || kindNumbers.count(m["kind"].get<std::string>()) == 0)
         return error = "a movement's kind is static, mouse, raceCar, eightDirections, ball, path, platform, circular, "
-                       "regularPolygon, ellipse, sineWave or invaders", false;
+                       "regularPolygon, ellipse, sineWave, invaders or presentation", false;
     const std::string kind = m["kind"].get<std::string>();
     const auto& fields = kindFields.at(kind);
     for (const auto& [key, value] : m.items())
@@ -172,6 +178,11 @@ bool readMovement(const json& m, bool unicode, MovementDefinition& def, std::str
         def = mvtExtensionDefinition(extensionModules.at(kind),
                                      invadersBlock({v["moving"], v["autoSpeed"], v["firstDirection"], v["stepX"],
                                                     v["stepY"], v["speed"]}));
+    } else if (kind == "presentation") {
+        def = mvtExtensionDefinition(
+            extensionModules.at(kind),
+            presentationBlock({v["entrance"], v["entranceSpeed"], v["entranceStep"], v["exit"], v["exitSpeed"],
+                               v["exitStep"], v["autoControl"] | v["frameJump"] << 1 | v["complete"] << 2}));
     }
     if (def.kind == 14) {
         def.control = player - 1;

@@ -59,6 +59,11 @@ Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length) {
     return mvtExtensionBlock({d.initialSpeed, d.deceleration, d.gravity, d.initialDirs, d.flags}, length);
 }
 
+Bytes presentationBlock(const PresentationMovementData& d, std::optional<size_t> length) {
+    return mvtExtensionBlock(
+        {d.entranceType, d.entranceSpeed, d.entranceOrder, d.exitType, d.exitSpeed, d.exitOrder, d.settings}, length);
+}
+
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
                                           const std::u16string& extension) {
     MovementDefinition def;

@@ -22,6 +22,7 @@ inline constexpr const char16_t* dragdrop = u"quandrel-dragdrop";
 inline constexpr const char16_t* invaders = u"quandrel-invaders";
 inline constexpr const char16_t* vector = u"quandrel-vector";
 inline constexpr const char16_t* pinball = u"pinball";
+inline constexpr const char16_t* presentation = u"quandrel-presentation";
 }  // namespace mvtmodule
 
 struct CircularMovementData {
@@ -65,6 +66,12 @@ struct VectorMovementData {
 struct PinballMovementData {
     int32_t initialSpeed = 0, deceleration = 0, gravity = 0, initialDirs = 0, flags = 1;
 };
+// Effects 0 none, 1 at once, 2 bottom, 3 left, 4 right, 5 top; speed codes 0 to 4; settings bit 0
+// automatic control, bit 1 automatic frame jump, bit 2 automatic completion.
+struct PresentationMovementData {
+    int32_t entranceType = 0, entranceSpeed = 0, entranceOrder = 0, exitType = 0, exitSpeed = 0, exitOrder = 0,
+            settings = 7;
+};
 
 // The block of fields; `length` keeps only its first bytes (a short block).
 Bytes mvtExtensionBlock(const std::vector<int32_t>& fields, std::optional<size_t> length = std::nullopt);
@@ -78,6 +85,7 @@ Bytes dragDropBlock(const DragDropMovementData& d, std::optional<size_t> length 
 Bytes invadersBlock(const InvadersMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes vectorBlock(const VectorMovementData& d, std::optional<size_t> length = std::nullopt);
 Bytes pinballBlock(const PinballMovementData& d, std::optional<size_t> length = std::nullopt);
+Bytes presentationBlock(const PresentationMovementData& d, std::optional<size_t> length = std::nullopt);
 
 // A kind-14 definition of the module (any case), stored as the module name and `extension`.
 MovementDefinition mvtExtensionDefinition(const std::u16string& module, const Bytes& block,
