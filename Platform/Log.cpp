@@ -20,6 +20,11 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:vorbis_info_init\nleak:vorbis_comment_init\n";
 }
+// The runtime does not track the thread-local blocks of dynamically loaded libraries: with this
+// system's C library it sizes such a block from the allocator header it expects before it, which
+// under the sanitizer's own allocator is not a size, and with an unlucky memory layout the leak
+// checker's tracer then scans a wild range and crashes at exit.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace platform {

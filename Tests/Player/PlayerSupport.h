@@ -30,11 +30,9 @@ inline std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-// Runs a program of the build with the arguments, and the variables of `environment` ("NAME=value
-// ...", already quoted) set for it: its exit status and its stderr.
-inline PlayerResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                               const std::string& environment = "") {
-    std::string command = environment.empty() ? quoted(program) : environment + " " + quoted(program);
+// Runs a program of the build with the arguments: its exit status and its stderr.
+inline PlayerResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = quoted(program);
     for (const auto& a : args) command += " " + quoted(a);
     command += " 2>&1 >/dev/null";
     PlayerResult r;
@@ -48,24 +46,7 @@ inline PlayerResult runProgram(const std::string& program, const std::vector<std
     return r;
 }
 
-// Under the address sanitizer the player runs without its exit-time leak check. With this system's
-// C library, the checker sizes a dynamically loaded library's thread-local block from the allocator
-// header before it, which under the sanitizer's own allocator is not a size; when the guess is wild,
-// the checker scans that range and crashes, making the run fail at random with the GL driver's threads.
-// The engine's leaks are still checked in this test process, which plays the same code in-process.
-inline PlayerResult runPlayer(const std::vector<std::string>& args) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool sanitized = true;
-#elif defined(__has_feature)
-    constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-    constexpr bool sanitized = false;
-#endif
-    if (!sanitized) return runProgram(GVD_PLAYER_PATH, args);
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return runProgram(GVD_PLAYER_PATH, args,
-                      "ASAN_OPTIONS=" + quoted(std::string(options != nullptr ? options : "") + ":detect_leaks=0"));
-}
+inline PlayerResult runPlayer(const std::vector<std::string>& args) { return runProgram(GVD_PLAYER_PATH, args); }
 
 // A temporary folder for the files of one test, removed with it.
 struct TempFolder {
