@@ -114,7 +114,14 @@ int32_t CMoveExtension::getAcc() { return movement ? movement->getAcceleration()
 int32_t CMoveExtension::getDec() { return movement ? movement->getDeceleration() : 0; }
 int32_t CMoveExtension::getGravity() { return movement ? movement->getGravity() : 0; }
 
+// An action that places or turns the object marks it, as the setters do, so that it is drawn and
+// tested where it now stands even when its movement does not move it this tick.
 double CMoveExtension::callMovement(int32_t action, double param) {
     callParam = param;
-    return movement ? movement->actionEntry(action) : 0.0;
+    if (!movement) return 0.0;
+    if (hoPtr == nullptr || !hoPtr->roc) return movement->actionEntry(action);
+    const int32_t x = hoPtr->hoX, y = hoPtr->hoY, dir = hoPtr->roc->rcDir;
+    const double answer = movement->actionEntry(action);
+    if (hoPtr->hoX != x || hoPtr->hoY != y || hoPtr->roc->rcDir != dir) changed();
+    return answer;
 }

@@ -44,6 +44,8 @@ struct Recorder : CRunMvtExtension {
     void setDec(int32_t d) override { dec = d; }
     double actionEntry(int32_t action) override {
         lastParam = getParamDouble();
+        if (action == 8) ho->hoX += 5;
+        if (action == 9) ho->roc->rcDir = 12;
         return action == 7 ? 42.5 : 0.0;
     }
     int32_t getAcceleration() override { return 33; }
@@ -149,6 +151,20 @@ TEST(ExtensionMovement, ActionsCarryTheirParameterAlsoForUnknownNumbers) {
     EXPECT_DOUBLE_EQ(f.rec->lastParam, 1.25);
     EXPECT_DOUBLE_EQ(f.action(9999, -3.5), 0.0);
     EXPECT_DOUBLE_EQ(f.rec->lastParam, -3.5);
+}
+
+TEST(ExtensionMovement, AnActionThatMovesOrTurnsTheObjectMarksItChanged) {
+    RecorderFrame f;
+    struct Case {
+        int32_t action;
+        bool changed;
+    };
+    for (Case c : {Case{7, false}, Case{8, true}, Case{9, true}, Case{9, false}}) {
+        f.ho->roc->rcChanged = f.ho->roc->rcCheckCollides = 0;
+        f.action(c.action, 0.0);
+        EXPECT_EQ(f.ho->roc->rcChanged, c.changed ? 1 : 0) << c.action;
+        EXPECT_EQ(f.ho->roc->rcCheckCollides, c.changed ? 1 : 0) << c.action;
+    }
 }
 
 TEST(ExtensionMovement, AnExtensionIsKilledOnceWhetherDestroyedOrReplaced) {
