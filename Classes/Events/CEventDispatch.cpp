@@ -47,7 +47,9 @@ bool systemCondition(tagEVT cnd, CRun* rh) {
 }
 template <int Type>
 void systemAction(tagEVT act, CRun* rh) {
-    runAction(pick(systemTypeRoutines(Type)->actions, act.evtNum()), act, rh);
+    // The type's tables do not move: they are looked up once, not at every action.
+    static const SystemRoutineTables* const tables = systemTypeRoutines(Type);
+    runAction(pick(tables->actions, act.evtNum()), act, rh);
 }
 template <int Type>
 void systemExpression(CRun* rh) {

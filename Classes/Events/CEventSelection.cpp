@@ -73,10 +73,18 @@ CQualToOiList* CEventProgram::qualAt(int16_t oiList) const {
     return n < nQualifiers ? &qualToOiList[static_cast<size_t>(n)] : nullptr;
 }
 
-CObject* CEventProgram::objectAt(int32_t number) const {
-    if (rhPtr == nullptr || number < 0 || static_cast<size_t>(number) >= rhPtr->rhObjectList.size()) return nullptr;
-    return rhPtr->rhObjectList[static_cast<size_t>(number)];
+namespace {
+
+// The object at a number of the run's table, null outside it; inlined in the steps of the action
+// iteration and of the joining of new objects, which run once per object an action handles.
+[[gnu::always_inline]] inline CObject* objectIn(const CRun* rh, int32_t number) {
+    if (rh == nullptr || number < 0 || static_cast<size_t>(number) >= rh->rhObjectList.size()) return nullptr;
+    return rh->rhObjectList[static_cast<size_t>(number)];
 }
+
+}  // namespace
+
+CObject* CEventProgram::objectAt(int32_t number) const { return objectIn(rhPtr, number); }
 
 // ---------------------------------------------------------------------------------------------
 // Starting and walking a selection
@@ -252,14 +260,14 @@ void CEventProgram::evt_AddNewObject(CObject* ho) {
     CObject* last = nullptr;
     if (rh2ActionOn && t.oil == oil && t.eventCount == rh2EventCount && t.actionCount == rh2ActionCount &&
         t.head == oil->oilListSelected && t.count == oil->oilNumOfSelected) {
-        CObject* end = objectAt(t.tail);
-        CObject* before = objectAt(t.prev);
+        CObject* end = objectIn(rhPtr, t.tail);
+        CObject* before = objectIn(rhPtr, t.prev);
         bool linked = t.prev == -1 ? t.head == t.tail : before != nullptr && before->hoNextSelected == t.tail;
-        if (end != nullptr && end != ho && end->hoOiList == oil && objectAt(end->hoNextSelected) == nullptr && linked)
+        if (end != nullptr && end != ho && end->hoOiList == oil && objectIn(rhPtr, end->hoNextSelected) == nullptr && linked)
             last = end;
     }
     if (last == nullptr) {
-        for (CObject* o = objectAt(oil->oilListSelected); o != nullptr; o = objectAt(o->hoNextSelected)) {
+        for (CObject* o = objectIn(rhPtr, oil->oilListSelected); o != nullptr; o = objectIn(rhPtr, o->hoNextSelected)) {
             if (o == ho) return;
             last = o;
         }
@@ -613,10 +621,11 @@ void CEventProgram::takeActionExtent(CObjInfo* oil) {
 
 // The object after ho in the type's iteration (selected objects or all objects), null past the
 // iteration's last object.
-CObject* CEventProgram::extentNext(const CObjInfo* oil, const CObject* ho, bool selected) const {
-    if (!selected) return objectAt(ho->hoNumNext);
+[[gnu::always_inline]] inline CObject* CEventProgram::extentNext(const CObjInfo* oil, const CObject* ho,
+                                                                 bool selected) const {
+    if (!selected) return objectIn(rhPtr, ho->hoNumNext);
     if (ho->hoNumber == oil->oilExtentSelLast) return nullptr;
-    return objectAt(ho->hoNextSelected);
+    return objectIn(rhPtr, ho->hoNextSelected);
 }
 
 // The action iteration of a type or a qualifier, with its state `it` and three steps: `start`
@@ -659,7 +668,7 @@ CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&&
         if (it.way != WAY_ONE) {
             bool selected = it.way == WAY_SELECTED;
             int32_t pos = it.pos;
-            CObject* current = objectAt(it.next);
+            CObject* current = objectIn(rhPtr, it.next);
             if (current == nullptr) current = first(selected, pos);
             if (current == nullptr) {
                 it.way = WAY_NONE;
@@ -675,7 +684,7 @@ CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&&
         }
     }
     repeatFlag = it.nextFlag != 0;
-    return objectAt(it.current);
+    return objectIn(rhPtr, it.current);
 }
 
 CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
@@ -690,7 +699,7 @@ CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
             takeActionExtent(oil);
             return oil->oilEventCount == rh2EventCount;
         },
-        [&](bool selected, int32_t&) { return objectAt(selected ? oil->oilExtentSelFirst : oil->oilExtentFirst); },
+        [&](bool selected, int32_t&) { return objectIn(rhPtr, selected ? oil->oilExtentSelFirst : oil->oilExtentFirst); },
         [&](const CObject* ho, bool selected, int32_t&) { return extentNext(oil, ho, selected); });
 }
 

@@ -592,8 +592,8 @@ int32_t CRun::random(uint32_t n) {
 
 int32_t CRun::get_Direction(uint32_t mask) {
     if (mask == 0 || mask == 0xFFFFFFFFu) return random(32);
+    if ((mask & (mask - 1)) == 0) return std::countr_zero(mask);  // one direction
     int count = std::popcount(mask);
-    if (count == 1) return std::countr_zero(mask);
     int32_t k = random(static_cast<uint32_t>(count));
     for (int bit = 0; bit < 32; bit++) {
         if ((mask & (1u << bit)) == 0) continue;
