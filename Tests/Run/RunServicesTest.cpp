@@ -46,6 +46,21 @@ TEST(RunServices, RandomNumbersFollowTheSeed) {
     EXPECT_EQ(app->run->rh3Graine, 32767);  // half a second into the clock's second
 }
 
+TEST(RunServices, OneDirectionMaskGivesItsBitWithoutDrawing) {
+    CRun run(nullptr);
+    run.rh3Graine = 1234;
+    for (int32_t bit : {0, 1, 15, 30, 31}) {
+        EXPECT_EQ(run.get_Direction(1u << bit), bit);
+        EXPECT_EQ(run.rh3Graine, 1234);
+    }
+    // Two directions at the ends of the mask draw between them.
+    CRun expected(nullptr);
+    expected.rh3Graine = run.rh3Graine;
+    int32_t k = expected.random(2);
+    EXPECT_EQ(run.get_Direction(0x80000001u), k == 0 ? 0 : 31);
+    EXPECT_NE(run.rh3Graine, 1234);
+}
+
 TEST(RunServices, DirectionsFromMasksAndSlopes) {
     CRun run(nullptr);
     run.rh3Graine = 77;
