@@ -1,7 +1,12 @@
 #include "CIni.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -90,7 +95,8 @@ AsciiScan scanAscii(const uint8_t* bytes, size_t length) {
 }
 
 // Widens ASCII bytes to characters; with `lineFeed`, calls it with the index of every line feed, in
-// order.
+// order. The bytes may lie in the second half of the characters' own memory, `out` + length: every
+// byte is read before the characters written over it.
 template <typename OnLineFeed>
 void widenAscii(const uint8_t* bytes, size_t length, char16_t* out, OnLineFeed&& lineFeed) {
     size_t i = 0;
@@ -105,8 +111,9 @@ void widenAscii(const uint8_t* bytes, size_t length, char16_t* out, OnLineFeed&&
     }
 #endif
     for (; i < length; i++) {
-        out[i] = bytes[i];
-        if (bytes[i] == '\n') lineFeed(i);
+        uint8_t b = bytes[i];
+        out[i] = b;
+        if (b == '\n') lineFeed(i);
     }
 }
 
@@ -238,13 +245,51 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     if (!scan.ascii) return false;
     length = std::min(length, MAX_CHARS);
     text_.resize(length);
-    if (scan.otherEnds) {
+    widenSplitting(bytes, length, scan.otherEnds, scan.lineFeeds);
+    return true;
+}
+
+CIniLines::FileRead CIniLines::assignReadingAscii(int fd, size_t length) {
+    clear();
+    if (length > MAX_CHARS) return FileRead::Unread;
+    // The block is made as long as the text and the bytes go to its second half.
+    text_.resize(length);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(text_.data()) + length;
+    size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::read(fd, bytes + got, length - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    // The file must end there: one that grew or shrank meanwhile is read again the ordinary way.
+    uint8_t more = 0;
+    ssize_t past = -1;
+    if (got == length) {
+        do past = ::read(fd, &more, 1);
+        while (past < 0 && errno == EINTR);
+    }
+    if (past != 0) {
+        clear();
+        return FileRead::Unread;
+    }
+    AsciiScan scan = scanAscii(bytes, length);
+    if (!scan.ascii) {
+        clear();
+        return FileRead::NotAscii;
+    }
+    widenSplitting(bytes, length, scan.otherEnds, scan.lineFeeds);
+    return FileRead::Lines;
+}
+
+void CIniLines::widenSplitting(const uint8_t* bytes, size_t length, bool otherEnds, size_t lineFeeds) {
+    if (otherEnds) {
         widenAscii(bytes, length, text_.data(), [](size_t) {});
         splitInPlace();
-        return true;
+        return;
     }
     // Line feeds alone end the lines.
-    lines_.reserve(scan.lineFeeds + 1);
+    lines_.reserve(lineFeeds + 1);
     size_t lineStart = 0;
     widenAscii(bytes, length, text_.data(), [this, &lineStart](size_t end) {
         lines_.push_back(span(lineStart, end - lineStart));
@@ -252,7 +297,6 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     });
     lines_.push_back(span(lineStart, length - lineStart));
     liveChars_ = length;
-    return true;
 }
 
 bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const {
@@ -320,17 +364,43 @@ void CIni::loadIni(std::u16string_view fileName) {
     bUndecodable = false;
     CRunApp* owner = application();
     if (owner == nullptr) return;
+    // A file of the folders is read straight into the lines; an embedded file, and one that cannot
+    // be read that way, through the application's lookup.
+    if (auto path = owner->resourceFilePath(fileName); path && loadFile(*path)) return;
     std::shared_ptr<ByteBuffer> data = owner->loadResourceData(fileName);
-    if (data == nullptr || data->length() == 0) return;
+    if (data != nullptr) loadBytes(*data);
+}
+
+bool CIni::loadFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool done = false;
+    // An empty size may be a file that tells none; it is read the ordinary way.
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        auto length = static_cast<uint64_t>(status.st_size);
+        if (length >= static_cast<uint64_t>(INT32_MAX)) {
+            bUndecodable = true;  // as loadBytes keeps a file too long for the lines
+            done = true;
+        } else {
+            done = strings.assignReadingAscii(fd, static_cast<size_t>(length)) == CIniLines::FileRead::Lines;
+        }
+    }
+    ::close(fd);
+    return done;
+}
+
+void CIni::loadBytes(const ByteBuffer& data) {
+    if (data.length() == 0) return;
     // Lines are counted in 32 bits: a file too long for them is kept as it is, like one that cannot
     // be decoded.
-    if (data->length() >= static_cast<size_t>(INT32_MAX)) {
+    if (data.length() >= static_cast<size_t>(INT32_MAX)) {
         bUndecodable = true;
         return;
     }
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
-    if (strings.assignSplittingAscii(data->bytes(), data->length())) return;
-    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
+    if (strings.assignSplittingAscii(data.bytes(), data.length())) return;
+    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(data) : std::nullopt;
     if (!text) {
         bUndecodable = true;
         return;

@@ -44,6 +44,13 @@ public:
     // The same for bytes that are all below 0x80, each byte its own character; false (and no lines)
     // when a byte is not.
     bool assignSplittingAscii(const uint8_t* bytes, size_t length);
+    // What reading a file into the lines found.
+    enum class FileRead { Lines, NotAscii, Unread };
+    // Reads `length` bytes from the open file and splits them as assignSplittingAscii does, the
+    // bytes read straight into the block and widened where they lie. NotAscii when a byte is not
+    // ASCII, Unread when the file cannot be read or does not hold exactly `length` bytes; no lines
+    // then.
+    FileRead assignReadingAscii(int fd, size_t length);
     // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
     // the sink answers false.
     bool writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const;
@@ -61,6 +68,9 @@ private:
     Span append(std::u16string_view line);
     // Splits the block's text where it stands.
     void splitInPlace();
+    // Widens the ASCII bytes into the block, already `length` characters long, and splits it; the
+    // bytes may lie in the block's own second half.
+    void widenSplitting(const uint8_t* bytes, size_t length, bool otherEnds, size_t lineFeeds);
     void dropped(size_t length);
 
     std::u16string text_;
@@ -108,6 +118,11 @@ public:
 
 private:
     CRunApp* application() const;
+    // Reads the file at the path into the lines; false, with no lines, when it is to be read
+    // through the application's lookup instead.
+    bool loadFile(const std::string& path);
+    // Makes the lines of a file's bytes.
+    void loadBytes(const ByteBuffer& data);
     void linesChanged() { bUndecodable = false; }
 
     CRunApp* app = nullptr;
