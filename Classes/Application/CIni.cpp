@@ -309,31 +309,52 @@ bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& s
         used = 0;
         return ok;
     };
-    for (size_t i = 0; i < lines_.size(); i++) {
-        const char16_t* line = text_.data() + lines_[i].start;
-        size_t length = lines_[i].length;
-        if (i > 0) {
+    bool first = true;
+    for (size_t i = 0; i < lines_.size();) {
+        // Lines that follow one another in the block with a line feed between them, as a file's
+        // lines stand after a load, go as one run, line feeds and all.
+        size_t start = lines_[i].start, end = start + lines_[i].length;
+        for (i++; i < lines_.size() && lines_[i].start == end + 1 && end < text_.size() && text_[end] == u'\n'; i++)
+            end = lines_[i].start + lines_[i].length;
+        const char16_t* run = text_.data() + start;
+        size_t length = end - start;
+        if (!first) {
             if (used == BLOCK && !flush()) return false;
             block[used++] = '\n';
         }
+        first = false;
         // Plain ASCII is narrowed into the block as it stands, a piece at a time; a line beyond
-        // ASCII goes through the UTF-8 encoder whole.
+        // ASCII goes through the UTF-8 encoder.
         size_t done = 0;
         while (done < length) {
             if (used == BLOCK && !flush()) return false;
             size_t piece = std::min(length - done, BLOCK - used);
-            if (!narrowAscii(line + done, piece, reinterpret_cast<char*>(block + used))) break;
-            used += piece;
-            done += piece;
+            if (narrowAscii(run + done, piece, reinterpret_cast<char*>(block + used))) {
+                used += piece;
+                done += piece;
+                continue;
+            }
+            // The piece holds a character beyond ASCII: what comes before its line is narrowed as
+            // it stands (it fits, being part of the piece), and that line goes through the encoder.
+            const char16_t* at = run + done;
+            size_t beyond = 0, lineStart;
+            while (beyond < piece && at[beyond] < 0x80) beyond++;
+            for (lineStart = beyond; lineStart > 0 && at[lineStart - 1] != u'\n'; lineStart--) {
+            }
+            narrowAscii(at, lineStart, reinterpret_cast<char*>(block + used));
+            used += lineStart;
+            done += lineStart;
+            std::u16string_view rest(run + done, length - done);
+            size_t lineEnd = std::min(rest.find(u'\n'), rest.size());
+            std::string encoded = textToUtf8(rest.substr(0, lineEnd));
+            done += lineEnd;
+            if (encoded.size() <= BLOCK - used) {
+                std::memcpy(block + used, encoded.data(), encoded.size());
+                used += encoded.size();
+                continue;
+            }
+            if (!flush() || !sink({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()})) return false;
         }
-        if (done == length) continue;
-        std::string encoded = textToUtf8(std::u16string_view(line + done, length - done));
-        if (encoded.size() <= BLOCK - used) {
-            std::memcpy(block + used, encoded.data(), encoded.size());
-            used += encoded.size();
-            continue;
-        }
-        if (!flush() || !sink({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()})) return false;
     }
     return flush();
 }
