@@ -149,6 +149,32 @@ bool narrowAscii(const char16_t* chars, size_t length, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CIniLines
 
+void CIniLines::Block::reserve(size_t length) {
+    if (length <= capacity_) return;
+    std::unique_ptr<char16_t[]> grown(new char16_t[length]);
+    if (size_ > 0) std::memcpy(grown.get(), chars_.get(), size_ * sizeof(char16_t));
+    chars_ = std::move(grown);
+    capacity_ = length;
+}
+
+void CIniLines::Block::resize(size_t length) {
+    reserve(length);
+    size_ = length;
+}
+
+void CIniLines::Block::append(const char16_t* chars, size_t length) {
+    if (length == 0) return;
+    // Grown by half again at least, so that lines stored one by one cost few copies.
+    if (size_ + length > capacity_) reserve(std::max(size_ + length, capacity_ + capacity_ / 2 + 16));
+    std::memcpy(chars_.get() + size_, chars, length * sizeof(char16_t));
+    size_ += length;
+}
+
+void CIniLines::Block::release() {
+    chars_.reset();
+    size_ = capacity_ = 0;
+}
+
 CIniLines::Span CIniLines::append(std::u16string_view line) {
     // A line of this block itself is copied out first: packing or growing the block moves it.
     std::less<const char16_t*> before;
@@ -159,18 +185,18 @@ CIniLines::Span CIniLines::append(std::u16string_view line) {
     // Pack the block first when most of it is lines no longer held, so that storing the same line
     // again and again does not grow it without end.
     if (text_.size() - liveChars_ > liveChars_ + 4096) {
-        std::u16string packed;
+        Block packed;
         packed.reserve(liveChars_ + line.size());
         for (Span& kept : lines_) {
             size_t at = packed.size();
-            packed.append(text_, kept.start, kept.length);
+            packed.append(text_.data() + kept.start, kept.length);
             kept.start = static_cast<uint32_t>(at);
         }
         text_.swap(packed);
     }
     line = line.substr(0, MAX_CHARS - text_.size());
     size_t at = text_.size();
-    text_.append(line);
+    text_.append(line.data(), line.size());
     liveChars_ += line.size();
     return span(at, line.size());
 }
@@ -200,8 +226,7 @@ void CIniLines::removeRange(int32_t from, int32_t to) {
 }
 
 void CIniLines::clear() {
-    text_.clear();
-    text_.shrink_to_fit();
+    text_.release();
     lines_.clear();
     lines_.shrink_to_fit();
     liveChars_ = 0;
@@ -235,7 +260,9 @@ void CIniLines::splitInPlace() {
 
 void CIniLines::assignSplitting(std::u16string_view source) {
     clear();
-    text_.assign(source.substr(0, MAX_CHARS));
+    source = source.substr(0, MAX_CHARS);
+    text_.resize(source.size());
+    std::copy(source.begin(), source.end(), text_.data());
     splitInPlace();
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,7 +74,31 @@ private:
     void widenSplitting(const uint8_t* bytes, size_t length, bool otherEnds, size_t lineFeeds);
     void dropped(size_t length);
 
-    std::u16string text_;
+    // The block's characters. Unlike a string's, the characters a resize adds are left unset, so
+    // that a file read into the block is written there once rather than cleared first.
+    class Block {
+    public:
+        char16_t* data() { return chars_.get(); }
+        const char16_t* data() const { return chars_.get(); }
+        size_t size() const { return size_; }
+        char16_t operator[](size_t index) const { return chars_[index]; }
+        // Makes the block `length` characters long, keeping those it holds up to there.
+        void resize(size_t length);
+        void append(const char16_t* chars, size_t length);
+        void reserve(size_t length);
+        void release();
+        void swap(Block& other) noexcept {
+            chars_.swap(other.chars_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+
+    private:
+        std::unique_ptr<char16_t[]> chars_;
+        size_t size_ = 0, capacity_ = 0;
+    };
+
+    Block text_;
     std::vector<Span> lines_;
     size_t liveChars_ = 0;  // characters of text_ that some line uses
 };
