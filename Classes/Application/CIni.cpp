@@ -1,7 +1,12 @@
 #include "CIni.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -90,7 +95,8 @@ AsciiScan scanAscii(const uint8_t* bytes, size_t length) {
 }
 
 // Widens ASCII bytes to characters; with `lineFeed`, calls it with the index of every line feed, in
-// order.
+// order. The bytes may lie in the second half of the characters' own memory, `out` + length: every
+// byte is read before the characters written over it.
 template <typename OnLineFeed>
 void widenAscii(const uint8_t* bytes, size_t length, char16_t* out, OnLineFeed&& lineFeed) {
     size_t i = 0;
@@ -105,8 +111,9 @@ void widenAscii(const uint8_t* bytes, size_t length, char16_t* out, OnLineFeed&&
     }
 #endif
     for (; i < length; i++) {
-        out[i] = bytes[i];
-        if (bytes[i] == '\n') lineFeed(i);
+        uint8_t b = bytes[i];
+        out[i] = b;
+        if (b == '\n') lineFeed(i);
     }
 }
 
@@ -142,6 +149,32 @@ bool narrowAscii(const char16_t* chars, size_t length, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CIniLines
 
+void CIniLines::Block::reserve(size_t length) {
+    if (length <= capacity_) return;
+    std::unique_ptr<char16_t[]> grown(new char16_t[length]);
+    if (size_ > 0) std::memcpy(grown.get(), chars_.get(), size_ * sizeof(char16_t));
+    chars_ = std::move(grown);
+    capacity_ = length;
+}
+
+void CIniLines::Block::resize(size_t length) {
+    reserve(length);
+    size_ = length;
+}
+
+void CIniLines::Block::append(const char16_t* chars, size_t length) {
+    if (length == 0) return;
+    // Grown by half again at least, so that lines stored one by one cost few copies.
+    if (size_ + length > capacity_) reserve(std::max(size_ + length, capacity_ + capacity_ / 2 + 16));
+    std::memcpy(chars_.get() + size_, chars, length * sizeof(char16_t));
+    size_ += length;
+}
+
+void CIniLines::Block::release() {
+    chars_.reset();
+    size_ = capacity_ = 0;
+}
+
 CIniLines::Span CIniLines::append(std::u16string_view line) {
     // A line of this block itself is copied out first: packing or growing the block moves it.
     std::less<const char16_t*> before;
@@ -152,18 +185,18 @@ CIniLines::Span CIniLines::append(std::u16string_view line) {
     // Pack the block first when most of it is lines no longer held, so that storing the same line
     // again and again does not grow it without end.
     if (text_.size() - liveChars_ > liveChars_ + 4096) {
-        std::u16string packed;
+        Block packed;
         packed.reserve(liveChars_ + line.size());
         for (Span& kept : lines_) {
             size_t at = packed.size();
-            packed.append(text_, kept.start, kept.length);
+            packed.append(text_.data() + kept.start, kept.length);
             kept.start = static_cast<uint32_t>(at);
         }
         text_.swap(packed);
     }
     line = line.substr(0, MAX_CHARS - text_.size());
     size_t at = text_.size();
-    text_.append(line);
+    text_.append(line.data(), line.size());
     liveChars_ += line.size();
     return span(at, line.size());
 }
@@ -193,8 +226,7 @@ void CIniLines::removeRange(int32_t from, int32_t to) {
 }
 
 void CIniLines::clear() {
-    text_.clear();
-    text_.shrink_to_fit();
+    text_.release();
     lines_.clear();
     lines_.shrink_to_fit();
     liveChars_ = 0;
@@ -228,7 +260,9 @@ void CIniLines::splitInPlace() {
 
 void CIniLines::assignSplitting(std::u16string_view source) {
     clear();
-    text_.assign(source.substr(0, MAX_CHARS));
+    source = source.substr(0, MAX_CHARS);
+    text_.resize(source.size());
+    std::copy(source.begin(), source.end(), text_.data());
     splitInPlace();
 }
 
@@ -238,13 +272,51 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     if (!scan.ascii) return false;
     length = std::min(length, MAX_CHARS);
     text_.resize(length);
-    if (scan.otherEnds) {
+    widenSplitting(bytes, length, scan.otherEnds, scan.lineFeeds);
+    return true;
+}
+
+CIniLines::FileRead CIniLines::assignReadingAscii(int fd, size_t length) {
+    clear();
+    if (length > MAX_CHARS) return FileRead::Unread;
+    // The block is made as long as the text and the bytes go to its second half.
+    text_.resize(length);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(text_.data()) + length;
+    size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::read(fd, bytes + got, length - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    // The file must end there: one that grew or shrank meanwhile is read again the ordinary way.
+    uint8_t more = 0;
+    ssize_t past = -1;
+    if (got == length) {
+        do past = ::read(fd, &more, 1);
+        while (past < 0 && errno == EINTR);
+    }
+    if (past != 0) {
+        clear();
+        return FileRead::Unread;
+    }
+    AsciiScan scan = scanAscii(bytes, length);
+    if (!scan.ascii) {
+        clear();
+        return FileRead::NotAscii;
+    }
+    widenSplitting(bytes, length, scan.otherEnds, scan.lineFeeds);
+    return FileRead::Lines;
+}
+
+void CIniLines::widenSplitting(const uint8_t* bytes, size_t length, bool otherEnds, size_t lineFeeds) {
+    if (otherEnds) {
         widenAscii(bytes, length, text_.data(), [](size_t) {});
         splitInPlace();
-        return true;
+        return;
     }
     // Line feeds alone end the lines.
-    lines_.reserve(scan.lineFeeds + 1);
+    lines_.reserve(lineFeeds + 1);
     size_t lineStart = 0;
     widenAscii(bytes, length, text_.data(), [this, &lineStart](size_t end) {
         lines_.push_back(span(lineStart, end - lineStart));
@@ -252,7 +324,6 @@ bool CIniLines::assignSplittingAscii(const uint8_t* bytes, size_t length) {
     });
     lines_.push_back(span(lineStart, length - lineStart));
     liveChars_ = length;
-    return true;
 }
 
 bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const {
@@ -265,31 +336,52 @@ bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& s
         used = 0;
         return ok;
     };
-    for (size_t i = 0; i < lines_.size(); i++) {
-        const char16_t* line = text_.data() + lines_[i].start;
-        size_t length = lines_[i].length;
-        if (i > 0) {
+    bool first = true;
+    for (size_t i = 0; i < lines_.size();) {
+        // Lines that follow one another in the block with a line feed between them, as a file's
+        // lines stand after a load, go as one run, line feeds and all.
+        size_t start = lines_[i].start, end = start + lines_[i].length;
+        for (i++; i < lines_.size() && lines_[i].start == end + 1 && end < text_.size() && text_[end] == u'\n'; i++)
+            end = lines_[i].start + lines_[i].length;
+        const char16_t* run = text_.data() + start;
+        size_t length = end - start;
+        if (!first) {
             if (used == BLOCK && !flush()) return false;
             block[used++] = '\n';
         }
+        first = false;
         // Plain ASCII is narrowed into the block as it stands, a piece at a time; a line beyond
-        // ASCII goes through the UTF-8 encoder whole.
+        // ASCII goes through the UTF-8 encoder.
         size_t done = 0;
         while (done < length) {
             if (used == BLOCK && !flush()) return false;
             size_t piece = std::min(length - done, BLOCK - used);
-            if (!narrowAscii(line + done, piece, reinterpret_cast<char*>(block + used))) break;
-            used += piece;
-            done += piece;
+            if (narrowAscii(run + done, piece, reinterpret_cast<char*>(block + used))) {
+                used += piece;
+                done += piece;
+                continue;
+            }
+            // The piece holds a character beyond ASCII: what comes before its line is narrowed as
+            // it stands (it fits, being part of the piece), and that line goes through the encoder.
+            const char16_t* at = run + done;
+            size_t beyond = 0, lineStart;
+            while (beyond < piece && at[beyond] < 0x80) beyond++;
+            for (lineStart = beyond; lineStart > 0 && at[lineStart - 1] != u'\n'; lineStart--) {
+            }
+            narrowAscii(at, lineStart, reinterpret_cast<char*>(block + used));
+            used += lineStart;
+            done += lineStart;
+            std::u16string_view rest(run + done, length - done);
+            size_t lineEnd = std::min(rest.find(u'\n'), rest.size());
+            std::string encoded = textToUtf8(rest.substr(0, lineEnd));
+            done += lineEnd;
+            if (encoded.size() <= BLOCK - used) {
+                std::memcpy(block + used, encoded.data(), encoded.size());
+                used += encoded.size();
+                continue;
+            }
+            if (!flush() || !sink({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()})) return false;
         }
-        if (done == length) continue;
-        std::string encoded = textToUtf8(std::u16string_view(line + done, length - done));
-        if (encoded.size() <= BLOCK - used) {
-            std::memcpy(block + used, encoded.data(), encoded.size());
-            used += encoded.size();
-            continue;
-        }
-        if (!flush() || !sink({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()})) return false;
     }
     return flush();
 }
@@ -320,17 +412,43 @@ void CIni::loadIni(std::u16string_view fileName) {
     bUndecodable = false;
     CRunApp* owner = application();
     if (owner == nullptr) return;
+    // A file of the folders is read straight into the lines; an embedded file, and one that cannot
+    // be read that way, through the application's lookup.
+    if (auto path = owner->resourceFilePath(fileName); path && loadFile(*path)) return;
     std::shared_ptr<ByteBuffer> data = owner->loadResourceData(fileName);
-    if (data == nullptr || data->length() == 0) return;
+    if (data != nullptr) loadBytes(*data);
+}
+
+bool CIni::loadFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool done = false;
+    // An empty size may be a file that tells none; it is read the ordinary way.
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        auto length = static_cast<uint64_t>(status.st_size);
+        if (length >= static_cast<uint64_t>(INT32_MAX)) {
+            bUndecodable = true;  // as loadBytes keeps a file too long for the lines
+            done = true;
+        } else {
+            done = strings.assignReadingAscii(fd, static_cast<size_t>(length)) == CIniLines::FileRead::Lines;
+        }
+    }
+    ::close(fd);
+    return done;
+}
+
+void CIni::loadBytes(const ByteBuffer& data) {
+    if (data.length() == 0) return;
     // Lines are counted in 32 bits: a file too long for them is kept as it is, like one that cannot
     // be decoded.
-    if (data->length() >= static_cast<size_t>(INT32_MAX)) {
+    if (data.length() >= static_cast<size_t>(INT32_MAX)) {
         bUndecodable = true;
         return;
     }
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
-    if (strings.assignSplittingAscii(data->bytes(), data->length())) return;
-    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
+    if (strings.assignSplittingAscii(data.bytes(), data.length())) return;
+    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(data) : std::nullopt;
     if (!text) {
         bUndecodable = true;
         return;

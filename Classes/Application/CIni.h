@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,13 @@ public:
     // The same for bytes that are all below 0x80, each byte its own character; false (and no lines)
     // when a byte is not.
     bool assignSplittingAscii(const uint8_t* bytes, size_t length);
+    // What reading a file into the lines found.
+    enum class FileRead { Lines, NotAscii, Unread };
+    // Reads `length` bytes from the open file and splits them as assignSplittingAscii does, the
+    // bytes read straight into the block and widened where they lie. NotAscii when a byte is not
+    // ASCII, Unread when the file cannot be read or does not hold exactly `length` bytes; no lines
+    // then.
+    FileRead assignReadingAscii(int fd, size_t length);
     // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
     // the sink answers false.
     bool writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const;
@@ -61,9 +69,36 @@ private:
     Span append(std::u16string_view line);
     // Splits the block's text where it stands.
     void splitInPlace();
+    // Widens the ASCII bytes into the block, already `length` characters long, and splits it; the
+    // bytes may lie in the block's own second half.
+    void widenSplitting(const uint8_t* bytes, size_t length, bool otherEnds, size_t lineFeeds);
     void dropped(size_t length);
 
-    std::u16string text_;
+    // The block's characters. Unlike a string's, the characters a resize adds are left unset, so
+    // that a file read into the block is written there once rather than cleared first.
+    class Block {
+    public:
+        char16_t* data() { return chars_.get(); }
+        const char16_t* data() const { return chars_.get(); }
+        size_t size() const { return size_; }
+        char16_t operator[](size_t index) const { return chars_[index]; }
+        // Makes the block `length` characters long, keeping those it holds up to there.
+        void resize(size_t length);
+        void append(const char16_t* chars, size_t length);
+        void reserve(size_t length);
+        void release();
+        void swap(Block& other) noexcept {
+            chars_.swap(other.chars_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+
+    private:
+        std::unique_ptr<char16_t[]> chars_;
+        size_t size_ = 0, capacity_ = 0;
+    };
+
+    Block text_;
     std::vector<Span> lines_;
     size_t liveChars_ = 0;  // characters of text_ that some line uses
 };
@@ -108,6 +143,11 @@ public:
 
 private:
     CRunApp* application() const;
+    // Reads the file at the path into the lines; false, with no lines, when it is to be read
+    // through the application's lookup instead.
+    bool loadFile(const std::string& path);
+    // Makes the lines of a file's bytes.
+    void loadBytes(const ByteBuffer& data);
     void linesChanged() { bUndecodable = false; }
 
     CRunApp* app = nullptr;

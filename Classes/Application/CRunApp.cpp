@@ -467,6 +467,11 @@ CEmbeddedFile* CRunApp::findEmbedded(std::u16string_view relative) const {
     return nullptr;
 }
 
+std::optional<std::string> CRunApp::resourceFilePath(std::u16string_view name) const {
+    bool refused = false;
+    return documentsOrCachesFile(getRelativePath(name), refused);
+}
+
 std::shared_ptr<ByteBuffer> CRunApp::loadResourceData(std::u16string_view name) {
     std::u16string relative = getRelativePath(name);
     bool refused = false;

@@ -106,6 +106,9 @@ public:
     // The Documents path for writing the name; empty when the name cannot be kept inside the folder.
     std::string getPathForWriting(std::u16string_view name) const;
     std::shared_ptr<ByteBuffer> loadResourceData(std::u16string_view name);
+    // The path of the named file in Documents, Caches or a bundle folder, the first places
+    // loadResourceData looks; nothing when none of them holds it (an embedded file still may).
+    std::optional<std::string> resourceFilePath(std::u16string_view name) const;
     bool resourceFileExists(std::u16string_view name);
     static std::optional<std::u16string> stringGuessingEncoding(const ByteBuffer& data);
 

@@ -258,6 +258,67 @@ TEST(IniLines, LinesAreWrittenAsUtf8AcrossBlocks) {
     EXPECT_EQ(calls, 2);
 }
 
+// A file of the Documents folder is read into its line block where the bytes lie: files of every
+// length around the widening's 16-byte steps, with each kind of line end, read as the same bytes
+// split in memory do; a file beyond ASCII reads as its decoded text. Saved again untouched, or after
+// changes that leave some lines where the file put them, the bytes are the lines joined.
+TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
+    const char* const ends[] = {"\n", "\r\n", "\v", "\f"};
+    for (const char* end : ends) {
+        for (size_t length = 1; length <= 70; length++) {
+            std::string bytes;
+            for (size_t i = 0; bytes.size() < length; i++) bytes += i % 5 == 4 ? std::string(end) : std::string(1, char('a' + i % 26));
+            bytes.resize(length);
+            writeDoc("sized.ini", bytes);
+            CIni ini(&app);
+            ini.loadIni(u"sized.ini");
+            CIniLines expected;
+            ASSERT_TRUE(expected.assignSplittingAscii(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            ASSERT_EQ(ini.strings.size(), expected.size()) << length;
+            for (int32_t i = 0; i < expected.size(); i++) ASSERT_EQ(ini.strings.get(i), expected.get(i)) << length << " " << i;
+            EXPECT_EQ(ini.contents(), expected.joinedUtf8()) << length;
+            if (std::string(end) == "\n") EXPECT_EQ(ini.contents(), bytes) << "untouched lines write the file's bytes";
+        }
+    }
+    writeDoc("wide.ini", "[A]\nk=\xC3\xA9t\xC3\xA9\n");
+    CIni wide(&app);
+    EXPECT_EQ(get(wide, u"A", u"k", u"wide.ini"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(wide.strings.size(), 3);
+
+    // Lines changed among lines as the file put them: the ones kept are written from where they lie,
+    // the changed ones (beyond ASCII too, or holding a line feed) from where they were stored.
+    std::string file;
+    for (int s = 0; s < 300; s++) {
+        file += "[S" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 4; k++) file += "k" + std::to_string(k) + "=" + std::string(static_cast<size_t>(s % 40), 'v') + "\n";
+    }
+    writeDoc("many.ini", file);
+    CIni ini(&app);
+    ini.loadIni(u"many.ini");
+    std::vector<std::u16string> model;
+    for (int32_t i = 0; i < ini.strings.size(); i++) model.emplace_back(ini.strings.get(i));
+    const std::u16string stored[] = {u"k=\u00e9", u"x\ny", u"\u8000", u"", u"plain", u"\n\u00e9\n"};
+    for (size_t step = 0; step < 60; step++) {
+        const auto at = static_cast<int32_t>((step * 97) % model.size());
+        const std::u16string& line = stored[step % 6];
+        if (step % 3 == 0) {
+            ini.strings.set(at, line);
+            model[static_cast<size_t>(at)] = line;
+        } else if (step % 3 == 1) {
+            ini.strings.addIndex(at, line);
+            model.insert(model.begin() + at, line);
+        } else {
+            ini.strings.removeIndex(at);
+            model.erase(model.begin() + at);
+        }
+    }
+    std::string joined;
+    for (size_t i = 0; i < model.size(); i++) joined += (i > 0 ? "\n" : "") + textToUtf8(model[i]);
+    EXPECT_EQ(ini.contents(), joined);
+    ini.saveIni();
+    EXPECT_EQ(readDoc("many.ini"), joined);
+}
+
 // A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
 // a save replaces it until the game changes its lines. The application's guess reads any bytes (its
 // last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.
