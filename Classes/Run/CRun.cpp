@@ -153,12 +153,26 @@ void CRun::ensureTempValueSpace() {
     rhTempValues.resize(static_cast<size_t>(rhMaxTempValues));
 }
 
-CValue* CRun::takeTempSlot() {
-    ensureTempValueSpace();
-    auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
+namespace {
+// The next temporary value when the array must grow or the slot has no value yet: kept out of the
+// way of the usual case, a slot used before.
+[[gnu::cold]] [[gnu::noinline]] CValue* takeNewTempSlot(CRun& rh) {
+    rh.ensureTempValueSpace();
+    auto& slot = rh.rhTempValues[static_cast<size_t>(rh.rhCurTempValue)];
     if (!slot) slot = std::make_unique<CValue>();
-    rhCurTempValue++;
+    rh.rhCurTempValue++;
     return slot.get();
+}
+}  // namespace
+
+CValue* CRun::takeTempSlot() {
+    if (rhCurTempValue >= 0 && rhCurTempValue < rhMaxTempValues) {
+        if (CValue* value = rhTempValues[static_cast<size_t>(rhCurTempValue)].get()) {
+            rhCurTempValue++;
+            return value;
+        }
+    }
+    return takeNewTempSlot(*this);
 }
 
 CValue* CRun::getTempValue(int32_t v) {
@@ -180,6 +194,7 @@ CValue* CRun::getTempString(std::u16string_view s) {
 }
 
 CValue* CRun::getTempCValue(const CValue& v) {
+    if (v.type == CValue::TYPE_INT) return getTempValue(v.intValue);
     ensureTempValueSpace();
     auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
     if (slot) {

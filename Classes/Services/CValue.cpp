@@ -22,12 +22,6 @@ int32_t intRemainder(int32_t a, int32_t b) {
 }
 }  // namespace
 
-void CValue::forceInt(int32_t v) {
-    releaseString();
-    type = TYPE_INT;
-    intValue = v;
-}
-
 void CValue::forceDouble(double v) {
     releaseString();
     type = TYPE_DOUBLE;

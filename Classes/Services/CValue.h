@@ -27,12 +27,23 @@ public:
     CValue(const CValue& other) = default;
     CValue& operator=(const CValue& other) = default;
 
-    void forceInt(int32_t v);
+    void forceInt(int32_t v) {
+        releaseString();
+        type = TYPE_INT;
+        intValue = v;
+    }
     void forceDouble(double v);
     void forceString(std::u16string_view s);
     void forceValue(const CValue& other);
     void setValue(const CValue& other);
-    void releaseString() { std::u16string().swap(stringValue); }
+    // Empties the text and gives back its memory; a text held in the string's own small buffer is
+    // only cleared, which costs nothing when it is empty already.
+    void releaseString() {
+        if (stringValue.capacity() > std::u16string().capacity())
+            std::u16string().swap(stringValue);
+        else
+            stringValue.clear();
+    }
 
     int16_t getType() const { return type; }
     int32_t getInt() const;
