@@ -153,32 +153,13 @@ void CRun::ensureTempValueSpace() {
     rhTempValues.resize(static_cast<size_t>(rhMaxTempValues));
 }
 
-namespace {
-// The next temporary value when the array must grow or the slot has no value yet: kept out of the
-// way of the usual case, a slot used before.
-[[gnu::cold]] [[gnu::noinline]] CValue* takeNewTempSlot(CRun& rh) {
-    rh.ensureTempValueSpace();
-    auto& slot = rh.rhTempValues[static_cast<size_t>(rh.rhCurTempValue)];
+// The next temporary value when the array must grow or the slot has no value yet.
+CValue* CRun::takeNewTempSlot() {
+    ensureTempValueSpace();
+    auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
     if (!slot) slot = std::make_unique<CValue>();
-    rh.rhCurTempValue++;
+    rhCurTempValue++;
     return slot.get();
-}
-}  // namespace
-
-CValue* CRun::takeTempSlot() {
-    if (rhCurTempValue >= 0 && rhCurTempValue < rhMaxTempValues) {
-        if (CValue* value = rhTempValues[static_cast<size_t>(rhCurTempValue)].get()) {
-            rhCurTempValue++;
-            return value;
-        }
-    }
-    return takeNewTempSlot(*this);
-}
-
-CValue* CRun::getTempValue(int32_t v) {
-    CValue* value = takeTempSlot();
-    value->forceInt(v);
-    return value;
 }
 
 CValue* CRun::getTempDouble(double v) {
@@ -193,8 +174,8 @@ CValue* CRun::getTempString(std::u16string_view s) {
     return value;
 }
 
-CValue* CRun::getTempCValue(const CValue& v) {
-    if (v.type == CValue::TYPE_INT) return getTempValue(v.intValue);
+// A temporary copy of a value of another type than the integer.
+CValue* CRun::getTempCopy(const CValue& v) {
     ensureTempValueSpace();
     auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
     if (slot) {

@@ -34,7 +34,9 @@ void CValue::forceString(std::u16string_view s) {
     stringValue.swap(copy);
 }
 
-void CValue::forceValue(const CValue& other) {
+void CValue::freeString() { std::u16string().swap(stringValue); }
+
+void CValue::forceOther(const CValue& other) {
     if (&other == this) return;
     switch (other.type) {
         case TYPE_INT: forceInt(other.intValue); break;
@@ -53,7 +55,7 @@ void CValue::setValue(const CValue& other) {
     }
 }
 
-int32_t CValue::getInt() const {
+int32_t CValue::getOtherInt() const {
     switch (type) {
         case TYPE_INT: return intValue;
         case TYPE_DOUBLE: return doubleToIntSaturated(doubleValue);

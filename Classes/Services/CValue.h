@@ -34,19 +34,24 @@ public:
     }
     void forceDouble(double v);
     void forceString(std::u16string_view s);
-    void forceValue(const CValue& other);
+    void forceValue(const CValue& other) {
+        if (other.type == TYPE_INT && &other != this)
+            forceInt(other.intValue);
+        else
+            forceOther(other);
+    }
     void setValue(const CValue& other);
     // Empties the text and gives back its memory; a text held in the string's own small buffer is
     // only cleared, which costs nothing when it is empty already.
     void releaseString() {
         if (stringValue.capacity() > std::u16string().capacity())
-            std::u16string().swap(stringValue);
+            freeString();
         else
             stringValue.clear();
     }
 
     int16_t getType() const { return type; }
-    int32_t getInt() const;
+    int32_t getInt() const { return type == TYPE_INT ? intValue : getOtherInt(); }
     double getDouble() const;
     const std::u16string& getString() const;
     std::u16string description() const;
@@ -72,6 +77,11 @@ public:
     bool lower(CValue& other);        // <=
     bool greaterThan(CValue& other);  // >
     bool lowerThan(CValue& other);    // <
+
+private:
+    void freeString();
+    int32_t getOtherInt() const;
+    void forceOther(const CValue& other);
 };
 
 // Truncates toward zero and saturates to the 32-bit range; NaN gives 0.
