@@ -65,6 +65,23 @@ bool CExtension::kill(bool fast) {
 // Handling and drawing
 
 void CExtension::handle() {
+    // A host without parts, once noted, only calls its extension object: the answer's bits are
+    // looked at when there are any.
+    if (handleParts == 0) {
+        if (noHandle || !ext) return;
+        int32_t r = ext->handleRunObject();
+        if (r != 0) handleAnswer(r);
+        return;
+    }
+    handleWithParts();
+}
+
+void CExtension::handleAnswer(int32_t r) {
+    if ((r & CRunExtension::REFLAG_ONESHOT) != 0) noHandle = true;
+    if ((r & CRunExtension::REFLAG_DISPLAY) != 0) modif();
+}
+
+void CExtension::handleWithParts() {
     // The parts exist as the definition's flags ask (0x200 the sprite part, 0x10 the movement, 0x20
     // the animation): the sprite part runs the others, else the movement animates, else the
     // animation runs alone.

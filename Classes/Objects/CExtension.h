@@ -86,8 +86,10 @@ public:
     // The object's name from its definition.
     std::u16string description() const;
 
-    // The extension object of the type, owned; released once, by the host's destruction.
-    std::unique_ptr<CRunExtension> ext;
+    // The extension object of the type, owned; released once, by the host's destruction. It starts a
+    // 16-byte block with the two flags after it, so that handle reads one cache line of the host's
+    // end whatever the host's address.
+    alignas(16) std::unique_ptr<CRunExtension> ext;
     bool noHandle = false;     // handleRunObject answered REFLAG_ONESHOT
     // The parts handle runs, noted at its first call (the run header makes them before).
     static constexpr uint8_t PART_SPRITE = 0x1, PART_MOVEMENT = 0x2, PART_ANIMATION = 0x4, PART_COMMON = 0x8,
@@ -100,4 +102,8 @@ public:
     // The extension's own token of the expression being computed (set by the routine dispatch), null
     // outside its expressions: getExpParam's first read steps past it.
     const uint8_t* expToken = nullptr;
+
+private:
+    void handleAnswer(int32_t r);
+    void handleWithParts();
 };

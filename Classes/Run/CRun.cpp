@@ -153,18 +153,13 @@ void CRun::ensureTempValueSpace() {
     rhTempValues.resize(static_cast<size_t>(rhMaxTempValues));
 }
 
-CValue* CRun::takeTempSlot() {
+// The next temporary value when the array must grow or the slot has no value yet.
+CValue* CRun::takeNewTempSlot() {
     ensureTempValueSpace();
     auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
     if (!slot) slot = std::make_unique<CValue>();
     rhCurTempValue++;
     return slot.get();
-}
-
-CValue* CRun::getTempValue(int32_t v) {
-    CValue* value = takeTempSlot();
-    value->forceInt(v);
-    return value;
 }
 
 CValue* CRun::getTempDouble(double v) {
@@ -179,7 +174,8 @@ CValue* CRun::getTempString(std::u16string_view s) {
     return value;
 }
 
-CValue* CRun::getTempCValue(const CValue& v) {
+// A temporary copy of a value of another type than the integer.
+CValue* CRun::getTempCopy(const CValue& v) {
     ensureTempValueSpace();
     auto& slot = rhTempValues[static_cast<size_t>(rhCurTempValue)];
     if (slot) {

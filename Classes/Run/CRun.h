@@ -86,10 +86,16 @@ public:
     std::u16string description() const;
 
     // Temporary values, valid until the pool index comes back to their slot.
-    CValue* getTempValue(int32_t v);
+    CValue* getTempValue(int32_t v) {
+        CValue* value = takeTempSlot();
+        value->forceInt(v);
+        return value;
+    }
     CValue* getTempDouble(double v);
     CValue* getTempString(std::u16string_view s);
-    CValue* getTempCValue(const CValue& v);
+    CValue* getTempCValue(const CValue& v) {
+        return v.type == CValue::TYPE_INT ? getTempValue(v.intValue) : getTempCopy(v);
+    }
     void ensureTempValueSpace();
     void cleanTempValues();
     void cleanMemory() { cleanTempValues(); }
@@ -372,7 +378,18 @@ public:
 
 private:
     std::vector<std::unique_ptr<CExtStorage>>& storageList();
-    CValue* takeTempSlot();
+    // The next temporary value: the slot's own when it was used before, else through the growth path.
+    CValue* takeTempSlot() {
+        if (rhCurTempValue >= 0 && rhCurTempValue < rhMaxTempValues) {
+            if (CValue* value = rhTempValues[static_cast<size_t>(rhCurTempValue)].get()) {
+                rhCurTempValue++;
+                return value;
+            }
+        }
+        return takeNewTempSlot();
+    }
+    CValue* takeNewTempSlot();
+    CValue* getTempCopy(const CValue& v);
     CRunApp* rootApp() const;
     void readPlayerInput();
     int32_t restartFrame();

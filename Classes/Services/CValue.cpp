@@ -22,12 +22,6 @@ int32_t intRemainder(int32_t a, int32_t b) {
 }
 }  // namespace
 
-void CValue::forceInt(int32_t v) {
-    releaseString();
-    type = TYPE_INT;
-    intValue = v;
-}
-
 void CValue::forceDouble(double v) {
     releaseString();
     type = TYPE_DOUBLE;
@@ -40,7 +34,9 @@ void CValue::forceString(std::u16string_view s) {
     stringValue.swap(copy);
 }
 
-void CValue::forceValue(const CValue& other) {
+void CValue::freeString() { std::u16string().swap(stringValue); }
+
+void CValue::forceOther(const CValue& other) {
     if (&other == this) return;
     switch (other.type) {
         case TYPE_INT: forceInt(other.intValue); break;
@@ -59,7 +55,7 @@ void CValue::setValue(const CValue& other) {
     }
 }
 
-int32_t CValue::getInt() const {
+int32_t CValue::getOtherInt() const {
     switch (type) {
         case TYPE_INT: return intValue;
         case TYPE_DOUBLE: return doubleToIntSaturated(doubleValue);

@@ -27,15 +27,31 @@ public:
     CValue(const CValue& other) = default;
     CValue& operator=(const CValue& other) = default;
 
-    void forceInt(int32_t v);
+    void forceInt(int32_t v) {
+        releaseString();
+        type = TYPE_INT;
+        intValue = v;
+    }
     void forceDouble(double v);
     void forceString(std::u16string_view s);
-    void forceValue(const CValue& other);
+    void forceValue(const CValue& other) {
+        if (other.type == TYPE_INT && &other != this)
+            forceInt(other.intValue);
+        else
+            forceOther(other);
+    }
     void setValue(const CValue& other);
-    void releaseString() { std::u16string().swap(stringValue); }
+    // Empties the text and gives back its memory; a text held in the string's own small buffer is
+    // only cleared, which costs nothing when it is empty already.
+    void releaseString() {
+        if (stringValue.capacity() > std::u16string().capacity())
+            freeString();
+        else
+            stringValue.clear();
+    }
 
     int16_t getType() const { return type; }
-    int32_t getInt() const;
+    int32_t getInt() const { return type == TYPE_INT ? intValue : getOtherInt(); }
     double getDouble() const;
     const std::u16string& getString() const;
     std::u16string description() const;
@@ -61,6 +77,11 @@ public:
     bool lower(CValue& other);        // <=
     bool greaterThan(CValue& other);  // >
     bool lowerThan(CValue& other);    // <
+
+private:
+    void freeString();
+    int32_t getOtherInt() const;
+    void forceOther(const CValue& other);
 };
 
 // Truncates toward zero and saturates to the 32-bit range; NaN gives 0.

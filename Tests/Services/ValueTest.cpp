@@ -141,4 +141,27 @@ TEST(CValue, ForcingFromItselfKeepsTheText) {
     EXPECT_EQ(w.stringValue, u"keep me") << "copies are distinct";
 }
 
+TEST(CValue, ANumberForcedOverTextEmptiesItAndGivesBackItsMemory) {
+    const size_t small = std::u16string().capacity();
+    const char16_t* texts[] = {u"", u"ab", u"a text far longer than any string keeps in its own buffer"};
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(std::u16string_view(text).size());
+        CValue v = S(text);
+        v.forceInt(4);
+        EXPECT_EQ(v.type, CValue::TYPE_INT);
+        EXPECT_EQ(v.getInt(), 4);
+        EXPECT_TRUE(v.stringValue.empty());
+        EXPECT_EQ(v.stringValue.capacity(), small);
+        v = S(text);
+        v.forceDouble(0.5);
+        EXPECT_TRUE(v.stringValue.empty());
+        EXPECT_EQ(v.stringValue.capacity(), small);
+        v = S(text);
+        v.forceValue(I(7));
+        EXPECT_EQ(v.getInt(), 7);
+        EXPECT_TRUE(v.stringValue.empty());
+        EXPECT_EQ(v.stringValue.capacity(), small);
+    }
+}
+
 }  // namespace
