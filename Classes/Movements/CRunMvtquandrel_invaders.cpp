@@ -49,6 +49,11 @@ void CRunMvtquandrel_invaders::initialize(CFile& file) {
     d->myList.push_back(joined);
 }
 
+// The record goes once no member is left and no step runs.
+void CRunMvtquandrel_invaders::releaseIfLeft(const CRunMvtInvaderData& d) const {
+    if (d.count <= 0 && d.stepping == 0) rh->takeStorage(&d);
+}
+
 void CRunMvtquandrel_invaders::kill() {
     if (!member) return;
     member = false;
@@ -58,7 +63,7 @@ void CRunMvtquandrel_invaders::kill() {
     if (it != d->myList.end()) d->myList.erase(it);
     d->count--;
     // A record whose step is running is released when the step ends.
-    if (d->count <= 0 && d->stepping == 0) rh->delStorage<CRunMvtInvaderData>(CRunMvtInvaderData::STORAGE_ID);
+    releaseIfLeft(*d);
 }
 
 CRunMvtquandrel_invaders* CRunMvtquandrel_invaders::formationMovement(CObject* member) {
@@ -130,7 +135,7 @@ void CRunMvtquandrel_invaders::step(CRunMvtInvaderData& d) {
         m->moveIt();
     }
     d.stepping--;
-    if (d.count <= 0 && d.stepping == 0) rh->delStorage<CRunMvtInvaderData>(CRunMvtInvaderData::STORAGE_ID);
+    releaseIfLeft(d);
 }
 
 void CRunMvtquandrel_invaders::setPosition(int32_t x, int32_t y) {

@@ -54,6 +54,7 @@ private:
     // The member's movement when it is on this movement now (not one replaced by a switch).
     static CRunMvtquandrel_invaders* formationMovement(CObject* member);
     void step(CRunMvtInvaderData& d);
+    void releaseIfLeft(const CRunMvtInvaderData& d) const;
 
     // The object's fixed value when it joined: `kill` may run while the object is being destroyed,
     // and then it reads nothing of the object.

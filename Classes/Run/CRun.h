@@ -169,10 +169,6 @@ public:
     CExtStorage* addStorage(std::unique_ptr<CExtStorage> data, int32_t id);
     // Removes every record under the id and hands the first back (the others are released).
     std::unique_ptr<CExtStorage> delStorage(int32_t id);
-    // Removes the first record of the kind T under the id and hands it back; records of other kinds
-    // stay.
-    template <typename T>
-    std::unique_ptr<CExtStorage> delStorage(int32_t id);
     // Removes that one record from the list and hands it back (null when the list does not hold it).
     std::unique_ptr<CExtStorage> takeStorage(const CExtStorage* record);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
@@ -510,20 +506,6 @@ T* CRun::getStorage(int32_t id) {
     for (const std::unique_ptr<CExtStorage>& record : storageList())
         if (record && record->id == id)
             if (auto* kind = dynamic_cast<T*>(record.get())) return kind;
-    return nullptr;
-}
-
-template <typename T>
-std::unique_ptr<CExtStorage> CRun::delStorage(int32_t id) {
-    if (rhApp == nullptr) return nullptr;
-    auto& list = storageList();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (*it && (*it)->id == id && dynamic_cast<T*>(it->get()) != nullptr) {
-            std::unique_ptr<CExtStorage> record = std::move(*it);
-            list.erase(it);
-            return record;
-        }
-    }
     return nullptr;
 }
 

@@ -326,7 +326,7 @@ TEST(InvadersMovement, ActionsSetAndReadTheFormation) {
     EXPECT_EQ(f.positions(), (std::vector<std::pair<int, int>>{{90, 58}, {120, 58}}));
 
     // Without a record every action answers 0 and nothing moves.
-    std::unique_ptr<CExtStorage> taken = f.run->delStorage<CRunMvtInvaderData>(2);
+    std::unique_ptr<CExtStorage> taken = f.run->takeStorage(f.run->getStorage<CRunMvtInvaderData>(2));
     ASSERT_NE(taken, nullptr);
     EXPECT_DOUBLE_EQ(f.action(f.members[0], 3750), 0.0);
     EXPECT_DOUBLE_EQ(f.action(f.members[0], 3745, 9), 0.0);
