@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CImage.h"
+#include "Helpers.h"
 
 namespace maskbits {
 
@@ -132,13 +133,10 @@ void CMask::rotateRect(int* pWidth, int* pHeight, int* pxSpot, int* pySpot, doub
     int64_t x4 = x1 + x3 - x2, y4 = y1 + y3 - y2;
     int64_t minX = std::min({x1, x2, x3, x4}), maxX = std::max({x1, x2, x3, x4});
     int64_t minY = std::min({y1, y2, y3, y4}), maxY = std::max({y1, y2, y3, y4});
-    auto narrow = [](int64_t v) {
-        return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    };
-    *pWidth = narrow(maxX - minX);
-    *pHeight = narrow(maxY - minY);
-    if (pxSpot) *pxSpot = narrow(-minX);
-    if (pySpot) *pySpot = narrow(-minY);
+    *pWidth = saturate32(maxX - minX);
+    *pHeight = saturate32(maxY - minY);
+    if (pxSpot) *pxSpot = saturate32(-minX);
+    if (pySpot) *pySpot = saturate32(-minY);
 }
 
 bool CMask::createRotatedMask(const CMask* source, double angle, double scaleX, double scaleY) {

@@ -15,6 +15,7 @@
 #include "CRun.h"
 #include "CSystemConditions.h"
 #include "CValue.h"
+#include "Helpers.h"
 
 namespace commonroutines {
 namespace {
@@ -359,8 +360,8 @@ bool cndCmpAcc(tagEVT cnd, CRun* rh, CObject*) {
 namespace {
 int32_t quadran(CRun* rh, const CObject* ho) {
     int64_t left = int64_t{ho->hoX} - ho->hoImgXSpot, top = int64_t{ho->hoY} - ho->hoImgYSpot;
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    return rh->quadran_In(clamp(left), clamp(top), clamp(left + ho->hoImgWidth), clamp(top + ho->hoImgHeight));
+    return rh->quadran_In(saturate32(left), saturate32(top), saturate32(left + ho->hoImgWidth),
+                          saturate32(top + ho->hoImgHeight));
 }
 }  // namespace
 

@@ -4,12 +4,12 @@
 // stored here: the game loop acts on them at its end.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "CColMask.h"
 #include "CRenderer.h"
 #include "CRunApp.h"
 #include "CRunFrame.h"
+#include "Helpers.h"
 #include "PositionParam.h"
 #include "SystemTypeRoutines.h"
 
@@ -24,13 +24,9 @@ constexpr int32_t KILL_MARGIN_X = 480, KILL_MARGIN_Y = 300;
 constexpr int32_t MASK_MARGIN_X = 64, MASK_MARGIN_Y = 16;
 constexpr uint8_t SCROLL_REQUESTED = 0x1;
 
-int32_t saturated(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // Frame coordinates to the window's.
-int32_t toWindow(int32_t v, int32_t window) { return saturated(int64_t{v} - window); }
+int32_t toWindow(int32_t v, int32_t window) { return saturate32(int64_t{v} - window); }
 
 bool obstacleAt(CRun* rh, int32_t x, int32_t y) {
     return rh->rhFrame != nullptr &&
@@ -112,7 +108,7 @@ void setVirtualSize(CRun* rh, int32_t value, int32_t CRect::*edge, int32_t CRun:
     if (v == rh->rhFrame->leVirtualRect.*edge) return;
     rh->*level = v;
     rh->rhFrame->leVirtualRect.*edge = v;
-    rh->*kill = saturated(int64_t{v} + margin);
+    rh->*kill = saturate32(int64_t{v} + margin);
 }
 void actSetVirtualWidth(tagEVT act, CRun* rh) {
     setVirtualSize(rh, intParam(rh, act, 0), &CRect::right, &CRun::rhLevelSx, &CRun::rh3XMaximumKill, KILL_MARGIN_X);
@@ -133,10 +129,12 @@ void actDeleteBackdropAt(tagEVT act, CRun* rh) {
     int32_t x = intParam(rh, act, 1);
     int32_t y = intParam(rh, act, 2);
     int32_t flag = intParam(rh, act, 3);
-    rh->deleteBackdrop2At(saturated(int64_t{layer} - 1), toWindow(x, rh->rhWindowX), toWindow(y, rh->rhWindowY),
+    rh->deleteBackdrop2At(saturate32(int64_t{layer} - 1), toWindow(x, rh->rhWindowX), toWindow(y, rh->rhWindowY),
                           static_cast<uint8_t>(flag) != 0);
 }
-void actDeleteAllBackdrops(tagEVT act, CRun* rh) { rh->deleteAllBackdrop2(saturated(int64_t{intParam(rh, act, 0)} - 1)); }
+void actDeleteAllBackdrops(tagEVT act, CRun* rh) {
+    rh->deleteAllBackdrop2(saturate32(int64_t{intParam(rh, act, 0)} - 1));
+}
 
 // The frame's size on one axis. A virtual size that followed the frame size follows it again; the
 // background collision mask is made again over the new size with its margins.
@@ -149,12 +147,12 @@ void setFrameSize(CRun* rh, int32_t value, int32_t CRunFrame::*size, int32_t CRe
     if (old == f->leVirtualRect.*edge) {
         rh->*level = value;
         f->leVirtualRect.*edge = value;
-        rh->*kill = saturated(int64_t{value} + margin);
+        rh->*kill = saturate32(int64_t{value} + margin);
     }
     if (f->colMask) {
         f->colMask.reset();
-        f->colMask = CColMask::create(-MASK_MARGIN_X, -MASK_MARGIN_Y, saturated(int64_t{f->leWidth} + MASK_MARGIN_X),
-                                      saturated(int64_t{f->leHeight} + MASK_MARGIN_Y), f->getMaskBits());
+        f->colMask = CColMask::create(-MASK_MARGIN_X, -MASK_MARGIN_Y, saturate32(int64_t{f->leWidth} + MASK_MARGIN_X),
+                                      saturate32(int64_t{f->leHeight} + MASK_MARGIN_Y), f->getMaskBits());
     }
     rh->ohRedrawLevel(true);
 }
@@ -169,7 +167,7 @@ void actSetFrameHeight(tagEVT act, CRun* rh) {
 
 // ---- expressions
 
-void setInt(CRun* rh, int64_t v) { result(rh).forceInt(saturated(v)); }
+void setInt(CRun* rh, int64_t v) { result(rh).forceInt(saturate32(v)); }
 int32_t currentFrame(CRun* rh) { return rh->rhApp != nullptr ? rh->rhApp->currentFrame : 0; }
 
 // The display's left or top edge: the requested position while a scroll is pending.

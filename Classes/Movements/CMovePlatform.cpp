@@ -10,6 +10,7 @@
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr int16_t CND_OUTPLAYFIELD = -12, CND_BACKDROP = -13, CND_COLLISION = -1
 constexpr int32_t MAX_FALL_SPEED = 64000;
 
 int32_t sum(int64_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a + b)); }
-int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // A speed driven by two keys the way the walk is: `negative` pushes it below 0 and `positive` above,
 // by `acc` up to `top` x 256; `dec` slows it when neither drives it. Pressing the other key turns
@@ -120,7 +120,7 @@ void CMovePlatform::move() {
     const int64_t acc = timeScaled(rmAccValue), dec = timeScaled(rmDecValue), top = rc.rcMaxSpeed;
 
     // Horizontal speed.
-    if (MP_JumpStopped == 0) MP_XSpeed = saturate(follow(MP_XSpeed, left, right, acc, dec, top));
+    if (MP_JumpStopped == 0) MP_XSpeed = saturate32(follow(MP_XSpeed, left, right, acc, dec, top));
     const int64_t x = MP_XSpeed;
 
     // Vertical speed.
@@ -133,7 +133,7 @@ void CMovePlatform::move() {
     switch (MP_Type) {
         case MPTYPE_JUMP:
         case MPTYPE_FALL:
-            y = std::min<int64_t>(y + timeScaled(saturate(int64_t{MP_Gravity} * 32)), MAX_FALL_SPEED);
+            y = std::min<int64_t>(y + timeScaled(saturate32(int64_t{MP_Gravity} * 32)), MAX_FALL_SPEED);
             break;
         case MPTYPE_CLIMB: {
             bool drive = true;
@@ -146,7 +146,7 @@ void CMovePlatform::move() {
         }
         default: break;
     }
-    MP_YSpeed = saturate(y);
+    MP_YSpeed = saturate32(y);
     y = MP_YSpeed;
 
     // The motion's direction and speed.
@@ -154,7 +154,7 @@ void CMovePlatform::move() {
     if (y == 0) {
         motion = x < 0 ? 16 : 0;
     } else {
-        motion = CMoveMouse::directionOf(saturate(x), saturate(y));
+        motion = CMoveMouse::directionOf(saturate32(x), saturate32(y));
     }
     int64_t cosinus = std::llabs(Cosinus32[static_cast<size_t>(motion)]);
     int64_t sinus = std::llabs(Sinus32[static_cast<size_t>(motion)]);
@@ -446,6 +446,6 @@ void CMovePlatform::setDir(int32_t dir) {
     if (hoPtr == nullptr || !hoPtr->roc) return;
     CRCom& rc = *hoPtr->roc;
     rc.rcDir = dir;
-    MP_XSpeed = saturate(int64_t{Cosinus32[static_cast<size_t>(dir) & 31]} * rc.rcSpeed);
-    MP_YSpeed = saturate(int64_t{Sinus32[static_cast<size_t>(dir) & 31]} * rc.rcSpeed);
+    MP_XSpeed = saturate32(int64_t{Cosinus32[static_cast<size_t>(dir) & 31]} * rc.rcSpeed);
+    MP_YSpeed = saturate32(int64_t{Sinus32[static_cast<size_t>(dir) & 31]} * rc.rcSpeed);
 }

@@ -1,7 +1,6 @@
 #include "CRunMvtquandrel_presentation.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "CFile.h"
@@ -10,6 +9,7 @@
 #include "CRMvt.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "Helpers.h"
 
 using namespace mvtext;
 
@@ -22,10 +22,6 @@ bool movesOnX(int32_t effect) {
 }
 bool movesOnY(int32_t effect) {
     return effect == CRunMvtquandrel_presentation::BOTTOM || effect == CRunMvtquandrel_presentation::TOP;
-}
-int32_t saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
 
@@ -93,10 +89,10 @@ void CRunMvtquandrel_presentation::reset(CGlobalPres& rec) {
         x = initialX, y = initialY;
         switch (effect) {
             case AT_ONCE:
-            case TOP: y = saturate(int64_t{ho->hoImgYSpot} - 10 - ho->hoImgHeight); break;
-            case BOTTOM: y = saturate(int64_t{levelSy} + 10 + ho->hoImgYSpot); break;
-            case LEFT: x = saturate(int64_t{ho->hoImgXSpot} - 10 - ho->hoImgWidth); break;
-            case RIGHT: x = saturate(int64_t{levelSx} + 10 + ho->hoImgXSpot); break;
+            case TOP: y = saturate32(int64_t{ho->hoImgYSpot} - 10 - ho->hoImgHeight); break;
+            case BOTTOM: y = saturate32(int64_t{levelSy} + 10 + ho->hoImgYSpot); break;
+            case LEFT: x = saturate32(int64_t{ho->hoImgXSpot} - 10 - ho->hoImgWidth); break;
+            case RIGHT: x = saturate32(int64_t{levelSx} + 10 + ho->hoImgXSpot); break;
             default: break;
         }
     };
@@ -122,7 +118,7 @@ void CRunMvtquandrel_presentation::reset(CGlobalPres& rec) {
     setUp(m_dwExitType, m_dwExitSpeed, m_dwExitOrder, 2, exitEffect, exitOrder, exitSpeed, exitSpeedX, exitSpeedY,
           finalExitX, finalExitY);
     // An exit at once ends above the frame whatever the hot spot.
-    if (exitEffect == AT_ONCE) finalExitY = saturate(int64_t{-10} - ho->hoImgHeight);
+    if (exitEffect == AT_ONCE) finalExitY = saturate32(int64_t{-10} - ho->hoImgHeight);
 
     if (entranceOrder != -1 && (exitOrder == -1 || exitOrder > entranceOrder)) place(startEntranceX, startEntranceY);
 }
@@ -160,10 +156,10 @@ void CRunMvtquandrel_presentation::slide(bool entering) {
     if (entering) sense = -sense;
     const int64_t distance = (int64_t{target} - c) * sense;
     if (entering) {
-        c = saturate(c + sense * std::min(s, distance));
+        c = saturate32(c + sense * std::min(s, distance));
         if (c == target) isMoving = 0;
     } else {
-        if (distance > 0) c = saturate(c + sense * std::min(s, distance));
+        if (distance > 0) c = saturate32(c + sense * std::min(s, distance));
         if ((int64_t{target} - c) * sense <= 0) isMoving = 0;
     }
 }

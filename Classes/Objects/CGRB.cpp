@@ -11,6 +11,7 @@
 #include "CRunFrame.h"
 #include "CSprite.h"
 #include "CSpriteGen.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -72,11 +73,10 @@ void CGRB::startGRB(CDefGRB* def, int32_t startFrame) {
 void CGRB::updateRect() {
     int32_t windowX = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowX : 0;
     int32_t windowY = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowY : 0;
-    auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    hoRect.left = clamp32(int64_t{hoX} - windowX);
-    hoRect.top = clamp32(int64_t{hoY} - windowY);
-    hoRect.right = clamp32(int64_t{hoRect.left} + hoImgWidth);
-    hoRect.bottom = clamp32(int64_t{hoRect.top} + hoImgHeight);
+    hoRect.left = saturate32(int64_t{hoX} - windowX);
+    hoRect.top = saturate32(int64_t{hoY} - windowY);
+    hoRect.right = saturate32(int64_t{hoRect.left} + hoImgWidth);
+    hoRect.bottom = saturate32(int64_t{hoRect.top} + hoImgHeight);
     if (subApp) {
         subApp->subAppX = hoRect.left;
         subApp->subAppY = hoRect.top;

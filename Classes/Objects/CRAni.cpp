@@ -10,6 +10,7 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CValue.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr int32_t RUN_SPEED = 75;  // from this speed a walking request plays an
 int32_t plusOne(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u); }
 int32_t minusOne(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u); }
 
-int32_t narrow(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 }  // namespace
 
@@ -290,13 +288,13 @@ void CRAni::computeDelta(int32_t speed) {
         return;
     }
     if (rc.rcMinSpeed == rc.rcMaxSpeed && raAnimSpeedForced == 0) {
-        raAnimDelta = narrow(raAnimMinSpeed + deltaSpeed / 2);
+        raAnimDelta = saturate32(raAnimMinSpeed + deltaSpeed / 2);
         return;
     }
     int64_t range = static_cast<int64_t>(rc.rcMaxSpeed) - rc.rcMinSpeed;
     if (range == 0) range = 100;
     int64_t d = static_cast<int64_t>(speed) * deltaSpeed / range;
-    raAnimDelta = narrow(std::min<int64_t>(raAnimMinSpeed + d, raAnimMaxSpeed));
+    raAnimDelta = saturate32(std::min<int64_t>(raAnimMinSpeed + d, raAnimMaxSpeed));
 }
 
 bool CRAni::advanceFrames() {
@@ -330,11 +328,11 @@ bool CRAni::advanceFrames() {
                 return false;
             }
             if (repeat != 0) repeat -= plays;
-            raAnimRepeat = narrow(repeat);
+            raAnimRepeat = saturate32(repeat);
             f = loop + steps % period;
         }
     }
-    raAnimCounter = narrow(n);
+    raAnimCounter = saturate32(n);
     raAnimFrame = static_cast<int32_t>(f);
     return true;
 }

@@ -28,6 +28,10 @@ inline int clampInt(int value, int low, int high) {
     int m = value > low ? value : low;
     return m >= high ? high : m;
 }
+// A 64-bit value held to the 32-bit range.
+inline int32_t saturate32(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
 inline double maxDouble(double a, double b) { return a > b ? a : b; }
 inline double absDouble(double x) { return x < 0 ? -x : x; }
 inline double clampDouble(double value, double low, double high) {

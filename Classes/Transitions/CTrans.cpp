@@ -20,13 +20,13 @@
 #include "CTransWipes.h"
 #include "CTransitionData.h"
 #include "CValue.h"
+#include "Helpers.h"
 #include "Log.h"
 #include "RunClock.h"
 #include "StringUtilities.h"
 
 namespace {
 
-int32_t narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The reader moved to a record's parameters comes back where it was, without a failure mark of its own.
 class ReaderPosition {
@@ -133,13 +133,13 @@ void CTrans::takeEndImage(std::unique_ptr<CRenderToTexture> image) { ownedEnd = 
 
 void CTrans::takeStartImage(std::unique_ptr<CRenderToTexture> image) { ownedStart = std::move(image); }
 
-int32_t CTrans::scaled(int64_t x, int32_t t) const { return narrow(x * t / std::max(m_duration, 1)); }
+int32_t CTrans::scaled(int64_t x, int32_t t) const { return saturate32(x * t / std::max(m_duration, 1)); }
 
 void CTrans::drawImage(ITexture* image, int64_t x, int64_t y, int64_t w, int64_t h, int64_t xs, int64_t ys,
                        int64_t ws, int64_t hs) {
     if (es2renderer == nullptr || image == nullptr) return;
-    es2renderer->renderStretch(image, narrow(x), narrow(y), narrow(w), narrow(h), narrow(xs), narrow(ys), narrow(ws),
-                               narrow(hs));
+    es2renderer->renderStretch(image, saturate32(x), saturate32(y), saturate32(w), saturate32(h), saturate32(xs),
+                               saturate32(ys), saturate32(ws), saturate32(hs));
 }
 
 void CTrans::blit(ITexture* image, int64_t x, int64_t y, int64_t xs, int64_t ys, int64_t w, int64_t h) {
