@@ -25,11 +25,7 @@ namespace {
 constexpr int16_t FIRST = 1, SECOND = 2;
 
 ExpressionWriter number(int32_t v) { return ExpressionWriter().integer(v); }
-EventRecord always() {
-    EventRecord r = condition(-1, -1);
-    r.flags = EVFLAGS_ALWAYS;
-    return r;
-}
+EventRecord always() { return everyTick(condition(-1, -1)); }
 
 // A running frame of two object types without parts; `make` fills it once the program is linked.
 struct CommonBench {

@@ -21,11 +21,7 @@ namespace {
 
 constexpr int16_t ACTIVE = 1, TEXT = 2;
 
-EventRecord always() {
-    EventRecord r = condition(-1, -1);
-    r.flags = EVFLAGS_ALWAYS;
-    return r;
-}
+EventRecord always() { return everyTick(condition(-1, -1)); }
 
 struct TextBench {
     std::vector<uint8_t> data;

@@ -9,10 +9,6 @@ using namespace eventparam;
 using namespace routinefuzz;
 
 EventParam value(int32_t v) { return expression(22, 0, ExpressionWriter().integer(v)); }
-EventRecord everyTick(EventRecord r) {
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
 EventRecord always() { return everyTick(condition(-1, -1)); }
 EventRecord negatedRecord(EventRecord r) {
     r.flags2 |= EVFLAG2_NOT;

@@ -25,10 +25,6 @@ inline EventParam expr(int32_t v, int comparison = 0) { return eventparam::expre
 inline EventParam textExpr(std::u16string_view s, int comparison = 0) {
     return eventparam::expression(45, comparison, ExpressionWriter().string(s));
 }
-inline EventRecord everyTick(EventRecord r) {
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
 inline EventRecord negated(EventRecord r) {
     r.flags2 |= EVFLAG2_NOT;

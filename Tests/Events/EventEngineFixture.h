@@ -134,10 +134,6 @@ public:
 inline ExpressionWriter number(int32_t v) { return ExpressionWriter().integer(v); }
 inline ExpressionWriter valueOf(int oi) { return ExpressionWriter().object(KIND, 80 + EXP_VALUE, oi); }
 inline EventParam arg(const ExpressionWriter& e) { return eventparam::expression(22, 0, e); }
-inline EventRecord everyTick(EventRecord r) {
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
 inline EventRecord equals(int oi, int32_t v) { return condition(KIND, -(81 + CND_EQUALS), oi, {arg(number(v))}); }
 inline EventRecord atLeast(int oi, const ExpressionWriter& e) {

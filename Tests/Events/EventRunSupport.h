@@ -133,15 +133,7 @@ inline EventParam text(std::u16string_view s, int comparison = 0) {
     return eventparam::expression(45, comparison, ExpressionWriter().string(s));
 }
 inline EventParam globalNumber(int n) { return eventparam::shortValue(50, n); }
-inline EventRecord always() {
-    EventRecord r = condition(-1, -1);
-    r.flags = EVERY_TICK;
-    return r;
-}
-inline EventRecord everyTick(EventRecord r) {
-    r.flags |= EVERY_TICK;
-    return r;
-}
+inline EventRecord always() { return everyTick(condition(-1, -1)); }
 // Global value n (from 0) compared with v.
 inline EventRecord globalIs(int n, int32_t v, int comparison = 0) {
     return condition(-1, -8, -1, {globalNumber(n), value(v, comparison)});

@@ -23,10 +23,6 @@ EventParam objectOf(int oi) { return eventparam::object(oi, gvdwriter::objtype::
 EventRecord count(int n) {
     return action(-1, 5, -1, {eventparam::shortValue(50, n), eventparam::expression(22, 0, ExpressionWriter().integer(1))});
 }
-EventRecord everyTick(EventRecord r) {
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
 
 // Actives A at (10, 10) and B at (100, 100), both 20 by 20 and drawn without a sprite of their own,
 // and one qualifier that lists both. Each event counts in a global value when it runs.

@@ -91,11 +91,7 @@ struct TextFrame {
     CRun* run = nullptr;
 };
 
-EventRecord always() {
-    EventRecord r = condition(-1, -1);
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
+EventRecord always() { return everyTick(condition(-1, -1)); }
 EventParam number(int32_t v) { return eventparam::expression(22, 0, ExpressionWriter().integer(v)); }
 EventParam real(double v) { return eventparam::expression(22, 0, ExpressionWriter().real(v)); }
 EventParam at(int x, int y) {

@@ -13,10 +13,6 @@ namespace {
 
 using namespace eventparam;
 
-EventRecord everyTick(EventRecord r) {
-    r.flags |= EVFLAGS_ALWAYS;
-    return r;
-}
 EventParam exprParam(int32_t v, int comparison = 0) {
     return expression(22, comparison, ExpressionWriter().integer(v));
 }

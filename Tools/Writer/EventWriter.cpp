@@ -176,6 +176,11 @@ EventRecord action(int type, int number, int oi, std::vector<EventParam> params)
     return condition(type, number, oi, std::move(params));
 }
 
+EventRecord everyTick(EventRecord r) {
+    r.flags |= EVFLAGS_ALWAYS;
+    return r;
+}
+
 namespace subappevent {
 
 namespace {

@@ -131,6 +131,8 @@ struct EventRecord {
 };
 EventRecord condition(int type, int number, int oi = -1, std::vector<EventParam> params = {});
 EventRecord action(int type, int number, int oi = -1, std::vector<EventParam> params = {});
+// The condition with its "always" flag: its event runs at every tick it is true.
+EventRecord everyTick(EventRecord r);
 
 // The movement events of an object type: its frame-edge, backdrop and object collision conditions
 // and the wrap action that, with a leaves-the-frame condition, makes its objects wrap.
