@@ -41,7 +41,6 @@ constexpr uint16_t EVGFLAGS_RELINKED = EVGFLAGS_ONCE | EVGFLAGS_NOTALWAYS | EVGF
                                        EVGFLAGS_SHUFFLE | EVGFLAGS_STOPINGROUP;
 
 // Limit flags.
-constexpr int16_t OILIMITFLAGS_BORDERS = 0x000F;
 constexpr int16_t OILIMITFLAGS_BACKDROPS = 0x0010;
 constexpr int16_t OILIMITFLAGS_ONCOLLIDE = 0x0080;
 constexpr int16_t OILIMITFLAGS_QUICKCOL = 0x0100;

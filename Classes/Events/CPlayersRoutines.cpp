@@ -14,7 +14,7 @@ using namespace routineparams;
 namespace {
 
 constexpr int32_t PLAYERS = 4;
-constexpr int16_t OBJ_SCORE = 5, OBJ_LIVES = 6;
+constexpr int16_t OBJ_SCORE = 5;
 
 bool isPlayer(int32_t player) { return player >= 0 && player < PLAYERS; }
 

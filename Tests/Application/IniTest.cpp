@@ -277,7 +277,9 @@ TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
             ASSERT_EQ(ini.strings.size(), expected.size()) << length;
             for (int32_t i = 0; i < expected.size(); i++) ASSERT_EQ(ini.strings.get(i), expected.get(i)) << length << " " << i;
             EXPECT_EQ(ini.contents(), expected.joinedUtf8()) << length;
-            if (std::string(end) == "\n") EXPECT_EQ(ini.contents(), bytes) << "untouched lines write the file's bytes";
+            if (std::string(end) == "\n") {
+                EXPECT_EQ(ini.contents(), bytes) << "untouched lines write the file's bytes";
+            }
         }
     }
     writeDoc("wide.ini", "[A]\nk=\xC3\xA9t\xC3\xA9\n");

@@ -129,7 +129,7 @@ TEST(SpriteCollision, SpriteAgainstSprites) {
     int16_t block = f.solid(16, 16, 0, 0);
     CSprite* mover = f.add(0, 200);
     CSprite* c = f.list->addSprite(100, 42, block, 0, 0, 0, SF_COLLIDES, objectTag(1));  // (100, 42)-(116, 58)
-    CSprite* d = f.list->addSprite(130, 42, block, 0, 0, 0, SF_COLLIDES, objectTag(2));  // (130, 42)-(146, 58)
+    f.list->addSprite(130, 42, block, 0, 0, 0, SF_COLLIDES, objectTag(2));  // d: (130, 42)-(146, 58)
     f.list->addSprite(100, 42, block, 1, 0, 0, SF_COLLIDES, objectTag(3));                // another layer
     f.list->spriteUpdate();
     f.list->winSetColMode(1);

@@ -14,7 +14,7 @@ std::vector<CSprite*> order(SpriteFixture& f) {
         EXPECT_EQ(s->objPrev, prev);
         if (prev != nullptr) {
             EXPECT_LE(prev->sprLayer, s->sprLayer);
-            if (prev->sprLayer == s->sprLayer) EXPECT_LE(prev->sprZOrder, s->sprZOrder);
+            if (prev->sprLayer == s->sprLayer) { EXPECT_LE(prev->sprZOrder, s->sprZOrder); }
         }
         all.push_back(s);
         prev = s;

@@ -158,7 +158,7 @@ TEST(CommonConditions, OverlapPlainByQualifierAndNegated) {
         f.run->rhApp->getGlobalValueAt(0)->forceInt(0);  // the frame's opening loop saw them elsewhere
         f.tick();
         EXPECT_EQ(f.run->rhApp->getGlobalValueAt(0)->getInt(), c.holds ? 1 : 0);
-        if (c.holds) EXPECT_EQ(f.values({C}), c.selected);
+        if (c.holds) { EXPECT_EQ(f.values({C}), c.selected); }
     }
     // Negated without any object of the first type: true.
     EventProgramWriter w;
@@ -467,7 +467,6 @@ TEST(ActiveActions, ColourReplacementsApplyInOrderAndKeepTheirRecords) {
 
 namespace {
 
-EventRecord setGlobalTo(int32_t v) { return action(-1, 3, -1, {eventparam::shortValue(50, 0), expr(v)}); }
 EventRecord addGlobalOf(int32_t v) { return action(-1, 5, -1, {eventparam::shortValue(50, 0), expr(v)}); }
 
 struct RaisedCase {

@@ -132,7 +132,7 @@ TEST_F(CreateConditions, RandomPicks) {
             prog->evt_AddCurrentObject(obj(C, 1));
             ASSERT_TRUE(test(c.number, c.params)) << c.what;
             Objects picked = c.activesOnly ? all({A, B}) : all({A, B, C});
-            if (c.activesOnly) EXPECT_EQ(selected(C), Objects{obj(C, 1)}) << c.what;
+            if (c.activesOnly) { EXPECT_EQ(selected(C), Objects{obj(C, 1)}) << c.what; }
             ASSERT_EQ(picked.size(), 1u) << c.what;
             EXPECT_NE(std::find(c.types.begin(), c.types.end(), picked[0]->hoOi), c.types.end()) << c.what;
             if (std::find(seen.begin(), seen.end(), picked[0]->hoNumber) == seen.end()) seen.push_back(picked[0]->hoNumber);
@@ -350,7 +350,7 @@ TEST_F(CreateAction, NothingCreated) {
         create(r);
         EXPECT_EQ(run->rhNObjects, count) << c.what;
         EXPECT_TRUE(selected(A).empty()) << c.what;
-        if (c.pos.parentOi == 99) EXPECT_EQ(r.evt().evtFlags() & ACTFLAGS_REPEAT, ACTFLAGS_REPEAT) << c.what;
+        if (c.pos.parentOi == 99) { EXPECT_EQ(r.evt().evtFlags() & ACTFLAGS_REPEAT, ACTFLAGS_REPEAT) << c.what; }
         run->rhMaxObjects = limit;
     }
 }

@@ -68,11 +68,13 @@ TEST(EventDispatch, ConditionsReachTheirTablesAndFillers) {
     CRun run(nullptr);
     for (const Case& c : cases) {
         LooseRecord r(condition(c.type, c.number));
-        if (c.trigger != ROUTINE)
+        if (c.trigger != ROUTINE) {
             EXPECT_EQ(eventdispatch::callTriggerCondition(r.evt(), &run, nullptr), c.trigger == YES)
                 << c.type << " " << c.number;
-        if (c.plain != ROUTINE)
+        }
+        if (c.plain != ROUTINE) {
             EXPECT_EQ(eventdispatch::callCondition(r.evt(), &run), c.plain == YES) << c.type << " " << c.number;
+        }
     }
 }
 
@@ -266,7 +268,7 @@ TEST_F(ExtensionForwarding, TriggersAskTheTriggeringInstanceOnly) {
         EXPECT_TRUE(probes[0]->conditions.empty());
         EXPECT_EQ(probes[1]->conditions, std::vector<int>{1});
         EXPECT_NE(hosts[1]->hoFlags & CObject::HOF_TRUEEVENT, 0) << "set while its condition is raised";
-        if (answer) EXPECT_EQ(selection(), std::vector<CObject*>{hosts[1]});
+        if (answer) { EXPECT_EQ(selection(), std::vector<CObject*>{hosts[1]}); }
     }
     // The condition reader points at the condition's parameters.
     ASSERT_NE(run->pCndExtension, nullptr);
@@ -310,7 +312,7 @@ TEST_F(ExtensionForwarding, ExpressionsReadOneInstanceOrGiveZero) {
     int asked = 0;
     for (Probe* p : probes) {
         asked += static_cast<int>(p->expressions.size());
-        if (!p->expressions.empty()) EXPECT_EQ(p->expressions, std::vector<int>{1});
+        if (!p->expressions.empty()) { EXPECT_EQ(p->expressions, std::vector<int>{1}); }
     }
     EXPECT_EQ(asked, 1) << "one instance answers";
     for (Probe* p : probes) p->answersValue = false;

@@ -28,8 +28,8 @@ struct LinkType {
     int handle = 0;
     int kind = gvdwriter::objtype::active;
     uint32_t oeFlags = SPRITES;
-    std::vector<int16_t> qualifiers;  // qualifier numbers (without bit 15)
-    gvdwriter::Bytes movements;       // the movement block (movementBlock()), none by default
+    std::vector<int16_t> qualifiers{};  // qualifier numbers (without bit 15)
+    gvdwriter::Bytes movements{};       // the movement block (movementBlock()), none by default
 };
 
 struct LinkFrame {

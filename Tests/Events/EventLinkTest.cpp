@@ -250,7 +250,7 @@ TEST(EventLink, StopActionsGiveTypesWithAMovementTheirObstaclesBordersAndWrap) {
         for (CObject* ho : r.objects(static_cast<int16_t>(c.oi))) {
             EXPECT_EQ(ho->hoLimitFlags, static_cast<uint16_t>(c.limits)) << c.what;
             EXPECT_EQ((ho->hoOEFlags & 0x4000) != 0, c.collisionFlag) << c.what << std::hex << " " << ho->hoOEFlags << " " << r.run->rhFrame->leFlags;
-            if (ho->rom) EXPECT_EQ(ho->rom->rmWrapping, c.wrap) << c.what;
+            if (ho->rom) { EXPECT_EQ(ho->rom->rmWrapping, c.wrap) << c.what; }
         }
     }
 }
@@ -420,7 +420,7 @@ TEST(EventLink, UnlinkingFreesTheListsAndDetachesTheObjects) {
     EXPECT_EQ(prog.rhEvents[1], nullptr);
     EXPECT_FALSE(prog.bReady);
     for (CObject* ho : r.run->rhObjectList)
-        if (ho != nullptr) EXPECT_EQ(ho->hoEvents, nullptr);
+        if (ho != nullptr) { EXPECT_EQ(ho->hoEvents, nullptr); }
     // Linking again restores them.
     prog.assemblePrograms();
     EXPECT_EQ(r.pairs(prog.rhEventAlways), (Pairs{{0, 0}}));

@@ -162,7 +162,7 @@ TEST_F(FrameRoutines, CentringTheDisplay) {
             act(7, {eventparam::position(pos)});
         }
         EXPECT_EQ((rh->rh3Scrolling & 1) != 0, c.requested);
-        if (c.requested) EXPECT_EQ(rh->rh3DisplayX, c.display);
+        if (c.requested) { EXPECT_EQ(rh->rh3DisplayX, c.display); }
     }
     // A negative layer of a damaged record gets no correction.
     rh->rhLevelSx = 1000;

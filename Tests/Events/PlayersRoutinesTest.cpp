@@ -152,10 +152,11 @@ TEST(PlayersRoutines, ConditionsTable) {
     };
     for (const Case& c : cases) {
         eventlink::LooseRecord r(c.cnd);
-        if (c.form != TRIGGER) EXPECT_EQ(eventdispatch::callCondition(r.evt(), run), c.answer) << c.what;
-        if (c.form != TEST)
+        if (c.form != TRIGGER) { EXPECT_EQ(eventdispatch::callCondition(r.evt(), run), c.answer) << c.what; }
+        if (c.form != TEST) {
             EXPECT_EQ(eventdispatch::callTriggerCondition(r.evt(), run, CEventProgram::systemTrigger()), c.answer)
                 << c.what;
+        }
     }
 }
 

@@ -264,7 +264,7 @@ TEST(SystemConditions, ComparisonsAndChance) {
         f.run->evaTmp->forceInt(11);
         f.tick();
         EXPECT_EQ(f.global(9), c.holds ? 1 : 0);
-        if (c.condition.number == -20) EXPECT_EQ(f.run->evaTmp->getInt(), 11);
+        if (c.condition.number == -20) { EXPECT_EQ(f.run->evaTmp->getInt(), 11); }
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(ExtensionHost, AChangedObjectIsRedrawnByItsOwnPathWhileHandlingIsStopped)
         EXPECT_EQ(p->zoneInfos - zones, c.zoneInfos);
         EXPECT_EQ(p->maskFlags, c.maskFlags);
         EXPECT_EQ(countOf("display(null)"), c.nullDisplays);
-        if (!c.maskFlags.empty()) EXPECT_NE(f.run->rh3Scrolling & 4, 0);
+        if (!c.maskFlags.empty()) { EXPECT_NE(f.run->rh3Scrolling & 4, 0); }
     }
 }
 

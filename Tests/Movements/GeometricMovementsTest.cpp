@@ -157,7 +157,7 @@ TEST(PolygonMovement, DegenerateAndExtremeOutlinesStayFinite) {
         SCOPED_TRACE(testing::Message() << c.sides << " " << c.radius << " " << c.speed);
         ExtensionFrame f(u"quandrel-regpolygon", polygon(c.sides, c.radius, 0, c.speed), 7, 9);
         Points p = run(f, 20);
-        if (c.stays) EXPECT_EQ(p.back(), (std::pair{7, 9}));
+        if (c.stays) { EXPECT_EQ(p.back(), (std::pair{7, 9})); }
         auto* m = f.movement<CRunMvtquandrel_regpolygon>();
         if (!c.stays) {
             EXPECT_TRUE(std::isfinite(m->r_CurrentX) && std::isfinite(m->r_CurrentY));

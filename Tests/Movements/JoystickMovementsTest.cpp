@@ -229,7 +229,7 @@ TEST(EightDirectionMovement, AWallsCollisionEventDrivesItBack) {
     int bounced = 0;
     for (int t = 0; t < 30; t++) {
         f.tick(RIGHT);
-        if (t == 3) EXPECT_EQ(f.ho->hoX, 111);
+        if (t == 3) { EXPECT_EQ(f.ho->hoX, 111); }
         furthest = std::max(furthest, f.ho->hoX);
         EXPECT_LT(f.ho->hoX, 120) << t;  // never left inside the wall
         bounced = std::max(bounced, f.move().MG_Bounce);

@@ -108,7 +108,7 @@ TEST(MovementBase, TimeBasedDistances) {
         EXPECT_EQ(f.mover->hoX, c.x);
         EXPECT_EQ(f.mover->hoCalculX, c.fraction);
         // The block covers the first 400 pixels: beyond them the passes raise nothing.
-        if (c.passes != 0) EXPECT_EQ(f.triggers.raised.size(), c.passes);
+        if (c.passes != 0) { EXPECT_EQ(f.triggers.raised.size(), c.passes); }
     }
 }
 

@@ -185,7 +185,7 @@ TEST(PlatformMovement, RidingWhatItStandsOn) {
             lift->hoX += 3;
             f.tick(0);
         }
-        if (!c.ownType) EXPECT_EQ(f.move().MP_Type, CMovePlatform::MPTYPE_WALK);
+        if (!c.ownType) { EXPECT_EQ(f.move().MP_Type, CMovePlatform::MPTYPE_WALK); }
         EXPECT_EQ(f.ho->hoX, c.x);
     }
 }

@@ -136,7 +136,7 @@ TEST(ActiveAnimation, AppearingAndDisappearingRunThroughToDestruction) {
                 sawDisappearing |= now->roa->raAnimOn == CRAni::ANIMID_DISAPPEAR;
         }
         EXPECT_EQ(gone, c.goneAfter) << c.name;
-        if (c.goneAfter == 3) EXPECT_TRUE(sawDisappearing) << c.name;
+        if (c.goneAfter == 3) { EXPECT_TRUE(sawDisappearing) << c.name; }
     }
 }
 

@@ -258,7 +258,7 @@ TEST(AnimationPlayer, TimeBasedStepsScaleTheCounter) {
         std::string name = std::to_string(c.coef) + " x " + std::to_string(c.delta);
         for (int t = 0; t < 4; t++) {
             EXPECT_EQ(o.ani().raAnimFrame, model.frame) << name << ", tick " << t;
-            if (!model.over) EXPECT_EQ(o.ani().raAnimCounter, model.counter) << name << ", tick " << t;
+            if (!model.over) { EXPECT_EQ(o.ani().raAnimCounter, model.counter) << name << ", tick " << t; }
             o.tick();
             if (!model.over) model.advance(step);
         }

@@ -104,7 +104,7 @@ TEST_F(ObjectServices, PositionsGoThroughTheMovementOrMarkTheObject) {
             EXPECT_EQ(ho->roc->rcChanged, c.changed ? 1 : 0) << c.name;
             EXPECT_EQ(ho->roc->rcCheckCollides, c.checkCollides ? 1 : 0) << c.name;
         }
-        if (ho->rom) EXPECT_EQ(ho->rom->rmMoveFlag, c.moveFlag) << c.name;
+        if (ho->rom) { EXPECT_EQ(ho->rom->rmMoveFlag, c.moveFlag) << c.name; }
     }
     object(1)->roc->rcChanged = 0;
     object(1)->setPosition(-3, 9);

@@ -23,13 +23,13 @@ struct Type {
     int handle = 0;
     int kind = gvdwriter::objtype::active;
     uint32_t oeFlags = 0;
-    std::u16string name;
+    std::u16string name{};
     int oiFlags = 0;
-    std::vector<int32_t> values;
+    std::vector<int32_t> values{};
     uint16_t flags2 = VISIBLE;
     int32_t identifier = 0;
-    gvdwriter::Bytes animations;  // animationBlock()
-    gvdwriter::Bytes movements;   // movementBlock()
+    gvdwriter::Bytes animations{};  // animationBlock()
+    gvdwriter::Bytes movements{};   // movementBlock()
 };
 
 inline std::vector<uint8_t> objectInfos(const std::vector<Type>& types) {

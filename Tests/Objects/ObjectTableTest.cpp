@@ -303,7 +303,7 @@ TEST(ObjectSteps, ChangedObjectsWithCommonDataAreModifiedOnceAndCleared) {
     parts.modif_ChangedObjects(run);  // nothing is changed any more
     for (size_t i = 0; i < N; i++) {
         EXPECT_EQ(objects[i].modifs, cases[i].modifs) << i;
-        if (objects[i].roc && cases[i].modifs != 0) EXPECT_EQ(objects[i].roc->rcChanged, 0) << i;
+        if (objects[i].roc && cases[i].modifs != 0) { EXPECT_EQ(objects[i].roc->rcChanged, 0) << i; }
     }
     EXPECT_EQ(objects[4].roc->rcChanged, 1);
     run.rhObjectList.clear();

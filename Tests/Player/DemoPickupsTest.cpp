@@ -62,10 +62,10 @@ TEST(DemoPickups, TheCollectorBouncesCollectsAndCountsItsHits) {
         // Each pickup gone is 10 points.
         int collected = static_cast<int>(pickups - named(j, "Pickup").size());
         EXPECT_EQ(j["players"]["scores"][0].get<int>(), score + 10 * collected);
-        if (ticks == 20) EXPECT_GE(collected, 1);
-        if (ticks == 300) EXPECT_EQ(collected, 4);
+        if (ticks == 20) { EXPECT_GE(collected, 1); }
+        if (ticks == 300) { EXPECT_EQ(collected, 4); }
         hits = collector[0]["values"][0].get<int>();
-        if (ticks == 20) EXPECT_EQ(hits, 0);
+        if (ticks == 20) { EXPECT_EQ(hits, 0); }
     }
     EXPECT_EQ(hits, 1) << "the spike touched once, on the collector's first crossing";
 }

@@ -32,7 +32,7 @@ TEST(DemoPointer, TheSeekerStaysInItsBoxAndCountsItsTouchesOfTheBlock) {
     ASSERT_GE(j["globals"]["values"].size(), 3u);
     EXPECT_EQ(j["globals"]["values"][2], 1);
     for (const json& o : j["objects"])
-        if (o["name"] == "Seeker") EXPECT_EQ(json::array({o["x"], o["y"]}), json::array({40, 40}));
+        if (o["name"] == "Seeker") { EXPECT_EQ(json::array({o["x"], o["y"]}), json::array({40, 40})); }
 
     Launched l(GVD_DEMO_FILE, frame - 1);
     ASSERT_NE(l.view, nullptr);

@@ -44,7 +44,7 @@ TEST(DemoTextObjects, TheTitleCountersScoreAndLivesShowWhatTheDescriptionGives) 
     }
     // Objects without shown content have neither field.
     for (const json& o : j["objects"])
-        if (o["type"] != 3) EXPECT_FALSE(o.contains("text")) << o["name"];
+        if (o["type"] != 3) { EXPECT_FALSE(o.contains("text")) << o["name"]; }
     auto picture = platform::decodePngFile(shot);
     ASSERT_TRUE(picture);
     auto rgb = [&](int x, int y) {

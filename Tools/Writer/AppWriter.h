@@ -23,9 +23,9 @@ struct AppHeaderFields {
 
 struct ExtensionRecord {
     int handle = 0;
-    std::u16string name;
-    std::u16string subType;
-    std::optional<int> sizeField;  // the record's size field when it must differ from its length
+    std::u16string name{};
+    std::u16string subType{};
+    std::optional<int> sizeField{};  // the record's size field when it must differ from its length
     int padding = 0;               // bytes after the strings, inside the record
 };
 

@@ -93,9 +93,9 @@ struct MovementDefinition {
     int options = 0;
     int32_t dirAtStart = 0;
     int32_t id = 0;
-    std::u16string name;  // module name with its 4-character extension (kind 14)
-    Bytes kindData;       // the kind's data (the helpers below)
-    std::optional<int32_t> length;  // stored data length L; 12 + kind data by default
+    std::u16string name{};  // module name with its 4-character extension (kind 14)
+    Bytes kindData{};     // the kind's data (the helpers below)
+    std::optional<int32_t> length{};  // stored data length L; 12 + kind data by default
 };
 Bytes movementBlock(const std::vector<MovementDefinition>& movements, bool unicode);
 Bytes words(const std::vector<int>& values);  // 16-bit words, for mouse, race, ball and platform data
@@ -113,8 +113,8 @@ Bytes platformMovementData(int speed, int acc, int dec, int jumpControl, int gra
 Bytes mouseMovementData(int dx, int fx, int dy, int fy, int flags = 0);
 struct PathStepData {
     int speed = 0, dir = 0, dx = 0, dy = 0, cosinus = 0, sinus = 0, length = 0, pause = 0;
-    std::u16string name;
-    std::optional<int> size;  // the step's size byte; the step's own length by default
+    std::u16string name{};
+    std::optional<int> size{};  // the step's size byte; the step's own length by default
 };
 Bytes pathMovementData(int minSpeed, int maxSpeed, int loop, int repos, int reverse,
                        const std::vector<PathStepData>& steps, bool unicode);
