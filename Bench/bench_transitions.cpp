@@ -59,6 +59,31 @@ Rig& rig() {
 const char* const kCodes[] = {"BAND", "SE00", "SE10", "SE12", "DOOR", "SE03", "MOSA", "SE05", "SE06", "SCRL", "SE01",
                               "SE07", "SE09", "SE13", "SE08", "SE02", "ZIGZ", "SE04", "ZOOM", "SE11", "FADE"};
 
+// An application on the rig's renderer with a manual clock, reading one effect's parameters.
+struct EffectApp {
+    std::vector<uint8_t> params;
+    std::unique_ptr<CFile> file;
+    ManualRunClock clock{0};
+    CRunApp app;
+    CTransitionData data;
+    EffectApp(Rig& r, const char* code, const std::vector<int32_t>& values)
+        : params(gvdwriter::transitionParameters(code, values)),
+          file(CFile::initWithBytes(params.data(), static_cast<int32_t>(params.size()))) {
+        app.renderer = r.renderer.get();
+        app.startApplication();
+        app.run->setClock(&clock);
+        app.file = file.get();
+        data.dllName = u"twtrans";
+        data.transID = code[0] | (code[1] << 8) | (code[2] << 16) | (code[3] << 24);
+        data.transDuration = 1000;
+    }
+    ~EffectApp() { app.file = nullptr; }
+    std::unique_ptr<CTrans> make(Rig& r, CRenderToTexture* start, std::unique_ptr<CRenderToTexture> end) {
+        clock.now = 0;
+        return app.getTransitionManager()->createTransition(data, r.renderer.get(), start, std::move(end), 0);
+    }
+};
+
 void BM_FullFrameBlit(benchmark::State& state) {
     Rig& r = rig();
     if (!r.renderer) return state.SkipWithError("no ES 2 context");
@@ -78,25 +103,14 @@ void BM_TransitionStep(benchmark::State& state) {
     if (!r.renderer) return state.SkipWithError("no ES 2 context");
     const char* code = kCodes[state.range(0)];
     state.SetLabel(code);
-    std::vector<uint8_t> params = gvdwriter::transitionParameters(code, {4, 1, 0});
-    auto file = CFile::initWithBytes(params.data(), static_cast<int32_t>(params.size()));
-    ManualRunClock clock(0);
-    CRunApp app;
-    app.renderer = r.renderer.get();
-    app.startApplication();
-    app.run->setClock(&clock);
-    app.file = file.get();
-    CTransitionData data;
-    data.dllName = u"twtrans";
-    data.transID = code[0] | (code[1] << 8) | (code[2] << 16) | (code[3] << 24);
-    data.transDuration = 1000;
+    EffectApp effect(r, code, {4, 1, 0});
+    ManualRunClock& clock = effect.clock;
     CRenderToTexture start(kW, kH, r.renderer.get());
     auto make = [&] {
         start.fillWithColor(0xFF0000);
         auto end = std::make_unique<CRenderToTexture>(kW, kH, r.renderer.get());
         end->fillWithColor(0x0000FF);
-        clock.now = 0;
-        return app.getTransitionManager()->createTransition(data, r.renderer.get(), &start, std::move(end), 0);
+        return effect.make(r, &start, std::move(end));
     };
     auto trans = make();
     double t = 0;
@@ -116,7 +130,6 @@ void BM_TransitionStep(benchmark::State& state) {
     }
     trans->end();
     trans.reset();
-    app.file = nullptr;
 }
 BENCHMARK(BM_TransitionStep)->DenseRange(0, 20)->Unit(benchmark::kMillisecond);
 
@@ -124,25 +137,13 @@ BENCHMARK(BM_TransitionStep)->DenseRange(0, 20)->Unit(benchmark::kMillisecond);
 void BM_TrameBusiestStep(benchmark::State& state) {
     Rig& r = rig();
     if (!r.renderer) return state.SkipWithError("no ES 2 context");
-    std::vector<uint8_t> params = gvdwriter::transitionParameters("SE13", {2});
-    auto file = CFile::initWithBytes(params.data(), static_cast<int32_t>(params.size()));
-    ManualRunClock clock(0);
-    CRunApp app;
-    app.renderer = r.renderer.get();
-    app.startApplication();
-    app.run->setClock(&clock);
-    app.file = file.get();
-    CTransitionData data;
-    data.dllName = u"twtrans";
-    data.transID = 'S' | ('E' << 8) | ('1' << 16) | ('3' << 24);
-    data.transDuration = 1000;
+    EffectApp effect(r, "SE13", {2});
+    ManualRunClock& clock = effect.clock;
     CRenderToTexture start(kW, kH, r.renderer.get());
     int64_t copies = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto end = std::make_unique<CRenderToTexture>(kW, kH, r.renderer.get());
-        clock.now = 0;
-        auto trans = app.getTransitionManager()->createTransition(data, r.renderer.get(), &start, std::move(end), 0);
+        auto trans = effect.make(r, &start, std::make_unique<CRenderToTexture>(kW, kH, r.renderer.get()));
         trans->stepDraw(1);
         clock.now = 1000;
         state.ResumeTiming();
@@ -157,8 +158,38 @@ void BM_TrameBusiestStep(benchmark::State& state) {
     // Seconds per copy; multiplied by 1e9 this is the figure beside the renderer's per-quad cost.
     state.counters["s_per_copy"] = benchmark::Counter(static_cast<double>(copies),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    app.file = nullptr;
 }
 BENCHMARK(BM_TrameBusiestStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Mosaic of one-pixel blocks over a 1920 x 1080 frame (2,073,600 blocks), at 60 steps a second:
+// argument 0 times the whole effect, argument 1 its last step alone, where nearly every picked block
+// is taken and a free one is searched for.
+void BM_MosaicOnePixelBlocks(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.renderer) return state.SkipWithError("no ES 2 context");
+    constexpr int W = 1920, H = 1080;
+    const bool lastStepOnly = state.range(0) == 1;
+    state.SetLabel(lastStepOnly ? "last step" : "whole effect");
+    EffectApp effect(r, "MOSA", {0});  // blocks of 1 pixel
+    CRenderToTexture start(W, H, r.renderer.get());
+    constexpr int kSteps = 60;
+    for (auto _ : state) {
+        state.PauseTiming();
+        effect.app.run->rh3Graine = 0;
+        auto trans = effect.make(r, &start, std::make_unique<CRenderToTexture>(W, H, r.renderer.get()));
+        if (!lastStepOnly) state.ResumeTiming();
+        for (int k = 0; k <= kSteps; k++) {
+            if (lastStepOnly && k == kSteps) state.ResumeTiming();
+            effect.clock.now = 1000.0 * k / kSteps;
+            trans->stepDraw(1);
+            r.renderer->flush();
+        }
+        glFinish();
+        state.PauseTiming();
+        trans->end();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MosaicOnePixelBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

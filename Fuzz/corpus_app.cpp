@@ -25,6 +25,13 @@ Seeds appSeeds() {
         d.frames[2].joystick = 1;
         d.imageBank = {1, 2, 3, 4};
         seeds.push_back(writeApplication(d));
+        // An extension list whose second record is smaller than its fields, under the largest count:
+        // the list ends there (it once read that record 32767 times).
+        AppDescription damaged = plainApplication(1, unicode);
+        damaged.extensionMaxHandles = 2;
+        damaged.extensions = std::vector<ExtensionRecord>{{0, u"jxarray", u""}, {1, u"Layer", u"", 0}};
+        damaged.extensionCount = 32767;
+        seeds.push_back(writeApplication(damaged));
     }
     return seeds;
 }

@@ -27,7 +27,7 @@ Seeds movementSeeds() {
         std::vector<PathStepData> steps = {{.speed = 40, .dir = 0, .dx = 20, .cosinus = 16384, .length = 20, .name = u"a"},
                                            {.speed = 250, .dir = 24, .dy = 10, .sinus = 16384, .length = 10, .pause = 3},
                                            {.speed = 60, .length = 0, .name = u"end", .size = 40},
-                                           {.speed = 255, .dir = 9, .length = -4, .size = 0}};
+                                           {.speed = 255, .dir = 9, .length = -4, .size = 16}};  // the smallest step
         Bytes kinds = movementBlock({{.kind = 3, .kindData = genericMovementData(50, 90, 20, 0, -1)},
                                      {.kind = 2, .kindData = raceMovementData(60, 40, 30, 120, 0, 2, 1)},
                                      {.kind = 4, .kindData = ballMovementData(70, 30, 2, 60, 5)},
@@ -113,6 +113,17 @@ Seeds movementSeeds() {
         seed = header;
         seed.insert(seed.end(), shows.begin(), shows.end());
         seeds.push_back(seed);
+        // Damaged paths: steps smaller than their fields, one of size 0 under the largest count (it
+        // once read the same step 32767 times), one a byte short, each before a sound movement.
+        for (int size : {0, 15}) {
+            Bytes damaged = pathMovementData(0, 100, 1, 0, 0, {{.speed = 50, .length = 10, .name = u"n", .size = size}}, unicode);
+            damaged[0] = 0xFF, damaged[1] = 0x7F;  // step count 32767
+            Bytes block = movementBlock({{.kind = 5, .kindData = damaged}, {.kind = 1, .kindData = words({0, 9, 0, 9, 0})}},
+                                        unicode);
+            seed = header;
+            seed.insert(seed.end(), block.begin(), block.end());
+            seeds.push_back(seed);
+        }
     }
     return seeds;
 }

@@ -29,6 +29,7 @@
 #include "CRunFrame.h"
 #include "CRunLoopParts.h"
 #include "CSpriteGen.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -236,7 +237,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         m.callMovement(v % 18, (v - 128) * 0.75);
                         m.callMovement(3845 + (v / 8) % 30, (v - 128) * 37.5);  // the vector's block
                         break;
-                    default: slot.setXPosition(ho->hoX + b - 128); break;
+                    default:  // saturated: a movement may have put the object at either end of the range
+                        slot.setXPosition(saturate32(static_cast<int64_t>(ho->hoX) + b - 128));
+                        break;
                 }
             }
             run.modif_ChangedObjects();

@@ -15,10 +15,48 @@ namespace {
 
 std::string systemReason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// The file a path names once its symbolic links are followed (a link's target is the one written,
+// the link staying as it is), or the path itself when it is not a link. A target that does not
+// exist yet is where the file will be made. Empty, with errno set, when the links loop.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+        std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            if (n >= 0) errno = ENAMETOOLONG;
+            return std::string();
+        }
+        target.resize(static_cast<size_t>(n));
+        std::filesystem::path next(target);
+        if (next.is_relative()) next = std::filesystem::path(current).parent_path() / next;
+        current = next.string();
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+// Syncs the folder that holds the path, so that its new name survives a crash too.
+void syncFolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
-WholeFileWriter::WholeFileWriter(const std::string& path) : path_(path) {
-    std::filesystem::path target(path);
+WholeFileWriter::WholeFileWriter(const std::string& path) : path_(followLinks(path)) {
+    if (path_.empty()) {
+        path_ = path;
+        failWith(systemReason(path));
+        return;
+    }
+    std::filesystem::path target(path_);
     std::error_code ec;
     if (target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), ec);
@@ -27,7 +65,11 @@ WholeFileWriter::WholeFileWriter(const std::string& path) : path_(path) {
             return;
         }
     }
-    temporary_ = path + ".part-XXXXXX";
+    // The file keeps the permissions it had; a new one is an ordinary file (a temporary file is
+    // made private).
+    struct stat status {};
+    mode_ = ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? (status.st_mode & 07777) : 0644;
+    temporary_ = path_ + ".part-XXXXXX";
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {
         temporary_.clear();
@@ -63,16 +105,17 @@ bool WholeFileWriter::write(std::span<const uint8_t> bytes) {
 
 bool WholeFileWriter::commit(std::string* error) {
     if (!failed_ && fd_ >= 0) {
-        // A temporary file is made private; the written file is an ordinary one.
-        fchmod(fd_, 0644);
-        int closed = ::close(fd_);
+        // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
+        if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) failWith(systemReason(path_));
+        if (::close(fd_) != 0) failWith(systemReason(path_));
         fd_ = -1;
-        if (closed != 0)
-            failWith(systemReason(path_));
-        else if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
-            failWith(systemReason(path_));
-        else
+        if (!failed_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failWith(systemReason(path_));
+        if (!failed_) {
             temporary_.clear();  // it is the target now
+            // Then the new name. The file is in place whatever this answers (a folder that cannot be
+            // synced, on some file systems, is no failed write).
+            syncFolderOf(path_);
+        }
     }
     if (failed_ && error != nullptr) *error = reason_;
     return !failed_;

@@ -1,6 +1,9 @@
 // Files the engine writes are written whole or not at all: the bytes go to a temporary file beside
-// the target, which then takes the target's name.
+// the target, synced to the disk, which then takes the target's name; the folder is synced after.
+// The file keeps its permissions, and a symbolic link is written through to its target.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
@@ -29,6 +32,7 @@ private:
 
     std::string path_, temporary_;
     int fd_ = -1;
+    mode_t mode_ = 0644;  // the permissions the file gets
     bool failed_ = false;
     std::string reason_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "AppFolders.h"
 #include "ByteBuffer.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
@@ -414,14 +415,23 @@ void CIni::loadIni(std::u16string_view fileName) {
     if (owner == nullptr) return;
     // A file of the folders is read straight into the lines; an embedded file, and one that cannot
     // be read that way, through the application's lookup.
-    if (auto path = owner->resourceFilePath(fileName); path && loadFile(*path)) return;
+    std::optional<std::string> path = owner->resourceFilePath(fileName);
+    if (path && loadFile(*path)) return;
     std::shared_ptr<ByteBuffer> data = owner->loadResourceData(fileName);
-    if (data != nullptr) loadBytes(*data);
+    if (data != nullptr)
+        loadBytes(*data);
+    else if (path && platform::regularFileExists(*path))
+        bUndecodable = true;  // it is there but could not be read: kept as it is, like one not decoded
 }
 
 bool CIni::loadFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // Gone meanwhile, it is looked up again; there but not to be opened, it is kept as it is.
+        if (errno == ENOENT) return false;
+        bUndecodable = true;
+        return true;
+    }
     struct stat status {};
     bool done = false;
     // An empty size may be a file that tells none; it is read the ordinary way.

@@ -137,8 +137,8 @@ public:
     using TextDecoder = std::optional<std::u16string> (*)(const ByteBuffer& bytes);
     TextDecoder decodeText;
     std::optional<std::u16string> currentFileName;
-    // The current file's text could not be decoded: it is not written back until its lines change,
-    // so an unreadable file is never replaced by an empty one.
+    // The current file could not be read, or its text could not be decoded: it is not written back
+    // until its lines change, so an unreadable file is never replaced by an empty one.
     bool bUndecodable = false;
 
 private:

@@ -1,7 +1,10 @@
 #include "CExtLoader.h"
 
+#include <cstdlib>
+
 #include "CFile.h"
 #include "CRunApp.h"
+#include "Log.h"
 
 void CExtLoader::loadList() {
     CFile& file = *runApp->file;
@@ -12,6 +15,16 @@ void CExtLoader::loadList() {
     extensions.resize(static_cast<size_t>(extMaxHandles));
     numOfConditions.assign(static_cast<size_t>(extMaxHandles), 0);
     for (int i = 0; i < count && !file.failed(); i++) {
+        // A record smaller than its fixed fields (size, handle and 12 bytes before the names) is
+        // damaged: the next record would begin inside it, or at it again. The list ends there.
+        constexpr int32_t kRecordFields = 16;
+        int32_t start = file.getFilePointer();
+        int16_t size = file.readAShort();
+        file.seek(start);
+        if (!file.failed() && std::abs(static_cast<int32_t>(size)) < kRecordFields) {
+            platform::logFormat("Damaged extension list: record %i is smaller than its fields", static_cast<long long>(i));
+            break;
+        }
         auto entry = std::make_unique<CExtLoad>();
         entry->loadInfo(file);
         if (file.failed()) break;

@@ -104,6 +104,9 @@ bool CMoveDefPath::load(CFile& file, int32_t length) {
         file.seek(position);
         file.skipBytes(1);
         uint8_t size = file.readAByte();
+        // A step smaller than its fixed fields is damaged: the next one would begin inside it, or
+        // at it again.
+        if (size < kStepFields) return definition::refuse("path movement step smaller than its fields");
         auto step = std::make_unique<CPathStep>();
         // A name that does not end inside the block is cut at its end.
         step->load(file, static_cast<int32_t>((end - position - kStepFields) / (file.bUnicode ? 2 : 1)));

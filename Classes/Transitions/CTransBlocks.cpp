@@ -1,6 +1,7 @@
 #include "CTransBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "CFile.h"
@@ -79,31 +80,47 @@ void CTransMosaic::readParameters(CFile& file) {
     m_spotPercent = file.readAInt();
 }
 
-void CTransMosaic::placeBlock(int32_t picked) {
-    auto taken = [this](int64_t k) { return (m_bitbuf[static_cast<size_t>(k / 8)] & (1u << (k & 7))) != 0; };
-    int64_t found = -1;
-    if (!taken(picked)) {
-        found = picked;
-    } else {
-        int64_t byte = picked / 8;
-        for (int64_t k = byte * 8; k < m_nbBlocks && found < 0; k++) {
-            // A full byte holds no free block.
-            if ((k & 7) == 0 && m_bitbuf[static_cast<size_t>(k / 8)] == 0xFF) {
-                k += 7;
-                continue;
-            }
-            if (!taken(k)) found = k;
-        }
-        for (int64_t k = 0; k < byte * 8 && found < 0; k++) {
-            if ((k & 7) == 0 && m_bitbuf[static_cast<size_t>(k / 8)] == 0xFF) {
-                k += 7;
-                continue;
-            }
-            if (!taken(k)) found = k;
-        }
+void CTransMosaic::makeTable(int64_t blocks) {
+    // Bits past the last block are taken, and words past the last word full: a search never ends
+    // on them.
+    const size_t words = static_cast<size_t>((blocks + 63) / 64);
+    m_taken.assign(words, 0);
+    if (blocks % 64 != 0) m_taken.back() = ~uint64_t{0} << (blocks % 64);
+    m_fullWords.assign((words + 63) / 64, 0);
+    if (words % 64 != 0) m_fullWords.back() = ~uint64_t{0} << (words % 64);
+    for (size_t w = 0; w < words; w++)
+        if (m_taken[w] == ~uint64_t{0}) m_fullWords[w / 64] |= uint64_t{1} << (w % 64);
+}
+
+int64_t CTransMosaic::firstFreeFrom(int64_t k) const {
+    if (k >= m_nbBlocks) return -1;
+    size_t w = static_cast<size_t>(k / 64);
+    uint64_t free = ~m_taken[w] & (~uint64_t{0} << (k % 64));
+    if (free != 0) return static_cast<int64_t>(w * 64) + std::countr_zero(free);
+    // The next word with a free block, from the table of full words.
+    size_t next = w + 1;
+    for (size_t s = next / 64; s < m_fullWords.size(); s++) {
+        uint64_t open = ~m_fullWords[s];
+        if (s == next / 64) open &= ~uint64_t{0} << (next % 64);
+        if (open == 0) continue;
+        size_t found = s * 64 + static_cast<size_t>(std::countr_zero(open));
+        return static_cast<int64_t>(found * 64) + std::countr_zero(~m_taken[found]);
     }
-    if (found < 0) return;
-    m_bitbuf[static_cast<size_t>(found / 8)] |= static_cast<uint8_t>(1u << (found & 7));
+    return -1;
+}
+
+void CTransMosaic::placeBlock(int32_t picked) {
+    // The picked block when free; otherwise the first free one from the first block of the picked
+    // one's byte to the end, then from the start.
+    int64_t found = picked;
+    if ((m_taken[static_cast<size_t>(picked / 64)] >> (picked % 64) & 1) != 0) {
+        found = firstFreeFrom(picked / 8 * 8);
+        if (found < 0) found = firstFreeFrom(0);
+        if (found < 0) return;
+    }
+    size_t w = static_cast<size_t>(found / 64);
+    m_taken[w] |= uint64_t{1} << (found % 64);
+    if (m_taken[w] == ~uint64_t{0}) m_fullWords[w / 64] |= uint64_t{1} << (w % 64);
     int64_t S = m_spotSize;
     copyRegion(source2, (found % m_nbBlockPerLine) * S, (found / m_nbBlockPerLine) * S, S, S);
 }
@@ -116,7 +133,7 @@ void CTransMosaic::stepDraw(int32_t) {
         m_nbBlockPerCol = static_cast<int32_t>((H + m_spotSize - 1) / m_spotSize);
         int64_t n = static_cast<int64_t>(m_nbBlockPerLine) * m_nbBlockPerCol;
         m_nbBlocks = static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX));
-        m_bitbuf.assign(static_cast<size_t>(m_nbBlocks / 8 + 1) + 2, 0);
+        makeTable(m_nbBlocks);
         m_lastNbBlocks = 0;
         m_starting = false;
     }
@@ -147,8 +164,8 @@ void CTransMosaic::stepDraw(int32_t) {
 }
 
 void CTransMosaic::end() {
-    m_bitbuf.clear();
-    m_bitbuf.shrink_to_fit();
+    m_taken = {};
+    m_fullWords = {};
     finish();
 }
 

@@ -2,6 +2,7 @@
 // raster, stretch or zoom whole images, move an image along a spiral, or cross-fade.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "CTrans.h"
@@ -30,9 +31,13 @@ public:
     std::u16string description() const override { return u"Mosaic"; }
     int32_t m_spotPercent = 0;
     int32_t m_spotSize = 1, m_nbBlockPerLine = 0, m_nbBlockPerCol = 0, m_nbBlocks = 0, m_lastNbBlocks = 0;
-    std::vector<uint8_t> m_bitbuf;  // one bit per block
+    std::vector<uint64_t> m_taken;      // one bit per block, set once it is copied
+    std::vector<uint64_t> m_fullWords;  // one bit per word of m_taken, set once all its blocks are
 
 private:
+    void makeTable(int64_t blocks);
+    // The first free block from block k to the last one; -1 when there is none.
+    int64_t firstFreeFrom(int64_t k) const;
     // Marks and copies the first free block from the picked one's byte on, then from the start.
     void placeBlock(int32_t picked);
 };

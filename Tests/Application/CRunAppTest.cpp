@@ -318,4 +318,25 @@ TEST(CExtLoader, ListReading) {
     }
 }
 
+TEST(CExtLoader, ARecordSmallerThanItsFieldsEndsTheList) {
+    ScopedExtMaker array(u"jxarray", CExtMaker{[]() -> CRunExtension* { return nullptr; }, []() -> int16_t { return 1; }});
+    ScopedExtMaker layer(u"Layer", CExtMaker{[]() -> CRunExtension* { return nullptr; }, []() -> int16_t { return 2; }});
+    // The largest count: a record of size 0 was once read again up to it.
+    for (int size : {0, 15, -15}) {
+        SCOPED_TRACE(size);
+        AppDescription d = plainApplication(1, false);
+        d.extensionMaxHandles = 3;
+        d.extensions = std::vector<ExtensionRecord>{{0, u"jxarray", u""}, {1, u"Layer", u"", size}, {2, u"Layer", u""}};
+        d.extensionCount = 32767;
+        LogCapture log;
+        auto app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        ASSERT_NE(app->extLoader, nullptr);
+        EXPECT_NE(app->extLoader->getEntry(32), nullptr);
+        EXPECT_EQ(app->extLoader->getEntry(33), nullptr);
+        EXPECT_EQ(app->extLoader->getEntry(34), nullptr);
+        EXPECT_TRUE(log.contains("Damaged extension list: record 1 is smaller than its fields"));
+    }
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 // deleting them, switching files, and writing them back whole.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "ByteBuffer.h"
@@ -9,6 +13,7 @@
 #include "CRunApp.h"
 #include "Player/PlayerSupport.h"
 #include "StringUtilities.h"
+#include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
 
 namespace {
@@ -385,8 +390,51 @@ TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {
     ini.writePrivateProfileString(u"A", u"k", u"1", u"plain/inside.ini");
     ini.saveIni();
     EXPECT_EQ(readDoc("plain"), "x");
+
+    // A write that fails partway, past the largest file the process may write: the file keeps its
+    // old bytes, not the first of the new ones. In a child, since the limit and the signal are the
+    // process's.
+    const std::string old = "[A]\nk=old\n";
+    writeDoc("partway.ini", old);
+    int status = runInChild([&] {
+        LogCapture childLog;
+        CIni big(&app);
+        for (int i = 0; i < 2000; i++) big.writePrivateProfileString(u"A", utf8ToText("key" + std::to_string(i)), u"value", u"partway.ini");
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        big.saveIni();
+        if (!childLog.contains("INI file write error: ")) return 3;
+        return get(big, u"A", u"key1999", u"partway.ini") == "value" ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << "2: no limit, 3: no error logged, 4: the lines were lost";
+    EXPECT_EQ(readDoc("partway.ini"), old);
     for (const auto& entry : std::filesystem::directory_iterator(tmp.file("docs")))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(Ini, AFileThatCannotBeReadIsNotWrittenOver) {
+    // Only a user without the right to read it cannot: as root, the child takes another user.
+    const std::string secret = "[A]\nk=kept\n";
+    writeDoc("locked.ini", secret);
+    std::filesystem::permissions(tmp.path, std::filesystem::perms::all);
+    std::filesystem::permissions(tmp.file("docs"), std::filesystem::perms::all);
+    std::filesystem::permissions(tmp.file("docs/locked.ini"), std::filesystem::perms::none);
+    int status = runInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        if (access(tmp.file("docs/locked.ini").c_str(), R_OK) == 0) return 3;
+        CIni ini(&app);
+        if (get(ini, u"A", u"k", u"locked.ini") != "dflt") return 4;
+        if (!ini.bUndecodable) return 5;
+        ini.saveIni();
+        ini.deleteItem(u"A", u"k", u"locked.ini");  // nothing to delete: no change
+        get(ini, u"A", u"k", u"other.ini");          // a switch writes the current file back
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "2: no other user, 3: still readable, 4: a value read, 5: not kept";
+    EXPECT_EQ(std::filesystem::status(tmp.file("docs/locked.ini")).permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions(tmp.file("docs/locked.ini"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(readDoc("locked.ini"), secret);
 }
 
 TEST_F(Ini, NamesStayInsideTheGameFolders) {

@@ -22,6 +22,13 @@ std::unique_ptr<CMoveDefList> load(const std::vector<MovementDefinition>& defs, 
     return list;
 }
 
+// The path data with its step count replaced.
+Bytes withStepCount(Bytes data, int16_t count) {
+    data[0] = static_cast<uint8_t>(count & 0xFF);
+    data[1] = static_cast<uint8_t>((count >> 8) & 0xFF);
+    return data;
+}
+
 template <typename T>
 const T* as(const CMoveDefList& list, int i) {
     return dynamic_cast<const T*>(list.moveList[i].get());
@@ -139,17 +146,20 @@ TEST(CMoveDefList, PathStepsFollowTheirSizeByte) {
 }
 
 TEST(CMoveDefList, PathStepsReadNothingOutsideTheirBlock) {
-    // A size byte of 0 reads the same step again; a name that runs past the block's end is cut there.
+    // A step whose size is exactly its fixed fields is kept, its name read past them; a name that
+    // runs past the block's end is cut there.
     for (bool unicode : {false, true}) {
         SCOPED_TRACE(unicode);
-        std::vector<PathStepData> again = {{.speed = 7, .length = 0, .pause = 3, .name = u"n", .size = 0},
-                                           {.speed = 9, .length = 4}};
-        auto list = load({{.kind = 5, .kindData = pathMovementData(0, 100, 1, 0, 0, again, unicode)}}, unicode);
+        std::vector<PathStepData> tight = {{.speed = 9, .length = 4},
+                                           {.speed = 7, .length = 0, .pause = 3, .name = u"n", .size = 16}};
+        auto list = load({{.kind = 5, .kindData = pathMovementData(0, 100, 1, 0, 0, tight, unicode)}}, unicode);
         ASSERT_TRUE(list);
         const auto* path = as<CMoveDefPath>(*list, 0);
         ASSERT_EQ(path->steps.size(), 2u);
         EXPECT_EQ(path->steps[1]->mdSpeed, 7);
         EXPECT_EQ(path->steps[1]->mdPause, 3);
+        ASSERT_TRUE(path->steps[1]->mdName);
+        EXPECT_EQ(*path->steps[1]->mdName, u"n");
 
         // The block's length stops 2 characters into the name "abcdef" of its only step.
         const int unit = unicode ? 2 : 1;
@@ -184,6 +194,11 @@ TEST(CMoveDefList, BlocksShorterThanTheirKindAreRefused) {
         {{.kind = 5, .kindData = pathMovementData(0, 0, 0, 0, 0, twoSteps, false), .length = 12 + 10 + 16},
          "path movement step"},
         {{.kind = 5, .kindData = words({-1, 0, 0, 0, 0})}, "negative step count"},
+        {{.kind = 5, .kindData = pathMovementData(0, 0, 0, 0, 0, {{.name = u"a"}, {.name = u"b", .size = 15}}, false)},
+         "path movement step smaller than its fields"},
+        // A step of size 0 under the largest count, which once read the same step 32767 times.
+        {{.kind = 5, .kindData = withStepCount(pathMovementData(0, 0, 0, 0, 0, {{.name = u"a", .size = 0}}, false), 32767)},
+         "path movement step smaller than its fields"},
     };
     for (const Case& c : cases) {
         LogCapture log;

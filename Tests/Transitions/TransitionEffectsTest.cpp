@@ -189,6 +189,47 @@ TEST(EffectSteps, MosaicShowsEachBlockOnce) {
     EXPECT_EQ(blocks.size(), 100u);
 }
 
+// The blocks of a mosaic in the order the rule picks them: the picked block when free, otherwise
+// the first free one from the first block of the picked one's byte to the end, then from the start.
+std::vector<std::pair<int64_t, int64_t>> mosaicRule(CRun& run, int64_t W, int64_t H, int64_t S) {
+    const int64_t columns = (W + S - 1) / S, rows = (H + S - 1) / S, n = columns * rows;
+    std::vector<bool> taken(static_cast<size_t>(n));
+    std::vector<std::pair<int64_t, int64_t>> order;
+    for (int64_t i = 0; i < n; i++) {
+        int64_t x = run.random(static_cast<uint32_t>(columns)), y = run.random(static_cast<uint32_t>(rows));
+        int64_t from = (x + y * columns) / 8 * 8, k = x + y * columns;
+        for (int64_t step = 0; taken[static_cast<size_t>(k)]; step++) k = (from + step) % n;
+        taken[static_cast<size_t>(k)] = true;
+        order.emplace_back(k % columns * S, k / columns * S);
+    }
+    return order;
+}
+
+TEST(EffectSteps, MosaicPicksTheBlocksOfItsRule) {
+    struct Case {
+        int32_t width, height, percent, blockSize;
+    } cases[] = {{64, 48, 0, 1}, {200, 120, 5, 8}, {333, 77, 0, 1}, {320, 240, 0, 1}, {97, 61, 4, 2}};
+    for (const Case& c : cases) {
+        for (uint16_t seed : {0, 1, 4321, 65535}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " seed " << seed);
+            TransitionRig rig(c.width, c.height);
+            ASSERT_NE(rig.make("MOSA", {c.percent}), nullptr);
+            rig.app->run->rh3Graine = seed;
+            std::vector<std::pair<int64_t, int64_t>> shown;
+            for (int k = 0; k <= 60; k++)  // 60 steps a second up to the end: every block is shown
+                for (const RecordedDraw& d : rig.stepAt(1000.0 * k / 60))
+                    if (d.target == rig.startFramebuffer) {
+                        ASSERT_EQ(d.w, c.blockSize);
+                        shown.emplace_back(d.x, d.y);
+                    }
+            rig.app->run->rh3Graine = seed;
+            std::vector<std::pair<int64_t, int64_t>> expected = mosaicRule(*rig.app->run, c.width, c.height, c.blockSize);
+            ASSERT_EQ(shown.size(), expected.size());
+            EXPECT_TRUE(shown == expected);
+        }
+    }
+}
+
 TEST(EffectSteps, MosaicOfBlocksAsLargeAsTheImageShowsTheEndImage) {
     TransitionRig rig;
     ASSERT_NE(rig.make("MOSA", {150}), nullptr);

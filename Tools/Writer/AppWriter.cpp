@@ -48,9 +48,10 @@ void writeGlobalStrings(DataWriter& w, const std::vector<std::u16string>& string
     w.endChunk(mark);
 }
 
-void writeExtensionList(DataWriter& w, int maxHandles, const std::vector<ExtensionRecord>& records) {
+void writeExtensionList(DataWriter& w, int maxHandles, const std::vector<ExtensionRecord>& records,
+                        std::optional<int> count) {
     size_t mark = w.beginChunk(0x2234);
-    w.i16(static_cast<int>(records.size())).i16(maxHandles);
+    w.i16(count ? *count : static_cast<int>(records.size())).i16(maxHandles);
     for (const auto& r : records) {
         size_t start = w.size();
         w.i16(0).i16(r.handle).zeros(12).string(r.name).string(r.subType).zeros(static_cast<size_t>(r.padding));
@@ -107,7 +108,7 @@ std::vector<uint8_t> writeApplication(const AppDescription& app) {
     if (app.frameHandles) writeFrameHandles(w, *app.frameHandles);
     if (!app.globalValues.empty()) writeGlobalValues(w, app.globalValues);
     if (!app.globalStrings.empty()) writeGlobalStrings(w, app.globalStrings);
-    if (app.extensions) writeExtensionList(w, app.extensionMaxHandles, *app.extensions);
+    if (app.extensions) writeExtensionList(w, app.extensionMaxHandles, *app.extensions, app.extensionCount);
     if (!app.embedded.empty()) writeEmbeddedFiles(w, app.embedded);
     if (!app.objectInfos.empty()) w.chunk(0x2229, app.objectInfos);
     for (const auto& f : app.frames) writeFrame(w, f);

@@ -60,7 +60,9 @@ void writeStringChunk(DataWriter& w, int id, std::u16string_view text);
 void writeFrameHandles(DataWriter& w, const std::vector<int>& indexes);
 void writeGlobalValues(DataWriter& w, const std::vector<int32_t>& values);
 void writeGlobalStrings(DataWriter& w, const std::vector<std::u16string>& strings);
-void writeExtensionList(DataWriter& w, int maxHandles, const std::vector<ExtensionRecord>& records);
+// `count` is the list's record count when it must differ from the records written.
+void writeExtensionList(DataWriter& w, int maxHandles, const std::vector<ExtensionRecord>& records,
+                        std::optional<int> count = std::nullopt);
 void writeEmbeddedFiles(DataWriter& w, const std::vector<EmbeddedFileRecord>& files);
 void writeFrame(DataWriter& w, const FrameDescription& frame);
 
@@ -90,6 +92,7 @@ struct AppDescription {
     std::vector<std::u16string> globalStrings;
     std::optional<std::vector<ExtensionRecord>> extensions;
     int extensionMaxHandles = 0;
+    std::optional<int> extensionCount;  // the list's record count when it must differ from its records
     std::vector<EmbeddedFileRecord> embedded;
     std::optional<int32_t> header2Options;
     int orientation = 0, viewMode = 0;
