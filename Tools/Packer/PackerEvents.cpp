@@ -289,14 +289,11 @@ bool readExtensionParam(const json& p, bool unicode, EventParam& out, bool& hand
         return true;
     }
     if (p.contains("extensionData")) {
-        const json& v = p["extensionData"];
-        std::string hex = v.is_string() ? v.get<std::string>() : std::string("?");
-        if (p.size() != 1 || hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        std::vector<uint8_t> bytes;
+        if (p.size() != 1 || !readHexBytes(p["extensionData"], bytes))
             return error = "extensionData is a string of hexadecimal byte pairs", false;
         // The length before the bytes counts itself and the 4 bytes after it, in 16 bits.
-        if (hex.size() / 2 > 4000) return error = "extensionData holds at most 4000 bytes", false;
-        std::vector<uint8_t> bytes;
-        for (size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        if (bytes.size() > 4000) return error = "extensionData holds at most 4000 bytes", false;
         out = eventparam::extensionData(PARAM_EXTENSION_DATA, bytes);
         return true;
     }

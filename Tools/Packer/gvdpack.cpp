@@ -23,7 +23,8 @@
 // are synthesised into the sound bank; a condition or action with "object": "sound" is one of the
 // sound object's, and {"sound": HANDLE, "flags"} is its sound parameter (which the frame loads).
 // An object {"type": "extension", "extension": NAME, "version", "private", "flags", "data": hex} is an
-// extension object of that name of the engine's table; the names used make the extension list. A
+// extension object of that name of the engine's table, or, for a kind with a block writer
+// (PackerKinds.h), the kind's named fields in place of "data"; the names used make the extension list. A
 // condition or action with "object": HANDLE of an extension object is one of its own, numbered as
 // the extension numbers them (from 0). With "object": HANDLE of an active it is one of the
 // conditions (-1 to -40) and actions (0 to 67) common to the objects or the active's own actions
@@ -557,14 +558,7 @@ bool readExtensionObject(const json& o, bool unicode, ExtensionUse& use, gvdwrit
     } else {
         for (const auto& [key, value] : o.items())
             if (common.count(key) == 0 && key != "data") return error = "unknown field " + key + " of an extension object", false;
-        std::string hex = o.value("data", std::string());
-        if (!o.contains("data") || o["data"].is_string()) {
-            if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                return error = "data is a string of hexadecimal byte pairs", false;
-        } else {
-            return error = "data is a string of hexadecimal byte pairs", false;
-        }
-        for (size_t i = 0; i < hex.size(); i += 2) data.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        if (o.contains("data") && !readHexBytes(o["data"], data)) return error = "data is a string of hexadecimal byte pairs", false;
     }
     if (data.size() > 0x7FFF'0000) return error = "data is too long", false;
     size_t handle = 0;
