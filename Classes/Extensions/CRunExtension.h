@@ -21,6 +21,7 @@ class CMask;
 class CRenderer;
 class CRun;
 class CValue;
+class DumpSink;
 class ITexture;
 struct CRect;
 
@@ -76,6 +77,10 @@ public:
 
     // The object's name from its definition.
     virtual std::u16string description();
+
+    // The kind's own state for the player's dump, added beside the fields every object has; the
+    // base adds none.
+    virtual void dumpFields(DumpSink& sink) {}
 
     CExtension* ho = nullptr;  // the host (not owned)
     CRun* rh = nullptr;        // the host's run header (not owned)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CRunApp.h"
@@ -31,6 +33,24 @@ constexpr int PARAM_EXPRESSION = 22, PARAM_STRING_EXPRESSION = 45, PARAM_GLOBAL_
 // Condition counts of object types -7 to 9, as the dispatch tables of these types hold them.
 constexpr std::array<int, 17> CONDITION_COUNTS = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
 
+constexpr int KEYBOARD = -6;           // the keyboard-and-mouse object's type
+constexpr int EXTENSION_TYPES = 32;     // object types of the extension objects from here
+
+// The expressions common to the objects, by name: their numbers and arguments.
+struct CommonExpression {
+    const char* name;
+    int number, arguments;
+};
+constexpr CommonExpression COMMON_EXPRESSIONS[] = {
+    {"y", 1, 0},          {"animationFrame", 2, 0}, {"speed", 3, 0},        {"acceleration", 4, 0},
+    {"deceleration", 5, 0}, {"direction", 6, 0},    {"left", 7, 0},         {"right", 8, 0},
+    {"top", 9, 0},        {"bottom", 10, 0},        {"x", 11, 0},           {"fixedValue", 12, 0},
+    {"flag", 13, 1},      {"animation", 14, 0},     {"count", 15, 0},       {"semiTransparency", 17, 0},
+    {"movement", 18, 0},  {"fontName", 20, 0},      {"fontSize", 21, 0},    {"textColour", 22, 0},
+    {"layer", 23, 0},     {"gravity", 24, 0},       {"actionX", 25, 0},     {"actionY", 26, 0},
+    {"alpha", 27, 0},     {"colourCoefficient", 28, 0}, {"alterableValueOf", 30, 1}, {"alterableStringOf", 31, 1},
+};
+
 // Arguments of the system functions by number; -1: no such function, -2: write it another way.
 int functionArguments(int number) {
     switch (number) {
@@ -50,8 +70,8 @@ int functionArguments(int number) {
 // function that takes arguments followed by them, separated by ",", and closed by ")".
 class ExpressionReader {
 public:
-    ExpressionReader(const json& tokens, ExpressionWriter& out, std::string& error)
-        : tokens_(tokens), out_(out), error_(error) {}
+    ExpressionReader(const json& tokens, const ExtensionUse& use, ExpressionWriter& out, std::string& error)
+        : tokens_(tokens), use_(use), out_(out), error_(error) {}
 
     bool read() {
         if (!tokens_.is_array() || tokens_.empty()) return error_ = "an expression is a non-empty array of tokens", false;
@@ -122,17 +142,11 @@ private:
             if (n == -2) return fail("function " + std::to_string(number) + " is written as a constant, \"(\" or a numbered global's function 2 or 49");
             if (n < 0) return fail("no system function " + std::to_string(number));
             out_.function(SYSTEM, static_cast<int>(number));
-            for (int a = 0; a < n; a++) {
-                if (a > 0) {
-                    if (!isWord(",")) return fail("function " + std::to_string(number) + " takes " + std::to_string(n) + " arguments");
-                    out_.separator();
-                    at_++;
-                }
-                if (!expression(depth + 1)) return false;
-            }
-            return n == 0 || closing("a function's argument list");
+            return arguments("function " + std::to_string(number), n, depth);
         }
         if (t->is_object() && t->contains("players")) return playersOperand(*t);
+        if (t->is_object() && t->contains("pointer")) return pointerOperand(*t);
+        if (t->is_object() && t->contains("object")) return objectOperand(*t, depth);
         if (t->is_object() && t->size() == 1 && t->contains("objects") && (*t)["objects"] == 0) {
             out_.function(CREATE_OBJECTS, 0);
             return true;
@@ -148,6 +162,69 @@ private:
         return fail("unexpected " + t->dump() + " where an operand is expected");
     }
 
+    // The n arguments of a function or an object's expression, separated by "," and closed by ")".
+    bool arguments(const std::string& what, int n, int depth) {
+        for (int a = 0; a < n; a++) {
+            if (a > 0) {
+                if (!isWord(",")) return fail(what + " takes " + std::to_string(n) + " arguments");
+                out_.separator();
+                at_++;
+            }
+            if (!expression(depth + 1)) return false;
+        }
+        return n == 0 || closing((what + "'s argument list").c_str());
+    }
+
+    // The pointer's position, the keyboard-and-mouse object's expressions: {"pointer": "x" or "y"}.
+    bool pointerOperand(const json& t) {
+        if (t.size() != 1 || (t["pointer"] != "x" && t["pointer"] != "y"))
+            return fail("a pointer expression is {\"pointer\": \"x\"} or {\"pointer\": \"y\"}");
+        out_.function(KEYBOARD, t["pointer"] == "x" ? 0 : 1);
+        return true;
+    }
+
+    // An object's expression, on the current object of its type: {"object": HANDLE, ...} with
+    // "common": the name of one common to the objects, "alterableValue": 0 to 25 or
+    // "alterableString": 0 to 9, or, of an extension object, "expression": its own number (from
+    // 0) and "arguments": how many follow it.
+    bool objectOperand(const json& t, int depth) {
+        long long oi = -1;
+        int type = wholeIn(t["object"], 0, 0x7FFF, oi) ? use_.typeOf(static_cast<int>(oi)) : -1;
+        if (type < 0) return fail("object " + t["object"].dump() + " is not an object that events name");
+        std::string what = "the expression of object " + std::to_string(oi);
+        auto only = [&](std::initializer_list<const char*> keys) {
+            for (const auto& item : t.items())
+                if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return item.key() == k; }) == keys.end())
+                    return fail("unknown field " + item.key() + " of " + what), false;
+            return true;
+        };
+        long long n = 0;
+        if (t.contains("expression")) {
+            if (!only({"object", "expression", "arguments"})) return false;
+            if (type < EXTENSION_TYPES) return fail(what + ": only an extension object has expressions of its own");
+            long long arguments = 0;
+            if (!wholeIn(t["expression"], 0, 0x7FFF - 80, n)) return fail(what + ": an extension's own expressions go from 0 to " + std::to_string(0x7FFF - 80));
+            if (t.contains("arguments") && !wholeIn(t["arguments"], 0, 16, arguments)) return fail(what + ": arguments go from 0 to 16");
+            out_.object(type, 80 + static_cast<int>(n), static_cast<int>(oi));
+            return this->arguments("extension expression " + std::to_string(n), static_cast<int>(arguments), depth);
+        }
+        for (const auto& [key, number, last] : {std::tuple{"alterableValue", 16, 25}, std::tuple{"alterableString", 19, 9}}) {
+            if (!t.contains(key)) continue;
+            if (!only({"object", key})) return false;
+            if (!wholeIn(t[key], 0, last, n)) return fail(what + ": " + key + " goes from 0 to " + std::to_string(last));
+            out_.objectNumbered(type, number, static_cast<int>(oi), static_cast<int>(n));
+            return true;
+        }
+        if (!t.contains("common") || !only({"object", "common"}))
+            return fail(what + " is {\"object\", \"common\"}, {\"object\", \"alterableValue\"}, {\"object\", \"alterableString\"} or an extension's {\"object\", \"expression\", \"arguments\"}");
+        const CommonExpression* e = nullptr;
+        for (const CommonExpression& c : COMMON_EXPRESSIONS)
+            if (t["common"] == c.name) e = &c;
+        if (e == nullptr) return fail("no common expression " + t["common"].dump());
+        out_.object(type, e->number, static_cast<int>(oi));
+        return this->arguments(std::string("common expression ") + e->name, e->arguments, depth);
+    }
+
     // A player's score (0), lives (1) or name (4): {"players": n, "player": 1 to 4}.
     bool playersOperand(const json& t) {
         long long n = -1, player = 0;
@@ -159,6 +236,7 @@ private:
     }
 
     const json& tokens_;
+    const ExtensionUse& use_;
     ExpressionWriter& out_;
     std::string& error_;
     size_t at_ = 0;
@@ -186,7 +264,52 @@ bool readSoundParam(const json& p, EventParam& out, std::string& error) {
 
 constexpr const char* PARAMETER_KINDS =
     "a parameter is one of time, every, global, sound, click, zone, keyMask, colour, position, shoot, create, object, alterableValue, "
-    "border, expression, stringExpression or globalExpression";
+    "border, animation, newDirection, fileName, fileName8, extensionData, expression, stringExpression or globalExpression";
+
+// The code of an extension-data parameter: one the event engine gives no meaning of its own, read
+// by the extensions' parameter readers whatever its code.
+constexpr int PARAM_EXTENSION_DATA = 55;
+
+// The parameters that extension conditions and actions read: a file name in the application's
+// encoding (code 40) or in Windows-1252 (code 63), the extension's own bytes in hexadecimal, an
+// animation number (code 10) and a direction (code 29). False with the error when `p` is one of
+// them and cannot be written; `handled` tells whether it was one.
+bool readExtensionParam(const json& p, bool unicode, EventParam& out, bool& handled, std::string& error) {
+    handled = true;
+    long long n = 0;
+    if (p.contains("fileName") || p.contains("fileName8")) {
+        bool eightBit = p.contains("fileName8");
+        const json& v = p[eightBit ? "fileName8" : "fileName"];
+        if (p.size() != 1 || !v.is_string()) return error = "a file name parameter is {\"fileName\": TEXT} or {\"fileName8\": TEXT}", false;
+        std::u16string name = utf8ToText(v.get<std::string>());
+        if (name.size() > 4000) return error = "a file name has at most 4000 characters", false;
+        if ((eightBit || !unicode) && !encodeWindows1252(name))
+            return error = "the 8-bit file name " + v.dump() + " holds a character that Windows-1252 lacks", false;
+        out = eightBit ? eventparam::filename8(name) : eventparam::filename(name, unicode);
+        return true;
+    }
+    if (p.contains("extensionData")) {
+        std::vector<uint8_t> bytes;
+        if (p.size() != 1 || !readHexBytes(p["extensionData"], bytes))
+            return error = "extensionData is a string of hexadecimal byte pairs", false;
+        // The length before the bytes counts itself and the 4 bytes after it, in 16 bits.
+        if (bytes.size() > 4000) return error = "extensionData holds at most 4000 bytes", false;
+        out = eventparam::extensionData(PARAM_EXTENSION_DATA, bytes);
+        return true;
+    }
+    if (p.contains("animation")) {
+        if (p.size() != 1 || !wholeIn(p["animation"], 0, 0x7FFF, n)) return error = "animation is an animation number from 0 to 32767", false;
+        out = eventparam::animation(static_cast<int>(n));
+        return true;
+    }
+    if (p.contains("newDirection")) {
+        if (p.size() != 1 || !wholeIn(p["newDirection"], 0, 31, n)) return error = "newDirection is a direction from 0 to 31", false;
+        out = eventparam::newDirection(static_cast<int>(n));
+        return true;
+    }
+    handled = false;
+    return true;
+}
 
 // A position {"position": {...}}, or a creation {"create": {..., "object": handle}}: "parent" (an
 // object handle; left out, a place in the frame), "x", "y", "flags" (1 along the parent's direction,
@@ -251,7 +374,7 @@ bool readShootParam(const json& p, int shooter, EventParam& out, std::string& er
     return true;
 }
 
-bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::string& error) {
+bool readParam(const json& p, bool unicode, const ExtensionUse& use, int owner, EventParam& out, std::string& error) {
     if (!p.is_object() || p.size() == 0) return error = "each parameter must be a JSON object", false;
     static const std::pair<const char*, int> expressions[] = {
         {"expression", PARAM_EXPRESSION},
@@ -263,10 +386,13 @@ bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::str
         int comparison = comparisonCode(p, error);
         if (comparison < 0) return false;
         ExpressionWriter exp(unicode);
-        if (!ExpressionReader(p[key], exp, error).read()) return false;
+        if (!ExpressionReader(p[key], use, exp, error).read()) return false;
         out = eventparam::expression(code, comparison, exp);
         return true;
     }
+    bool handled = false;
+    if (!readExtensionParam(p, unicode, out, handled, error)) return false;
+    if (handled) return true;
     long long n = 0;
     if (p.contains("sound")) return readSoundParam(p, out, error);
     if (p.contains("position") || p.contains("create")) return readPositionParam(p, out, error);
@@ -333,11 +459,11 @@ bool readParam(const json& p, bool unicode, int owner, EventParam& out, std::str
     return error = PARAMETER_KINDS, false;
 }
 
-bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error);
+bool readParams(const json& r, bool unicode, const ExtensionUse& use, EventRecord& out, std::string& error);
 
 // A record of the create-objects object (conditions -1 to -23 but not -9 and -10, action 0) or of
 // the players object (conditions -2 to -6, actions 0 to 7 and 10), whose "player" goes from 1 to 4.
-bool readSystemObjectRecord(const json& r, bool condition, bool unicode, EventRecord& out, std::string& error) {
+bool readSystemObjectRecord(const json& r, bool condition, bool unicode, const ExtensionUse& use, EventRecord& out, std::string& error) {
     bool create = r["object"] == "create";
     long long number = r["number"].get<long long>();
     bool known = create ? (condition ? number >= -23 && number <= -1 && number != -9 && number != -10 : number == 0)
@@ -353,7 +479,7 @@ bool readSystemObjectRecord(const json& r, bool condition, bool unicode, EventRe
     int type = create ? CREATE_OBJECTS : PLAYERS;
     int oi = create ? -1 : static_cast<int>(player - 1);
     out = condition ? ::condition(type, static_cast<int>(number), oi) : action(type, static_cast<int>(number), oi);
-    return readParams(r, unicode, out, error);
+    return readParams(r, unicode, use, out, error);
 }
 
 bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse& use, EventRecord& out,
@@ -366,7 +492,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
     long long number = r["number"].get<long long>();
     if (r.contains("object") && (r["object"] == "create" || r["object"] == "players"))
-        return readSystemObjectRecord(r, condition, unicode, out, error);
+        return readSystemObjectRecord(r, condition, unicode, use, out, error);
     if (r.contains("player")) return error = "only the players object's records name a player", false;
     if (r.contains("object") && r["object"].is_number_integer()) {
         // An extension object's own condition or action, in the extension's numbers from 0.
@@ -400,7 +526,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
             }
             out = condition ? ::condition(type, static_cast<int>(number), static_cast<int>(oi))
                             : action(type, static_cast<int>(number), static_cast<int>(oi));
-            return readParams(r, unicode, out, error);
+            return readParams(r, unicode, use, out, error);
         }
         if (type <= gvdwriter::objtype::subApplication)
             return error = "object " + std::to_string(oi) + " is not an active, a text, a question, a counter or an extension object", false;
@@ -408,7 +534,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
             return error = "an extension's own numbers go from 0 to " + std::to_string(0x7FFF - 81), false;
         int n = static_cast<int>(number);
         out = condition ? ::condition(type, -(81 + n), static_cast<int>(oi)) : action(type, 80 + n, static_cast<int>(oi));
-        return readParams(r, unicode, out, error);
+        return readParams(r, unicode, use, out, error);
     }
     if (r.contains("object")) {
         // The system objects by name: type, last condition, last action.
@@ -428,7 +554,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
                            " (conditions -1 to -" + std::to_string(o->conditions) + ", actions 0 to " +
                            std::to_string(o->actions) + ")", false;
         out = condition ? ::condition(o->type, static_cast<int>(number)) : action(o->type, static_cast<int>(number));
-        return readParams(r, unicode, out, error);
+        return readParams(r, unicode, use, out, error);
     }
     // Groups need group parameters, which the packer does not write.
     if (condition && (number < -26 || number > -1 || number == -10 || number == -11 || number == -12))
@@ -436,15 +562,15 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
     if (!condition && (number < 0 || number > 26 || number == 6 || number == 7))
         return error = "no system action " + std::to_string(number) + " the packer writes (0 to 26 but not the group actions 6 and 7)", false;
     out = condition ? ::condition(SYSTEM, static_cast<int>(number)) : action(SYSTEM, static_cast<int>(number));
-    return readParams(r, unicode, out, error);
+    return readParams(r, unicode, use, out, error);
 }
 
-bool readParams(const json& r, bool unicode, EventRecord& out, std::string& error) {
+bool readParams(const json& r, bool unicode, const ExtensionUse& use, EventRecord& out, std::string& error) {
     const json params = r.value("params", json::array());
     if (!params.is_array()) return error = "params must be an array", false;
     for (const json& p : params) {
         EventParam param;
-        if (!readParam(p, unicode, out.type == gvdwriter::objtype::active ? out.oi : -1, param, error)) return false;
+        if (!readParam(p, unicode, use, out.type == gvdwriter::objtype::active ? out.oi : -1, param, error)) return false;
         out.params.push_back(std::move(param));
     }
     if (out.params.size() > 255) return error = "a condition or action has at most 255 parameters", false;
@@ -490,13 +616,19 @@ bool readEvent(const json& e, bool unicode, const ExtensionUse& use, EventProgra
 
 bool readEvents(const json& f, const AppDescription& app, const ExtensionUse& use, FrameDescription& frame,
                 std::string& error) {
-    if (!f.contains("events")) return true;
-    if (!f["events"].is_array()) return error = "events must be an array", false;
-    if (f["events"].empty()) return true;
+    // The program's header holds the frame's maximum object count (500 unless given; the engine
+    // counts fewer than 300 as 300).
+    long long maxObjects = 500;
+    if (f.contains("maxObjects") && !wholeIn(f["maxObjects"], 1, INT16_MAX, maxObjects))
+        return error = "maxObjects of a frame goes from 1 to 32767", false;
+    if (f.contains("events") && !f["events"].is_array()) return error = "events must be an array", false;
+    const json events = f.value("events", json::array());
+    if (events.empty() && !f.contains("maxObjects")) return true;
     EventProgramWriter program(app.unicode);
+    program.maxObjects = static_cast<int>(maxObjects);
     std::copy(CONDITION_COUNTS.begin(), CONDITION_COUNTS.end(), program.nConditions.begin());
     int n = 1;
-    for (const json& e : f["events"]) {
+    for (const json& e : events) {
         if (!readEvent(e, app.unicode, use, program, error)) return error = "event " + std::to_string(n) + ": " + error, false;
         n++;
     }

@@ -76,4 +76,14 @@ inline bool readText(const json& j, const char* key, std::u16string& out, std::s
     return true;
 }
 
+// Bytes given as a string of hexadecimal byte pairs; false when `v` is not one.
+inline bool readHexBytes(const json& v, std::vector<uint8_t>& out) {
+    if (!v.is_string()) return false;
+    const std::string& hex = v.get_ref<const std::string&>();
+    if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
 }  // namespace packer

@@ -23,7 +23,8 @@
 // are synthesised into the sound bank; a condition or action with "object": "sound" is one of the
 // sound object's, and {"sound": HANDLE, "flags"} is its sound parameter (which the frame loads).
 // An object {"type": "extension", "extension": NAME, "version", "private", "flags", "data": hex} is an
-// extension object of that name of the engine's table; the names used make the extension list. A
+// extension object of that name of the engine's table, or, for a kind with a block writer
+// (PackerKinds.h), the kind's named fields in place of "data"; the names used make the extension list. A
 // condition or action with "object": HANDLE of an extension object is one of its own, numbered as
 // the extension numbers them (from 0). With "object": HANDLE of an active it is one of the
 // conditions (-1 to -40) and actions (0 to 67) common to the objects or the active's own actions
@@ -37,10 +38,12 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "PackerEvents.h"
+#include "PackerKinds.h"
 #include "PackerMovements.h"
 #include "PackerSupport.h"
 #include "AppWriter.h"
@@ -530,17 +533,13 @@ bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer,
     return true;
 }
 
-// The object infos: quick backdrops, backdrops, texts, counters, scores and lives, whose handles go
-// into `handles`, and actives, whose handles go into `actives`.
 // An extension object: {"handle", "name", "type": "extension", "extension": a name of the engine's
-// table, "version", "private", "flags" (the definition's object flags), "data": its data block in
-// hexadecimal}.
-bool readExtensionObject(const json& o, ExtensionUse& use, gvdwriter::ObjectInfo& info, std::string& error) {
+// table, "version", "private", "flags" (the definition's object flags)} and its data block: the
+// kind's named fields when the kind has a block writer (PackerKinds.h), else (or given instead)
+// "data", the block in hexadecimal.
+bool readExtensionObject(const json& o, bool unicode, ExtensionUse& use, gvdwriter::ObjectInfo& info, std::string& error) {
     using namespace gvdwriter;
-    for (const auto& [key, value] : o.items())
-        if (key != "handle" && key != "name" && key != "type" && key != "extension" && key != "version" &&
-            key != "private" && key != "flags" && key != "data")
-            return error = "unknown field " + key + " of an extension object", false;
+    static const std::set<std::string> common = {"handle", "name", "type", "extension", "version", "private", "flags"};
     std::u16string name, extension;
     int32_t version = 0, privateValue = 0, flags = 0;
     if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
@@ -551,15 +550,16 @@ bool readExtensionObject(const json& o, ExtensionUse& use, gvdwriter::ObjectInfo
     bool known = false;
     for (const char16_t* row : CExtLoad::names) known = known || equalsCaseInsensitive(extension, row);
     if (!known) return error = "extension " + textToUtf8(extension) + " is not one the engine knows", false;
-    std::string hex = o.value("data", std::string());
-    if (!o.contains("data") || o["data"].is_string()) {
-        if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return error = "data is a string of hexadecimal byte pairs", false;
-    } else {
-        return error = "data is a string of hexadecimal byte pairs", false;
-    }
     Bytes data;
-    for (size_t i = 0; i < hex.size(); i += 2) data.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    KindWriter kind = findKindWriter(extension);
+    if (kind != nullptr && !o.contains("data")) {
+        std::string where = "extension object " + std::to_string(info.handle) + " (" + textToUtf8(extension) + ")";
+        if (!writeKindBlock(kind, o, where, unicode, common, data, error)) return false;
+    } else {
+        for (const auto& [key, value] : o.items())
+            if (common.count(key) == 0 && key != "data") return error = "unknown field " + key + " of an extension object", false;
+        if (o.contains("data") && !readHexBytes(o["data"], data)) return error = "data is a string of hexadecimal byte pairs", false;
+    }
     if (data.size() > 0x7FFF'0000) return error = "data is too long", false;
     size_t handle = 0;
     while (handle < use.names.size() && !equalsCaseInsensitive(use.names[handle], extension)) handle++;
@@ -576,6 +576,8 @@ bool readExtensionObject(const json& o, ExtensionUse& use, gvdwriter::ObjectInfo
     return true;
 }
 
+// The object infos: quick backdrops, backdrops, texts, counters, scores and lives, whose handles go
+// into `handles`, and actives, whose handles go into `actives`.
 bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescription& app, std::vector<int>& handles,
                  std::vector<int>& actives, ExtensionUse& use, std::string& error) {
     using namespace gvdwriter;
@@ -598,7 +600,7 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
         }
         if (type == "extension") {
             ObjectInfo info;
-            if (!readExtensionObject(o, use, info, error)) return false;
+            if (!readExtensionObject(o, app.unicode, use, info, error)) return false;
             if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
                 std::find(actives.begin(), actives.end(), info.handle) != actives.end())
                 return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
@@ -825,6 +827,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
+    if (!kindsRegisteredTwice().empty()) return fail("two block writers for the kind " + textToUtf8(kindsRegisteredTwice().front())), 2;
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) return fail(std::string("cannot open ") + argv[1]), 1;
     std::stringstream text;
