@@ -2,12 +2,39 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
 
 // The mouse is touch 0; fingers follow from 1.
 constexpr int64_t kMouseTouch = 0;
+
+// The edit key of a key symbol; the clipboard's keys are the letters with Ctrl held.
+bool editKey(SDL_Keycode sym, bool ctrl, EditKey& key) {
+    switch (sym) {
+        case SDLK_BACKSPACE: key = EditKey::Backspace; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: key = EditKey::Enter; return true;
+        case SDLK_ESCAPE: key = EditKey::Escape; return true;
+        case SDLK_TAB: key = EditKey::Tab; return true;
+        case SDLK_LEFT: key = EditKey::Left; return true;
+        case SDLK_RIGHT: key = EditKey::Right; return true;
+        case SDLK_UP: key = EditKey::Up; return true;
+        case SDLK_DOWN: key = EditKey::Down; return true;
+        case SDLK_DELETE: key = EditKey::Delete; return true;
+        case SDLK_HOME: key = EditKey::Home; return true;
+        case SDLK_END: key = EditKey::End; return true;
+        case SDLK_PAGEUP: key = EditKey::PageUp; return true;
+        case SDLK_PAGEDOWN: key = EditKey::PageDown; return true;
+        case SDLK_x: key = EditKey::Cut; return ctrl;
+        case SDLK_c: key = EditKey::Copy; return ctrl;
+        case SDLK_v: key = EditKey::Paste; return ctrl;
+        default: return false;
+    }
+}
 
 bool translate(const SDL_Event& e, WindowEvent& out, int width, int height) {
     out = WindowEvent{};
@@ -52,19 +79,34 @@ bool translate(const SDL_Event& e, WindowEvent& out, int width, int height) {
         }
         case SDL_TEXTINPUT:
             out.kind = WindowEventKind::Text;
-            out.text = e.text.text;
+            out.text.assign(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
             return true;
-        case SDL_KEYDOWN:
-            switch (e.key.keysym.sym) {
-                case SDLK_BACKSPACE: out.key = EditKey::Backspace; break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER: out.key = EditKey::Enter; break;
-                case SDLK_ESCAPE: out.key = EditKey::Escape; break;
-                case SDLK_TAB: out.key = EditKey::Tab; break;
-                default: return false;
-            }
+        case SDL_TEXTEDITING:
             out.kind = WindowEventKind::Key;
+            out.key = EditInput::composing(std::string(e.edit.text, strnlen(e.edit.text, sizeof(e.edit.text))),
+                                           e.edit.start, e.edit.length);
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            int32_t x = e.wheel.x, y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                x = x == INT32_MIN ? INT32_MAX : -x;
+                y = y == INT32_MIN ? INT32_MAX : -y;
+            }
+            if (x == 0 && y == 0) return false;
+            out.kind = WindowEventKind::Key;
+            out.key = EditInput::wheel(x, y);
+            return true;
+        }
+        case SDL_KEYDOWN: {
+            uint32_t mods = ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftHeld : 0u) |
+                            ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kCtrlHeld : 0u);
+            EditKey key;
+            if (!editKey(e.key.keysym.sym, (mods & kCtrlHeld) != 0, key)) return false;
+            out.kind = WindowEventKind::Key;
+            out.key = EditInput(key, mods);
+            return true;
+        }
         default: return false;
     }
 }

@@ -191,6 +191,9 @@ void CAlertPresenter::keyPressed(Key key) {
         case Key::Escape:
             if (alert->cancelButtonIndex >= 0) alert->clickButton(alert->cancelButtonIndex);
             return;
+        default:
+            // The controls' keys: an alert has no use for them.
+            return;
     }
 }
 

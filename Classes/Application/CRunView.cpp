@@ -14,11 +14,24 @@
 #include "CRunFrame.h"
 #include "CTrans.h"
 #include "PixelReadback.h"
+#include "StringUtilities.h"
 
 namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kCleanInterval = 15 * kMicrosPerSecond;
+
+// The 16-bit index of character n of the text: 0 below 0, the text's length beyond its end. A
+// surrogate pair is one character.
+int32_t unitIndex(std::u16string_view text, int64_t n) {
+    size_t i = 0;
+    for (int64_t k = 0; k < n && i < text.size(); k++) {
+        bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] <= 0xDFFF;
+        i += pair ? 2 : 1;
+    }
+    return static_cast<int32_t>(i);
+}
 
 }  // namespace
 
@@ -58,6 +71,7 @@ void CRunView::initApplication(CRunApp* app) {
     if (app == nullptr) return;
     app->setView(this);
     app->renderer = renderer.get();
+    if (app->ALPlayer) app->ALPlayer->feedEachTick(&perTick);
     app->startApplication();
 }
 
@@ -212,7 +226,7 @@ void CRunView::queueText(std::u16string text) {
     if (!text.empty()) typedQueue.push_back({std::move(text), platform::EditKey::Enter});
 }
 
-void CRunView::queueKey(platform::EditKey key) { typedQueue.push_back({std::u16string(), key}); }
+void CRunView::queueKey(platform::EditInput key) { typedQueue.push_back({std::u16string(), std::move(key)}); }
 
 void CRunView::replayInput() {
     if (alerts) alerts->setViewSize(static_cast<int32_t>(appRect[2]), static_cast<int32_t>(appRect[3]));
@@ -257,22 +271,67 @@ void CRunView::replayInput() {
     touchesMovedQueue.clear();
     touchesEndedQueue.clear();
     touchesCanceledQueue.clear();
-    // Typed text and keys are the alert's only; the game has no keyboard.
+    // Typed text and keys go to the alert that is up, else to the control that has the focus; the
+    // game itself has no keyboard.
     for (TypedInput& typed : typedQueue) {
-        if (!alerts || !alerts->isModal()) continue;
-        if (typed.text.empty())
-            alerts->keyPressed(typed.key);
-        else
-            alerts->insertText(typed.text);
+        if (alerts && alerts->isModal()) {
+            if (typed.text.empty())
+                alerts->keyPressed(typed.key.key);
+            else
+                alerts->insertText(typed.text);
+            continue;
+        }
+        if (IFocusControl* control = focus.current()) deliverToFocus(*control, typed);
     }
     typedQueue.clear();
 }
 
+void CRunView::deliverToFocus(IFocusControl& control, const TypedInput& typed) {
+    if (!typed.text.empty()) {
+        control.focusText(typed.text);
+        return;
+    }
+    const platform::EditInput& in = typed.key;
+    switch (in.key) {
+        case platform::EditKey::Wheel: control.focusWheel(in.wheelX, in.wheelY); return;
+        case platform::EditKey::Composition: {
+            std::u16string text = utf8ToText(in.composition);
+            int64_t start = std::max(in.cursor, 0);
+            int64_t end = start + std::max(in.selectionLength, 0);
+            int32_t cursor = unitIndex(text, start);
+            control.focusComposition(text, cursor, unitIndex(text, end) - cursor);
+            return;
+        }
+        case platform::EditKey::Paste: {
+            std::u16string text = clipboard != nullptr ? utf8ToText(clipboard->text()) : std::u16string();
+            if (!text.empty()) control.focusText(text);
+            return;
+        }
+        case platform::EditKey::Cut:
+        case platform::EditKey::Copy: {
+            std::u16string selection = control.focusSelection();
+            if (selection.empty() || clipboard == nullptr) return;
+            // A cut removes the text only once the clipboard holds it.
+            if (!clipboard->setText(textToUtf8(selection))) return;
+            if (in.key == platform::EditKey::Cut) control.focusDeleteSelection();
+            return;
+        }
+        default: control.focusKey(in.key, in.modifiers); return;
+    }
+}
+
+void CRunView::updateTextInput() {
+    CAlertView* alert = alerts ? alerts->current() : nullptr;
+    IFocusControl* control = focus.current();
+    platform::setTextInput(alert != nullptr ? !alert->fields.empty() : control != nullptr && control->takesText());
+}
+
 void CRunView::timerEntry() {
+    // The work between ticks (the streams and the queued plays are fed here), whatever the
+    // application's state.
+    perTick.runAll();
     ticks++;
     replayInput();
-    // The streams and the queued plays are fed at every tick, whatever the application's state.
-    if (pRunApp != nullptr && pRunApp->ALPlayer) pRunApp->ALPlayer->update();
     if (!renderer) return;
     prepareDrawing();
     clearFrame();
@@ -282,6 +341,7 @@ void CRunView::timerEntry() {
         pRunApp = nullptr;
     }
     drawJoystick();
+    updateTextInput();
     drawAlert();
     endFrameDrawing();
     present();
@@ -289,7 +349,6 @@ void CRunView::timerEntry() {
 
 void CRunView::drawAlert() {
     CAlertView* alert = alerts ? alerts->current() : nullptr;
-    platform::setTextInput(alert != nullptr && !alert->fields.empty());
     if (alert == nullptr) return;
     int32_t x = renderer->originX, y = renderer->originY;
     renderer->setOriginX(0, 0);

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "CAlertPresenter.h"
+#include "CControlFocus.h"
 #include "CRendererHost.h"
+#include "CTickServices.h"
 #include "CTouch.h"
+#include "Clipboard.h"
 #include "Clock.h"
 #include "GLLayer.h"
 #include "IRunAppHost.h"
@@ -41,9 +44,11 @@ public:
     void touchesCancelled(const CTouchSet& set);
     // A touch of the window, already in run-view points.
     void queueTouch(const CTouch& touch);
-    // Typed text and dialog keys of the window; an alert that is up takes them at the next tick.
+    // Typed text and the keys, wheel steps, clipboard commands and compositions of the window: at the
+    // next tick an alert that is up takes them, else the control that has the focus; with neither
+    // they are dropped.
     void queueText(std::u16string text);
-    void queueKey(platform::EditKey key);
+    void queueKey(platform::EditInput key);
 
     void pauseTimer();
     void resumeTimer();
@@ -79,6 +84,8 @@ public:
     void resetProjection() override;
     void cleanMemory() override;
     IAlertHost* alertHost() override { return alertHostOverride != nullptr ? alertHostOverride : alerts.get(); }
+    CTickServices* tickServices() override { return &perTick; }
+    CControlFocus* controlFocus() override { return &focus; }
     std::unique_ptr<ITexture> createBackingImage() override;
     std::unique_ptr<ITransitionRun> createFade(CRunApp& app, CRunFrame& frame, const CChunkRef& record, bool fadeIn,
                                                ITexture& startImage) override;
@@ -94,9 +101,17 @@ public:
     // The alerts drawn over the game; while one is up it takes the tick's touches, text and keys.
     std::unique_ptr<CAlertPresenter> alerts;
     IAlertHost* alertHostOverride = nullptr;  // a test's scripted host (plain reference)
+    // Run once at the start of every tick, before its input (the OpenAL feed among them).
+    CTickServices perTick;
+    // The control that takes the input no alert takes.
+    CControlFocus focus;
+    // The clipboard of the controls' cut, copy and paste: the system's unless a test set another
+    // (plain reference).
+    platform::SystemClipboard systemClipboard;
+    platform::Clipboard* clipboard = &systemClipboard;
     struct TypedInput {
         std::u16string text;  // empty for a key
-        platform::EditKey key = platform::EditKey::Enter;
+        platform::EditInput key;
     };
     std::vector<TypedInput> typedQueue;
     std::vector<int64_t> alertTouches;  // touches that began while an alert was up
@@ -130,6 +145,11 @@ private:
     void drawJoystick();
     // The tick's touches, text and keys: to the alert that is up, else to the application.
     void replayInput();
+    // Typed input for the control that has the focus.
+    void deliverToFocus(IFocusControl& control, const TypedInput& typed);
+    // Text input is on while an alert with a field is up, or, with no alert, while the control
+    // that has the focus takes text.
+    void updateTextInput();
     // The alert that is up, over everything else.
     void drawAlert();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.

@@ -8,8 +8,10 @@
 
 #include "ITexture.h"
 
+class CControlFocus;
 class CRunApp;
 class CRunFrame;
+class CTickServices;
 class IAlertHost;
 
 // Position and size of a chunk body in the data file, for readers that load it later.
@@ -61,4 +63,7 @@ public:
     virtual void cleanMemory() {}
     // Who shows the engine's alerts over the game; null when nothing can show them.
     virtual IAlertHost* alertHost() { return nullptr; }
+    // The work run once before each tick, and the focus of the controls; null without a view.
+    virtual CTickServices* tickServices() { return nullptr; }
+    virtual CControlFocus* controlFocus() { return nullptr; }
 };

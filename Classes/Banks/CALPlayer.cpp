@@ -247,3 +247,11 @@ void CALPlayer::resumeDevice() {
 void CALPlayer::update() {
     if (mDevice != nullptr && parentPlayer == nullptr) mDevice->update();
 }
+
+void CALPlayer::feedEachTick(CTickServices* services) {
+    if (services == nullptr || parentPlayer != nullptr) {
+        feed.reset();
+        return;
+    }
+    feed = services->add([this] { update(); });
+}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AudioDevice.h"
+#include "CTickServices.h"
 
 class CSound;
 
@@ -54,8 +55,11 @@ public:
     // Whole-device pause and resume, when the application resigns and becomes active.
     void pauseDevice();
     void resumeDevice();
-    // Refills the device's clients once a tick: streams and queued plays (root player).
+    // Refills the device's clients: streams and queued plays (root player).
     void update();
+    // Registers update with the services, run before each tick, for the life of the player; a
+    // sub-application's player plays on its parent's device and registers nothing.
+    void feedEachTick(CTickServices* services);
 
     // Queues further entries of looping plays as the heard ones come off.
     void refill() override;
@@ -84,6 +88,7 @@ private:
     int32_t queueLength(uint32_t buffer) const;
 
     std::unique_ptr<platform::AudioDevice> ownedDevice;
+    CTickServices::Registration feed;
     bool deviceAsked = false;
     // Per slot: the buffer on its source, and the entries of a play in a row still to queue.
     std::array<uint32_t, NSLOTS> slotBuffers{};
