@@ -164,32 +164,6 @@ int32_t CExtension::getEventParam() const {
     return rh != nullptr && rh->rhEvtProg != nullptr ? rh->rhEvtProg->rhCurParam[0] : 0;
 }
 
-CValue* CExtension::getExpParam() {
-    CRun* rh = hoAdRunHeader;
-    if (rh == nullptr) return nullptr;
-    tagEXP token = rh->rh4ExpToken;
-    // Outside the object's own expression there is nothing to read (the cursor may point into an
-    // ended frame's program).
-    if (expToken == nullptr || token.p == nullptr) return rh->getTempValue(0);
-    // The first read starts after the extension's own token, when arguments follow it (the kind
-    // reads, so a subtract token there is a unary minus), each later one after the separator that
-    // ended the one before. Past the last parameter the cursor rests on the token that closes the
-    // arguments: it is not passed, and the read answers 0.
-    if (token.p == expToken ? !argumentsFollow(token.next(), true) : token.expCode() != EXP_VIRGULE)
-        return rh->getTempValue(0);
-    rh->skipExpToken();
-    if (rh->rh4ExpToken.isEnd()) return rh->getTempValue(0);
-    // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
-    // until the expression returns (a stack too full for that stops the evaluation as any too deep
-    // expression does).
-    const int32_t base = rh->rh4PosPile;
-    rh->rh4PosPile = base + expReads;
-    CValue* value = rh->getExpression();
-    rh->rh4PosPile = base;
-    expReads++;
-    return value;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Services
 
