@@ -1,6 +1,14 @@
-#include "Corpora.h"
 #include "EventRecords.h"
-#include "ExtensionFuzzInput.h"
+#include "ExtensionSeeds.h"
+
+namespace extfuzz {
+
+std::map<std::string, std::function<Seeds()>>& seedEntries() {
+    static std::map<std::string, std::function<Seeds()>> entries;
+    return entries;
+}
+
+}  // namespace extfuzz
 
 namespace {
 
@@ -8,9 +16,16 @@ using extfuzz::Input;
 using extfuzz::Param;
 using extfuzz::Record;
 
-// Records of every parameter kind the readers take, short and whole, for the reading kind and the
-// base class, with and without a data block.
-Seeds extensionSeeds() {
+// An expression parameter (code 22) of the comparison code and the program bytes.
+Param expression(std::vector<uint8_t> program, uint8_t comparison = 0) {
+    program.insert(program.begin(), comparison);
+    return {22, std::move(program)};
+}
+
+// Records of every parameter kind the readers take, short and whole, for the reading kind, the base
+// class, a name that makes nothing and a registry key, with and without a data block and around
+// other objects drawn through a run view.
+Seeds hostSeeds() {
     Seeds seeds;
     const std::vector<Param> params = {
         {24, {0xFF, 0, 0, 0}},                       // colour
@@ -21,29 +36,61 @@ Seeds extensionSeeds() {
         {40, {'x', 'y'}},                            // without its end
         {63, {'d', 'e', 0}},                         // 8-bit file name
         {2, {0xB8, 0x0B, 0, 0, 0, 0, 0, 0, 4, 0}},   // time with a comparison code
-        {22, {2, 5, 0, 0, 0}},                       // expression
-        {45, {0, 1}},                                // string expression of an integer
+        expression({0, 5}, 2),                       // the integer 5, compared
+        {45, {0, 2, 3, 7, 4, 11}},                   // string expression of a string
+        expression({1, 10, 5, 0, 3}),                // 2.5 - 3
         {14, {0x05, 0x80}},                          // small value
         {50, {7, 0, 0, 0, 0, 0, 1}},                 // extension data of one byte
         {50, {200, 0, 0, 0, 0, 0, 1, 2}},            // a length past the parameter
         {47, {1, 0, 2, 0, 3, 0, 4, 0}},              // zone
         {1, {0, 0, 1, 0, 32, 0}},                    // object
-        {9, std::vector<uint8_t>(22, 0)},            // a position in the frame
-        {0, {10, 20}},                               // the extension's expression of two arguments
-        {0, {1, 2, 3, 4, 5, 6, 7}},
+        {9, {0xFF, 0xFF, 0, 0, 10, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}},  // in the frame
+        {9, {1, 0, 0, 0, 10, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 0, 0}},   // from the object
+        // The extension's expression 2 of (10, (1 + 2)) plus 5, and its expression 0 of three
+        // arguments (an expression of its own among them) that it does not read.
+        expression({3, 2, 2, 0, 10, 0, 4, 0, 1, 1, 0, 2, 0, 0, 1, 0, 5, 0}),
+        expression({3, 0, 3, 0, 1, 0, 3, 1, 1, 0, 7, 0, 0, 0, 5, 0, 0}),
+        expression({3, 255, 0}),                     // its last own number, no arguments
     };
-    for (uint8_t kind : {0, 1}) {
-        for (uint8_t flags : {0, 1, 2 | 8, 4 | 1}) {
+    struct Choice {
+        uint8_t choice;
+        const char* name;
+    };
+    const Choice choices[] = {{extfuzz::READING_KIND, ""}, {extfuzz::BASE_CLASS, ""}, {extfuzz::BY_NAME, "NoSuchKind"},
+                              {extfuzz::BY_REGISTRY_KEY, ""}};
+    const uint8_t flagSets[] = {0, extfuzz::UNICODE, extfuzz::SPRITE | extfuzz::PAUSE,
+                                extfuzz::MOVEMENT | extfuzz::UNICODE,
+                                extfuzz::SURROUNDINGS | extfuzz::VIEW | extfuzz::SPRITE};
+    for (const Choice& c : choices) {
+        for (uint8_t flags : flagSets) {
             Input in;
-            in.kind = kind;
+            in.choice = c.choice;
+            in.name = c.name;
+            in.key = 0x80000000u;
             in.flags = flags;
+            in.version = flags;
+            in.privateValue = -7;
             in.block = flags == 0 ? std::vector<uint8_t>{} : std::vector<uint8_t>{3, 1, 0, 'h', 0, 0, 0, 0, 'i', 0};
-            in.records.push_back({false, 1, params});
-            in.records.push_back({true, 2, {params[8], params[7], params[14]}});
-            in.records.push_back({false, 7, {params[0]}});  // raises condition 0
-            in.records.push_back({false, 6, {}});            // pushes condition 1
+            in.records.push_back({false, false, 1, params});
+            in.records.push_back({true, false, 2, {params[8], params[7], params[15]}});
+            in.records.push_back({true, true, 3, {params[10]}});
+            in.records.push_back({false, false, 7, {params[0]}});   // raises condition 0
+            in.records.push_back({false, false, 6, {}});            // pushes condition 1
+            in.records.push_back({false, false, 200, {params[18]}});  // an own number past the kind's
             seeds.push_back(extfuzz::encode(in));
         }
+    }
+    return seeds;
+}
+
+extfuzz::SeedEntry host("host", hostSeeds);
+
+// Every entry's seeds, entry by entry in name order.
+Seeds extensionSeeds() {
+    Seeds seeds;
+    for (const auto& [name, make] : extfuzz::seedEntries()) {
+        Seeds more = make();
+        seeds.insert(seeds.end(), more.begin(), more.end());
     }
     return seeds;
 }

@@ -1,7 +1,11 @@
 // Extension objects of any kind over any data: a class chosen by the input (a kind that reads every
-// parameter every way, the base class, or a class of the engine's registry) is made over the input's
-// data block, ticked, redrawn, paused, fed the input's condition and action records through both
-// parameter readers and getExpParam, and destroyed. No crash, hang or bad access.
+// parameter every way, the base class, a class named by the input or a class of the engine's
+// registry) is made over the input's data block with its version and private value, ticked,
+// redrawn, paused, fed the input's condition and action records through both parameter readers and
+// getExpParam, and destroyed; optionally among actives on two layers, a backdrop wall and a moving
+// active, and drawn through a run view. No crash, hang or bad access.
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,11 +20,13 @@
 #include "CFile.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "CRunView.h"
 #include "CValue.h"
 #include "EventWriter.h"
 #include "ExtensionFuzzInput.h"
 #include "ObjectWriter.h"
 #include "RunClock.h"
+#include "FrameWriter.h"
 
 namespace {
 
@@ -53,7 +59,7 @@ void readCommon(CRun* rh, const CExtensionReader& r) {
 // from their parameters.
 class ReadEverything : public CRunExtension {
 public:
-    int32_t getNumberOfConditions() override { return 8; }
+    int32_t getNumberOfConditions() override { return 256; }
     bool createRunObject(CFile* file, CCreateObjectInfo*, int32_t version) override {
         if (file == nullptr) return false;
         answer = file->readAByte();
@@ -96,7 +102,7 @@ public:
     }
     CValue* expression(int32_t num) override {
         int64_t sum = 0;
-        for (int i = 0; i < num + 1 && ho != nullptr; i++)
+        for (int i = 0; i < num % 6 && ho != nullptr; i++)
             if (CValue* v = ho->getExpParam()) sum += v->getInt();
         return rh->getTempValue(static_cast<int32_t>(sum));
     }
@@ -105,10 +111,59 @@ private:
     int answer = 0;
 };
 
-std::vector<CExtMaker> kinds() {
-    std::vector<CExtMaker> out = {CExtMaker::of<ReadEverything>(), CExtMaker::of<CRunExtension>()};
-    for (const CExtRegistration& r : extensionRegistry()) out.push_back(r.maker);
-    return out;
+// The class of the input: the name written in the application's extension list, and the maker
+// lent to the target's own name for the target's classes (none when the name's own class is made).
+struct Chosen {
+    std::u16string name = NAME;
+    std::optional<CExtMaker> lent;
+};
+
+bool makesAClass(const std::u16string& name) {
+    CExtLoad probe;
+    probe.name = name;
+    return static_cast<bool>(probe.maker());
+}
+
+Chosen choose(const extfuzz::Input& in) {
+    Chosen c;
+    switch (in.choice & 3) {
+        case extfuzz::READING_KIND:
+            c.lent = CExtMaker::of<ReadEverything>();
+            return c;
+        case extfuzz::BY_NAME: {
+            // Printable characters, cut at the first "." as the list cuts it.
+            std::u16string name;
+            for (char ch : in.name) {
+                auto b = static_cast<unsigned char>(ch);
+                if (b == '.') break;
+                if (b >= 0x20 && b < 0x7F) name.push_back(static_cast<char16_t>(b));
+            }
+            if (!name.empty() && makesAClass(name)) {
+                c.name = name;
+                return c;
+            }
+            break;  // a name that makes nothing: the engine would make no object, the base class stands in
+        }
+        case extfuzz::BY_REGISTRY_KEY: {
+            const CExtRegistration* best = nullptr;
+            const CExtRegistration* lowest = nullptr;
+            for (const CExtRegistration& r : extensionRegistry()) {
+                uint32_t h = extfuzz::nameHash(r.name);
+                if (lowest == nullptr || h < extfuzz::nameHash(lowest->name)) lowest = &r;
+                if (h >= in.key && (best == nullptr || h < extfuzz::nameHash(best->name))) best = &r;
+            }
+            if (best == nullptr) best = lowest;
+            if (best != nullptr) {
+                c.name = best->name;
+                return c;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    c.lent = CExtMaker::of<CRunExtension>();
+    return c;
 }
 
 int32_t intFrom(const std::vector<uint8_t>& b, size_t from) {
@@ -117,56 +172,170 @@ int32_t intFrom(const std::vector<uint8_t>& b, size_t from) {
     return static_cast<int32_t>(v);
 }
 
-EventParam paramOf(const extfuzz::Param& p, bool unicode) {
-    if (p.code == 0) {
-        ExpressionWriter e(unicode);
-        e.object(KIND, 80 + static_cast<int>(p.bytes.size() & 7), OI);
-        for (size_t i = 0; i < p.bytes.size(); i++) {
-            if (i > 0) e.separator();
-            e.integer(p.bytes[i]);
-        }
-        if (!p.bytes.empty()) e.close();
-        return eventparam::expression(22, 0, e);
+// An expression program: each operand is chosen by a byte (an integer, a double, a string, the
+// extension's own expression n with up to three arguments, a parenthesis, a unary minus), and a
+// byte after it ends the expression (0 mod 4) or picks the operator before the next operand.
+class ExpressionProgram {
+public:
+    ExpressionProgram(const std::vector<uint8_t>& bytes, size_t from, bool unicode) : b(bytes), at(from), e(unicode) {}
+    ExpressionWriter build() {
+        expression(0);
+        return e;
     }
+
+private:
+    static constexpr int MAX_DEPTH = 4;
+    uint8_t next() { return at < b.size() ? b[at++] : 0; }
+    void expression(int depth) {
+        operand(depth);
+        for (int terms = 0; terms < 8; terms++) {
+            uint8_t op = next();
+            if (op % 4 == 0) return;
+            switch ((op / 4) % 9) {
+                case 0: e.add(); break;
+                case 1: e.sub(); break;
+                case 2: e.mul(); break;
+                case 3: e.div(); break;
+                case 4: e.mod(); break;
+                case 5: e.pow(); break;
+                case 6: e.andLog(); break;
+                case 7: e.orLog(); break;
+                default: e.xorLog(); break;
+            }
+            operand(depth);
+        }
+    }
+    void operand(int depth) {
+        uint8_t kind = depth >= MAX_DEPTH ? 0 : next();
+        switch (kind % 6) {
+            case 0: e.integer(static_cast<int8_t>(next())); break;
+            case 1: e.real(static_cast<int8_t>(next()) / 4.0); break;
+            case 2: {
+                std::u16string s;
+                for (int n = next() % 6; n > 0; n--) s.push_back(static_cast<char16_t>(u'a' + next() % 26));
+                e.string(s);
+                break;
+            }
+            case 3: {
+                e.object(KIND, 80 + next(), OI);
+                int args = next() % 4;
+                for (int i = 0; i < args; i++) {
+                    if (i > 0) e.separator();
+                    expression(depth + 1);
+                }
+                if (args > 0) e.close();
+                break;
+            }
+            case 4:
+                e.open();
+                expression(depth + 1);
+                e.close();
+                break;
+            default:
+                e.sub();
+                operand(depth + 1);
+                break;
+        }
+    }
+    const std::vector<uint8_t>& b;
+    size_t at;
+    ExpressionWriter e;
+};
+
+EventParam paramOf(const extfuzz::Param& p, bool unicode) {
     if (isExpressionParam(p.code)) {
         int comparison = p.bytes.empty() ? 0 : p.bytes[0];
-        return eventparam::expression(p.code, comparison, ExpressionWriter(unicode).integer(intFrom(p.bytes, 1)));
+        return eventparam::expression(p.code, comparison, ExpressionProgram(p.bytes, 1, unicode).build());
     }
     return eventparam::raw(p.code, p.bytes);
 }
 
-std::vector<uint8_t> application(const extfuzz::Input& in) {
-    bool unicode = (in.flags & 1) != 0;
+constexpr int WALL = 2, STILL = 3, MOVING = 4;
+
+// Actives on two layers, a quick-backdrop wall and an active with a movement around the fuzzed
+// objects, which stand on both layers.
+void surround(AppDescription& d, std::vector<gvdwriter::ObjectInfo>& infos) {
+    gvdwriter::QuickBackdrop wall;
+    wall.obstacleType = 1;
+    wall.cx = 200;
+    wall.cy = 8;
+    wall.color1 = 0x808080;
+    infos.push_back({WALL, gvdwriter::objtype::quickBackdrop, 0, 0, 0, u"Wall", wall.bytes()});
+    gvdwriter::ObjectDefinition still;
+    still.flags2 = 0x8;
+    infos.push_back({STILL, gvdwriter::objtype::active, 0, 0, 0, u"Still", still.bytes()});
+    gvdwriter::ObjectDefinition moving;
+    moving.flags2 = 0x8;
+    moving.oeFlags = gvdwriter::oeflags::movements | gvdwriter::oeflags::sprites;
+    gvdwriter::MovementDefinition movement;
+    movement.kind = 3;
+    movement.kindData = gvdwriter::genericMovementData(50, 90, 20, 0, -1);
+    moving.movements = gvdwriter::movementBlock({movement}, false);
+    infos.push_back({MOVING, gvdwriter::objtype::active, 0, 0, 0, u"Moving", moving.bytes()});
+    d.frames[0].layers = std::vector<LayerRecord>{{0, 1.0, 1.0, 1, 0, u"Back"}, {0, 0.5, 0.5, 0, 1, u"Front"}};
+    d.frames[0].levelObjects = {{1, WALL, 0, 60, 0, 0, 0},   {2, STILL, 20, 20, 0, 0, 0}, {3, STILL, 30, 40, 0, 0, 1},
+                                {4, MOVING, 50, 50, 0, 0, 1}, {5, OI, 10, 10, 0, 0, 0},   {6, OI, 40, 30, 0, 0, 1}};
+}
+
+std::vector<uint8_t> application(const extfuzz::Input& in, const std::u16string& name) {
+    bool unicode = (in.flags & extfuzz::UNICODE) != 0;
     AppDescription d = plainApplication(1, unicode);
     gvdwriter::ObjectDefinition def;
-    def.oeFlags = ((in.flags & 2) != 0 ? gvdwriter::oeflags::sprites : 0) |
-                  ((in.flags & 4) != 0 ? gvdwriter::oeflags::movements : 0);
+    def.oeFlags = ((in.flags & extfuzz::SPRITE) != 0 ? gvdwriter::oeflags::sprites : 0) |
+                  ((in.flags & extfuzz::MOVEMENT) != 0 ? gvdwriter::oeflags::movements : 0);
     def.flags2 = 0x8;
-    def.extension = gvdwriter::extensionBlock(in.kind, 0, in.flags, in.block);
-    DataWriter infos;
-    gvdwriter::writeObjectInfos(infos, {{OI, KIND, 0, 0, 0, u"Fuzzed", def.bytes()}});
-    d.objectInfos = infos.bytes;
-    d.extensions = std::vector<ExtensionRecord>{{0, NAME, u"", std::nullopt, 0}};
-    d.extensionMaxHandles = 1;
+    def.extension = gvdwriter::extensionBlock(in.version, 0, in.privateValue, in.block);
+    std::vector<gvdwriter::ObjectInfo> infos = {{OI, KIND, 0, 0, 0, u"Fuzzed", def.bytes()}};
     d.frames[0].levelObjects = {{1, OI, 10, 10, 0, 0, 0}, {2, OI, 40, 30, 0, 0, 0}};
-    EventProgramWriter w(unicode);
-    w.nConditions = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
+    if ((in.flags & extfuzz::SURROUNDINGS) != 0) surround(d, infos);
+    DataWriter w;
+    gvdwriter::writeObjectInfos(w, infos);
+    d.objectInfos = w.bytes;
+    d.extensions = std::vector<ExtensionRecord>{{0, name, u"", std::nullopt, 0}};
+    d.extensionMaxHandles = 1;
+    EventProgramWriter program(unicode);
+    program.nConditions = {6, 12, 23, 5, 10, 9, 26, 0, 0, 1, 0, 3, 0, 0, 1, 0, 4};
     for (const extfuzz::Record& r : in.records) {
         std::vector<EventParam> params;
         for (const extfuzz::Param& p : r.params) params.push_back(paramOf(p, unicode));
         if (r.condition) {
             EventRecord c = condition(KIND, -(81 + r.number), OI, std::move(params));
             c.flags |= EVFLAGS_ALWAYS;
-            w.event({c}, {action(KIND, 80 + (r.number ^ 1), OI)});
+            if (r.negated) c.flags2 |= EVFLAG2_NOT;
+            program.event({c}, {action(KIND, 80 + (r.number ^ 1), OI)});
         } else {
-            EventRecord always = condition(-1, -1);
-            always.flags |= EVFLAGS_ALWAYS;
-            w.event({always}, {action(KIND, 80 + r.number, OI, std::move(params))});
+            program.event({everyTick(condition(-1, -1))}, {action(KIND, 80 + r.number, OI, std::move(params))});
         }
     }
-    w.event({condition(KIND, -81, OI)}, {action(KIND, 80 + 1, OI)});  // the raised condition
-    d.frames[0].events = w.body();
+    program.event({condition(KIND, -81, OI)}, {action(KIND, 80 + 1, OI)});  // the raised condition
+    d.frames[0].events = program.body();
     return writeApplication(d);
+}
+
+// The run view, made once (a drawing context is slow to make); null where none can be made.
+// The driver is kept loaded: what it keeps for the life of the process then stays reachable from
+// named code instead of showing as leaks from an unloaded library at exit.
+CRunView* runView() {
+    static platform::ManualClock clock;
+    static std::unique_ptr<CRunView> view = [] {
+        for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+        return CRunView::initWithFrame(160, 120, true, &clock);
+    }();
+    return view.get();
+}
+
+void poke(CRun* run) {
+    for (CObject* ho : run->rhObjectList) {
+        auto* host = ho != nullptr ? ho->extensionHost() : nullptr;
+        if (host == nullptr) continue;
+        host->draw(nullptr);
+        host->modif();
+        host->spriteGetMask();
+        host->getZoneInfos();
+        consume(host->getEventCount() + host->getEventParam());
+        for (CObject* o = host->getFirstObject(); o != nullptr; o = host->getNextObject()) consume(o->hoX);
+    }
 }
 
 }  // namespace
@@ -174,38 +343,42 @@ std::vector<uint8_t> application(const extfuzz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 14)) return 0;
     extfuzz::Input in = extfuzz::decode(data, size);
-    static const std::vector<CExtMaker> makers = kinds();
-    std::optional<CExtMaker> previous = CExtLoad::setMaker(NAME, makers[in.kind % makers.size()]);
-    std::vector<uint8_t> bytes = application(in);
+    Chosen chosen = choose(in);
+    std::optional<CExtMaker> previous;
+    if (chosen.lent) previous = CExtLoad::setMaker(NAME, *chosen.lent);
+    std::vector<uint8_t> bytes = application(in, chosen.name);
     {
         auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
         app->folders.documents = "/nonexistent-gvd-fuzz";
+        CRunView* view = (in.flags & extfuzz::VIEW) != 0 ? runView() : nullptr;
         if (app->load()) {
-            app->startApplication();
+            if (view != nullptr)
+                view->initApplication(app.get());
+            else
+                app->startApplication();
             ManualRunClock clock;
             if (app->run) {
                 app->run->setClock(&clock);
                 app->run->fastLoopTurnsLeft = 20000;
             }
-            for (int tick = 0; tick < 4 && app->playApplication(false); tick++) {
+            bool playing = true;
+            for (int tick = 0; tick < 4 && playing; tick++) {
+                if (view != nullptr) {
+                    view->timerEntry();
+                    playing = view->rendererApplication() != nullptr;
+                } else {
+                    playing = app->playApplication(false);
+                }
                 clock.advance(20);
                 CRun* run = app->run.get();
-                if (run == nullptr) continue;
-                for (CObject* ho : run->rhObjectList) {
-                    auto* host = dynamic_cast<CExtension*>(ho);
-                    if (host == nullptr) continue;
-                    host->draw(nullptr);
-                    host->modif();
-                    host->spriteGetMask();
-                    host->getZoneInfos();
-                    consume(host->getEventCount() + host->getEventParam());
-                    for (CObject* o = host->getFirstObject(); o != nullptr; o = host->getNextObject()) consume(o->hoX);
-                }
-                if (tick == 1 && (in.flags & 8) != 0) run->pause();
+                if (!playing || run == nullptr) continue;
+                poke(run);
+                if (tick == 1 && (in.flags & extfuzz::PAUSE) != 0) run->pause();
                 if (tick == 2) run->resume();
             }
-            app->endApplication();
+            if (view == nullptr || playing) app->endApplication();
         }
+        if (view != nullptr) view->initApplication(nullptr);
     }
     if (previous) CExtLoad::setMaker(NAME, *previous);
     return 0;

@@ -95,20 +95,50 @@ CRunExtension* extensionOf(CObject* ho) {
     CExtension* host = ho != nullptr ? ho->extensionHost() : nullptr;
     return host != nullptr ? host->ext.get() : nullptr;
 }
-CCndExtension* conditionReader(CRun* rh, tagEVT cnd) {
-    if (!rh->pCndExtension) rh->pCndExtension = std::make_unique<CCndExtension>();
-    rh->pCndExtension->initialize(cnd);
-    return rh->pCndExtension.get();
-}
+// Points the run's reader of a kind at the record for one call. A call made inside another call of
+// the same reader (an action raising one of the object's own conditions, whose events read their
+// own records) gives the reader back the outer record when it ends, so the outer call reads its own
+// parameters again after it.
+template <typename Reader>
+class PointedReader {
+public:
+    PointedReader(std::unique_ptr<Reader>& slot, tagEVT evt) : slot(slot) {
+        if (!slot) slot = std::make_unique<Reader>();
+        nested = slot->callsUnderWay > 0;
+        if (nested) saved = *slot;
+        slot->initialize(evt);
+        slot->callsUnderWay++;
+    }
+    ~PointedReader() {
+        if (!slot) return;
+        slot->callsUnderWay--;
+        if (!nested) return;
+        const int32_t under = slot->callsUnderWay;
+        *slot = saved;
+        slot->callsUnderWay = under;
+    }
+    PointedReader(const PointedReader&) = delete;
+    PointedReader& operator=(const PointedReader&) = delete;
+    Reader* get() const { return slot.get(); }
+
+private:
+    std::unique_ptr<Reader>& slot;
+    bool nested = false;
+    Reader saved;
+};
 
 bool extensionTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {
     int n = cnd.evtNum();
     if (n >= -KIND_CONDITIONS) return runCondition(pick(commonRoutines().triggers, -n - 1), cnd, rh, trigger);
     CRunExtension* ext = extensionOf(trigger);
     if (ext == nullptr || rh->rhEvtProg == nullptr) return false;
-    CCndExtension* reader = conditionReader(rh, cnd);
+    PointedReader reader(rh->pCndExtension, cnd);
+    // The raised-now bit is set while the raised condition runs, and only then.
+    const bool raisedAlready = (trigger->hoFlags & CObject::HOF_TRUEEVENT) != 0;
     trigger->hoFlags |= CObject::HOF_TRUEEVENT;
-    if (!ext->condition(-n - KIND_CONDITIONS - 1, reader)) return false;
+    const bool holds = ext->condition(-n - KIND_CONDITIONS - 1, reader.get());
+    if (!raisedAlready) trigger->hoFlags &= ~CObject::HOF_TRUEEVENT;
+    if (!holds) return false;
     rh->rhEvtProg->evt_AddCurrentObject(trigger);
     return true;
 }
@@ -118,13 +148,14 @@ bool extensionCondition(tagEVT cnd, CRun* rh) {
     if (n >= -KIND_CONDITIONS) return runCondition(pick(commonRoutines().conditions, -n - 1), cnd, rh, nullptr);
     CEventProgram* prog = rh->rhEvtProg;
     if (prog == nullptr) return false;
-    CCndExtension* reader = conditionReader(rh, cnd);
+    PointedReader reader(rh->pCndExtension, cnd);
+    // A negated condition keeps the instances for which the extension's answer is false.
     bool negate = (cnd.evtFlags2() & EVFLAG2_NOT) != 0;
     int kept = 0;
     for (CObject* ho = prog->evt_FirstObject(cnd.evtOiList()); ho != nullptr; ho = prog->evt_NextObject()) {
         ho->hoFlags &= ~CObject::HOF_TRUEEVENT;
         CRunExtension* ext = extensionOf(ho);
-        bool holds = ext != nullptr && ext->condition(-n - KIND_CONDITIONS - 1, reader);
+        bool holds = ext != nullptr && ext->condition(-n - KIND_CONDITIONS - 1, reader.get());
         if (holds == negate)
             prog->evt_DeleteCurrentObject();
         else
@@ -139,9 +170,56 @@ void extensionAction(tagEVT act, CRun* rh) {
     if (rh->rhEvtProg == nullptr) return;
     CRunExtension* ext = extensionOf(rh->rhEvtProg->get_ActionObjects(act));
     if (ext == nullptr) return;
-    if (!rh->pActExtension) rh->pActExtension = std::make_unique<CActExtension>();
-    rh->pActExtension->initialize(act);
-    ext->action(n - KIND_CONDITIONS, rh->pActExtension.get());
+    PointedReader reader(rh->pActExtension, act);
+    ext->action(n - KIND_CONDITIONS, reader.get());
+}
+
+// The token that closes the arguments the cursor is in, reached without evaluating anything: from
+// an argument's start (operand position), over nested parentheses and function calls, to the first
+// closing token of this level. Answers the end of the expression when no closing token comes.
+tagEXP closingToken(tagEXP at) {
+    int32_t depth = 0;
+    bool operand = true;
+    while (!at.isEnd()) {
+        const int32_t e = at.expCode();
+        const bool operatorCode = at.expType() == 0 && e < EXP_PARENTH_CLOSE;
+        if (operand) {
+            tagEXP after = at.next();
+            if (e == EXP_MINUS) {
+                // a unary minus: its operand follows
+            } else if (e == EXP_PARENTH_OPEN || (at.expType() != 0 && CExtension::argumentsFollow(after, false))) {
+                depth++;  // a parenthesis, or a function whose arguments follow
+            } else {
+                operand = false;  // an operand (a misplaced operator reads as one, as the evaluator takes it)
+            }
+            at = after;
+        } else if (operatorCode || e == EXP_VIRGULE) {
+            operand = true;
+            at = at.next();
+        } else if (depth == 0) {
+            break;
+        } else {
+            depth--;
+            at = at.next();
+        }
+    }
+    return at;
+}
+
+// Leaves the cursor where the evaluator goes on after an extension's expression: on its own token
+// when it has no arguments, otherwise on the token closing them. The arguments the extension did not
+// read (all of them when it read none, or when the type has no instance) are passed unevaluated.
+void passUnreadArguments(CRun* rh, tagEXP own) {
+    tagEXP at = rh->rh4ExpToken;
+    if (at.p == own.p) {
+        if (!CExtension::argumentsFollow(own.next(), false)) return;
+        at = own.next();
+    } else if (at.expCode() == EXP_VIRGULE) {
+        at = at.next();
+    } else {
+        return;  // on the closing token already
+    }
+    rh->rh4ExpToken = closingToken(at);
 }
 
 void extensionExpression(CRun* rh) {
@@ -155,14 +233,18 @@ void extensionExpression(CRun* rh) {
         // The host's parameter reads start after this token; an expression of the same object
         // inside a parameter has its own.
         const uint8_t* outer = host->expToken;
+        const int32_t outerReads = host->expReads;
         host->expToken = token.p;
+        host->expReads = 0;
         value = host->ext->expression(n - KIND_CONDITIONS);
         host->expToken = outer;
+        host->expReads = outerReads;
     }
     if (value != nullptr)
         rh->rh4Results[rh->rh4PosPile]->forceValue(*value);
     else
         expZero(rh);
+    passUnreadArguments(rh, token);
 }
 
 // ---- The tables by type: -7 to -1 the system types, 0 the operator entry (expressions only),

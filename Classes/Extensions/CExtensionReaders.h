@@ -66,6 +66,7 @@ public:
 
     tagEVP pParams[MAX_PARAMS] = {};
     int32_t nParams = 0;  // parameters recorded
+    int32_t callsUnderWay = 0;  // extension calls reading through this reader now (set by the dispatch)
 
 protected:
     // Bytes of the parameter from its start; 0 past its size.

@@ -55,12 +55,22 @@ public:
     virtual void getZoneInfos() {}
 
     // Condition n, its parameters read through the reader; bit 0x2 of the host's hoFlags is set
-    // while the object raises it itself. The base answers false.
+    // while the object raises it itself (generateEvent, pushEvent), and only during this call, so
+    // CExtension::eventHoldsNow answers true inside the raised condition or for a count stored in
+    // the current loop. The host inverts a tested condition that the event negates (an instance
+    // stays selected when the answer is false), not a raised one: a raised condition that honours
+    // negation applies cnd->isNegated() itself. The base answers false.
     virtual bool condition(int32_t num, CCndExtension* cnd) { return false; }
-    // Action n, its parameters read through the reader; the base does nothing.
+    // Action n, its parameters read through the reader, also after raising one of the object's own
+    // conditions (the reader is given back its record when the raised events end); the base does
+    // nothing.
     virtual void action(int32_t num, CActExtension* act) {}
     // Expression n: a temporary value of the run (CRun::getTempValue and the like), or null for the
-    // integer 0. Its parameters are read with CExtension::getExpParam, every one once, in order.
+    // integer 0. Its parameters are read with CExtension::getExpParam, every one once, in order;
+    // the host passes the ones left unread without evaluating them. The values getExpParam answers
+    // live until this call returns; reader answers held by the run (getParamExpString's string, a
+    // temporary value) live until the run's temporary pool is reused at the next evaluation of an
+    // event list, file names (getParamFilename) until the next file-name read: copy what is kept.
     virtual CValue* expression(int32_t num) { return nullptr; }
 
     virtual CMask* getRunObjectCollisionMask(int32_t flags) { return nullptr; }

@@ -164,23 +164,6 @@ int32_t CExtension::getEventParam() const {
     return rh != nullptr && rh->rhEvtProg != nullptr ? rh->rhEvtProg->rhCurParam[0] : 0;
 }
 
-CValue* CExtension::getExpParam() {
-    CRun* rh = hoAdRunHeader;
-    if (rh == nullptr) return nullptr;
-    tagEXP token = rh->rh4ExpToken;
-    // Outside the object's own expression there is nothing to read (the cursor may point into an
-    // ended frame's program).
-    if (expToken == nullptr || token.p == nullptr) return rh->getTempValue(0);
-    // The first read starts after the extension's own token, each later one after the separator
-    // that ended the one before. Past the last parameter the cursor rests on the token that closes
-    // the arguments: it is not passed, and the read answers 0.
-    if (token.p != expToken && token.expCode() != EXP_VIRGULE) return rh->getTempValue(0);
-    rh->skipExpToken();
-    if (rh->rh4ExpToken.isEnd()) return rh->getTempValue(0);
-    CValue* value = rh->getExpression();
-    return rh->getTempCValue(*value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Services
 

@@ -12,6 +12,7 @@
 
 #include "CObject.h"
 #include "CRunExtension.h"
+#include "EventRecords.h"
 
 class CImage;
 class CRunApp;
@@ -65,10 +66,18 @@ public:
     // Whether an event the object stored the loop counter of (getEventCount) holds now: it is being
     // raised (hoFlags 0x2) or it happened in this loop.
     bool eventHoldsNow(int32_t storedCount) const;
-    // The next parameter of the expression being computed, as a new temporary value of the run.
-    // Every parameter is read once, in order; a read past the last, or outside the object's own
-    // expression, answers 0 and moves nothing.
+    // The next parameter of the expression being computed: the evaluator's own value for it, one of
+    // its own for each parameter of the expression, readable (and writable) until the extension's
+    // expression returns; a string kept longer is copied. Every parameter is read once, in order; a
+    // read past the last, or outside the object's own expression, answers a temporary 0 and moves
+    // nothing.
     CValue* getExpParam();
+    // Whether the token after a function token begins its arguments: any operand token does; a
+    // subtract token does when minusOpens (a unary minus), and is the operator after a function
+    // without arguments otherwise.
+    static bool argumentsFollow(tagEXP next, bool minusOpens) {
+        return next.expType() != 0 || (minusOpens && next.expCode() == EXP_MINUS);
+    }
     // The parameter given with the condition being raised.
     int32_t getEventParam() const;
     // The result of the object's extension movement's numbered call; 0 when it has none.
@@ -102,8 +111,39 @@ public:
     // The extension's own token of the expression being computed (set by the routine dispatch), null
     // outside its expressions: getExpParam's first read steps past it.
     const uint8_t* expToken = nullptr;
+    int32_t expReads = 0;  // parameters of that expression read so far
 
 private:
     void handleAnswer(int32_t r);
     void handleWithParts();
 };
+
+// The parameter reads are inlined into the extension's own code: its expressions make one per
+// parameter.
+#include "CRun.h"
+
+inline CValue* CExtension::getExpParam() {
+    CRun* rh = hoAdRunHeader;
+    if (rh == nullptr) return nullptr;
+    tagEXP token = rh->rh4ExpToken;
+    // Outside the object's own expression there is nothing to read (the cursor may point into an
+    // ended frame's program).
+    if (expToken == nullptr || token.p == nullptr) return rh->getTempValue(0);
+    // The first read starts after the extension's own token, when arguments follow it (the kind
+    // reads, so a subtract token there is a unary minus), each later one after the separator that
+    // ended the one before. Past the last parameter the cursor rests on the token that closes the
+    // arguments: it is not passed, and the read answers 0.
+    if (token.p == expToken ? !argumentsFollow(token.next(), true) : token.expCode() != EXP_VIRGULE)
+        return rh->getTempValue(0);
+    rh->skipExpToken();
+    if (rh->rh4ExpToken.isEnd()) return rh->getTempValue(0);
+    // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
+    // until the expression returns (a stack too full for that stops the evaluation as any too deep
+    // expression does).
+    const int32_t base = rh->rh4PosPile;
+    rh->rh4PosPile = base + expReads;
+    CValue* value = rh->getExpression();
+    rh->rh4PosPile = base;
+    expReads++;
+    return value;
+}

@@ -123,9 +123,11 @@ public:
     CActExtension* actReader = nullptr;
     CValue result;
 
+    bool raisedInCall = false;
     bool condition(int num, CCndExtension* cnd) override {
         conditions.push_back(num);
         cndReader = cnd;
+        raisedInCall = ho != nullptr && (ho->hoFlags & CObject::HOF_TRUEEVENT) != 0;
         return answer;
     }
     void action(int num, CActExtension* act) override {
@@ -267,7 +269,8 @@ TEST_F(ExtensionForwarding, TriggersAskTheTriggeringInstanceOnly) {
         EXPECT_EQ(eventdispatch::callTriggerCondition(cnd, run, hosts[1]), answer);
         EXPECT_TRUE(probes[0]->conditions.empty());
         EXPECT_EQ(probes[1]->conditions, std::vector<int>{1});
-        EXPECT_NE(hosts[1]->hoFlags & CObject::HOF_TRUEEVENT, 0) << "set while its condition is raised";
+        EXPECT_TRUE(probes[1]->raisedInCall) << "set while its condition is raised";
+        EXPECT_EQ(hosts[1]->hoFlags & CObject::HOF_TRUEEVENT, 0) << "and only then";
         if (answer) { EXPECT_EQ(selection(), std::vector<CObject*>{hosts[1]}); }
     }
     // The condition reader points at the condition's parameters.

@@ -103,12 +103,15 @@ public:
         if (num != EXP_SUM || ho == nullptr) return nullptr;
         int32_t sum = 0;
         reads.clear();
+        std::vector<CValue*> values;
         for (int i = 0; i < settings().expReads; i++) {
             CValue* v = ho->getExpParam();
-            readValues.push_back(v);
+            values.push_back(v);
             reads.push_back(v != nullptr ? v->getInt() : -1);
             sum += v != nullptr ? v->getInt() : 0;
         }
+        readValues.insert(readValues.end(), values.begin(), values.end());
+        firstAfterAll = !values.empty() && values[0] != nullptr ? values[0]->getInt() : -1;
         return rh->getTempValue(sum);
     }
 
@@ -122,6 +125,7 @@ public:
     std::vector<int32_t> maskFlags;
     std::vector<int32_t> reads;          // the ints the last EXP_SUM read
     std::vector<CValue*> readValues;     // every value getExpParam answered
+    int32_t firstAfterAll = -1;          // the first value of the last EXP_SUM, read after its last read
 };
 
 struct ProbeType {

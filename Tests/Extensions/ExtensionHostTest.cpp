@@ -229,7 +229,7 @@ TEST_F(ExtensionHost, ExpressionParametersAreReadInOrderAndNotPastTheLast) {
         // Separate values: the first still holds the first parameter after the later reads.
         ASSERT_GE(p->readValues.size(), 2u);
         EXPECT_NE(p->readValues[0], p->readValues[1]);
-        EXPECT_EQ(p->readValues[0]->getInt(), 10);
+        EXPECT_EQ(p->firstAfterAll, 10);
     }
 }
 
@@ -252,6 +252,85 @@ TEST_F(ExtensionHost, AParameterTheExtensionDoesNotReadIsNotEvaluated) {
         EXPECT_EQ(f.run->rh3Graine != seed, reads == 2);
         EXPECT_EQ(f.probe(0)->reads.front(), 10);
     }
+}
+
+TEST_F(ExtensionHost, ArgumentsLeftUnreadArePassedUnevaluatedAndTheRestApplies) {
+    // Random(100), an expression of the object and parentheses inside arguments, then "+ 5".
+    auto random = [](ExpressionWriter& e) -> ExpressionWriter& { return e.function(-1, 1).integer(100).close(); };
+    auto nested = [&](int oi) {
+        ExpressionWriter e;
+        e.object(KIND, 80 + EXP_SUM, oi).integer(10).separator();
+        random(e).separator().object(KIND, 80 + EXP_SUM, 1).integer(1).separator().integer(2).close();
+        e.separator().open().integer(3).add().integer(4).close().separator().sub();
+        random(e).close().add().integer(5);
+        return e;
+    };
+    ExpressionWriter noArguments;
+    noArguments.object(KIND, 80 + EXP_SUM, 1).add().integer(5);
+    ExpressionWriter twoArguments;
+    twoArguments.object(KIND, 80 + EXP_SUM, 1).integer(10).separator().integer(20).close().add().integer(5);
+    struct Case {
+        const char* what;
+        ExpressionWriter e;
+        int reads;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"none read of two", twoArguments, 0, 5},
+        {"one read of two", twoArguments, 1, 15},
+        {"three read of two", twoArguments, 3, 35},
+        {"one read of none", noArguments, 1, 5},
+        {"none read of nested ones", nested(1), 0, 5},
+        {"one read of nested ones", nested(1), 1, 15},
+        {"a type without instances", nested(2), 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        EventRecord always = condition(-1, -1);
+        always.flags |= EVFLAGS_ALWAYS;
+        w.event({always}, {action(KIND, 80 + ACT_READ, 1, {eventparam::expression(15, 0, c.e)})});
+        settings().expReads = c.reads;
+        std::vector<int32_t> results;
+        settings().onAction = [&](CRun* rh, CActExtension* act) { results.push_back(act->getParamExpression(rh, 0)); };
+        ProbeFrame f({{1, 0, {}}, {2, 0, {}}}, instances(1), w);
+        ASSERT_NE(f.run, nullptr);
+        results.clear();
+        uint16_t seed = f.run->rh3Graine;
+        f.tick();
+        EXPECT_EQ(results, std::vector<int32_t>{c.result});
+        EXPECT_EQ(f.run->rh3Graine, seed);
+    }
+}
+
+TEST_F(ExtensionHost, AnActionReadsItsOwnParametersAfterRaisingAndTheRaisedBitEndsWithTheRaise) {
+    // The raising action reads its tag before and after the raise; the raised event's condition and
+    // action have parameters of their own.
+    std::vector<int32_t> tags;
+    CExtension* host = nullptr;
+    settings().onAction = [&](CRun* rh, CActExtension* act) {
+        int32_t tag = act->getParamExpression(rh, 0);
+        tags.push_back(tag);
+        if (tag != 1 || host == nullptr) return;
+        host->generateEvent(CND_RAISED, 0);
+        tags.push_back(act->getParamExpression(rh, 0));
+    };
+    auto expression = [](int v) { return eventparam::expression(15, 0, ExpressionWriter().integer(v)); };
+    EventProgramWriter w = programWriter();
+    EventRecord always = condition(-1, -1);
+    always.flags |= EVFLAGS_ALWAYS;
+    w.event({always}, {action(KIND, 80 + ACT_READ, 1, {expression(1)})});
+    w.event({condition(KIND, -(81 + CND_RAISED), 1, {expression(7), expression(8)})},
+            {action(KIND, 80 + ACT_READ, 1, {expression(3)})});
+    ProbeFrame f({{1, 0, {}}}, instances(1), w);
+    host = f.host(0);
+    ASSERT_NE(host, nullptr);
+    tags.clear();
+    int32_t loop = host->getEventCount();
+    f.tick();
+    EXPECT_EQ(tags, (std::vector<int32_t>{1, 3, 1}));  // the raised event ran: the bit was set in it
+    EXPECT_EQ(host->hoFlags & CObject::HOF_TRUEEVENT, 0);
+    EXPECT_FALSE(host->eventHoldsNow(loop - 1));
 }
 
 TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndRaisesTheActionCount) {
