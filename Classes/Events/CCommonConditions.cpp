@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "CCollisionGrid.h"
 #include "CCommonRoutines.h"
 #include "CommonRoutineSupport.h"
 #include "CEventProgram.h"
@@ -234,8 +235,11 @@ bool cndOverlapping(tagEVT cnd, CRun* rh, CObject*) {
         }
     }
 
-    std::vector<CObject*>& found = prog->rh4OverlapFound;
-    found.clear();
+    // Nothing moves while the selection is walked: one look at the table serves every query, and
+    // the objects found are marked by number.
+    CCollisionGrid& grid = rh->collisionGrid();
+    CCollisionGrid::Batch batch(grid, *rh);
+    grid.startMarks(rh->rhObjectList.size());
     int32_t removed = 0, walked = 0;
     for (; ho != nullptr; ho = prog->evt_NextObject()) {
         walked++;
@@ -248,7 +252,7 @@ bool cndOverlapping(tagEVT cnd, CRun* rh, CObject*) {
             CObject* other = list[i];
             if ((other->hoFlags & CObject::HOF_DESTROYED) != 0) continue;
             any = true;
-            found.push_back(other);
+            grid.mark(other->hoNumber);
         }
         if (any == negate) {
             prog->evt_DeleteCurrentObject();
@@ -256,14 +260,9 @@ bool cndOverlapping(tagEVT cnd, CRun* rh, CObject*) {
         }
     }
     if (negate ? removed > 0 : removed == walked) return false;
-    auto isFound = [&found](const CObject* o) {
-        for (const CObject* f : found)
-            if (f == o) return true;
-        return false;
-    };
     bool kept = false;
     for (CObject* o = prog->evt_FirstObject(oiList2); o != nullptr; o = prog->evt_NextObject()) {
-        if (isFound(o) == negate)
+        if (grid.marked(o->hoNumber) == negate)
             prog->evt_DeleteCurrentObject();
         else
             kept = true;

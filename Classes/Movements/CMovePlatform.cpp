@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CCollisionGrid.h"
 #include "CEventProgram.h"
 #include "CImageBank.h"
 #include "CMoveDef.h"
@@ -275,6 +276,8 @@ void CMovePlatform::ride() {
     const int16_t* colList = ho.hoOiList != nullptr ? ho.hoOiList->oilColList.get() : nullptr;
     CObject* under = nullptr;
     {
+        // The two queries look at one table: nothing moves between them.
+        CCollisionGrid::Batch batch(r.collisionGrid(), r);
         CRun::ObjectList here = r.objectAllCol_IXY(&ho, rc.rcImage, rc.rcAngle, rc.rcScaleX, rc.rcScaleY, ho.hoX, ho.hoY, colList);
         if (here) {
             MP_ObjectUnder = 0;

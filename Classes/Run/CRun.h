@@ -27,6 +27,7 @@
 
 class CActExtension;
 class CBkd2;
+class CCollisionGrid;
 class CCndExtension;
 class CEventProgram;
 class CFontInfo;
@@ -426,6 +427,12 @@ public:
     CRect y_GetLadderAt_Absolute(int32_t layer, int32_t x, int32_t y);
     // Shared by the movements of the run: set when the last collision pass saw the movement replaced.
     uint8_t collisionMoveChanged = 0;
+    // The broad phase of the overlap lists, kept by the queries themselves (made at the first).
+    CCollisionGrid& collisionGrid();
+    // The ticks' handle loops started so far, and whether one is under way: inside it the broad
+    // phase follows the objects handled, not the whole table.
+    uint32_t rh4HandleLoops = 0;
+    bool rh4HandlingObjects = false;
 
     // Raises an object's own event with the event program's current parameter (and, for object
     // collisions, its first-object number; -1 leaves it) set first.
@@ -433,6 +440,7 @@ public:
 
 private:
     ObjectListPool objectLists;
+    std::unique_ptr<CCollisionGrid> collisionGrid_;
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,

@@ -3,6 +3,7 @@
 // an image placed somewhere, the border tests, and the ladder zones of each layer.
 #include <algorithm>
 
+#include "CCollisionGrid.h"
 #include "CEventProgram.h"
 #include "CImage.h"
 #include "CImageBank.h"
@@ -158,10 +159,16 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
 
 // ---- The overlap list
 
+CCollisionGrid& CRun::collisionGrid() {
+    if (!collisionGrid_) collisionGrid_ = std::make_unique<CCollisionGrid>();
+    return *collisionGrid_;
+}
+
 CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
                                         int32_t x, int32_t y, const int16_t* colList) {
     ObjectList found = objectLists.take();
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
+    collisionGrid().prepare(*this, ho);
     ho->hoFlags |= HOF_TESTING;
     const Box tested = boxAt(*ho, x, y);
     const bool testedActive = ho->hoType == OBJ_ACTIVE;
@@ -190,7 +197,13 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
         found.add(other);
     };
 
-    if (colList != nullptr) {
+    CCollisionGrid& grid = collisionGrid();
+    const CCollisionGrid::Box box{tested.x1, tested.y1, tested.x2, tested.y2};
+    if (grid.answers(box, colList != nullptr)) {
+        // The grid's candidates in the full walk's order: every object it leaves out has a box
+        // apart from the tested one, which the walk refuses first.
+        for (int32_t n : grid.candidates(*this, box, colList)) consider(rhObjectList[static_cast<size_t>(n)]);
+    } else if (colList != nullptr) {
         // Pairs (object-info handle, index in rhOiList), ended by a handle of -1.
         for (size_t p = 0; colList[p] != -1; p += 2) {
             int16_t index = colList[p + 1];

@@ -1,0 +1,244 @@
+#include "CCollisionGrid.h"
+
+#include <algorithm>
+
+#include "CEventProgram.h"
+#include "CObjInfo.h"
+#include "CObject.h"
+#include "CRun.h"
+#include "PlayfieldGeometry.h"
+
+namespace {
+
+constexpr int16_t FIRST_EXTENSION_TYPE = 32;
+
+}  // namespace
+
+CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) {
+    int32_t x1 = playfield::add(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = playfield::add(ho.hoY, -int64_t{ho.hoImgYSpot});
+    return {x1, y1, playfield::add(x1, ho.hoImgWidth), playfield::add(y1, ho.hoImgHeight)};
+}
+
+CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
+    Key k;
+    k.handleLoop = run.rh4HandleLoops;
+    k.loop = run.rhLoopCount;
+    k.nObjects = run.rhNObjects;
+    k.creations = run.rh2CreationCount;
+    k.program = run.rhEvtProg;
+    k.actions = run.rhEvtProg != nullptr ? run.rhEvtProg->rh2ActionCount : 0;
+    k.tableSize = run.rhObjectList.size();
+    k.levelSx = run.rhLevelSx;
+    k.levelSy = run.rhLevelSy;
+    return k;
+}
+
+void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
+    auto span = [](int32_t size, int32_t& count, int32_t& width) {
+        int64_t s = std::max<int64_t>(size, 1);
+        width = static_cast<int32_t>(std::max<int64_t>(CELL, (s + MAX_CELLS - 1) / MAX_CELLS));
+        count = static_cast<int32_t>(std::clamp<int64_t>((s + width - 1) / width, 1, MAX_CELLS));
+    };
+    span(levelSx, columns, cellWidth);
+    span(levelSy, rows, cellHeight);
+    size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    if (cells.size() < total) cells.resize(total);
+    for (std::vector<int32_t>& cell : cells) cell.clear();
+    large.clear();
+    for (Entry& e : entries) e.registered = false, e.object = nullptr;
+}
+
+CCollisionGrid::CellRange CCollisionGrid::cellsOf(const Box& box) const {
+    // Both orders of the corners: a box of negative size still meets boxes between its corners.
+    auto cell = [](int32_t v, int32_t width, int32_t count) {
+        if (v < 0) return 0;
+        return static_cast<int32_t>(std::min<int64_t>(v / width, count - 1));
+    };
+    int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
+    int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
+    return {cell(lx, cellWidth, columns), cell(ly, cellHeight, rows), cell(hx, cellWidth, columns),
+            cell(hy, cellHeight, rows)};
+}
+
+void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
+    auto it = std::find(list.begin(), list.end(), number);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+}
+
+void CCollisionGrid::leave(size_t number) {
+    Entry& e = entries[number];
+    if (!e.registered) return;
+    auto n = static_cast<int32_t>(number);
+    if (e.cx1 < e.cx0) {
+        removeFrom(large, n);
+    } else {
+        for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
+            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+    }
+    e.registered = false;
+    e.object = nullptr;
+}
+
+void CCollisionGrid::enter(size_t number, const CObject* object) {
+    Entry& e = entries[number];
+    e.object = object;
+    e.box = boxOf(*object);
+    e.registered = true;
+    auto n = static_cast<int32_t>(number);
+    CellRange r = cellsOf(e.box);
+    if (r.count() > LARGE_CELLS) {
+        e.cx0 = 0, e.cx1 = -1;
+        large.push_back(n);
+        return;
+    }
+    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+    for (int32_t cy = r.y0; cy <= r.y1; cy++)
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+}
+
+void CCollisionGrid::refresh(const CRun& run, size_t number) {
+    const CObject* object = number < run.rhObjectList.size() ? run.rhObjectList[number] : nullptr;
+    if (number >= entries.size()) {
+        if (object == nullptr) return;
+        entries.resize(number + 1);
+    }
+    Entry& e = entries[number];
+    if (e.registered && e.object == object && e.box == boxOf(*object)) return;
+    leave(number);
+    if (object != nullptr) enter(number, object);
+}
+
+void CCollisionGrid::rankChains(const CRun& run) {
+    for (Entry& e : entries) e.chain = -1;
+    chainsRegular = true;
+    const auto& table = run.rhObjectList;
+    for (size_t k = 0; k < run.rhOiList.size(); k++) {
+        if (!run.rhOiList[k]) continue;
+        // The full walk's own steps: it stops at a number outside the table or an empty slot.
+        int16_t number = run.rhOiList[k]->oilObject;
+        int32_t rank = 0;
+        for (size_t guard = 0; number >= 0 && guard < table.size(); guard++) {
+            auto n = static_cast<size_t>(number);
+            if (n >= table.size() || table[n] == nullptr) break;
+            if (n >= entries.size() || entries[n].chain != -1) {
+                chainsRegular = false;  // an object in two chains, or a chain that loops
+                return;
+            }
+            entries[n].chain = static_cast<int32_t>(k);
+            entries[n].rank = rank++;
+            number = table[n]->hoNumNext;
+        }
+    }
+}
+
+void CCollisionGrid::sweep(const CRun& run) {
+    if (!swept || run.rhLevelSx != key.levelSx || run.rhLevelSy != key.levelSy) layOut(run.rhLevelSx, run.rhLevelSy);
+    const auto& table = run.rhObjectList;
+    if (entries.size() < table.size()) entries.resize(table.size());
+    int32_t live = 0;
+    lastWalked_ = -1;
+    for (size_t i = 0; i < entries.size(); i++) {
+        refresh(run, i);
+        if (i < table.size() && table[i] != nullptr && live++ < run.rhNObjects) lastWalked_ = static_cast<int32_t>(i);
+    }
+    // The walk by table order counts the live objects down from rhNObjects: a count below the
+    // table's is followed through lastWalked; a table holding objects the count does not know of
+    // beyond that is left to the walk.
+    tableRegular = run.rhNObjects >= 0;
+    rankChains(run);
+    key = keyOf(run);
+    lastHandled = run.rh4ObjectCurCreate;
+    swept = true;
+}
+
+void CCollisionGrid::prepare(const CRun& run, const CObject* tested) {
+    if (batchDepth > 0) return;
+    if (!swept || !run.rh4HandlingObjects || !(keyOf(run) == key) || run.rh4ObjectCurCreate < lastHandled) {
+        sweep(run);
+        return;
+    }
+    // The handle loop goes on: the objects handled since the last query (the last one again, as
+    // its handle went on after it) are the only ones that may have changed.
+    const auto& table = run.rhObjectList;
+    auto end = std::min<size_t>(static_cast<size_t>(run.rh4ObjectCurCreate) + 1, table.size());
+    for (auto i = static_cast<size_t>(std::max(lastHandled, 0)); i < end; i++) {
+        const CObject* object = table[i];
+        if (object != nullptr && object->hoType >= FIRST_EXTENSION_TYPE) {
+            sweep(run);
+            return;
+        }
+        refresh(run, i);
+    }
+    lastHandled = run.rh4ObjectCurCreate;
+    if (tested != nullptr && tested->hoNumber >= 0) refresh(run, static_cast<size_t>(tested->hoNumber));
+}
+
+bool CCollisionGrid::answers(const Box& box, bool byChains) const {
+    if (!enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
+    return cellsOf(box).count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+}
+
+void CCollisionGrid::gather(const Box& box) {
+    found.clear();
+    if (++seenStamp == 0) {
+        for (Entry& e : entries) e.seen = 0;
+        seenStamp = 1;
+    }
+    auto take = [this](int32_t n) {
+        Entry& e = entries[static_cast<size_t>(n)];
+        if (e.seen == seenStamp) return;
+        e.seen = seenStamp;
+        found.push_back(n);
+    };
+    CellRange r = cellsOf(box);
+    for (int32_t cy = r.y0; cy <= r.y1; cy++)
+        for (int32_t cx = r.x0; cx <= r.x1; cx++)
+            for (int32_t n : cells[static_cast<size_t>(cy * columns + cx)]) take(n);
+    for (int32_t n : large) take(n);
+}
+
+const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList) {
+    gather(box);
+    order.clear();
+    if (colList == nullptr) {
+        for (int32_t n : found)
+            if (n <= lastWalked_) order.push_back(n);
+        std::sort(order.begin(), order.end());
+        return order;
+    }
+    // By chain, then by place in it; then the chains in the order the list names them.
+    auto& byChain = found;
+    std::erase_if(byChain, [this](int32_t n) { return chainOf(n) < 0; });
+    std::sort(byChain.begin(), byChain.end(), [this](int32_t a, int32_t b) {
+        int32_t ca = chainOf(a), cb = chainOf(b);
+        return ca != cb ? ca < cb : rankOf(a) < rankOf(b);
+    });
+    for (size_t p = 0; colList[p] != -1; p += 2) {
+        int16_t index = colList[p + 1];
+        if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)])
+            continue;
+        auto it = std::lower_bound(byChain.begin(), byChain.end(), int32_t{index},
+                                   [this](int32_t n, int32_t chain) { return chainOf(n) < chain; });
+        for (; it != byChain.end() && chainOf(*it) == index; ++it) order.push_back(*it);
+    }
+    return order;
+}
+
+void CCollisionGrid::startMarks(size_t slots) {
+    if (entries.size() < slots) entries.resize(slots);
+    if (++markStamp == 0) {
+        for (Entry& e : entries) e.marked = 0;
+        markStamp = 1;
+    }
+}
+
+void CCollisionGrid::mark(int32_t number) {
+    if (number >= 0 && static_cast<size_t>(number) < entries.size()) entries[static_cast<size_t>(number)].marked = markStamp;
+}
+
+bool CCollisionGrid::marked(int32_t number) const {
+    return number >= 0 && static_cast<size_t>(number) < entries.size() &&
+           entries[static_cast<size_t>(number)].marked == markStamp;
+}

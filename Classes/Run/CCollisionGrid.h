@@ -1,0 +1,123 @@
+// The broad phase of the object collision queries: a uniform grid of the live objects' boxes, so
+// that a query looks only at the objects registered in the cells its box covers. It answers
+// candidates, never collisions: the run orders them as its full walk would (table order, or the
+// collision list's types in list order and each type's chain in chain order) and tests each exactly
+// as the walk does.
+//
+// The grid follows the object table through sweeps: a sweep compares every slot's object and box
+// with what is registered and re-registers what changed, and walks the types' chains to rank their
+// objects. A query sweeps first unless nothing but the objects the run has handled since the last
+// sweep can have changed: inside the objects' handle loop of a tick, as long as no action list has
+// run, no object was created or destroyed and no extension object (which may move others, or run a
+// sub-application) was handled, only the objects handled since are re-registered. Inside a batch
+// (queries with nothing run between them) no sweep is made after the first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CObject;
+class CRun;
+
+class CCollisionGrid {
+public:
+    struct Box {
+        int32_t x1, y1, x2, y2;
+        bool operator==(const Box&) const = default;
+    };
+    // An object's box at its current position: position minus hot spot, plus its image size.
+    static Box boxOf(const CObject& ho);
+
+    // Brings the registrations up to date for a query of the object (null for none).
+    void prepare(const CRun& run, const CObject* tested);
+    // Whether the candidates can stand for the full walk: false when the table or the chains are
+    // not in the shape the ordering relies on, or when the box covers more cells than there are
+    // objects (the walk is then as quick).
+    bool answers(const Box& box, bool byChains) const;
+    // The numbers of the objects whose registered box may meet the box, in the full walk's order:
+    // table order without a collision list; with one, the listed types in list order (a type listed
+    // twice comes twice), each in its chain's order.
+    const std::vector<int32_t>& candidates(const CRun& run, const Box& box, const int16_t* colList);
+
+    // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
+    // the objects found.
+    void startMarks(size_t slots);
+    void mark(int32_t number);
+    bool marked(int32_t number) const;
+
+    // Queries made while it lives see the registrations of its start: nothing may move meanwhile.
+    class Batch {
+    public:
+        Batch(CCollisionGrid& grid, const CRun& run) : grid(grid) {
+            grid.prepare(run, nullptr);
+            grid.batchDepth++;
+        }
+        ~Batch() { grid.batchDepth--; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CCollisionGrid& grid;
+    };
+
+    // Off, every query takes the full walk (the grid is still kept): the reference of the tests.
+    void setBroadPhase(bool on) { enabled = on; }
+
+private:
+    static constexpr int32_t CELL = 64;        // pixels, at least
+    static constexpr int32_t MAX_CELLS = 256;  // per axis
+    static constexpr int32_t LARGE_CELLS = 16;  // objects covering more go to the large list
+
+    struct Entry {
+        const CObject* object = nullptr;  // the object registered for the slot
+        Box box{};
+        int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;  // its cells; cx1 < cx0 when in the large list
+        bool registered = false;
+        uint32_t seen = 0;  // gather stamp
+        uint32_t marked = 0;  // mark stamp
+        int32_t chain = -1, rank = 0;
+    };
+    struct Key {
+        uint32_t handleLoop = 0;
+        int32_t loop = 0, nObjects = 0, actions = 0;
+        uint32_t creations = 0;
+        const void* program = nullptr;
+        size_t tableSize = 0;
+        int32_t levelSx = 0, levelSy = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct CellRange {
+        int32_t x0, y0, x1, y1;
+        int64_t count() const { return int64_t{x1 - x0 + 1} * (y1 - y0 + 1); }
+    };
+
+    static Key keyOf(const CRun& run);
+    void sweep(const CRun& run);
+    CellRange cellsOf(const Box& box) const;
+    void layOut(int32_t levelSx, int32_t levelSy);
+    void refresh(const CRun& run, size_t number);
+    void enter(size_t number, const CObject* object);
+    void leave(size_t number);
+    void rankChains(const CRun& run);
+    void gather(const Box& box);
+    // The chain an object's number was found in (index in the run's type list, -1 none), and its
+    // place in that chain.
+    int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
+    int32_t rankOf(int32_t number) const { return entries[static_cast<size_t>(number)].rank; }
+    static void removeFrom(std::vector<int32_t>& list, int32_t number);
+
+    std::vector<Entry> entries;
+    std::vector<std::vector<int32_t>> cells;
+    std::vector<int32_t> large;
+    std::vector<int32_t> found, order;
+    int32_t columns = 0, rows = 0, cellWidth = CELL, cellHeight = CELL;
+    uint32_t seenStamp = 0, markStamp = 0;
+    Key key{};
+    bool swept = false;  // laid out and filled once
+    bool tableRegular = false, chainsRegular = false;
+    int32_t lastWalked_ = -1;
+    int32_t lastHandled = -1;  // the table index of the last object handled when registered
+    int32_t batchDepth = 0;
+    bool enabled = true;
+};

@@ -1,0 +1,189 @@
+// The broad phase of the overlap lists against the full walk it stands for: a crowd of objects of
+// several kinds and sizes, moved, made and destroyed between and during queries, must get the same
+// objects in the same order from both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+
+#include "CCollisionGrid.h"
+#include "CMove.h"
+#include "CObject.h"
+#include "CSprite.h"
+#include "Movements/MovementFixture.h"
+
+using namespace movetest;
+
+namespace {
+
+struct Crowd {
+    MovementFrame f{640, 480, 2};
+    std::mt19937 rng{20261216};
+    std::vector<int16_t> types;
+    std::vector<int16_t> images;
+    std::vector<std::vector<int16_t>> lists;  // collision lists, as linking writes them
+
+    Crowd() {
+        std::vector<std::unique_ptr<CMoveDef>> none;
+        for (int i = 0; i < 3; i++) {
+            std::vector<std::unique_ptr<CMoveDef>> defs;
+            defs.push_back(plainDefinition(0));
+            types.push_back(f.objectType(std::move(defs)));
+        }
+        types.push_back(f.objectType({}, MOVES, 7));  // a counter: by box alone, whatever its layer
+        f.start();
+        for (int16_t t : types) f.limits(t, COLLIDES);
+        images = {f.solid(8, 8), f.solid(32, 32), f.solid(100, 20, 0xFF0000FFu, 50, 10), f.solid(700, 500),
+                  f.image(40, 40, 0, 0, [](int x, int y) { return (x + y) % 3 == 0 ? 0xFF00FF00u : 0u; })};
+        auto index = [this](int16_t oi) {
+            for (size_t k = 0; k < f.run->rhOiList.size(); k++)
+                if (f.run->rhOiList[k] && f.run->rhOiList[k]->oilOi == oi) return static_cast<int16_t>(k);
+            return static_cast<int16_t>(-1);
+        };
+        lists = {{types[0], index(types[0]), -1, -1},
+                 {types[2], index(types[2]), types[0], index(types[0]), types[2], index(types[2]), -1, -1},
+                 {types[3], index(types[3]), 77, 40, types[1], index(types[1]), types[1], -3, -1, -1}};
+    }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int32_t coordinate() {
+        switch (pick(12)) {
+            case 0: return INT32_MAX - pick(50);
+            case 1: return INT32_MIN + pick(50);
+            case 2: return pick(40000) - 20000;
+            default: return pick(1000) - 180;
+        }
+    }
+    // Moves, turns, scales or resizes the object as the engine's code would leave it.
+    void change(CObject* ho) {
+        switch (pick(5)) {
+            case 0:
+                ho->roc->rcAngle = pick(360);
+                ho->roc->rcScaleX = 0.5f + static_cast<float>(pick(30)) / 10.0f;
+                ho->roc->rcScaleY = 0.5f + static_cast<float>(pick(30)) / 10.0f;
+                ho->setBoxFromImage(ho->roc->rcImage);
+                break;
+            case 1: MovementFrame::box(ho, pick(300) - 20, pick(300) - 20, pick(60) - 30, pick(60) - 30); break;
+            default: ho->hoX = coordinate(), ho->hoY = coordinate(); break;
+        }
+    }
+    CObject* add() {
+        int16_t type = types[static_cast<size_t>(pick(static_cast<int>(types.size())))];
+        CObject* ho = f.create(type, coordinate(), coordinate(), pick(2), images[static_cast<size_t>(pick(5))]);
+        if (ho != nullptr && pick(4) == 0) change(ho);
+        return ho;
+    }
+    std::vector<CObject*> live() const {
+        std::vector<CObject*> all;
+        for (CObject* ho : f.run->rhObjectList)
+            if (ho != nullptr) all.push_back(ho);
+        return all;
+    }
+    std::vector<CObject*> answer(CObject* ho, int32_t x, int32_t y, const int16_t* list, bool grid) {
+        f.run->collisionGrid().setBroadPhase(grid);
+        const CRCom& rc = *ho->roc;
+        CRun::ObjectList l = f.run->objectAllCol_IXY(ho, rc.rcImage, rc.rcAngle, rc.rcScaleX, rc.rcScaleY, x, y, list);
+        std::vector<CObject*> found;
+        for (size_t i = 0; i < l.size(); i++) found.push_back(l[i]);
+        f.run->collisionGrid().setBroadPhase(true);
+        return found;
+    }
+    // Every list (and none) for the object, at its place and beside it: answers compared, and the
+    // count of non-empty answers added up, so that the crowd is seen to meet.
+    int compare(CObject* ho) {
+        int met = 0;
+        int32_t dx = pick(3) == 0 ? pick(64) - 32 : 0;
+        for (size_t l = 0; l <= lists.size(); l++) {
+            const int16_t* list = l < lists.size() ? lists[l].data() : nullptr;
+            int32_t x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{ho->hoX} + dx, INT32_MIN, INT32_MAX)), y = ho->hoY;
+            std::vector<CObject*> fast = answer(ho, x, y, list, true);
+            std::vector<CObject*> full = answer(ho, x, y, list, false);
+            EXPECT_EQ(fast, full) << "object " << ho->hoNumber << " list " << l;
+            if (!full.empty()) met++;
+        }
+        return met;
+    }
+};
+
+}  // namespace
+
+TEST(CollisionGrid, AnswersAsTheFullWalkOnARandomCrowd) {
+    Crowd c;
+    for (int i = 0; i < 160; i++) c.add();
+    int met = 0;
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // Between queries, outside the handle loop: anything may change.
+        for (CObject* ho : c.live())
+            if (c.pick(4) == 0) c.change(ho);
+        for (int k = 0; k < 6; k++) {
+            std::vector<CObject*> all = c.live();
+            c.f.run->f_KillObject(all[static_cast<size_t>(c.pick(static_cast<int>(all.size())))]->hoNumber, true);
+            c.add();
+        }
+        for (CObject* ho : c.live()) met += c.compare(ho);
+
+        // A handle loop: each object moves, then asks; some make or destroy objects, some run an
+        // action list that moves an object already handled.
+        CRun& run = *c.f.run;
+        run.rh4HandleLoops++;
+        run.rh4HandlingObjects = true;
+        for (size_t i = 0; i < run.rhObjectList.size(); i++) {
+            CObject* ho = run.rhObjectList[i];
+            if (ho == nullptr) continue;
+            run.rh4ObjectCurCreate = static_cast<int32_t>(i);
+            if (c.pick(2) == 0) c.change(ho);
+            switch (c.pick(12)) {
+                case 0: c.add(); break;
+                case 1: {
+                    std::vector<CObject*> all = c.live();
+                    CObject* gone = all[static_cast<size_t>(c.pick(static_cast<int>(all.size())))];
+                    if (gone != ho) run.f_KillObject(gone->hoNumber, true);
+                    break;
+                }
+                case 2: {
+                    CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(i) + 1))];
+                    c.change(moved != nullptr ? moved : ho);
+                    c.f.program.rh2ActionCount++;
+                    break;
+                }
+                default: break;
+            }
+            met += c.compare(ho);
+            if (c.pick(3) == 0) c.change(ho);  // its handle goes on after its query
+        }
+        run.rh4HandlingObjects = false;
+    }
+    EXPECT_GT(met, 500);
+}
+
+TEST(CollisionGrid, ExtremeBoxesAndPlacesMeetAsTheWalkSays) {
+    Crowd c;
+    struct Case {
+        int32_t x, y, w, h, xSpot, ySpot;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, 100, 100, 0, 0},   {INT32_MIN, INT32_MIN, 100, 100, 0, 0},
+        {INT32_MAX, 0, 2000, 10, -5000, 0},       {INT32_MIN, 10, 10, 10, 5000, 0},
+        {100, 100, -80, -80, 0, 0},               {320, 240, 5000, 5000, 2500, 2500},
+        {-100000, 240, 200000, 4, 0, 0},          {0, 0, 0, 0, 0, 0},
+    };
+    std::vector<CObject*> placed;
+    for (const Case& k : cases) {
+        CObject* ho = c.f.create(c.types[0], 0, 0, 0, c.images[1]);
+        ASSERT_NE(ho, nullptr);
+        MovementFrame::box(ho, k.w, k.h, k.xSpot, k.ySpot);
+        ho->hoX = k.x, ho->hoY = k.y;
+        placed.push_back(ho);
+    }
+    for (int i = 0; i < 40; i++) c.add();
+    int met = 0;
+    for (CObject* ho : c.live()) met += c.compare(ho);
+    EXPECT_GT(met, 0);
+    // The object far wider than a cell is met from the middle of the frame, and so is the one as
+    // wide as the frame's row.
+    CObject* probe = c.f.create(c.types[3], 300, 238, 0);
+    MovementFrame::box(probe, 4, 4);
+    std::vector<CObject*> found = c.answer(probe, probe->hoX, probe->hoY, nullptr, true);
+    EXPECT_NE(std::find(found.begin(), found.end(), placed[5]), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), placed[6]), found.end());
+}
