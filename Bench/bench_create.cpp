@@ -1,5 +1,7 @@
 // The create action at 1,000 selected parents in one action run, against the same 1,000 objects
-// made by direct creations; and the zone and line-of-sight picks over 10,000 objects.
+// made by direct creations; the create action at 4,000 parents beside the shoot action from 4,000
+// shooters, which joins each projectile to the selection as the create action joins what it makes;
+// and the zone and line-of-sight picks over 10,000 objects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,11 +24,15 @@ namespace {
 constexpr int16_t PARENT = 1, MADE = 2;
 constexpr int16_t MADE_LEVEL_OBJECT = 2;  // the frame's level object of MADE
 constexpr int PARENTS = 1000;
+constexpr int SHOOTERS = 4000;
 constexpr int CROWD = 10000;
 
+// What the event's one action does at each parent object.
+enum class Making { create, shoot };
+
 // A running frame of `count` plain actives of the parent type at (i, i), and one event whose one
-// action creates a MADE object at each parent (its condition never holds: the benchmark runs the
-// actions itself).
+// action creates a MADE object at each parent, or has each parent shoot one (its condition never
+// holds: the benchmark runs the actions itself). There is room for `made` objects more.
 struct CreateBench {
     std::vector<uint8_t> data;
     std::unique_ptr<CRunApp> app;
@@ -34,17 +40,20 @@ struct CreateBench {
     CEventProgram* prog = nullptr;
     tagEVG group{};
 
-    explicit CreateBench(int count) {
+    explicit CreateBench(int count, int made = PARENTS, Making making = Making::create) {
         AppDescription description = plainApplication(1);
         description.objectInfos = bench::plainActives({{PARENT, u"Parent"}, {MADE, u"Made"}});
         EventProgramWriter events;
-        events.maxObjects = static_cast<int>(count + PARENTS + 10);
+        events.maxObjects = static_cast<int>(count + made + 10);
         EventPosition atParent;
         atParent.parentOi = PARENT;
         atParent.parentType = gvdwriter::objtype::active;
         atParent.x = 3;
         atParent.dirMask = 1;
-        events.event({condition(OBJ_SYSTEM, -2)}, {action(OBJ_CREATE, 0, -1, {eventparam::create(atParent, MADE)})});
+        EventRecord act = making == Making::create
+                              ? action(OBJ_CREATE, 0, -1, {eventparam::create(atParent, MADE)})
+                              : action(gvdwriter::objtype::active, 29, PARENT, {eventparam::shoot(atParent, -1, MADE, 20)});
+        events.event({condition(OBJ_SYSTEM, -2)}, {act});
         description.frames[0].events = events.body();
         description.frames[0].levelObjects =
             std::vector<LevelObjectRecord>{{1, PARENT, 0, 0, 0, 0, 0}, {MADE_LEVEL_OBJECT, MADE, 0, 0, 0, 0, 0}};
@@ -54,7 +63,7 @@ struct CreateBench {
         group = prog->firstGroup();
         run->killFrameObjects();
         for (int i = 0; i < count; i++) run->f_CreateObject(-1, PARENT, i, i, 0, 0, -1, -1);
-        run->rhMaxObjects = count + PARENTS;  // room for the creations and no more
+        run->rhMaxObjects = count + made;  // room for the creations and no more
     }
     bool whole(int count) const { return prog != nullptr && run->rhNObjects == count; }
     // Removes the objects made by the benchmark.
@@ -64,29 +73,41 @@ struct CreateBench {
     }
 };
 
-void createAtSelectedParents(benchmark::State& state) {
-    CreateBench bench(PARENTS);
-    if (!bench.whole(PARENTS)) {
+// The event's action run over `parents` parents, none selected by a condition: one object made at
+// (or shot by) each, every one of them joining the selection of the made type.
+void makeAtEveryParent(benchmark::State& state, int parents, Making making) {
+    CreateBench bench(parents, parents, making);
+    if (!bench.whole(parents)) {
         state.SkipWithError("the frame was not made");
         return;
     }
     CEventProgram& prog = *bench.prog;
-    int32_t made = 0;
+    CObjInfo* madeType = bench.run->rhOiList[static_cast<size_t>(prog.get_OiListOffset(MADE, 2))].get();
+    int32_t made = 0, selected = 0;
     for (auto _ : state) {
         // A new event: every parent, none selected by a condition.
         prog.rh2EventCount++;
         prog.rhEventGroup = bench.group;
         prog.call_Actions(bench.group.firstAction());
         state.PauseTiming();
-        made = bench.run->rhNObjects - PARENTS;
+        made = bench.run->rhNObjects - parents;
+        selected = madeType->oilNumOfSelected;
         bench.clear();
         state.ResumeTiming();
     }
-    if (made != PARENTS) state.SkipWithError("not one object per parent");
-    state.counters["ns/object"] = benchmark::Counter(static_cast<double>(state.iterations()) * PARENTS,
+    if (made != parents || selected != parents) state.SkipWithError("not one object per parent, each selected");
+    state.counters["ns/object"] = benchmark::Counter(static_cast<double>(state.iterations()) * parents,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void createAtSelectedParents(benchmark::State& state) { makeAtEveryParent(state, PARENTS, Making::create); }
 BENCHMARK(createAtSelectedParents)->Unit(benchmark::kMicrosecond);
+
+void createAtManyParents(benchmark::State& state) { makeAtEveryParent(state, SHOOTERS, Making::create); }
+BENCHMARK(createAtManyParents)->Unit(benchmark::kMicrosecond);
+
+void shootFromManyShooters(benchmark::State& state) { makeAtEveryParent(state, SHOOTERS, Making::shoot); }
+BENCHMARK(shootFromManyShooters)->Unit(benchmark::kMicrosecond);
 
 void createDirectly(benchmark::State& state) {
     CreateBench bench(PARENTS);

@@ -1,13 +1,14 @@
 // The built-in movements: 10,000 objects of each kind moving for 600 ticks, per object and tick,
 // beside the static movement of the same objects: eight directions and the race car steered by a
 // held joystick, balls bounced back at the frame's edges, a looping square path, and platform
-// characters walking to and fro on the ground. Then the ball scene of the player comparison: N
+// characters of 16 x 16 images walking to and fro on their floors. Then the ball scene of the player comparison: N
 // balls of 32 x 32 moved, bounced off the frame's edges and drawn on the ES 2 renderer, per frame.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
 #include "CMove.h"
+#include "CMovePlatform.h"
 #include "CObject.h"
 #include "CRunFrame.h"
 
@@ -52,24 +53,30 @@ void moveKind(benchmark::State& state, int kind) {
     int16_t nobody = f.objectType({});
     f.start();
     f.run->setParts(&bounces);
-    // Frame edges for all; a platform character stands on the ground and finds what it stands on
-    // among the objects of an empty type.
+    // Frame edges for all. A platform character is a 16 x 16 image standing on one of 39 floors 8
+    // pixels thick, which the background tests of its image meet; it finds what it stands on among
+    // the objects of an empty type, and walks to and fro well inside its floor.
     bool platform = kind == CMoveDef::MVTYPE_PLATFORM;
     f.limits(type, platform ? static_cast<int16_t>(BACKGROUND | 0x10) : BORDERS, {nobody});
-    if (platform)
-        for (int row = 0; row < 40; row++) f.frame->colMask->fillRectangle(0, row * 100 + 99, 3999, row * 100 + 99, 3);
+    int16_t walker = -1;
+    if (platform) {
+        for (int row = 0; row < 39; row++) f.frame->colMask->fillRectangle(0, row * 100 + 99, 3999, row * 100 + 106, 3);
+        walker = f.solid(16, 16, 0xFF3366CCu, 8, 16);
+    }
     std::vector<CObject*> objects;
     for (int i = 0; i < n; i++) {
-        int x = 100 + (i * 37) % 3800, y = platform ? (i % 39) * 100 + 99 : 100 + (i * 91) % 3800;
-        CObject* ho = f.create(type, x, y, 0, -1, (i * 7) & 31);
+        int x = platform ? 400 + (i * 37) % 3200 : 100 + (i * 37) % 3800;
+        int y = platform ? (i % 39) * 100 + 99 : 100 + (i * 91) % 3800;
+        CObject* ho = f.create(type, x, y, 0, walker, (i * 7) & 31);
         if (ho == nullptr) break;
-        MovementFrame::box(ho, 16, 16, 8, platform ? 16 : 8);
+        if (!platform) MovementFrame::box(ho, 16, 16, 8, 8);
         objects.push_back(ho);
     }
     if (objects.size() != static_cast<size_t>(n)) {
         state.SkipWithError("the table holds fewer objects");
         return;
     }
+
     int tick = 0;
     for (auto _ : state) {
         // Joystick kinds: held diagonally, then turned; platform characters walk to and fro.
@@ -79,6 +86,19 @@ void moveKind(benchmark::State& state, int kind) {
         tick++;
     }
     state.SetItemsProcessed(state.iterations() * n);
+    if (platform) {
+        // What was measured: characters walking on their floor at the end, not falling.
+        int walking = 0;
+        for (size_t i = 0; i < objects.size(); i++) {
+            auto* m = dynamic_cast<CMovePlatform*>(objects[i]->rom->rmMovement.get());
+            int row = static_cast<int>(i % 39);
+            if (m != nullptr && m->MP_Type == CMovePlatform::MPTYPE_WALK && objects[i]->hoY == row * 100 + 99 &&
+                m->MP_XSpeed != 0)
+                walking++;
+        }
+        state.counters["walking"] = static_cast<double>(walking) / n;
+        if (walking != n) state.SkipWithError("not every character walks on its floor");
+    }
     f.run->setParts(nullptr);
 }
 

@@ -402,7 +402,9 @@ void shootFrom(CRun* rh, CObject* shooter, tagEVP shoot, int32_t x, int32_t y, i
             if (l != nullptr && (l->dwOptions & LAYER_SHOWN_MASK) != LAYER_SHOWN) shot->ros->obHide();
         }
     }
-    if (rh->rhEvtProg != nullptr) rh->rhEvtProg->evt_AddCurrentObject(shot);
+    // Joined as the create action joins what it makes: at the end kept from the previous one, so a
+    // run of the action over many shooters does not walk the selection once per projectile.
+    if (rh->rhEvtProg != nullptr) rh->rhEvtProg->evt_AddNewObject(shot);
     if (shooter->roa && shooter->roa->anim_Exist(ANIMID_SHOOT)) {
         shooter->roa->animation_Force(ANIMID_SHOOT);
         shooter->roa->animation_OneLoop();

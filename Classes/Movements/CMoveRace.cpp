@@ -26,6 +26,7 @@ void CMoveRace::initMovement(CObject* ho, const CMoveDef* def) {
     if (CRMvt* s = slot()) s->rmReverse = 0;
     rmOpt = def != nullptr ? def->mvOpt : 0;
     MR_OldJoy = 0;
+    MR_LastBounce = -1;
     MR_RotMask = rotMasks[std::clamp<int32_t>(race != nullptr ? race->mrAngles : 1, 0, 3)];
     MR_RotSpeed = race != nullptr ? race->mrRot : 0;
     MR_RotCpt = 0;
@@ -92,8 +93,12 @@ void CMoveRace::move() {
 }
 
 void CMoveRace::bounce() {
-    if (hoPtr == nullptr) return;
+    if (hoPtr == nullptr || run() == nullptr) return;
     if (inOwnCollision()) mv_Approach((rmOpt & 1) != 0);
+    // A second bounce in the tick only backs the car out: cutting the move short again would let a
+    // car wedged between obstacles bounce to and fro until its speed is gone, all in one tick.
+    if (MR_LastBounce == run()->rhLoopCount) return;
+    MR_LastBounce = run()->rhLoopCount;
     CRMvt* s = slot();
     if (s == nullptr) return;
     MR_Bounce = s->rmReverse + 1;

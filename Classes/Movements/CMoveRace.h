@@ -1,7 +1,8 @@
 // The race car movement (kind 2): left and right turn the car by its rotation speed through 4, 8,
 // 16 or 32 directions, up accelerates and down brakes; where the definition allows it a fresh press
 // of the brake at standstill puts the car into reverse, where the pedals swap. Nothing slows the car
-// while no key is held. A bounce drives it back, slowing down, until its speed runs out.
+// while no key is held. A bounce drives it back, slowing down, until its speed runs out; a bounce
+// counts once a tick, so a car wedged against obstacles does not bounce to and fro within one tick.
 #pragma once
 
 #include "CMove.h"
@@ -28,4 +29,6 @@ public:
     int32_t MR_RotMask = -4;  // -8, -4, -2 or -1: 4, 8, 16 or 32 directions
     int32_t MR_OkReverse = 0;
     int32_t MR_OldJoy = 0;    // the previous tick's joystick bits
+    // The loop count of the last bounce counted: a car wedged between obstacles bounces once a tick.
+    int32_t MR_LastBounce = -1;
 };

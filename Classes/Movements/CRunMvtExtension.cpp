@@ -116,25 +116,39 @@ std::unique_ptr<CRunMvtExtension> make() {
 }
 struct Module {
     std::u16string_view name;
-    std::unique_ptr<CRunMvtExtension> (*factory)();
+    CMvtMaker maker;
 };
-const Module kModules[] = {
-    {u"spaceship", make<CRunMvtspaceship>},
-    {u"pinball", make<CRunMvtpinball>},
-    {u"quandrel-circular", make<CRunMvtquandrel_circular>},
-    {u"quandrel-invaders", make<CRunMvtquandrel_invaders>},
-    {u"quandrel-presentation", make<CRunMvtquandrel_presentation>},
-    {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
-    {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
-    {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
-    {u"quandrel-vector", make<CRunMvtquandrel_vector>},
-    {u"quandrel-dragdrop", make<CRunMvtquandrel_dragdrop>},
-    {u"inandout", make<CRunMvtinandout>},
-};
+// The makers can be lent (setMvtMaker); the names stay.
+std::array<Module, 11>& modules() {
+    static std::array<Module, 11> table = {{
+        {u"spaceship", make<CRunMvtspaceship>},
+        {u"pinball", make<CRunMvtpinball>},
+        {u"quandrel-circular", make<CRunMvtquandrel_circular>},
+        {u"quandrel-invaders", make<CRunMvtquandrel_invaders>},
+        {u"quandrel-presentation", make<CRunMvtquandrel_presentation>},
+        {u"quandrel-regpolygon", make<CRunMvtquandrel_regpolygon>},
+        {u"quandrel-simple_ellipse", make<CRunMvtquandrel_simple_ellipse>},
+        {u"quandrel-sinewave", make<CRunMvtquandrel_sinewave>},
+        {u"quandrel-vector", make<CRunMvtquandrel_vector>},
+        {u"quandrel-dragdrop", make<CRunMvtquandrel_dragdrop>},
+        {u"inandout", make<CRunMvtinandout>},
+    }};
+    return table;
+}
 }  // namespace
 
 std::unique_ptr<CRunMvtExtension> makeMvtExtension(std::u16string_view moduleName) {
-    for (const Module& m : kModules)
-        if (equalsCaseInsensitive(moduleName, m.name)) return m.factory();
+    for (const Module& m : modules())
+        if (equalsCaseInsensitive(moduleName, m.name)) return m.maker ? m.maker() : nullptr;
     return nullptr;
+}
+
+std::optional<CMvtMaker> setMvtMaker(std::u16string_view moduleName, CMvtMaker maker) {
+    for (Module& m : modules()) {
+        if (!equalsCaseInsensitive(moduleName, m.name)) continue;
+        CMvtMaker previous = std::move(m.maker);
+        m.maker = std::move(maker);
+        return previous;
+    }
+    return std::nullopt;
 }

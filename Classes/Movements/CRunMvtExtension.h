@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "CMove.h"
@@ -76,6 +78,11 @@ public:
 
 // The movement of a module name (compared without regard to case); null for a name no movement has.
 std::unique_ptr<CRunMvtExtension> makeMvtExtension(std::u16string_view moduleName);
+// What makes a module's movement.
+using CMvtMaker = std::function<std::unique_ptr<CRunMvtExtension>()>;
+// Gives a module name of the table another maker and answers the one it had; nothing for a name the
+// table does not hold. Tests lend a module to a movement of their own this way.
+std::optional<CMvtMaker> setMvtMaker(std::u16string_view moduleName, CMvtMaker maker);
 
 // A double truncated toward zero into a 32-bit integer, saturated when out of range (0 for NaN).
 int32_t truncToInt(double d);

@@ -36,6 +36,15 @@ std::vector<CRunMvtquandrel_presentation*> CRunMvtquandrel_presentation::members
     return current;
 }
 
+void CGlobalPres::keepForFrame(int32_t frame) {
+    count = 0;
+    orderPosition = 0;
+    finalOrder = -1;
+    reset = resetToEnd = true;
+    myList.clear();
+    keptForFrame = frame;
+}
+
 CGlobalPres* CRunMvtquandrel_presentation::record() const {
     return rh != nullptr ? rh->getStorage<CGlobalPres>(CGlobalPres::STORAGE_ID) : nullptr;
 }
@@ -51,6 +60,12 @@ void CRunMvtquandrel_presentation::initialize(CFile& file) {
     if (rec == nullptr) {
         rec = static_cast<CGlobalPres*>(rh->addStorage(std::make_unique<CGlobalPres>(), CGlobalPres::STORAGE_ID));
         if (rec == nullptr) return;
+    } else if (rec->count <= 0) {
+        // The first member of a frame after a show that went back: the show starts at its end in
+        // the frame it went back to, anew in any other.
+        if (rh->rhApp == nullptr || rh->rhApp->currentFrame != rec->keptForFrame) rec->resetToEnd = false;
+        rec->keptForFrame = -1;
+        rec->count = 1;
     } else {
         rec->count++;
     }
@@ -71,7 +86,15 @@ void CRunMvtquandrel_presentation::kill() {
     auto it = std::find(rec->myList.begin(), rec->myList.end(), this);
     if (it == rec->myList.end()) return;
     rec->myList.erase(it);
-    if (--rec->count <= 0) rh->takeStorage(rec);
+    if (--rec->count > 0) return;
+    // The show stepped back before its first step and the frame is ending for it: the record waits
+    // for the previous frame's show, which its request puts at its end.
+    if (rec->resetToEnd && rh->rhQuit == CRun::LOOPEXIT_PREVLEVEL && rh->rhApp != nullptr &&
+        rh->rhApp->currentFrame > 0) {
+        rec->keepForFrame(rh->rhApp->currentFrame - 1);
+        return;
+    }
+    rh->takeStorage(rec);
 }
 
 void CRunMvtquandrel_presentation::place(int32_t x, int32_t y) {

@@ -13,10 +13,15 @@
 class CRunMvtquandrel_presentation;
 
 // The show shared by its members. It counts every member that joins and goes with the last one, so
-// one member's destruction does not end the show for the others.
+// one member's destruction does not end the show for the others; but when the show steps back
+// before its first step and so asks for the previous frame, the frame's end leaves the record, with
+// no member, for the show of that frame, which then starts at its end.
 class CGlobalPres : public CExtStorage {
 public:
     static constexpr int32_t STORAGE_ID = 3;
+
+    // Made ready for the show of frame `frame`, set up at its end.
+    void keepForFrame(int32_t frame);
 
     int32_t count = 1;
     int32_t orderPosition = 0;
@@ -27,6 +32,8 @@ public:
     bool autoControl = true, autoFrameJump = true, autoComplete = true;
     // The members in the order they joined; the record does not own them.
     std::vector<CRunMvtquandrel_presentation*> myList;
+    // The frame whose show a record left without members waits for; -1 for a show under way.
+    int32_t keptForFrame = -1;
 };
 
 class CRunMvtquandrel_presentation : public CRunMvtExtension {

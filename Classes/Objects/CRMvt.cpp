@@ -1,6 +1,5 @@
 #include "CRMvt.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "CCreateObjectInfo.h"
@@ -158,9 +157,8 @@ void CRMvt::selectMovement(CObject* ho, int32_t n) {
 }
 
 void CRMvt::setSpeed(int32_t speed) {
-    if (hoPtr != nullptr && hoPtr->roc) hoPtr->roc->rcSpeed = std::clamp(speed, 0, 250);
-    rmMoveFlag = true;
-    if (rmMovement) rmMovement->setSpeed(speed);
+    if (!rmMovement) makeStatic(hoPtr);
+    rmMovement->setSpeed(speed);
 }
 
 void CRMvt::setXPosition(int32_t x) {

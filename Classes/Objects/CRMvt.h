@@ -41,7 +41,8 @@ public:
     // for an empty mask).
     int32_t dirAtStart(CObject* ho, int32_t mask, int32_t dir);
 
-    // The speed, clamped to 0 to 250, then the movement's own speed setter; the motion changed.
+    // The current movement's own speed setter: each kind keeps its speed its own way (a static or
+    // disappearing object has none, an invaders formation takes it as its step interval).
     void setSpeed(int32_t speed);
     // Position setters of the current movement.
     void setXPosition(int32_t x);

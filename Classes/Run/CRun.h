@@ -535,7 +535,8 @@ void CRun::init_Disappear(Object* hoPtr) {
             if (hoPtr->ros != nullptr) hoPtr->ros->setSpriteColFlag(false);
             if (hoPtr->rom != nullptr) {
                 hoPtr->rom->initSimple(hoPtr, MVTYPE_DISAPPEAR, false);
-                hoPtr->rom->setSpeed(0);
+                // The disappear movement keeps no speed of its own: the object's speed is set here.
+                if (hoPtr->roc != nullptr) hoPtr->roc->rcSpeed = 0;
             }
             if (disappearAnim) {
                 hoPtr->roa->animation_Force(ANIMID_DISAPPEAR);

@@ -180,13 +180,15 @@ TEST_F(CreateConditions, PickByFixedValue) {
 }
 
 TEST_F(CreateConditions, ValueAndFlagFiltersTable) {
-    // A's values 0: 5, 10, 15 (by x); flags: the first has flag 3, the second flag 31.
+    // A's values 0: 5, 10, 15 (by x); flags: the first has flag 3, the second flag 31, the third
+    // flag 8 (what flag 40 would be if the number were taken modulo 32).
     Objects as = objects(A);
     std::sort(as.begin(), as.end(), [](CObject* a, CObject* b) { return a->hoX < b->hoX; });
     for (size_t i = 0; i < as.size(); i++) as[i]->rov->getValue(0)->forceInt(static_cast<int32_t>(5 * (i + 1)));
     as[1]->rov->getValue(0)->forceDouble(10.75);  // compared as the integer 10
     as[0]->rov->rvValueFlags = 1u << 3;
     as[1]->rov->rvValueFlags = 1u << 31;
+    as[2]->rov->rvValueFlags = 1u << 8;
     EventParam number0 = eventparam::shortValue(50, 0);
     auto numberBy = [](int32_t n) { return eventparam::expression(53, 0, ExpressionWriter().integer(n)); };
     struct Case {

@@ -147,19 +147,25 @@ TEST(TextRoutines, MadeAtParagraphZeroKeepsAnEmptyBufferAndFlashesByHandleOnly) 
 }
 
 TEST(TextRoutines, DestroyThenDisplayShowsANewText) {
+    // Each loop destroys the texts T and shows one at (100, 90). The frame's own text only hides
+    // (texts placed in the frame hide when destroyed); the one made at the point is destroyed for
+    // good, and the display makes another in its place: never a loop without a text there.
     EventProgramWriter w;
-    w.event({always()}, {action(TEXT, 80, T), displayAt(50, 50, 1)});
+    w.event({always()}, {action(TEXT, 80, T), displayAt(100, 90, 1)});
     TextFrame f(w);
     ASSERT_NE(f.run, nullptr);
-    CText* old = f.text();
-    ASSERT_NE(old, nullptr);
-    f.tick();
-    f.tick();  // the destroyed one is gone by now
-    CText* now = f.text();
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(f.objects(T).size(), 1u);
-    EXPECT_EQ(now->hoX, 50);
-    EXPECT_EQ(now->rsTextBuffer, u"two");
+    for (int loop = 0; loop < 3; loop++) {
+        SCOPED_TRACE(loop);
+        if (CText* shown = f.textAt(100, 90)) shown->rsTextColor = 0x123456;  // kept by a reused text
+        f.tick();
+        CText* now = f.textAt(100, 90);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now->rsTextColor, 0x123456);
+        EXPECT_EQ(now->rsTextBuffer, u"two");
+        CText* frameText = f.textAt(50, 50);
+        ASSERT_NE(frameText, nullptr);
+        EXPECT_NE(frameText->hoFlags & CObject::HOF_HIDDEN, 0);
+    }
 }
 
 TEST(TextRoutines, ParagraphActions) {

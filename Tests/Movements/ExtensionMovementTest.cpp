@@ -6,6 +6,7 @@
 #include "CRunMvtquandrel_regpolygon.h"
 #include "CRunMvtquandrel_simple_ellipse.h"
 #include "Movements/ExtensionMovementFixture.h"
+#include "Support/ScopedMvtMaker.h"
 
 using namespace movetest;
 
@@ -19,6 +20,12 @@ struct Recorder : CRunMvtExtension {
     double lastParam = -1;
     int* killCounter = nullptr;
     bool moving = false;
+    std::vector<int32_t> initialized;  // the fields of the data block, at each initialize
+    void initialize(CFile& file) override {
+        int32_t a = 0, b = 0;
+        mvtext::readFields(file, {&a, &b});
+        initialized.insert(initialized.end(), {a, b});
+    }
     void kill() override {
         kills++;
         if (killCounter != nullptr) (*killCounter)++;
@@ -52,15 +59,19 @@ struct Recorder : CRunMvtExtension {
     int32_t getSpeed() override { return 77; }
 };
 
-// An object on a circular movement whose extension is replaced by a recorder.
-struct RecorderFrame : ExtensionFrame {
+// The circular module lent to a recorder, which the slot makes for the object created next.
+struct LentToARecorder {
     Recorder* rec = nullptr;
-    RecorderFrame() : ExtensionFrame(u"quandrel-circular", dataBlock({})) {
-        auto r = std::make_unique<Recorder>();
-        rec = r.get();
-        r->setObject(ho);
-        wrapper()->initWithObject(std::move(r));
-    }
+    ScopedMvtMaker lend{u"quandrel-circular", [this] {
+                            auto r = std::make_unique<Recorder>();
+                            rec = r.get();
+                            return std::unique_ptr<CRunMvtExtension>(std::move(r));
+                        }};
+};
+
+// An object whose definition names the circular module, moved by the recorder in its place.
+struct RecorderFrame : LentToARecorder, ExtensionFrame {
+    RecorderFrame() : ExtensionFrame(u"quandrel-circular", dataBlock({5, 6})) {}
 };
 
 }  // namespace
@@ -87,6 +98,37 @@ TEST(ExtensionMovement, ModuleNamesSelectTheirMovementInAnyCase) {
             EXPECT_EQ(w->extension()->ho, f.ho);
             EXPECT_EQ(w->extension()->rh, f.run);
         }
+    }
+}
+
+TEST(ExtensionMovement, ALentModuleIsMadeByTheSlotAndGivenBack) {
+    {
+        RecorderFrame f;
+        ASSERT_TRUE(f.lend.lent());
+        ASSERT_NE(f.rec, nullptr);
+        EXPECT_EQ(f.movement<Recorder>(), f.rec);
+        EXPECT_EQ(f.rec->ho, f.ho);
+        EXPECT_EQ(f.rec->initialized, (std::vector<int32_t>{5, 6}));
+        EXPECT_EQ(f.ho->roc->rcMovementType, CMoveDef::MVTYPE_EXT);
+    }
+    EXPECT_NE(dynamic_cast<CRunMvtquandrel_circular*>(makeMvtExtension(u"Quandrel-Circular").get()), nullptr);
+    ScopedMvtMaker none(u"no such module", [] { return std::unique_ptr<CRunMvtExtension>(); });
+    EXPECT_FALSE(none.lent());
+    EXPECT_EQ(makeMvtExtension(u"no such module"), nullptr);
+}
+
+TEST(ExtensionMovement, TheSpeedActionReachesTheMovementAlone) {
+    // What the set-speed action calls: the movement's own setter, with the value as it is; the
+    // object's speed and the motion flag are the movement's to change.
+    RecorderFrame f;
+    for (int32_t speed : {300, -5, 40}) {
+        SCOPED_TRACE(speed);
+        f.ho->roc->rcSpeed = 3;
+        f.ho->rom->rmMoveFlag = false;
+        f.ho->rom->setSpeed(speed);
+        EXPECT_EQ(f.rec->speed, speed);
+        EXPECT_EQ(f.ho->roc->rcSpeed, 3);
+        EXPECT_FALSE(f.ho->rom->rmMoveFlag);
     }
 }
 

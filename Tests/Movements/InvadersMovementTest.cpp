@@ -135,12 +135,16 @@ TEST(InvadersMovement, TheSpeedSetsTheStepInterval) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blockSpeed);
         SCOPED_TRACE(c.setSpeed);
-        Formation f({.moving = 1, .firstDirection = 1, .dx = 4, .speed = c.blockSpeed}, 1);
-        if (c.setSpeed != -1) f.members[0]->rom->setSpeed(c.setSpeed);
+        Formation f({.moving = 1, .firstDirection = 1, .dx = 4, .speed = c.blockSpeed});
+        // Asked of the last member, as the set-speed action asks it: the speed is the formation's
+        // step interval, and no member moves by it.
+        if (c.setSpeed != -1) f.members[2]->rom->setSpeed(c.setSpeed);
         EXPECT_EQ(f.record()->speed, c.interval);
         EXPECT_EQ(f.record()->initialSpeed, c.blockSpeed);
         if (c.interval <= 200) {
             EXPECT_EQ(ticksToFirstStep(f, 200), c.interval);
+            // One step of 4 pixels for every member, the row keeping its gaps.
+            EXPECT_EQ(f.positions(), (std::vector<std::pair<int, int>>{{104, 50}, {134, 50}, {164, 50}}));
         }
     }
 }

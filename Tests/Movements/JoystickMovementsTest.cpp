@@ -241,3 +241,30 @@ TEST(EightDirectionMovement, AWallsCollisionEventDrivesItBack) {
     EXPECT_FALSE(f.triggers.raised.empty());
     for (const RaisedEvent& e : f.triggers.raised) EXPECT_EQ(e.number, -13);
 }
+
+TEST(RaceCarMovement, AWedgedCarBouncesOnceATick) {
+    // A 1 x 1 car at full speed between two walls 8 pixels apart, with no deceleration to end its
+    // drive back: each tick counts one bounce, and a second collision in the tick only backs it out.
+    Race f(raceDefinition(250, 100, 0, 0, 3, 0));
+    f.info(f.ho->hoOi).oilLimitFlags = 0x10 | BACKGROUND;
+    f.ho->hoLimitFlags = 0x10 | BACKGROUND;
+    MovementFrame::box(f.ho, 1, 1);
+    f.frame->colMask->fillRectangle(104, 0, 639, 479, 3);
+    f.frame->colMask->fillRectangle(0, 0, 96, 479, 3);
+    f.triggers.onEvent = [](CRun&, CObject* o, int32_t code) {
+        if ((code >> 16) == -13) o->rom->rmMovement->bounce();
+    };
+    for (int t = 0; t < 20; t++) {
+        SCOPED_TRACE(t);
+        f.triggers.raised.clear();
+        f.tick(UP);
+        // The move that meets a wall and the drive back, each of at most four sub-steps.
+        EXPECT_LE(f.triggers.raised.size(), 8u);
+        EXPECT_GT(f.ho->hoX, 96);
+        EXPECT_LT(f.ho->hoX, 104);
+    }
+    EXPECT_NE(f.move().MR_Bounce, 0);
+    // The speed of the first tick (acceleration 100), less two for each drive back: at most two
+    // a tick.
+    EXPECT_GE(f.move().MR_Speed, 100 * 256 - 20 * 2 * 2);
+}

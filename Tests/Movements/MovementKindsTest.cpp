@@ -273,3 +273,49 @@ TEST(DisappearMovement, DeletesTheObjectOnTheTickAfterItsAnimationEnds) {
     EXPECT_EQ(ho->hoX, 40);
     EXPECT_EQ(ho->roc->rcCheckCollides, 0);
 }
+
+TEST(MovementSlot, TheSpeedActionLeavesEachKindItsOwnSpeed) {
+    // The set-speed action asks 60 of the slot: each kind takes it its own way, and a kind that keeps
+    // no speed (a standing object, a pointer-driven one, a run-time movement) takes nothing.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CMoveDef>()> definition;
+        int runTimeKind;  // 0: none; 11 or 13 installed over a static movement
+        int32_t speed;    // the object's speed after the action
+        bool moveFlag;
+        int32_t afterTick;  // and after one tick without input (-1: not ticked)
+    } cases[] = {
+        {"static", [] { return plainDefinition(0); }, 0, 0, false, 0},
+        {"mouse", [] { return mouseDefinition(0, 0, 0, 0); }, 0, 0, false, -1},
+        {"race car, top 50: the speed follows on the next move", [] { return raceDefinition(50, 10, 10, 0, 3, 0); }, 0, 0,
+         true, 50},
+        {"eight directions, top 40", [] { return genericDefinition(40, 10, 10, 0xFFFFFFFFu); }, 0, 40, true, -1},
+        {"ball", [] { return ballDefinition(20, 0, 2, 50); }, 0, 60, true, -1},
+        {"path", [] { return pathDefinition({{20, 0, 100, 0, 100}}); }, 0, 60, true, -1},
+        {"platform, top 30", [] { return platformDefinition(30, 10, 10, 0, 0, 0); }, 0, 30, true, -1},
+        {"disappearing", [] { return plainDefinition(0); }, 11, 0, false, -1},
+        {"bullet", [] { return plainDefinition(0); }, 13, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovementFrame f;
+        std::vector<std::unique_ptr<CMoveDef>> defs;
+        defs.push_back(c.definition());
+        int16_t type = f.objectType(std::move(defs));
+        f.start();
+        f.limits(type, 0);
+        CObject* ho = f.create(type, 100, 100, 0, f.solid(4, 4));
+        ASSERT_NE(ho, nullptr);
+        if (c.runTimeKind != 0) ho->rom->initSimple(ho, c.runTimeKind, false);
+        ho->roc->rcSpeed = 0;
+        ho->rom->rmMoveFlag = false;
+        ho->rom->setSpeed(60);
+        EXPECT_EQ(ho->roc->rcSpeed, c.speed);
+        EXPECT_EQ(ho->rom->rmMoveFlag, c.moveFlag);
+        if (c.afterTick >= 0) {
+            f.run->rhPlayer = 0;
+            ho->rom->move();
+            EXPECT_EQ(ho->roc->rcSpeed, c.afterTick);
+        }
+    }
+}

@@ -7,7 +7,9 @@
 #include "CRunMvtquandrel_presentation.h"
 #include "Movements/ExtensionMovementFixture.h"
 #include "Objects/ObjectFixtures.h"
+#include "ImageWriter.h"
 #include "ObjectWriterMvtExtensions.h"
+#include "Objects/ObjectTableFixtures.h"
 
 using namespace gvdwriter;
 using namespace movetest;
@@ -222,17 +224,137 @@ TEST(PresentationMovement, FrameJumpsAndCompletionFollowTheSettings) {
     }
 }
 
-TEST(PresentationMovement, ASetUpAskedToEndPutsTheShowAtItsEnd) {
-    // What a back action before step 0 leaves for the frame the show returns to.
-    Show f({{entrance(3, 2, 1), 100, 200}, {exitOnly(4, 2, 2), 50, 60}, {PresentationMovementData{}, 7, 8}});
-    f.record()->resetToEnd = true;
-    f.tick();
-    EXPECT_DOUBLE_EQ(f.action(3949), 2.0);
-    EXPECT_EQ(f.at(0), (std::pair{100, 200}));
-    EXPECT_EQ(f.at(1), (std::pair{654, 60}));
-    EXPECT_EQ(f.at(2), (std::pair{7, 8}));
-    EXPECT_FALSE(f.record()->reset);
-    EXPECT_FALSE(f.record()->resetToEnd);
+namespace {
+
+// A game of frames played on a manual clock, whose objects show one 20 x 10 image with its hot spot
+// at (4, 2) and use the presentation movement of their type.
+struct ShowGame {
+    objecttable::PlayedApp played;
+    // `frames[i]` places one object of each listed type (the handle is the type's index).
+    ShowGame(const std::vector<PresentationMovementData>& types, const std::vector<std::vector<LevelObjectRecord>>& frames)
+        : played(typesOf(types), framesOf(frames), bank()) {}
+
+    static std::vector<uint8_t> bank() {
+        DataWriter w;
+        writeImageBankBody(w, 2, {solidImage(1, 20, 10, 4, 2)});
+        return w.bytes;
+    }
+    static std::vector<objecttable::Type> typesOf(const std::vector<PresentationMovementData>& data) {
+        std::vector<objecttable::Type> types;
+        for (size_t i = 0; i < data.size(); i++) {
+            objecttable::Type t{static_cast<int>(i), objtype::active,
+                                objecttable::MOVES | objecttable::ANIMS | objecttable::SPRITES,
+                                u"Slide" + std::u16string(1, static_cast<char16_t>(u'0' + i))};
+            t.animations = animationBlock({animationOf({0}, AnimDirection{0, 0, 0, 0, {1}})});
+            t.movements = movementBlock({mvtExtensionDefinition(mvtmodule::presentation, presentationBlock(data[i]))}, false);
+            types.push_back(t);
+        }
+        return types;
+    }
+    static std::vector<FrameDescription> framesOf(const std::vector<std::vector<LevelObjectRecord>>& frames) {
+        std::vector<FrameDescription> out;
+        for (const auto& objects : frames) {
+            FrameDescription f = objecttable::frameOf(objects);
+            f.width = 640, f.height = 480;
+            f.virtualRect = std::vector<int32_t>{0, 0, 640, 480};
+            out.push_back(f);
+        }
+        return out;
+    }
+    // Ticks that keep the quit code the run has: a frame change the show asks for takes place.
+    void play(int n = 1) {
+        for (int i = 0; i < n; i++) {
+            played.clock.advance(20);
+            played.app->playApplication(false);
+        }
+    }
+    CObject* object(int16_t type) const {
+        std::vector<CObject*> c = played.chain(type);
+        return c.empty() ? nullptr : c.front();
+    }
+    std::pair<int, int> at(int16_t type) const {
+        CObject* o = object(type);
+        return o != nullptr ? std::pair{o->hoX, o->hoY} : std::pair{-1, -1};
+    }
+    double action(int16_t type, int32_t n) const { return object(type)->rom->rmMovement->callMovement(n, 0); }
+    int frame() const { return played.app->currentFrame; }
+};
+
+}  // namespace
+
+TEST(PresentationMovement, BackBeforeTheFirstStepReturnsToThePreviousShowAtItsEnd) {
+    // Frame 0: A waits off the left edge for step 1, B leaves to the right at step 2, C has no
+    // effect. Frame 1: D appears at step 0.
+    ShowGame g({entrance(3, 2, 1, FRAME_JUMP | COMPLETE), exitOnly(4, 2, 2, FRAME_JUMP | COMPLETE),
+                PresentationMovementData{0, 0, 0, 0, 0, 0, FRAME_JUMP}, entrance(1, 0, 0, FRAME_JUMP)},
+               {{{10, 0, 100, 200, 0, 0, 0}, {11, 1, 50, 60, 0, 0, 0}, {12, 2, 7, 8, 0, 0, 0}},
+                {{20, 3, 300, 100, 0, 0, 0}}});
+    ASSERT_NE(g.played.run, nullptr);
+    g.play(2);
+    ASSERT_EQ(g.frame(), 0);
+    EXPECT_EQ(g.at(0), (std::pair{-26, 200}));
+    // Forward past the last step: the next frame.
+    for (int i = 0; i < 3; i++) g.action(0, 3945);
+    g.play(3);
+    ASSERT_EQ(g.frame(), 1);
+    EXPECT_DOUBLE_EQ(g.action(3, 3949), 0.0);
+    // Back before step 0: the previous frame, whose show stands at its end.
+    g.action(3, 3946);
+    g.play(3);
+    ASSERT_EQ(g.frame(), 0);
+    EXPECT_DOUBLE_EQ(g.action(0, 3949), 2.0);
+    EXPECT_EQ(g.at(0), (std::pair{100, 200}));  // entered
+    EXPECT_EQ(g.at(1), (std::pair{654, 60}));   // left
+    EXPECT_EQ(g.at(2), (std::pair{7, 8}));      // where it stood
+    CGlobalPres* record = g.played.run->getStorage<CGlobalPres>(3);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->count, 3);
+    EXPECT_FALSE(record->reset);
+    EXPECT_FALSE(record->resetToEnd);
+    // Back again from its end.
+    g.action(0, 3946);
+    EXPECT_EQ(g.at(1), (std::pair{50, 60}));
+    EXPECT_DOUBLE_EQ(g.action(0, 3949), 1.0);
+}
+
+TEST(PresentationMovement, AShowStartsAtItsEndOnlyWhenItAskedForItsFrame) {
+    struct Case {
+        const char* name;
+        bool frameZeroHasAShow;
+        bool showGoesBack;  // else a plain previous-frame quit
+        int aX;             // A's x once back in frame 0 (or, without a show there, in frame 1)
+        double position;
+    } cases[] = {
+        {"the show went back", true, true, 100, 1.0},
+        {"the frame went back by itself", true, false, -26, 0.0},
+        // The record waits for frame 0, which has no show: frame 1's show, met next, starts anew.
+        {"the frame gone back to has no show", false, true, -26, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LevelObjectRecord> zero;
+        if (c.frameZeroHasAShow) zero.push_back({10, 0, 100, 200, 0, 0, 0});
+        ShowGame g({entrance(3, 2, 1, FRAME_JUMP)}, {zero, {{20, 0, 100, 200, 0, 0, 0}}});
+        ASSERT_NE(g.played.run, nullptr);
+        g.play(2);
+        g.played.tick(1);
+        g.play(2);
+        ASSERT_EQ(g.frame(), 1);
+        if (c.showGoesBack) {
+            g.action(0, 3946);
+        } else {
+            g.played.run->rhQuit = 2;
+        }
+        g.play(3);
+        ASSERT_EQ(g.frame(), 0);
+        if (!c.frameZeroHasAShow) {
+            g.played.tick(1);
+            g.play(2);
+            ASSERT_EQ(g.frame(), 1);
+        }
+        EXPECT_EQ(g.at(0).first, c.aX);
+        EXPECT_DOUBLE_EQ(g.action(0, 3949), c.position);
+    }
 }
 
 TEST(PresentationMovement, TheShowWaitsForAnObjectWhoseSizeIsKnown) {

@@ -241,10 +241,12 @@ struct FakeSprite {
     void setSpriteColFlag(bool on) { collides = on; }
 };
 struct FakeMovement {
-    int kind = -1, speed = -1;
+    int kind = -1;
     template <typename O>
     void initSimple(O*, int k, bool) { kind = k; }
-    void setSpeed(int s) { speed = s; }
+};
+struct FakeCommon {
+    int rcSpeed = -1;
 };
 struct FakeAnimation {
     bool hasDisappear = false;
@@ -262,7 +264,9 @@ struct FakeObject {
     FakeSprite sprite{&hoFlags};
     FakeMovement movement;
     FakeAnimation animation;
+    FakeCommon common;
     FakeSprite* ros = &sprite;
+    FakeCommon* roc = &common;
     FakeMovement* rom = &movement;
     FakeAnimation* roa = &animation;
 };
@@ -297,7 +301,7 @@ TEST(RunServices, DisappearingObjects) {
         if (!c.deletedNow) {
             EXPECT_FALSE(o.sprite.collides) << c.name;
             EXPECT_EQ(o.movement.kind, 11) << c.name;
-            EXPECT_EQ(o.movement.speed, 0) << c.name;
+            EXPECT_EQ(o.common.rcSpeed, 0) << c.name;
             EXPECT_EQ(o.animation.forced, c.fade ? -1 : 4) << c.name;
         }
     }
