@@ -63,7 +63,7 @@ public:
     bool createRunObject(CFile* file, CCreateObjectInfo*, int32_t version) override {
         if (file == nullptr) return false;
         answer = file->readAByte();
-        consume(file->readAShort() + file->readAInt() + version);
+        consume(static_cast<int64_t>(file->readAShort()) + file->readAInt() + version);
         consume(file->readAString());
         consume(static_cast<int64_t>(file->readADouble() != 0.0));
         while (!file->IsEOF()) consume(file->readAByte());
@@ -164,12 +164,6 @@ Chosen choose(const extfuzz::Input& in) {
     }
     c.lent = CExtMaker::of<CRunExtension>();
     return c;
-}
-
-int32_t intFrom(const std::vector<uint8_t>& b, size_t from) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4 && from + i < b.size(); i++) v |= static_cast<uint32_t>(b[from + i]) << (8 * i);
-    return static_cast<int32_t>(v);
 }
 
 // An expression program: each operand is chosen by a byte (an integer, a double, a string, the
@@ -333,7 +327,7 @@ void poke(CRun* run) {
         host->modif();
         host->spriteGetMask();
         host->getZoneInfos();
-        consume(host->getEventCount() + host->getEventParam());
+        consume(static_cast<int64_t>(host->getEventCount()) + host->getEventParam());
         for (CObject* o = host->getFirstObject(); o != nullptr; o = host->getNextObject()) consume(o->hoX);
     }
 }
