@@ -84,6 +84,9 @@ void releaseList(std::unique_ptr<CArrayList<T>>& list) {
 CRunApp::CRunApp() = default;
 
 CRunApp::~CRunApp() {
+    // An application let go of without its end still ends its running frame: its objects' kinds
+    // hear that they are destroyed (an INI object saves then).
+    endRunningFrame();
     // The accelerometer is the machine's: it must not keep calling an application that is gone.
     joystickAcc.reset();
     killAccelerometer();
@@ -693,8 +696,10 @@ void CRunApp::endFrame() {
             default: appRunningState = SL_QUIT; break;
         }
     }
-    // A frame index beyond the frames the file holds ends the application, as one past the last.
-    if (appRunningState == SL_STARTFRAME && (nextFrame < 0 || nextFrame >= playableFrames()))
+    // A frame index beyond the frames the file holds ends the application, as one past the last;
+    // so does, for a sub-application, a frame that an application hosting it shows.
+    if (appRunningState == SL_STARTFRAME &&
+        (nextFrame < 0 || nextFrame >= playableFrames() || (parentApp != nullptr && parentApp->showsFrameInChain(nextFrame))))
         appRunningState = SL_QUIT;
     if (!(appRunningState == SL_STARTFRAME && nextFrame == currentFrame)) currentFrame = -1;
 }
@@ -770,8 +775,19 @@ void CRunApp::cleanMemory() {
     if (host != nullptr) host->cleanMemory();
 }
 
+bool CRunApp::showsFrameInChain(int32_t frame) const {
+    for (const CRunApp* app = this; app != nullptr; app = app->parentApp)
+        if (app->currentFrame == frame) return true;
+    return false;
+}
+
+void CRunApp::endRunningFrame() {
+    if (run && run->running) run->killRunLoop(0, false);
+}
+
 void CRunApp::endApplication() {
     if (parentApp == nullptr && host != nullptr) host->endApplication();
+    endRunningFrame();
     if (parentApp == nullptr) killAccelerometer();
     OIList.reset();
     appEditorPathname.clear();

@@ -129,7 +129,12 @@ public:
     // The transition manager, made on first use.
     CTransitionManager* getTransitionManager();
     void cleanMemory();
+    // Ends the application: a frame still running ends first, its objects destroyed one by one as
+    // at a frame's end.
     void endApplication();
+    // Whether this application, or one of the applications hosting it up to the root, shows the
+    // frame: a sub-application never runs such a frame, which would host it again.
+    bool showsFrameInChain(int32_t frame) const;
 
     // The view, renderer and transitions (plain reference; null when there is none).
     IRunAppHost* host = nullptr;
@@ -299,6 +304,8 @@ private:
     CEmbeddedFile* findEmbedded(std::u16string_view relative) const;
     int32_t playableFrames() const;
     bool loopFade(int flag);
+    // The running frame's end (quit code 0, sounds stopped), once: nothing when no frame runs.
+    void endRunningFrame();
 
     std::unique_ptr<CFile> ownedFile;
     std::string dataFilePath;

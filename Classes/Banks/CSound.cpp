@@ -99,6 +99,10 @@ bool CSound::holdsSlot() const {
 }
 
 void CSound::play(int32_t loops, int32_t channel) {
+    // A new play is not paused, whatever the play before it was: the poll frees its channel when it
+    // ends, and a resume does not take it back to the old play's position.
+    bPaused = false;
+    gamePaused = false;
     if (bAudioPlayer) {
         if (!AVPlayer) {
             if (!takeData()) return;
@@ -155,6 +159,8 @@ void CSound::stop() {
         ALPlayer->stop(nSound);
     }
     bPlaying = false;
+    bPaused = false;
+    gamePaused = false;
 }
 
 void CSound::setVolume(int32_t v) {

@@ -28,6 +28,7 @@ public:
     // Reads the record at the reader's position and prepares its player. False when the record does
     // not fit the data (nothing is kept then); a sound that does not decode loads silent.
     bool load(CFile& file, int16_t flags);
+    // Playing and stopping both end a pause; a resume acts only on a paused sound.
     void play(int32_t loops, int32_t channel);
     void pause(bool gamePause);
     bool isPaused() const { return bPaused; }

@@ -214,12 +214,14 @@ CObject* CExtension::getNextObject() {
     return nullptr;
 }
 
-bool CExtension::saveFile(std::u16string_view name, std::span<const uint8_t> bytes) {
+bool CExtension::saveFile(std::u16string_view name, std::span<const uint8_t> bytes, std::string* error) {
     CRunApp* app = getApplication();
-    if (app == nullptr) return false;
-    std::string path = app->getPathForWriting(name);
-    if (path.empty()) return false;
-    return platform::writeFileWhole(path, bytes);
+    std::string path = app != nullptr ? app->getPathForWriting(name) : std::string();
+    if (path.empty()) {
+        if (error != nullptr) *error = textToUtf8(name) + ": the name gives no path to write";
+        return false;
+    }
+    return platform::writeFileWhole(path, bytes, error);
 }
 
 std::u16string CExtension::description() const {

@@ -90,8 +90,9 @@ public:
     CObject* getFirstObject();
     CObject* getNextObject();
     // Writes the file whole (a temporary name, then renamed) at the application's writing path of
-    // the name; nothing is written, and the answer is false, when the name gives no path.
-    bool saveFile(std::u16string_view name, std::span<const uint8_t> bytes);
+    // the name; nothing is written, and the answer is false, when the name gives no path. On a
+    // failure error (when given) tells why: the system's reason, or that the name gives no path.
+    bool saveFile(std::u16string_view name, std::span<const uint8_t> bytes, std::string* error = nullptr);
     // The object's name from its definition.
     std::u16string description() const;
 

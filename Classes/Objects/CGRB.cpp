@@ -51,8 +51,7 @@ void CGRB::startGRB(CDefGRB* def, int32_t startFrame) {
     CRunApp* parent = hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr;
     if (parent == nullptr || startFrame < 0 || startFrame >= parent->gaNbFrames) return;
     // A frame an ancestor shows would host itself again, one more application every tick.
-    for (CRunApp* app = parent; app != nullptr; app = app->parentApp)
-        if (app->currentFrame == startFrame) return;
+    if (parent->showsFrameInChain(startFrame)) return;
 
     bVisible = hoCommon != nullptr && (hoCommon->ocFlags2 & CObjectCommon::OCFLAGS2_VISIBLEATSTART) != 0;
     std::unique_ptr<CRunApp> child = CRunApp::initAsSubApp(parent);

@@ -644,21 +644,6 @@ CExtStorage* CRun::addStorage(std::unique_ptr<CExtStorage> data, int32_t id) {
     return storageList().back().get();
 }
 
-std::unique_ptr<CExtStorage> CRun::delStorage(int32_t id) {
-    if (rhApp == nullptr) return nullptr;
-    std::unique_ptr<CExtStorage> first;
-    auto& list = storageList();
-    for (auto it = list.begin(); it != list.end();) {
-        if (*it && (*it)->id == id) {
-            if (!first) first = std::move(*it);
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return first;
-}
-
 std::unique_ptr<CExtStorage> CRun::takeStorage(const CExtStorage* record) {
     if (rhApp == nullptr || record == nullptr) return nullptr;
     auto& list = storageList();
@@ -669,6 +654,11 @@ std::unique_ptr<CExtStorage> CRun::takeStorage(const CExtStorage* record) {
         return taken;
     }
     return nullptr;
+}
+
+CRun* CRun::rootStorage() {
+    CRunApp* root = rootApp();
+    return root != nullptr && root->run ? root->run.get() : this;
 }
 
 void CRun::getMouseCoords() {

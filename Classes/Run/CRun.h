@@ -168,10 +168,16 @@ public:
     // The list takes the record under the id, unless it holds one of the same kind there already
     // (the new one is then released); answers the record of that kind kept under the id.
     CExtStorage* addStorage(std::unique_ptr<CExtStorage> data, int32_t id);
-    // Removes every record under the id and hands the first back (the others are released).
-    std::unique_ptr<CExtStorage> delStorage(int32_t id);
+    // Removes the first record of the kind T under the id and hands it back (null when there is
+    // none); the records of other kinds under the id stay as they are.
+    template <typename T>
+    std::unique_ptr<T> delStorage(int32_t id);
     // Removes that one record from the list and hands it back (null when the list does not hold it).
     std::unique_ptr<CExtStorage> takeStorage(const CExtStorage* record);
+    // The run header whose storage is the root application's: the kinds that share one record
+    // across sub-applications keep it there. This run for the root application, or without a
+    // root run.
+    CRun* rootStorage();
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);
@@ -515,6 +521,12 @@ T* CRun::getStorage(int32_t id) {
         if (record && record->id == id)
             if (auto* kind = dynamic_cast<T*>(record.get())) return kind;
     return nullptr;
+}
+
+template <typename T>
+std::unique_ptr<T> CRun::delStorage(int32_t id) {
+    // The record found is of the kind T: the pointer handed back keeps it.
+    return std::unique_ptr<T>(static_cast<T*>(takeStorage(getStorage<T>(id)).release()));
 }
 
 template <typename Object>

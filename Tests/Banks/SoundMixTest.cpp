@@ -177,6 +177,53 @@ TEST_F(SoundMix, TheStreamingPlayerLoopsKeepsItsPositionAndSendsItsEndNotice) {
     EXPECT_LE(freed, 18);
 }
 
+// A sound paused, then stopped or played again, is paused no longer: the play that follows frees
+// its channel when it ends, and a later resume neither restarts it nor takes a stream back to where
+// the old play was paused.
+TEST_F(SoundMix, StoppingOrPlayingAgainEndsAPause) {
+    struct Case {
+        const char* what;
+        bool stopFirst;
+    };
+    for (const Case& c : {Case{"stopped, then played", true}, Case{"played again while paused", false}}) {
+        SCOPED_TRACE(c.what);
+        start({soundRecord(0, toneWav(0.2)), soundRecord(1, toneWav(0.5, 440, kRate, 2), 20000)}, {{{0}, {1}}});
+        ASSERT_NE(sound(1)->AVPlayer, nullptr);
+        player->play(0, 1, 0, false);
+        player->play(1, 1, 5, false);
+        for (int t = 0; t < 6; t++) tick();
+        player->pauseChannel(0);
+        player->pauseChannel(5);
+        ASSERT_TRUE(player->isChannelPaused(0));
+        ASSERT_NEAR(sound(1)->getPosition(), 100, 20);
+        if (c.stopFirst) {
+            player->stopChannel(0);
+            player->stopChannel(5);
+            EXPECT_FALSE(sound(0)->isPaused());
+            EXPECT_FALSE(sound(1)->isPaused());
+        }
+        player->play(0, 1, 0, false);
+        player->play(1, 1, 5, false);
+        EXPECT_FALSE(player->isChannelPaused(0));
+        EXPECT_FALSE(player->isChannelPaused(5));
+
+        // The stream, 50 ms into its new play, goes on from there.
+        for (int t = 0; t < 3; t++) tick();
+        player->resumeChannel(5);
+        EXPECT_NEAR(sound(1)->getPosition(), 50, 20);
+
+        // The short sound ends and gives its channel back; a resume then finds nothing to restart.
+        int freed = ticksUntilFree(0, 30);
+        EXPECT_GT(freed, 0);
+        player->resumeSample(0);
+        player->resumeChannel(0);
+        EXPECT_NE(sourceState(*app->ALPlayer, 0), AL_PLAYING);
+        player->stopChannel(5);
+        tick();  // the mixer stops the stream's source at its next pass
+        EXPECT_LT(rms(tick()), 1);
+    }
+}
+
 // Zero crossings of the left channel over the samples, per second of the mix.
 double frequencyOf(const std::vector<int16_t>& stereo) {
     int crossings = 0;

@@ -243,6 +243,7 @@ TEST_F(ObjectTable, DeletionWaitsForTheEndOfTheTick) {
     before = run->rhNObjects;
     ASSERT_TRUE(played->tick());
     EXPECT_EQ(run->rhNObjects, before);
+    run->setParts(nullptr);  // the application's end, after the test, runs without these parts
 }
 
 TEST_F(ObjectTable, ObjectsCreatedDuringTheirTurnAboveAreCounted) {

@@ -2,8 +2,10 @@
 // sub-application object of handle HOST; frame 1 (160 x 120, green, with a red 80 x 60 block at its
 // top-left) and frame 2 (160 x 120, yellow) are the frames it runs. With `nested` set, frame 1
 // holds an object (handle TO_OTHER) running frame 2 and frame 2 one (handle TO_CHILD) running
-// frame 1: frames that host each other. Global values 1 and 2 start at 10 and 20, global strings at
-// "one" and "two". The event programs of the frames are given.
+// frame 1: frames that host each other. With `recorders` set, frames 0 and 1 also hold an extension
+// object (handle RECORDER) of the extension named RECORDER_NAME, made before any fade-in. Global
+// values 1 and 2 start at 10 and 20, global strings at "one" and "two". The event programs of the
+// frames are given.
 #pragma once
 
 #include <optional>
@@ -17,7 +19,8 @@ namespace subapp_test {
 
 using namespace gvdwriter;
 
-constexpr int HOST = 0, TO_OTHER = 1, TO_CHILD = 2, BLOCK = 3, FILLER = 4;
+constexpr int HOST = 0, TO_OTHER = 1, TO_CHILD = 2, BLOCK = 3, FILLER = 4, RECORDER = 5;
+constexpr const char16_t* RECORDER_NAME = u"IIF";
 constexpr uint32_t BLUE = 0x0000FF, GREEN = 0x00FF00, RED = 0xFF0000, YELLOW = 0xFFFF00;
 constexpr int32_t HOST_X = 40, HOST_Y = 30;
 constexpr int EVERY_TICK = 0x20;
@@ -27,7 +30,8 @@ struct SubAppGame {
     bool nested = false;
     bool hostFrameLayers = true;  // frame 0 without layers when false
     bool secondHost = false;      // frame 0 also places an object of handle TO_OTHER, after HOST
-    std::optional<EventProgramWriter> hostEvents, childEvents;
+    bool recorders = false;
+    std::optional<EventProgramWriter> hostEvents, childEvents, otherEvents;
     int fillerObjects = 0;  // counters (8 x 8 red bars) frame 1 adds below its block
 };
 
@@ -93,6 +97,14 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     filler.kindData = bar.bytes();
     filler.counterValues = counterValuesBlock(10, 0, 10);
     infos.push_back({FILLER, objtype::counter, 0, 0, 0, u"Filler", filler.bytes()});
+    if (g.recorders) {
+        ObjectDefinition recorder;
+        recorder.oeFlags = 0x8;  // made with the frame, before its fade-in
+        recorder.flags2 = 0x8;
+        infos.push_back({RECORDER, 32, 0, 0, 0, u"Recorder", recorder.bytes()});
+        d.extensions = std::vector<ExtensionRecord>{{0, RECORDER_NAME, u"", std::nullopt, 0}};
+        d.extensionMaxHandles = 1;
+    }
     DataWriter w(true);
     writeObjectInfos(w, infos);
     d.objectInfos = w.bytes;
@@ -103,6 +115,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     if (g.hostFrameLayers) host.layers = oneLayer; else host.layers = std::vector<LayerRecord>{};
     host.levelObjects = std::vector<LevelObjectRecord>{{0, HOST, HOST_X, HOST_Y, 0, 0, 0}};
     if (g.secondHost) host.levelObjects->push_back({1, TO_OTHER, 200, 150, 0, 0, 0});
+    if (g.recorders) host.levelObjects->push_back({static_cast<int>(host.levelObjects->size()), RECORDER, 0, 0, 0, 0, 0});
     if (g.hostEvents) host.events = g.hostEvents->body();
 
     FrameDescription& child = d.frames[1];
@@ -112,6 +125,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     if (g.nested) childObjects.push_back({static_cast<int>(childObjects.size()), TO_OTHER, 0, 0, 0, 0, 0});
     for (int i = 0; i < g.fillerObjects; i++)
         childObjects.push_back({static_cast<int>(childObjects.size()), FILLER, (i * 8) % 160, 64 + (i / 20) % 7 * 8, 0, 0, 0});
+    if (g.recorders) childObjects.push_back({static_cast<int>(childObjects.size()), RECORDER, 0, 0, 0, 0, 0});
     child.layers = childLayers;
     child.levelObjects = childObjects;
     if (g.childEvents) child.events = g.childEvents->body();
@@ -120,6 +134,7 @@ inline AppDescription subAppGame(const SubAppGame& g) {
     other.width = 160, other.height = 120, other.background = YELLOW;
     other.layers = oneLayer;
     if (g.nested) other.levelObjects = std::vector<LevelObjectRecord>{{0, TO_CHILD, 0, 0, 0, 0, 0}};
+    if (g.otherEvents) other.events = g.otherEvents->body();
     return d;
 }
 

@@ -4,6 +4,7 @@
 // of its states, its screen read back as pixels, and a tap over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,78 @@ TEST(SubApplication, FramesThatHostEachOtherNestOnlyOnce) {
     EXPECT_EQ(toOther->subApp->run->nSubApps, 1);  // registered, without a child
 }
 
+// How many applications deep the sub-applications of the application go.
+int nestingDepth(CRunApp* app) {
+    int deepest = 0;
+    if (app == nullptr || app->run == nullptr) return 0;
+    for (CObject* o : app->run->rhObjectList)
+        if (auto* grb = dynamic_cast<CGRB*>(o); grb != nullptr && grb->subApp)
+            deepest = std::max(deepest, 1 + nestingDepth(grb->subApp.get()));
+    return deepest;
+}
+
+// A child whose own event takes it to a frame that an application above it shows ends there, as
+// at a frame past the last, instead of hosting one more application every tick.
+TEST(SubApplication, AChildGoingToAFrameAnAncestorShowsEnds) {
+    EventProgramWriter previousFrame = eventProgram();
+    previousFrame.event({always()}, {action(-3, 1)});
+    struct Case {
+        const char* what;
+        bool nested;
+        bool fromChild;  // the child goes back to frame 0; else the grandchild to frame 1
+        int depth;       // after the ticks
+    } cases[] = {
+        {"the frame its host shows", false, true, 0},
+        {"the frame its host's host shows", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SubAppGame g = gameStarting(1);
+        g.nested = c.nested;
+        if (c.fromChild)
+            g.childEvents = previousFrame;
+        else
+            g.otherEvents = previousFrame;
+        HostGame game(g);
+        for (int i = 0; i < 20; i++) game.tick();
+        EXPECT_EQ(nestingDepth(game.app), c.depth) << c.what;
+        CGRB* host = game.host();
+        ASSERT_NE(host, nullptr) << c.what;
+        if (c.fromChild) {
+            EXPECT_TRUE(host->appFinished()) << c.what;
+            continue;
+        }
+        ASSERT_NE(game.child(), nullptr) << c.what;
+        EXPECT_EQ(game.child()->currentFrame, 1) << c.what;
+        CGRB* toOther = findHost(game.child(), TO_OTHER);
+        ASSERT_NE(toOther, nullptr) << c.what;
+        EXPECT_TRUE(toOther->appFinished()) << c.what;
+    }
+}
+
+// The kinds that share one record across sub-applications reach the root application's storage
+// from any sub-application's run; each run's own storage stays its application's.
+TEST(SubApplication, ASubApplicationsRunReachesTheRootsStorage) {
+    struct Shared : CExtStorage {};
+    SubAppGame g = gameStarting(1);
+    g.nested = true;
+    HostGame game(g);
+    CRun* root = game.app->run.get();
+    ASSERT_NE(root, nullptr);
+    CExtStorage* record = root->addStorage(std::make_unique<Shared>(), 0x41424344);
+    CRunApp* child = game.child();
+    ASSERT_NE(child, nullptr);
+    CGRB* toOther = findHost(child, TO_OTHER);
+    ASSERT_NE(toOther, nullptr);
+    ASSERT_NE(toOther->subApp, nullptr);
+    for (CRun* run : {child->run.get(), toOther->subApp->run.get()}) {
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->getStorage<Shared>(0x41424344), nullptr);
+        EXPECT_EQ(run->rootStorage(), root);
+        EXPECT_EQ(run->rootStorage()->getStorage<Shared>(0x41424344), record);
+    }
+    EXPECT_EQ(root->rootStorage(), root);
+}
+
 // Each event runs when the parent's global value 1 holds its number, and clears it.
 EventProgramWriter onGlobal(const std::vector<EventRecord>& actions) {
     EventProgramWriter p = eventProgram();
@@ -127,10 +200,10 @@ TEST(SubApplication, FrameControlThroughTheChildsQuitCode) {
     } cases[] = {
         {"restart the frame", ev::command(ev::RESTART_FRAME, HOST), 101, 0, 1},
         {"next frame", ev::command(ev::NEXT_FRAME, HOST), 1, 0, 2},
-        {"previous frame", ev::command(ev::PREVIOUS_FRAME, HOST), 2, 0, 0},
+        {"previous frame, the one its host shows", ev::command(ev::PREVIOUS_FRAME, HOST), 2, 0, -1},
         {"end", ev::command(ev::END_APP, HOST), -2, 0, -1},
         {"restart the application", ev::command(ev::RESTART_APP, HOST), 4, 0, 1},
-        {"go to frame 1", ev::jumpFrame(HOST, number(1)), 3, 0x8000, 0},
+        {"go to frame 1, the one its host shows", ev::jumpFrame(HOST, number(1)), 3, 0x8000, -1},
         {"go to frame 3", ev::jumpFrame(HOST, number(3)), 3, 0x8002, 2},
         {"go to frame 0", ev::jumpFrame(HOST, number(0)), 0, 0, 1},
         {"go to frame 4097", ev::jumpFrame(HOST, number(4097)), 0, 0, 1},

@@ -13,6 +13,7 @@ class RunLoop : public ::testing::Test {
 protected:
     // Starts the application with the recording parts and the manual clock; its first frame starts.
     void launch(const AppDescription& d) {
+        endWithRecordingParts();
         app = loadedApp(d);
         ASSERT_NE(app, nullptr);
         app->startApplication();
@@ -37,6 +38,15 @@ protected:
         storage.resize(64);
         for (size_t i = 0; i < count; i++) run->rhObjectList[i] = objectAt(storage, i);
         run->rhNObjects = static_cast<int32_t>(count);
+    }
+
+    ~RunLoop() override { endWithRecordingParts(); }
+    // An application let go of ends its running frame through its run's parts: the recording ones,
+    // which leave the test's stand-in objects alone, and not parts a test made for itself.
+    void endWithRecordingParts() {
+        if (run != nullptr) run->setParts(&parts);
+        app.reset();
+        run = nullptr;
     }
 
     std::unique_ptr<CRunApp> app;

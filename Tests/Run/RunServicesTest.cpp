@@ -174,11 +174,11 @@ TEST(RunServices, StorageKeptAcrossFrames) {
     EXPECT_EQ(run.getStorage(5), firstRecord);
     EXPECT_EQ(firstRecord->id, 5);
     EXPECT_EQ(app->extensionStorage.size(), 2u);
-    std::unique_ptr<CExtStorage> back = run.delStorage(5);
+    std::unique_ptr<CExtStorage> back = run.delStorage<CExtStorage>(5);
     EXPECT_EQ(back.get(), firstRecord);
     EXPECT_EQ(run.getStorage(5), nullptr);
     EXPECT_EQ(run.getStorage(6), otherRecord);
-    EXPECT_EQ(run.delStorage(7), nullptr);
+    EXPECT_EQ(run.delStorage<CExtStorage>(7), nullptr);
     // One record taken out by itself leaves a record of another kind under its id.
     struct OtherKind : CExtStorage {};
     CExtStorage* kind = run.addStorage(std::make_unique<OtherKind>(), 6);
@@ -187,6 +187,30 @@ TEST(RunServices, StorageKeptAcrossFrames) {
     EXPECT_EQ(taken.get(), otherRecord);
     EXPECT_EQ(run.getStorage(6), kind);
     EXPECT_EQ(run.takeStorage(otherRecord), nullptr);
+}
+
+// Records of two kinds under one id: removing one kind's hands back that record alone, and the
+// other kind's stays kept, not released.
+TEST(RunServices, RemovingAKindsRecordLeavesTheOtherKindsUnderTheId) {
+    struct KindA : CExtStorage {};
+    struct KindB : CExtStorage {
+        int32_t value = 7;
+    };
+    ManualRunClock clock;
+    auto app = startedApp(runApplication(1), clock);
+    CRun& run = *app->run;
+    CExtStorage* a = run.addStorage(std::make_unique<KindA>(), 9);
+    CExtStorage* b = run.addStorage(std::make_unique<KindB>(), 9);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(run.delStorage<KindB>(8), nullptr);  // another id
+    std::unique_ptr<KindB> takenB = run.delStorage<KindB>(9);
+    EXPECT_EQ(takenB.get(), b);
+    EXPECT_EQ(takenB->value, 7);
+    EXPECT_EQ(run.getStorage<KindA>(9), a);
+    EXPECT_EQ(run.delStorage<KindB>(9), nullptr);  // that kind's record is out
+    std::unique_ptr<KindA> takenA = run.delStorage<KindA>(9);
+    EXPECT_EQ(takenA.get(), a);
+    EXPECT_TRUE(app->extensionStorage.empty());
 }
 
 TEST(RunServices, MousePositionInFrameCoordinates) {
