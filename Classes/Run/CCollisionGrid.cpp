@@ -106,6 +106,7 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
     }
     Entry& e = entries[number];
     if (e.registered && e.object == object && e.box == boxOf(*object)) return;
+    if (e.object != object) slotsChanged = true;
     leave(number);
     if (object != nullptr) enter(number, object);
 }
@@ -147,7 +148,13 @@ void CCollisionGrid::sweep(const CRun& run) {
     // table's is followed through lastWalked; a table holding objects the count does not know of
     // beyond that is left to the walk.
     tableRegular = run.rhNObjects >= 0;
-    rankChains(run);
+    // Chains change only as objects are made (a slot may take the same address again) or destroyed.
+    if (slotsChanged || rankedCreations != run.rh2CreationCount || rankedObjects != run.rhNObjects) {
+        rankChains(run);
+        slotsChanged = false;
+        rankedCreations = run.rh2CreationCount;
+        rankedObjects = run.rhNObjects;
+    }
     key = keyOf(run);
     lastHandled = run.rh4ObjectCurCreate;
     swept = true;

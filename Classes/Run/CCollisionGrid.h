@@ -1,12 +1,12 @@
 // The broad phase of the object collision queries: a uniform grid of the live objects' boxes, so
 // that a query looks only at the objects registered in the cells its box covers. It answers
-// candidates, never collisions: the run orders them as its full walk would (table order, or the
-// collision list's types in list order and each type's chain in chain order) and tests each exactly
-// as the walk does.
+// candidates, never collisions, ordered as the run's full walk would meet them (table order, or the
+// collision list's types in list order and each type's chain in chain order); the run tests each
+// exactly as the walk does.
 //
 // The grid follows the object table through sweeps: a sweep compares every slot's object and box
-// with what is registered and re-registers what changed, and walks the types' chains to rank their
-// objects. A query sweeps first unless nothing but the objects the run has handled since the last
+// with what is registered and re-registers what changed, and, when objects came or went, walks the
+// types' chains to rank their objects. A query sweeps first unless nothing but the objects the run has handled since the last
 // sweep can have changed: inside the objects' handle loop of a tick, as long as no action list has
 // run, no object was created or destroyed and no extension object (which may move others, or run a
 // sub-application) was handled, only the objects handled since are re-registered. Inside a batch
@@ -117,6 +117,9 @@ private:
     bool swept = false;  // laid out and filled once
     bool tableRegular = false, chainsRegular = false;
     int32_t lastWalked_ = -1;
+    bool slotsChanged = true;                          // a slot's object changed since the ranking
+    uint32_t rankedCreations = 0;
+    int32_t rankedObjects = -1;
     int32_t lastHandled = -1;  // the table index of the last object handled when registered
     int32_t batchDepth = 0;
     bool enabled = true;

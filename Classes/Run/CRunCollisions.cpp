@@ -202,7 +202,9 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
     if (grid.answers(box, colList != nullptr)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
         // apart from the tested one, which the walk refuses first.
-        for (int32_t n : grid.candidates(*this, box, colList)) consider(rhObjectList[static_cast<size_t>(n)]);
+        for (int32_t n : grid.candidates(*this, box, colList))
+            if (static_cast<size_t>(n) < rhObjectList.size() && rhObjectList[static_cast<size_t>(n)] != nullptr)
+                consider(rhObjectList[static_cast<size_t>(n)]);
     } else if (colList != nullptr) {
         // Pairs (object-info handle, index in rhOiList), ended by a handle of -1.
         for (size_t p = 0; colList[p] != -1; p += 2) {
