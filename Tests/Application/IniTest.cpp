@@ -253,7 +253,9 @@ TEST(IniLines, LinesAreWrittenAsUtf8AcrossBlocks) {
         add(line);
     }
     add(std::u16string(40000, u'a'));
-    add(std::u16string(20000, u'b') + u"\u00e9");
+    std::u16string longB(20000, u'b');
+    longB += u"\u00e9";
+    add(longB);
     add(u"\u00e9" + std::u16string(30000, u'c'));
     add(u"");
     EXPECT_EQ(lines.joinedUtf8(), expected);
