@@ -10,7 +10,7 @@ using namespace movetest;
 
 namespace {
 
-constexpr uint8_t UP = 1, DOWN = 2, LEFT = 4, RIGHT = 8;
+constexpr uint8_t UP = 1, LEFT = 4, RIGHT = 8;
 constexpr int16_t STOP_AT_BACKDROPS = 0x10;
 constexpr int OBSTACLE = 3, PLATFORM = 2;
 
