@@ -234,7 +234,7 @@ TEST(PlayfieldObjects, ActiveToBackdropPastesTheCurrentImageAtItsHotSpot) {
         EXPECT_EQ(fr.bkdCol_TestPoint(205, 100, c.layer, 0), c.solidRight);
         EXPECT_FALSE(fr.bkdCol_TestPoint(189, 100, c.layer, 0));
         EXPECT_FALSE(fr.bkdCol_TestPoint(191, 110, c.layer, 0));
-        if (c.layer != 0) EXPECT_FALSE(fr.bkdCol_TestPoint(191, 100, 0, 0));
+        if (c.layer != 0) { EXPECT_FALSE(fr.bkdCol_TestPoint(191, 100, 0, 0)); }
     }
     // An object without its common run data has no image: nothing is pasted.
     PlayfieldFixture f(640, 480, 320, 240, 1);

@@ -164,7 +164,7 @@ TEST_F(RunLoop, QuitCodesEndTheTickAsTheyShould) {
         // The tick's deferred deletions and screen update still ran, before the capture.
         auto at = [&](const std::string& s) { return std::find(parts.steps.begin(), parts.steps.end(), s); };
         EXPECT_LT(at("destroy_List"), at("screen_Update"));
-        if (c.captured) EXPECT_LT(at("screen_Update"), at("captureFrameImage"));
+        if (c.captured) { EXPECT_LT(at("screen_Update"), at("captureFrameImage")); }
         parts.globalEvents.clear();
     }
     // Quit code 5 leaves the frame paused: the next tick only draws.
