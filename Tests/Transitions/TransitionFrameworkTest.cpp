@@ -28,7 +28,7 @@ TEST(TransitionManager, AcceptsTheModuleByNameWithoutCaseOrExtension) {
         TransitionRig rig;
         CTransitionData data = rig.record("FADE", {}, 1000, 0, 0, c.module, c.unicode);
         EXPECT_EQ(rig.make(data) != nullptr, c.accepted) << std::string(c.module.begin(), c.module.end());
-        if (!c.accepted) EXPECT_TRUE(released(rig, rig.endFramebuffer)) << "the end image belongs to nobody";
+        if (!c.accepted) { EXPECT_TRUE(released(rig, rig.endFramebuffer)) << "the end image belongs to nobody"; }
     }
 }
 
