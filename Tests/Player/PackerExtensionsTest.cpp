@@ -31,7 +31,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char16_t* LENT_NAME = u"CalcRect";
-constexpr int EXT = 5, WALKER = 1, WALKER_X = 37, POINTER_X = 123;
+constexpr int WALKER = 1, WALKER_X = 37, POINTER_X = 123;
 
 // What the test class's action read from its parameters, and how often its dump ran.
 struct Seen {
