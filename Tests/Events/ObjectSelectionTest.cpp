@@ -36,8 +36,12 @@ TEST_F(ObjectSelectionFrame, KnowsTheFrameTypesByHandleAcrossListChanges) {
     std::swap(run->rhOiList[static_cast<size_t>(oil(A))], run->rhOiList[static_cast<size_t>(oil(B))]);
     EXPECT_EQ(service->getOILFromOi(B), info(B));
     EXPECT_EQ(service->getOILFromOi(A), info(A));
-    run->rhOiList[static_cast<size_t>(oil(B))].reset();
+    const auto atB = static_cast<size_t>(oil(B));
+    auto removed = std::move(run->rhOiList[atB]);
     EXPECT_EQ(service->getOILFromOi(B), nullptr);
+    // The frame's end, when the application goes, walks the types its objects belong to: give them back.
+    run->rhOiList[atB] = std::move(removed);
+    std::swap(run->rhOiList[static_cast<size_t>(oil(A))], run->rhOiList[atB]);
 }
 
 TEST_F(ObjectSelectionFrame, SelectsAllNoneOneOrAGivenList) {
