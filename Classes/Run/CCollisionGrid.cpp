@@ -26,7 +26,7 @@ CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     k.nObjects = run.rhNObjects;
     k.creations = run.rh2CreationCount;
     k.program = run.rhEvtProg;
-    k.actions = run.rhEvtProg != nullptr ? run.rhEvtProg->rh2ActionCount : 0;
+    k.actions = run.rhEvtProg != nullptr ? run.rhEvtProg->rh2ActionsEnded : 0;
     k.tableSize = run.rhObjectList.size();
     k.levelSx = run.rhLevelSx;
     k.levelSy = run.rhLevelSy;
@@ -162,7 +162,10 @@ void CCollisionGrid::sweep(const CRun& run) {
 
 void CCollisionGrid::prepare(const CRun& run, const CObject* tested) {
     if (batchDepth > 0) return;
-    if (!swept || !run.rh4HandlingObjects || !(keyOf(run) == key) || run.rh4ObjectCurCreate < lastHandled) {
+    // While an action runs, or once one has ended since the last look, any object may have moved.
+    const bool inAction = run.rhEvtProg != nullptr && run.rhEvtProg->rh2ActionDepth > 0;
+    if (!swept || inAction || !run.rh4HandlingObjects || !(keyOf(run) == key) ||
+        run.rh4ObjectCurCreate < lastHandled) {
         sweep(run);
         return;
     }

@@ -80,7 +80,8 @@ private:
     };
     struct Key {
         uint32_t handleLoop = 0;
-        int32_t loop = 0, nObjects = 0, actions = 0;
+        int32_t loop = 0, nObjects = 0;
+        uint32_t actions = 0;
         uint32_t creations = 0;
         const void* program = nullptr;
         size_t tableSize = 0;

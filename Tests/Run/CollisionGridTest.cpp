@@ -144,7 +144,20 @@ TEST(CollisionGrid, AnswersAsTheFullWalkOnARandomCrowd) {
                 case 2: {
                     CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(i) + 1))];
                     c.change(moved != nullptr ? moved : ho);
-                    c.f.program.rh2ActionCount++;
+                    c.f.program.rh2ActionsEnded++;  // an action ended after moving it
+                    break;
+                }
+                case 3: {
+                    // An action under way moves objects between the queries it makes.
+                    c.f.program.rh2ActionDepth++;
+                    for (int k = 0; k < 2; k++) {
+                        CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(i) + 1))];
+                        if (moved == nullptr || moved == ho) continue;
+                        moved->hoX = ho->hoX, moved->hoY = ho->hoY;  // onto the object it then tests
+                        met += c.compare(ho);
+                    }
+                    c.f.program.rh2ActionDepth--;
+                    c.f.program.rh2ActionsEnded++;
                     break;
                 }
                 default: break;
