@@ -162,10 +162,11 @@ void CCollisionGrid::sweep(const CRun& run) {
 
 void CCollisionGrid::prepare(const CRun& run, const CObject* tested) {
     if (batchDepth > 0) return;
-    // While an action runs, or once one has ended since the last look, any object may have moved.
-    const bool inAction = run.rhEvtProg != nullptr && run.rhEvtProg->rh2ActionDepth > 0;
-    if (!swept || inAction || !run.rh4HandlingObjects || !(keyOf(run) == key) ||
-        run.rh4ObjectCurCreate < lastHandled) {
+    // An action may move any object, also between the queries it makes: while one runs, the queries
+    // walk the whole table, and once one has ended the next look goes over the whole table.
+    walking = run.rhEvtProg != nullptr && run.rhEvtProg->rh2ActionDepth > 0;
+    if (walking) return;
+    if (!swept || !run.rh4HandlingObjects || !(keyOf(run) == key) || run.rh4ObjectCurCreate < lastHandled) {
         sweep(run);
         return;
     }
@@ -186,7 +187,7 @@ void CCollisionGrid::prepare(const CRun& run, const CObject* tested) {
 }
 
 bool CCollisionGrid::answers(const Box& box, bool byChains) const {
-    if (!enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
+    if (walking || !enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
     return cellsOf(box).count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
 }
 

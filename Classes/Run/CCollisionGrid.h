@@ -122,6 +122,7 @@ private:
     uint32_t rankedCreations = 0;
     int32_t rankedObjects = -1;
     int32_t lastHandled = -1;  // the table index of the last object handled when registered
+    bool walking = false;  // a query made while an action runs walks the whole table instead
     int32_t batchDepth = 0;
     bool enabled = true;
 };
