@@ -1,6 +1,6 @@
 // gvdpack: turns a JSON description of a game into an application data file.
 //   gvdpack GAME.json OUT.gvd
-// The description (README.md gives it in full): { "name", "unicode", "window": {"width","height"},
+// The description (Tools/Packer/README.md gives it in full): { "name", "unicode", "window": {"width","height"},
 // "frameRate", "borderColour", "flags", "newFlags", "viewMode", "orientation", "header2Options",
 // "globals": {"values": [...], "strings": [...]},
 // "images": [ {"handle", "xSpot", "ySpot", "palette": {"c": "#RRGGBB", ...}, "rows": ["c.c", ...]} ],
@@ -18,7 +18,7 @@
 // A frame's "events" is its event program: events of the system object's conditions and actions,
 // {"everyTick", "conditions": [{"number", "params"}], "actions": [{"number", "params"}]},
 // whose parameters are {"time"}, {"global"}, {"expression"}, {"stringExpression"} or
-// {"globalExpression"}, expressions being flat token lists (README.md gives the tokens).
+// {"globalExpression"}, expressions being flat token lists (Tools/Packer/README.md gives the tokens).
 // "sounds": [ {"handle", "name", "synth": "click" | "music", "seconds", "format": "wav" | "ogg" | "flac"} ]
 // are synthesised into the sound bank; a condition or action with "object": "sound" is one of the
 // sound object's, and {"sound": HANDLE, "flags"} is its sound parameter (which the frame loads).
