@@ -484,16 +484,13 @@ void CRunJxArray::dumpFields(DumpSink& sink) {
     if (pArray == nullptr) return;
     const JxArrayData& a = *pArray;
     sink.openObject("array");
-    sink.openList("dimensions");
-    sink.integer("", a.lDimensionX);
-    sink.integer("", a.lDimensionY);
-    sink.integer("", a.lDimensionZ);
-    sink.close();
-    sink.openList("cursor");
-    sink.integer("", a.lIndexA);
-    sink.integer("", a.lIndexB);
-    sink.integer("", a.lIndexC);
-    sink.close();
+    auto triple = [&](const char* name, int32_t x, int32_t y, int32_t z) {
+        sink.openList(name);
+        for (int32_t v : {x, y, z}) sink.integer("", v);
+        sink.close();
+    };
+    triple("dimensions", a.lDimensionX, a.lDimensionY, a.lDimensionZ);
+    triple("cursor", a.lIndexA, a.lIndexB, a.lIndexC);
     const JxArrayData::Kind kind = a.kind();
     sink.text("kind", kind == JxArrayData::Kind::numbers ? u"numbers" : kind == JxArrayData::Kind::texts ? u"texts" : u"none");
     sink.boolean("oneBased", a.oneBased() != 0);

@@ -111,14 +111,17 @@ bool CRunjxclock::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) 
     }
     countdownStart = hours * 3600.0 + minutes * 60.0 + seconds;
     textSurface = CTextSurface::initWidthWidth(width, height);
-    const platform::LocalTime t = platform::wallClock().localNow();
+    storePrevious(platform::wallClock().localNow());
+    return true;
+}
+
+void CRunjxclock::storePrevious(const platform::LocalTime& t) {
     prevSecond = t.second;
     prevMinute = t.minute;
     prevHour = t.hour;
     prevDay = t.day;
     prevMonth = t.month;
     prevYear = t.year;
-    return true;
 }
 
 void CRunjxclock::destroyRunObject(bool) {
@@ -221,12 +224,7 @@ int32_t CRunjxclock::handleRunObject() {
             answer = REFLAG_DISPLAY;
         }
     }
-    prevSecond = t.second;
-    prevMinute = t.minute;
-    prevHour = t.hour;
-    prevDay = t.day;
-    prevMonth = t.month;
-    prevYear = t.year;
+    storePrevious(t);
     return answer;
 }
 

@@ -86,6 +86,7 @@ private:
     // The surface of the object's size, made anew when the object was resized.
     CTextSurface& surface();
     void push(int32_t event);
+    void storePrevious(const platform::LocalTime& t);
     void drawAnalog(CRenderer* renderer, int32_t x, int32_t y);
     void drawText(CRenderer* renderer, std::u16string_view text, int32_t x, int32_t y);
 

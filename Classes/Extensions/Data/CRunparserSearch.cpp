@@ -17,18 +17,27 @@ std::u16string lowerUnits(std::u16string_view text) {
     return out;
 }
 
-Occurrences::Occurrences(std::u16string_view text, std::u16string_view pattern, bool wildcards)
-    : text_(text), pattern_(pattern), wildcards_(wildcards) {
-    ended_ = text.empty() || pattern.empty();
-    if (ended_ || !wildcards) return;
+namespace {
+// The non-empty pieces of a pattern between its "*".
+std::vector<std::u16string_view> piecesOf(std::u16string_view pattern) {
+    std::vector<std::u16string_view> pieces;
     size_t from = 0;
     while (from <= pattern.size()) {
         size_t star = pattern.find(u'*', from);
         size_t end = star == std::u16string_view::npos ? pattern.size() : star;
-        if (end > from) pieces_.push_back(pattern.substr(from, end - from));
+        if (end > from) pieces.push_back(pattern.substr(from, end - from));
         if (star == std::u16string_view::npos) break;
         from = star + 1;
     }
+    return pieces;
+}
+}  // namespace
+
+Occurrences::Occurrences(std::u16string_view text, std::u16string_view pattern, bool wildcards)
+    : text_(text), pattern_(pattern), wildcards_(wildcards) {
+    ended_ = text.empty() || pattern.empty();
+    if (ended_ || !wildcards) return;
+    pieces_ = piecesOf(pattern);
     ended_ = pieces_.empty();
 }
 
@@ -101,15 +110,7 @@ int32_t indexOf(std::u16string_view text, std::u16string_view pattern, int32_t k
 bool matches(std::u16string_view text, std::u16string_view pattern, bool wildcards) {
     if (!wildcards) return text == pattern;
     if (pattern.empty()) return false;
-    std::vector<std::u16string_view> pieces;
-    size_t from = 0;
-    while (from <= pattern.size()) {
-        size_t star = pattern.find(u'*', from);
-        size_t end = star == std::u16string_view::npos ? pattern.size() : star;
-        if (end > from) pieces.push_back(pattern.substr(from, end - from));
-        if (star == std::u16string_view::npos) break;
-        from = star + 1;
-    }
+    const std::vector<std::u16string_view> pieces = piecesOf(pattern);
     if (pieces.empty()) return false;
     // Every piece placed from the one before it, in strictly increasing places.
     int64_t previous = -1;
