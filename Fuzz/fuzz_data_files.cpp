@@ -3,6 +3,7 @@
 //         written again and reads back the same;
 //   odd:  the rest is a text and a pattern (split at the first 0xFF byte, 8-bit characters), searched
 //         and matched with and without wildcards: answers stay inside the text, in bounded time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,7 +18,18 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
+int32_t at(std::span<const uint8_t> bytes, size_t offset) {
+    if (bytes.size() < offset + 4) return 0;
+    return static_cast<int32_t>(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+                                uint32_t(bytes[offset + 3]) << 24);
+}
+
 void arrayFile(std::span<const uint8_t> bytes) {
+    // Arrays up to the engine's limit (2^24 cells) are taken whatever the file's length; the target
+    // keeps to smaller ones, so that a run stays quick.
+    int64_t cells = 1;
+    for (size_t offset : {14, 18, 22})
+        if ((cells *= std::max<int64_t>(1, at(bytes, offset))) > 65536) return;
     for (int32_t flags : {JxArrayData::FLAG_NUMBERS, JxArrayData::FLAG_TEXTS | JxArrayData::FLAG_GLOBAL}) {
         JxArrayData array;
         array.initWithFlags(flags, 2, 1, 1);

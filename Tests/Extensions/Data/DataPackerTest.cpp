@@ -113,7 +113,7 @@ TEST(DataPacker, FieldsItCannotWriteAreRefusedByName) {
 // from a fixed instant, so the stopwatch started with the frame shows the same after the same ticks,
 // and more after more.
 TEST(DataPacker, TheDemosStopwatchRunsOnTheFixedStepWallClock) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../../Demo/demo.json");
+    std::ifstream in(std::filesystem::path(GVD_RESOURCES_DIR).parent_path() / "Demo" / "demo.json");
     json demo = json::parse(in, nullptr, false);
     ASSERT_FALSE(demo.is_discarded());
     int frame = 0;
@@ -129,8 +129,8 @@ TEST(DataPacker, TheDemosStopwatchRunsOnTheFixedStepWallClock) {
     };
     const std::string first = shot(150, "a.png"), again = shot(150, "b.png"), early = shot(30, "c.png");
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first, again);
-    EXPECT_NE(first, early);  // 00:00:02 against 00:00:00
+    EXPECT_TRUE(first == again);
+    EXPECT_TRUE(first != early);  // 00:00:02 against 00:00:00
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST(Parser, TextExpressions) {
         {15, u"a ,\r\n", {}, {}, u"a+%2C+"},
         {15, u"\u0001\u00E9\u20AC", {}, {}, u"%01%E9%20AC"},  // "%lX" of c / 16 and c % 16
         {15, u"", {}, {}, u""},
+        {15, u"\u0161-", {}, {}, u"\u0161%2D"},  // a letter by its low byte is copied
         {16, u"", {}, {65}, u"A"},
         {16, u"", {}, {0x10042}, u"B"},
         {18, u"AB", {u", "}, {}, u"65, 66"},
