@@ -29,6 +29,7 @@
 #include "PlayerDump.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "StringUtilities.h"
+#include "WallClock.h"
 #include "WindowEvents.h"
 
 namespace {
@@ -182,6 +183,18 @@ private:
     platform::Clock& clock_;
 };
 
+// The wall clock of a --fixed-step run: a fixed instant (2026-01-01 00:00:00 UTC, in UTC) moved on
+// by the player's manual clock, a frame period per tick, so that dates and times of day repeat.
+class StepWallClock : public platform::ManualWallClock {
+public:
+    static constexpr int64_t START_SECONDS = 1767225600;
+    explicit StepWallClock(platform::Clock& clock) : platform::ManualWallClock(START_SECONDS, 0), clock_(clock) {}
+    int64_t microsSinceEpoch() override { return START_SECONDS * 1000000 + clock_.nowMicros(); }
+
+private:
+    platform::Clock& clock_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +212,8 @@ int main(int argc, char** argv) {
     platform::ManualClock manualClock;
     platform::Clock* clock = o.fixedStep ? static_cast<platform::Clock*>(&manualClock) : &realClock;
     PlayerRunClock runClock(*clock);  // outlives the delegate, whose run reads it
+    StepWallClock stepWallClock(manualClock);
+    if (o.fixedStep) platform::setWallClock(&stepWallClock);
 
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;

@@ -5,9 +5,16 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Data/CRunJxArray.h"
+#include "Data/CRunjxclock.h"
+#include "Data/CRunparser.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"jxarray", CExtMaker::of<CRunJxArray>()},
+        {u"jxclock", CExtMaker::of<CRunjxclock>()},
+        {u"parser", CExtMaker::of<CRunparser>()},
+        {u"parse", CExtMaker::of<CRunparser>()},
     };
     return registry;
 }

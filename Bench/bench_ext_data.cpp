@@ -1,0 +1,88 @@
+// The data extensions: a one-dimensional array filled by writing one past its end 100,000 times
+// against std::vector::push_back, and the parser's tokens of a 64 KB source with two delimiters (one
+// absent) against a split by std::u16string_view::find.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Data/CRunJxArray.h"
+#include "Data/CRunparser.h"
+
+namespace {
+
+constexpr int32_t WRITES = 100000;
+
+void BM_ArrayWriteOnePastTheEnd(benchmark::State& state) {
+    for (auto _ : state) {
+        JxArrayData a;
+        a.initWithFlags(JxArrayData::FLAG_NUMBERS, 1, 1, 1);
+        for (int32_t i = 0; i < WRITES; i++) a.writeValue(i, i, 0, 0);
+        benchmark::DoNotOptimize(a.lDimensionX);
+    }
+    state.SetItemsProcessed(state.iterations() * WRITES);
+}
+BENCHMARK(BM_ArrayWriteOnePastTheEnd);
+
+void BM_ArrayReferenceVectorPushBack(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < WRITES; i++) v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * WRITES);
+}
+BENCHMARK(BM_ArrayReferenceVectorPushBack);
+
+// 64 KB of "token" and a number, each followed by a comma.
+std::u16string source64k() {
+    std::u16string s;
+    for (int i = 0; s.size() < 65536; i++) {
+        std::string t = "token" + std::to_string(i % 1000) + ",";
+        s.append(t.begin(), t.end());
+    }
+    s.resize(65536);
+    return s;
+}
+
+void BM_ParserRedoTokens(benchmark::State& state) {
+    CRunparser p;
+    p.caseSensitive = true;
+    p.source = source64k();
+    p.delims = {u",", u";"};
+    for (auto _ : state) {
+        p.redoTokens();
+        benchmark::DoNotOptimize(p.tokensE.data());
+    }
+    state.counters["tokens"] = static_cast<double>(p.tokensE.size());
+}
+BENCHMARK(BM_ParserRedoTokens)->Unit(benchmark::kMicrosecond);
+
+// The same tokens (texts and indexes) by a split at "," with find, after one find of the absent ";".
+void BM_ParserReferenceSplitByFind(benchmark::State& state) {
+    const std::u16string s = source64k();
+    struct Token {
+        std::u16string text;
+        int32_t index, endIndex;
+    };
+    std::vector<Token> tokens;
+    for (auto _ : state) {
+        tokens.clear();
+        const std::u16string_view view(s);
+        benchmark::DoNotOptimize(view.find(u";"));
+        size_t from = 0;
+        while (from < view.size()) {
+            size_t at = view.find(u',', from);
+            if (at == std::u16string_view::npos) at = view.size();
+            if (at > from)
+                tokens.push_back({std::u16string(view.substr(from, at - from)), static_cast<int32_t>(from), static_cast<int32_t>(at)});
+            from = at + 1;
+        }
+        benchmark::DoNotOptimize(tokens.data());
+    }
+    state.counters["tokens"] = static_cast<double>(tokens.size());
+}
+BENCHMARK(BM_ParserReferenceSplitByFind)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

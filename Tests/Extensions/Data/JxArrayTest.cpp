@@ -1,0 +1,437 @@
+// The array object: creation from its block, global arrays shared by type name over objects and
+// frames, growth, reads out of range, the array file (bytes written, versions, refusals) and saving
+// and loading through the game's folders.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Data/CRunJxArray.h"
+#include "Extensions/Data/DataFrame.h"
+#include "Support/LogCapture.h"
+
+namespace datatest {
+namespace {
+
+using gvdwriter::ArrayFile;
+using gvdwriter::jxArrayBlock;
+constexpr int NUMBERS = 0x1, TEXTS = 0x2, ONE_BASED = 0x4, GLOBAL = 0x8;
+constexpr int KIND = 32;
+
+std::vector<LevelObjectRecord> instances(int count, int oi = 1) {
+    std::vector<LevelObjectRecord> out;
+    for (int i = 0; i < count; i++) out.push_back({10 + i, oi, 0, 0, 0, 0, 0});
+    return out;
+}
+
+struct ArrayFrame : DataFrame {
+    explicit ArrayFrame(const std::vector<DataType>& types, const std::vector<std::vector<LevelObjectRecord>>& frames,
+                        const EventProgramWriter& events = program())
+        : DataFrame({u"jxarray"}, types, frames, events) {}
+    CRunJxArray* array(size_t k) const { return ext<CRunJxArray>(k); }
+};
+
+JxArrayData made(int flags, int x, int y, int z) {
+    JxArrayData a;
+    a.initWithFlags(flags, x, y, z);
+    return a;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/gvd-array-XXXXXX";
+        path = mkdtemp(pattern) != nullptr ? pattern : "/tmp/gvd-array-failed";
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::vector<uint8_t> read(const std::string& name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(path / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path path;
+};
+
+TEST(JxArray, CreationFromTheBlock) {
+    struct Case {
+        std::vector<uint8_t> block;
+        int x, y, z;
+        JxArrayData::Kind kind;
+    };
+    const Case cases[] = {
+        {jxArrayBlock(0, -5, 3, NUMBERS), 1, 1, 3, JxArrayData::Kind::numbers},
+        {jxArrayBlock(4, 2, 1, TEXTS), 4, 2, 1, JxArrayData::Kind::texts},
+        {jxArrayBlock(2, 2, 2, NUMBERS | TEXTS), 2, 2, 2, JxArrayData::Kind::numbers},  // 0x1 decides
+        {jxArrayBlock(3, 1, 1, 0), 3, 1, 1, JxArrayData::Kind::none},
+        {{}, 1, 1, 1, JxArrayData::Kind::none},                     // no block
+        {{5, 0, 0, 0, 2}, 5, 1, 1, JxArrayData::Kind::none},        // zeros past its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x * 100 + c.y * 10 + c.z);
+        ArrayFrame f({{1, 0, u"A", c.block}}, {instances(1)});
+        ASSERT_NE(f.array(0), nullptr);
+        const JxArrayData& a = *f.array(0)->pArray;
+        EXPECT_EQ(a.lDimensionX, c.x);
+        EXPECT_EQ(a.lDimensionY, c.y);
+        EXPECT_EQ(a.lDimensionZ, c.z);
+        EXPECT_EQ(a.kind(), c.kind);
+        EXPECT_EQ(a.lIndexA, 0);
+    }
+    // A fresh 1 x 1 x 1 array is at its end in all three directions.
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(1, 1, 1, NUMBERS)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    for (int c = 0; c < 3; c++) EXPECT_TRUE(f.array(0)->condition(c, nullptr));
+    EXPECT_FALSE(f.array(0)->condition(3, nullptr));
+}
+
+TEST(JxArray, ABlockAskingForTooManyCellsGivesOneCellAndALogLine) {
+    LogCapture log;
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(1 << 16, 1 << 16, 2, NUMBERS)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    const JxArrayData& a = *f.array(0)->pArray;
+    EXPECT_EQ(a.lDimensionX * a.lDimensionY * a.lDimensionZ, 1);
+    EXPECT_TRUE(log.contains("more cells than an array holds"));
+}
+
+TEST(JxArray, AGlobalArrayIsSharedByTypeNameOverObjectsAndFramesWithTheFirstShape) {
+    // Frame 1: two instances of "Scores"; frame 2: another type of that name with another shape.
+    ArrayFrame f({{1, 0, u"Scores", jxArrayBlock(2, 1, 1, NUMBERS | GLOBAL)},
+                  {2, 0, u"Scores", jxArrayBlock(5, 5, 1, TEXTS | GLOBAL)},
+                  {3, 0, u"Other", jxArrayBlock(2, 1, 1, NUMBERS | GLOBAL)}},
+                 {instances(2, 1), {{20, 2, 0, 0, 0, 0, 0}, {21, 3, 0, 0, 0, 0, 0}}});
+    ASSERT_NE(f.array(1), nullptr);
+    EXPECT_EQ(f.array(0)->pArray, f.array(1)->pArray);
+    f.array(0)->pArray->writeValue(42, 1, 0, 0);
+    EXPECT_EQ(f.array(1)->pArray->readValue(1, 0, 0), 42);
+
+    ASSERT_TRUE(f.nextFrame());
+    ASSERT_EQ(f.app->currentFrame, 1);
+    CRunJxArray* later = f.array(0);
+    ASSERT_NE(later, nullptr);
+    const JxArrayData& a = *later->pArray;
+    EXPECT_EQ(a.lDimensionX, 2);
+    EXPECT_EQ(a.lDimensionY, 1);
+    EXPECT_EQ(a.kind(), JxArrayData::Kind::numbers);
+    EXPECT_EQ(a.readValue(1, 0, 0), 42);
+    EXPECT_EQ(a.lIndexA, 1);  // the cursor is the array's
+    // Another name has an array of its own.
+    ASSERT_NE(f.array(1), nullptr);
+    EXPECT_NE(f.array(1)->pArray, later->pArray);
+    EXPECT_EQ(f.array(1)->pArray->readValue(1, 0, 0), 0);
+}
+
+TEST(JxArray, WritesPastTheEndGrowTheArrayKeepingEveryCell) {
+    JxArrayData a = made(NUMBERS, 2, 2, 1);
+    a.writeValue(1, 0, 0, 0);
+    a.writeValue(2, 1, 0, 0);
+    a.writeValue(3, 0, 1, 0);
+    a.writeValue(4, 1, 1, 0);
+    a.writeValue(7, 4, 0, 0);
+    EXPECT_EQ(a.lDimensionX, 5);
+    EXPECT_EQ(a.lDimensionY, 2);
+    EXPECT_EQ(a.lDimensionZ, 1);
+    EXPECT_EQ((std::vector<int32_t>{a.readValue(0, 0, 0), a.readValue(1, 0, 0), a.readValue(0, 1, 0), a.readValue(1, 1, 0),
+                                    a.readValue(4, 0, 0), a.readValue(3, 1, 0)}),
+              (std::vector<int32_t>{1, 2, 3, 4, 7, 0}));
+    EXPECT_EQ(a.lIndexA, 4);
+    EXPECT_EQ(a.lIndexB, 0);
+    // Growing in y and z moves every cell to its own place.
+    a.writeValue(9, 0, 3, 2);
+    EXPECT_EQ(a.lDimensionY, 4);
+    EXPECT_EQ(a.lDimensionZ, 3);
+    EXPECT_EQ(a.readValue(1, 1, 0), 4);
+    EXPECT_EQ(a.readValue(4, 0, 0), 7);
+    EXPECT_EQ(a.readValue(0, 3, 2), 9);
+    EXPECT_EQ(a.readValue(4, 3, 1), 0);
+    // Texts move too; the other kind and negative coordinates are not written.
+    JxArrayData t = made(TEXTS, 1, 1, 1);
+    t.writeString(u"first", 0, 0, 0);
+    for (int i = 1; i < 40; i++) t.writeString(u"x", i, 0, 0);
+    t.writeValue(5, 0, 0, 0);
+    t.writeString(u"no", -1, 0, 0);
+    EXPECT_EQ(t.lDimensionX, 40);
+    EXPECT_EQ(t.readString(0, 0, 0), u"first");
+    EXPECT_EQ(t.lIndexA, 39);
+    // A write whose array would pass the largest size is ignored, and logged.
+    LogCapture log;
+    a.writeValue(1, 1 << 20, 1 << 20, 0);
+    a.writeValue(1, 0x7FFFFFFF, 0, 0);
+    EXPECT_EQ(a.lDimensionX, 5);
+    EXPECT_EQ(a.lIndexA, 0);
+    EXPECT_TRUE(log.contains("largest array size"));
+}
+
+TEST(JxArray, ReadsOutOfRangeOrOfTheOtherKindAnswerNothing) {
+    JxArrayData n = made(NUMBERS, 2, 2, 2);
+    JxArrayData t = made(TEXTS, 2, 2, 2);
+    n.writeValue(5, 1, 1, 1);
+    t.writeString(u"s", 1, 1, 1);
+    const int coords[][3] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {INT32_MIN, 0, 0}};
+    for (const auto& c : coords) {
+        EXPECT_EQ(n.readValue(c[0], c[1], c[2]), 0);
+        EXPECT_EQ(t.readString(c[0], c[1], c[2]), u"");
+    }
+    EXPECT_EQ(n.readString(1, 1, 1), u"");
+    EXPECT_EQ(t.readValue(1, 1, 1), 0);
+    EXPECT_EQ(n.lDimensionX, 2);  // reads never grow
+    n.Clean();
+    t.Clean();
+    EXPECT_EQ(n.readValue(1, 1, 1), 0);
+    EXPECT_EQ(t.readString(1, 1, 1), u"");
+}
+
+TEST(JxArray, TheDumpShowsDimensionsCursorAndKind) {
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(2, 3, 1, TEXTS | ONE_BASED)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    f.array(0)->pArray->writeString(u"s", 1, 2, 0);
+    LineSink sink;
+    f.array(0)->dumpFields(sink);
+    EXPECT_EQ(sink.line, "array={dimensions=[2,3,1],cursor=[1,2,0],kind=\"texts\",oneBased=true,global=false}");
+}
+
+// The event program: one-based indexes, a write at 0 ignored, and the expressions read back.
+TEST(JxArray, OneBasedIndexesThroughTheEventProgram) {
+    EventProgramWriter w = program();
+    ExpressionWriter indexA, dimX, readAt, readText;
+    indexA.object(KIND, 80 + 0, 1);
+    dimX.object(KIND, 80 + 11, 1);
+    readAt.object(KIND, 80 + 7, 1).integer(3).separator().integer(1).separator().integer(1).close();
+    w.event({always()}, {action(KIND, 80 + 0, 1, {integerParam(1)}),                      // lIndexA 0
+                         action(KIND, 80 + 13, 1, {integerParam(5), integerParam(0)}),     // x 0: ignored
+                         action(KIND, 80 + 15, 1, {integerParam(8), integerParam(3), integerParam(1), integerParam(1)}),
+                         setGlobalTo(0, indexA), setGlobalTo(1, dimX), setGlobalTo(2, readAt)});
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(2, 1, 1, NUMBERS | ONE_BASED)}}, {instances(1)}, w);
+    ASSERT_NE(f.array(0), nullptr);
+    ASSERT_TRUE(f.tick());
+    EXPECT_EQ(f.global(0), 3);  // the cursor (2, 0, 0) after the write, answered from 1
+    EXPECT_EQ(f.global(1), 3);
+    EXPECT_EQ(f.global(2), 8);
+    EXPECT_EQ(f.array(0)->pArray->readValue(0, 0, 0), 0);
+    EXPECT_EQ(f.array(0)->pArray->readValue(2, 0, 0), 8);
+}
+
+// ---- The array file
+
+TEST(JxArrayFile, BytesWritten) {
+    JxArrayData t = made(TEXTS, 1, 1, 1);
+    t.writeString(u"abc", 0, 0, 0);
+    ArrayFile expected;
+    expected.flags = TEXTS;
+    expected.texts = {"abc"};
+    std::vector<uint8_t> bytes = jxarrayfile::encode(t);
+    EXPECT_EQ(bytes.size(), 37u);
+    EXPECT_EQ(bytes, gvdwriter::arrayFile(expected));
+
+    JxArrayData n = made(NUMBERS | GLOBAL, 2, 1, 1);
+    n.writeValue(1, 0, 0, 0);
+    n.writeValue(2, 1, 0, 0);
+    ArrayFile numbers;
+    numbers.x = 2;
+    numbers.flags = NUMBERS | GLOBAL;  // as the array holds them
+    numbers.numbers = {1, 2};
+    EXPECT_EQ(jxarrayfile::encode(n), gvdwriter::arrayFile(numbers));
+    EXPECT_EQ(jxarrayfile::encode(n).size(), 38u);
+
+    // An empty cell is four zero bytes; a character Windows-1252 lacks is one "?", counted.
+    JxArrayData u = made(TEXTS, 3, 1, 1);
+    u.writeString(u"\u20AC\u4E2D\U0001F600", 1, 0, 0);
+    ArrayFile lacking;
+    lacking.flags = TEXTS;
+    lacking.x = 3;
+    lacking.texts = {"", "\x80??", ""};
+    EXPECT_EQ(jxarrayfile::encode(u), gvdwriter::arrayFile(lacking));
+}
+
+TEST(JxArrayFile, FilesOfBothVersionsLoad) {
+    ArrayFile v1;
+    v1.version = 1;
+    v1.flags = TEXTS;
+    v1.x = 2;
+    v1.y = 2;
+    v1.texts = {"one", "", std::string("two\0junk", 8), "\x80"};
+    ArrayFile lower = v1;
+    lower.magic = "vrt Array";
+    ArrayFile v2;
+    v2.flags = NUMBERS | ONE_BASED | GLOBAL;
+    v2.x = 3;
+    v2.numbers = {-1, 0, 7};
+    for (const ArrayFile& file : {v1, lower}) {
+        JxArrayData a = made(NUMBERS, 9, 9, 9);
+        a.lIndexA = 4;
+        ASSERT_TRUE(jxarrayfile::decode(gvdwriter::arrayFile(file), a));
+        EXPECT_EQ(a.kind(), JxArrayData::Kind::texts);
+        EXPECT_EQ(a.lDimensionX, 2);
+        EXPECT_EQ(a.lDimensionY, 2);
+        EXPECT_EQ(a.lDimensionZ, 1);
+        EXPECT_EQ(a.lIndexA, 0);
+        EXPECT_EQ(a.readString(0, 0, 0), u"one");
+        EXPECT_EQ(a.readString(1, 0, 0), u"");
+        EXPECT_EQ(a.readString(0, 1, 0), u"two");
+        EXPECT_EQ(a.readString(1, 1, 0), u"\u20AC");
+    }
+    JxArrayData a = made(TEXTS, 1, 1, 1);
+    ASSERT_TRUE(jxarrayfile::decode(gvdwriter::arrayFile(v2), a));
+    EXPECT_EQ(a.kind(), JxArrayData::Kind::numbers);  // a text array turns into a number array
+    EXPECT_EQ(a.lFlags, NUMBERS | ONE_BASED);          // without the file's global bit
+    EXPECT_EQ(a.readValue(0, 0, 0), -1);
+    EXPECT_EQ(a.readValue(2, 0, 0), 7);
+    // Dimensions below 1 give cells of 1 and read none.
+    ArrayFile flat = v2;
+    flat.y = 0;
+    flat.numbers = {};
+    ASSERT_TRUE(jxarrayfile::decode(gvdwriter::arrayFile(flat), a));
+    EXPECT_EQ(a.lDimensionY, 1);
+    EXPECT_EQ(a.readValue(0, 0, 0), 0);
+}
+
+TEST(JxArrayFile, DamagedFilesAreRefusedAndTheArrayKeepsItsContents) {
+    ArrayFile good;
+    good.flags = TEXTS;
+    good.x = 2;
+    good.texts = {"ab", "c"};
+    std::vector<uint8_t> goodBytes = gvdwriter::arrayFile(good);
+    auto with = [](ArrayFile f, auto change) {
+        change(f);
+        return gvdwriter::arrayFile(f);
+    };
+    std::vector<uint8_t> negative = goodBytes, pastData = goodBytes, truncated = goodBytes, header = goodBytes;
+    negative[30 + 3] = 0x80;      // count below 0
+    pastData[30] = 20;            // count past the data
+    truncated.resize(truncated.size() - 1);
+    header.resize(29);
+    const std::vector<uint8_t> cases[] = {
+        with(good, [](ArrayFile& f) { f.magic = "VRT ARRAX"; }),
+        with(good, [](ArrayFile& f) { f.version = 3; }),
+        with(good, [](ArrayFile& f) { f.version = 0; }),
+        with(good, [](ArrayFile& f) { f.reserved = 1; }),
+        with(good, [](ArrayFile& f) { f.x = 1 << 13, f.y = 1 << 13, f.z = 1 << 13; }),  // past the cell limit
+        with(good, [](ArrayFile& f) { f.flags = NUMBERS, f.numbers = {1}, f.texts = {}; }),  // two numbers declared
+        with(good, [](ArrayFile& f) { f.version = 1, f.texts = {"ab"}; }),                   // one 80-byte field of two
+        negative, pastData, truncated, header, {},
+    };
+    for (size_t k = 0; k < std::size(cases); k++) {
+        SCOPED_TRACE(k);
+        JxArrayData a = made(NUMBERS, 3, 1, 1);
+        a.writeValue(6, 2, 0, 0);
+        EXPECT_FALSE(jxarrayfile::decode(cases[k], a));
+        EXPECT_EQ(a.lDimensionX, 3);
+        EXPECT_EQ(a.readValue(2, 0, 0), 6);
+        EXPECT_EQ(a.lIndexA, 2);
+    }
+}
+
+// ---- Saving and loading through the game's folders
+
+TEST(JxArrayFile, SavedAndLoadedInTheDocumentsFolder) {
+    TempFolder docs;
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(2, 1, 1, NUMBERS)}, {2, 0, u"B", jxArrayBlock(1, 1, 1, TEXTS)}},
+                 {{{10, 1, 0, 0, 0, 0, 0}, {11, 2, 0, 0, 0, 0, 0}}});
+    ASSERT_NE(f.array(1), nullptr);
+    f.app->folders.documents = docs.path.string();
+    CRunJxArray& numbers = *f.array(0);
+    numbers.pArray->writeValue(1, 0, 0, 0);
+    numbers.pArray->writeValue(2, 1, 0, 0);
+    ASSERT_TRUE(numbers.saveArray(u"saved.arr"));
+    EXPECT_EQ(docs.read("saved.arr").size(), 38u);
+    // The text object loads it and becomes a number array.
+    CRunJxArray& texts = *f.array(1);
+    ASSERT_TRUE(texts.loadArray(u"saved.arr"));
+    EXPECT_EQ(texts.pArray->kind(), JxArrayData::Kind::numbers);
+    EXPECT_EQ(texts.pArray->readValue(1, 0, 0), 2);
+    // A name climbing out of the folder saves nothing; a missing file loads nothing.
+    LogCapture log;
+    EXPECT_FALSE(numbers.saveArray(u"../escaped.arr"));
+    EXPECT_FALSE(std::filesystem::exists(docs.path.parent_path() / "escaped.arr"));
+    EXPECT_TRUE(log.contains("could not be saved"));
+    EXPECT_FALSE(texts.loadArray(u"missing.arr"));
+    EXPECT_EQ(texts.pArray->readValue(1, 0, 0), 2);
+    // A damaged file changes nothing.
+    docs.write("bad.arr", {'n', 'o', 't'});
+    EXPECT_FALSE(texts.loadArray(u"bad.arr"));
+    EXPECT_EQ(texts.pArray->readValue(1, 0, 0), 2);
+}
+
+TEST(JxArrayFile, AFailedSaveKeepsWhatWasThereAndIsLogged) {
+    TempFolder docs;
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(1, 1, 1, NUMBERS)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    f.app->folders.documents = docs.path.string();
+    // A folder of that name (holding a file) cannot be replaced by the saved file.
+    std::filesystem::create_directory(docs.path / "slot.arr");
+    docs.write("slot.arr/kept", {1, 2, 3});
+    LogCapture log;
+    EXPECT_FALSE(f.array(0)->saveArray(u"slot.arr"));
+    EXPECT_TRUE(log.contains("could not be saved"));
+    EXPECT_EQ(docs.read("slot.arr/kept"), (std::vector<uint8_t>{1, 2, 3}));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(docs.path)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"slot.arr"});  // no temporary left behind
+}
+
+// A load into a global array loads the shared array in place: the other objects holding it see the
+// loaded array (and hold nothing freed), and it stays global whatever the file says.
+TEST(JxArrayFile, ALoadIntoAGlobalArrayIsSeenByEveryObjectOfItsName) {
+    TempFolder docs;
+    ArrayFrame f({{1, 0, u"Shared", jxArrayBlock(1, 1, 1, NUMBERS | GLOBAL)}}, {instances(2), instances(1)});
+    ASSERT_NE(f.array(1), nullptr);
+    f.app->folders.documents = docs.path.string();
+    ArrayFile file;
+    file.x = 3;
+    file.numbers = {4, 5, 6};
+    docs.write("in.arr", gvdwriter::arrayFile(file));
+    JxArrayData* shared = f.array(1)->pArray;
+    ASSERT_TRUE(f.array(0)->loadArray(u"in.arr"));
+    EXPECT_EQ(f.array(1)->pArray, shared);
+    EXPECT_EQ(shared->lDimensionX, 3);
+    EXPECT_EQ(shared->readValue(2, 0, 0), 6);
+    EXPECT_EQ(shared->lFlags, NUMBERS | GLOBAL);
+    ASSERT_TRUE(f.nextFrame());
+    ASSERT_NE(f.array(0), nullptr);
+    EXPECT_EQ(f.array(0)->pArray->readValue(2, 0, 0), 6);
+}
+
+// A file written by a global array loads into a local one, which stays local: its own, released
+// with it, and kept in no record.
+TEST(JxArrayFile, ALocalArrayLoadingAGlobalFileStaysLocal) {
+    TempFolder docs;
+    ArrayFrame f({{1, 0, u"Local", jxArrayBlock(1, 1, 1, NUMBERS)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    f.app->folders.documents = docs.path.string();
+    ArrayFile file;
+    file.flags = NUMBERS | GLOBAL;
+    file.numbers = {9};
+    docs.write("global.arr", gvdwriter::arrayFile(file));
+    ASSERT_TRUE(f.array(0)->loadArray(u"global.arr"));
+    EXPECT_EQ(f.array(0)->pArray->lFlags, NUMBERS);
+    EXPECT_EQ(f.array(0)->pArray->readValue(0, 0, 0), 9);
+    EXPECT_TRUE(f.app->extensionStorage.empty());
+}
+
+class ForeignRecord : public CExtStorage {};
+
+// A record of another kind under the array's identifier is not taken as the list of global arrays:
+// the array stays the object's own, and none is stored.
+TEST(JxArray, ARecordOfAnotherKindUnderTheIdentifierIsLeftAlone) {
+    ArrayFrame f({{1, 0, u"G", jxArrayBlock(2, 1, 1, NUMBERS | GLOBAL), 0x1234}}, {{}, instances(1)});
+    ASSERT_NE(f.run, nullptr);
+    auto foreign = std::make_unique<ForeignRecord>();
+    ForeignRecord* kept = foreign.get();
+    f.run->addStorage(std::move(foreign), 0x1234);
+    LogCapture log;
+    ASSERT_TRUE(f.nextFrame());
+    ASSERT_NE(f.array(0), nullptr);
+    EXPECT_TRUE(log.contains("belongs to another kind"));
+    f.array(0)->pArray->writeValue(3, 1, 0, 0);
+    EXPECT_EQ(f.array(0)->pArray->readValue(1, 0, 0), 3);
+    ASSERT_EQ(f.app->extensionStorage.size(), 1u);
+    EXPECT_EQ(f.app->extensionStorage[0].get(), kept);
+}
+
+}  // namespace
+}  // namespace datatest
