@@ -18,7 +18,7 @@
 namespace datatest {
 namespace {
 
-constexpr int KIND = 32;
+constexpr int CLOCK_KIND = 32;
 constexpr int64_t NEW_YEAR_2026 = 1767225600;  // 2026-01-01 00:00:00 UTC
 constexpr int64_t DAY = 86400;
 
@@ -63,7 +63,7 @@ struct ClockFrame : DataFrame {
         std::vector<int32_t> out;
         for (const auto& e : run->rhEvtProg->rh2PushedEvents)
             for (int n = 0; n < 9; n++)
-                if (e.code == evrec::makeCode(KIND, -(81 + n))) out.push_back(n);
+                if (e.code == evrec::makeCode(CLOCK_KIND, -(81 + n))) out.push_back(n);
         return out;
     }
 };
@@ -142,7 +142,7 @@ TEST_F(Clock, ACalendarPushesANewDayMonthAndYear) {
 TEST_F(Clock, PushedEventsRunTheirEventsThroughTheProgram) {
     EventProgramWriter w = program();
     for (int n = 1; n <= 3; n++)
-        w.event({condition(KIND, -(81 + n), 1)},
+        w.event({condition(CLOCK_KIND, -(81 + n), 1)},
                 {action(-1, 5, -1, {eventparam::shortValue(50, n), integerParam(1)})});  // add 1 to global n
     at(NEW_YEAR_2026 - 1);
     ClockFrame f(digital(3, 0), w);
@@ -277,7 +277,7 @@ TEST_F(Clock, APackedPositionIsUnpackedUnsigned) {
     EventPosition pos;
     pos.x = -5;
     pos.y = 7;
-    w.event({always()}, {action(KIND, 80 + 13, 1, {eventparam::position(pos)})});
+    w.event({always()}, {action(CLOCK_KIND, 80 + 13, 1, {eventparam::position(pos)})});
     ClockFrame f(digital(3, 0), w);
     ASSERT_NE(f.clock(), nullptr);
     ASSERT_TRUE(f.tick());

@@ -19,7 +19,7 @@ namespace {
 using gvdwriter::ArrayFile;
 using gvdwriter::jxArrayBlock;
 constexpr int NUMBERS = 0x1, TEXTS = 0x2, ONE_BASED = 0x4, GLOBAL = 0x8;
-constexpr int KIND = 32;
+constexpr int ARRAY_KIND = 32;
 
 std::vector<LevelObjectRecord> instances(int count, int oi = 1) {
     std::vector<LevelObjectRecord> out;
@@ -199,12 +199,12 @@ TEST(JxArray, TheDumpShowsDimensionsCursorAndKind) {
 TEST(JxArray, OneBasedIndexesThroughTheEventProgram) {
     EventProgramWriter w = program();
     ExpressionWriter indexA, dimX, readAt, readText;
-    indexA.object(KIND, 80 + 0, 1);
-    dimX.object(KIND, 80 + 11, 1);
-    readAt.object(KIND, 80 + 7, 1).integer(3).separator().integer(1).separator().integer(1).close();
-    w.event({always()}, {action(KIND, 80 + 0, 1, {integerParam(1)}),                      // lIndexA 0
-                         action(KIND, 80 + 13, 1, {integerParam(5), integerParam(0)}),     // x 0: ignored
-                         action(KIND, 80 + 15, 1, {integerParam(8), integerParam(3), integerParam(1), integerParam(1)}),
+    indexA.object(ARRAY_KIND, 80 + 0, 1);
+    dimX.object(ARRAY_KIND, 80 + 11, 1);
+    readAt.object(ARRAY_KIND, 80 + 7, 1).integer(3).separator().integer(1).separator().integer(1).close();
+    w.event({always()}, {action(ARRAY_KIND, 80 + 0, 1, {integerParam(1)}),                      // lIndexA 0
+                         action(ARRAY_KIND, 80 + 13, 1, {integerParam(5), integerParam(0)}),     // x 0: ignored
+                         action(ARRAY_KIND, 80 + 15, 1, {integerParam(8), integerParam(3), integerParam(1), integerParam(1)}),
                          setGlobalTo(0, indexA), setGlobalTo(1, dimX), setGlobalTo(2, readAt)});
     ArrayFrame f({{1, 0, u"A", jxArrayBlock(2, 1, 1, NUMBERS | ONE_BASED)}}, {instances(1)}, w);
     ASSERT_NE(f.array(0), nullptr);

@@ -10,7 +10,7 @@
 namespace datatest {
 namespace {
 
-constexpr int KIND = 32;
+constexpr int PARSER_KIND = 32;
 
 // A parser made apart from any frame, for its own operations.
 std::unique_ptr<CRunparser> parserOf(std::u16string source, bool caseSensitive = true, bool wildcards = false) {
@@ -184,9 +184,9 @@ TEST(Parser, DelimiterOperations) {
 TEST(Parser, TheDefaultDelimiterOutlivesTheListThroughTheEventProgram) {
     EventProgramWriter w = program();
     ExpressionWriter count, changed;
-    count.object(KIND, 80 + 24, 1);
-    w.event({always()}, {action(KIND, 80 + 0, 1, {textParam(u"x,y,z")}), action(KIND, 80 + 6, 1, {textParam(u",")}),
-                         action(KIND, 80 + 5, 1), setGlobalTo(0, count)});
+    count.object(PARSER_KIND, 80 + 24, 1);
+    w.event({always()}, {action(PARSER_KIND, 80 + 0, 1, {textParam(u"x,y,z")}), action(PARSER_KIND, 80 + 6, 1, {textParam(u",")}),
+                         action(PARSER_KIND, 80 + 5, 1), setGlobalTo(0, count)});
     DataFrame f({u"parser"}, {{1, 0, u"P", gvdwriter::parserBlock(u"", true, false, false)}},
                 {{{10, 1, 0, 0, 0, 0, 0}}}, w);
     CRunparser* p = f.ext<CRunparser>(0);
