@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Layers/CRunDeadReckoning.h"
+#include "Layers/CRunLayer.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"Layer", CExtMaker::of<CRunLayer>()},
+        {u"DeadReckoning", CExtMaker::of<CRunDeadReckoning>()},
     };
     return registry;
 }
