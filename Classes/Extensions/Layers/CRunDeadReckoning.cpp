@@ -144,13 +144,14 @@ bool CRunDeadReckoning::createRunObject(CFile* file, CCreateObjectInfo*, int32_t
 
 DRObj* CRunDeadReckoning::find(int32_t fixedValue) {
     auto it = places.find(fixedValue);
-    return it != places.end() ? objects[it->second].get() : nullptr;
+    return it != places.end() ? &objects[it->second] : nullptr;
 }
 
 void CRunDeadReckoning::track(CObject* o) {
     const int32_t fv = o->fixedValue();
     if (find(fv) != nullptr) return;
-    auto d = std::make_unique<DRObj>();
+    DRObj obj;
+    DRObj* d = &obj;
     d->fixedValue = fv;
     const float values[] = {static_cast<float>(o->hoX), static_cast<float>(o->hoY),
                             static_cast<float>(o->roc ? o->roc->rcDir : 0),
@@ -172,13 +173,19 @@ void CRunDeadReckoning::track(CObject* o) {
     d->oldX = o->hoX;
     d->oldY = o->hoY;
     places[fv] = objects.size();
-    objects.push_back(std::move(d));
+    objects.push_back(obj);
 }
 
 int32_t CRunDeadReckoning::handleRunObject() {
     vanished.clear();
+    const size_t table = rh != nullptr ? rh->rhObjectList.size() : 0;
     for (size_t n = 0; n < objects.size(); n++) {
-        DRObj& d = *objects[n];
+        DRObj& d = objects[n];
+        // The objects lie apart in memory: the one a few places on is fetched meanwhile.
+        if (n + 4 < objects.size()) {
+            size_t ahead = static_cast<uint32_t>(objects[n + 4].fixedValue) & 0xFFFFu;
+            if (ahead < table) __builtin_prefetch(rh->rhObjectList[ahead]);
+        }
         // By its fixed value, so that an object made later in the slot of a destroyed one is not
         // taken for it.
         CObject* o = rh != nullptr ? rh->getLiveObjectFromFixed(d.fixedValue) : nullptr;
@@ -205,7 +212,7 @@ int32_t CRunDeadReckoning::handleRunObject() {
         for (auto it = vanished.rbegin(); it != vanished.rend(); ++it)
             objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(*it));
         places.clear();
-        for (size_t n = 0; n < objects.size(); n++) places[objects[n]->fixedValue] = n;
+        for (size_t n = 0; n < objects.size(); n++) places[objects[n].fixedValue] = n;
     }
     time = static_cast<int32_t>(static_cast<uint32_t>(time) + 1u);
     return 0;
@@ -379,13 +386,13 @@ void CRunDeadReckoning::dumpFields(DumpSink& sink) {
     for (float s : {XSmoothing, YSmoothing, DirSmoothing, AngleSmoothing}) sink.real("", s);
     sink.close();
     sink.openList("tracked");
-    for (const auto& d : objects) {
+    for (const DRObj& d : objects) {
         sink.openObject("");
-        sink.integer("fixedValue", d->fixedValue);
-        sink.real("x", d->xPosition.currentPos);
-        sink.real("y", d->yPosition.currentPos);
-        sink.real("direction", d->direction.currentPos);
-        sink.real("angle", d->angle.currentPos);
+        sink.integer("fixedValue", d.fixedValue);
+        sink.real("x", d.xPosition.currentPos);
+        sink.real("y", d.yPosition.currentPos);
+        sink.real("direction", d.direction.currentPos);
+        sink.real("angle", d.angle.currentPos);
         sink.close();
     }
     sink.close();

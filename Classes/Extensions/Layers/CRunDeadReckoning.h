@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -83,7 +82,7 @@ private:
     void pushOut(CObject* o);
 
     // Tracked objects in the order they were tracked, and their places by fixed value.
-    std::vector<std::unique_ptr<DRObj>> objects;
+    std::vector<DRObj> objects;
     std::unordered_map<int32_t, size_t> places;
     std::vector<size_t> vanished;  // places of objects found gone during a pass
 };

@@ -138,45 +138,44 @@ void CRunLayer::lyrSortBy(int32_t kind, int32_t d, int32_t i) {
     if (sg == nullptr || first == nullptr || last == nullptr || first == last) return;
     sortEntries.clear();
     sortOrders.clear();
+    bool ordersAscend = true;
+    const bool byValue = kind == 4 || kind == 5;
+    const bool useValue = byValue && i >= 0 && i < CDefValues::VALUES_NUMBEROF_ALTERABLE;
     for (CSprite* s = first; s != nullptr; s = s->objNext) {
-        CSortData e;
-        e.indexSprite = s;
-        e.cmpFlag = kind;
-        e.sprAlt = d;
-        CObject* owner = s->sprExtraInfo;
-        if (pending(s) || owner == nullptr) {
-            e.sprX = s->sprX;
-            e.sprY = s->sprY;
-        } else {
-            e.sprX = owner->hoX;
-            e.sprY = owner->hoY;
-            if (owner->rov && i >= 0 && i < CDefValues::VALUES_NUMBEROF_ALTERABLE)
-                if (CValue* v = owner->rov->getValue(i)) e.sprAlt = truncated(v->getDouble());
+        // A sprite being deleted is sorted by its own position and the default; another by its
+        // owner's position and alterable value.
+        int32_t x = s->sprX, y = s->sprY, value = d;
+        CObject* owner = pending(s) ? nullptr : s->sprExtraInfo;
+        if (owner != nullptr) {
+            x = owner->hoX;
+            y = owner->hoY;
+            if (useValue && owner->rov)
+                if (CValue* v = owner->rov->getValue(i)) value = truncated(v->getDouble());
         }
+        // Kinds 0, 2 and 4 put the largest value at the back (the start), 1, 3 and 5 the smallest;
+        // any other kind keeps the order.
+        int64_t v = 0;
+        switch (kind) {
+            case 0: v = -static_cast<int64_t>(x); break;
+            case 1: v = x; break;
+            case 2: v = -static_cast<int64_t>(y); break;
+            case 3: v = y; break;
+            case 4: v = -static_cast<int64_t>(value); break;
+            case 5: v = value; break;
+            default: break;
+        }
+        sortEntries.push_back({static_cast<int64_t>(s->sprLayer) * (int64_t{1} << 33) + v, s});
         if ((s->sprFlags & (SF_HIDDEN | SF_TOHIDE)) == 0) sg->activeSprite(s, 1, CRect{});
-        sortEntries.push_back(e);
+        if (!sortOrders.empty() && s->sprZOrder < sortOrders.back()) ordersAscend = false;
         sortOrders.push_back(s->sprZOrder);
         if (s == last) break;
     }
-    // isGreater(a, b): b goes before a. A stable sort gives the order repeated exchanges of
-    // neighbours give.
-    auto isGreater = [](const CSortData& a, const CSortData& b) {
-        if (a.indexSprite->sprLayer != b.indexSprite->sprLayer) return a.indexSprite->sprLayer > b.indexSprite->sprLayer;
-        switch (a.cmpFlag) {
-            case 0: return a.sprX < b.sprX;
-            case 1: return a.sprX > b.sprX;
-            case 2: return a.sprY < b.sprY;
-            case 3: return a.sprY > b.sprY;
-            case 4: return a.sprAlt < b.sprAlt;
-            case 5: return a.sprAlt > b.sprAlt;
-            default: return false;
-        }
-    };
+    // The order repeated exchanges of neighbours out of order would give: a stable sort.
     std::stable_sort(sortEntries.begin(), sortEntries.end(),
-                     [&](const CSortData& a, const CSortData& b) { return isGreater(b, a); });
+                     [](const CSortData& a, const CSortData& b) { return a.key < b.key; });
     // Relinked in the new order between the run's neighbours; the run's z-orders are handed out
     // again in ascending order along it, so the order tests and later insertions agree with it.
-    std::sort(sortOrders.begin(), sortOrders.end());
+    if (!ordersAscend) std::sort(sortOrders.begin(), sortOrders.end());
     CSprite* before = first->objPrev;
     CSprite* after = last->objNext;
     CSprite* prev = before;

@@ -25,10 +25,11 @@ class CRunLayer : public CRunExtension {
 public:
     static constexpr int32_t CONDITIONS = 12;
 
-    // One sprite of a sort: its position, its sort value and the sort kind (0 to 5).
+    // One sprite of a sort and its key: its layer key, then its value in the direction of the
+    // sort's kind, so that the kind's order is the keys' ascending order.
     struct CSortData {
+        int64_t key = 0;
         CSprite* indexSprite = nullptr;  // not owned
-        int32_t sprX = 0, sprY = 0, sprAlt = 0, cmpFlag = 0;
     };
 
     int32_t getNumberOfConditions() override { return CONDITIONS; }
