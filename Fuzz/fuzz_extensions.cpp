@@ -2,8 +2,9 @@
 // parameter every way, the base class, a class named by the input or a class of the engine's
 // registry) is made over the input's data block with its version and private value, ticked,
 // redrawn, paused, fed the input's condition and action records through both parameter readers and
-// getExpParam, and destroyed; optionally among actives on two layers, a backdrop wall and a moving
-// active, and drawn through a run view. No crash, hang or bad access.
+// getExpParam, and destroyed; optionally among actives on three layers (one hidden), a backdrop wall
+// on each of the first two, a moving active and sprites being deleted, and drawn through a run
+// view. No crash, hang or bad access.
 #include <dlfcn.h>
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
+#include "CSpriteGen.h"
 #include "CValue.h"
 #include "EventWriter.h"
 #include "ExtensionFuzzInput.h"
@@ -244,10 +246,10 @@ EventParam paramOf(const extfuzz::Param& p, bool unicode) {
     return eventparam::raw(p.code, p.bytes);
 }
 
-constexpr int WALL = 2, STILL = 3, MOVING = 4;
+constexpr int WALL = 2, STILL = 3, MOVING = 4, HIDDEN = 5;
 
-// Actives on two layers, a quick-backdrop wall and an active with a movement around the fuzzed
-// objects, which stand on both layers.
+// Actives on three layers (one of them hidden at the start), a quick-backdrop wall on each of the
+// first two and an active with a movement around the fuzzed objects, which stand on the first two.
 void surround(AppDescription& d, std::vector<gvdwriter::ObjectInfo>& infos) {
     gvdwriter::QuickBackdrop wall;
     wall.obstacleType = 1;
@@ -266,9 +268,14 @@ void surround(AppDescription& d, std::vector<gvdwriter::ObjectInfo>& infos) {
     movement.kindData = gvdwriter::genericMovementData(50, 90, 20, 0, -1);
     moving.movements = gvdwriter::movementBlock({movement}, false);
     infos.push_back({MOVING, gvdwriter::objtype::active, 0, 0, 0, u"Moving", moving.bytes()});
-    d.frames[0].layers = std::vector<LayerRecord>{{0, 1.0, 1.0, 1, 0, u"Back"}, {0, 0.5, 0.5, 0, 1, u"Front"}};
-    d.frames[0].levelObjects = {{1, WALL, 0, 60, 0, 0, 0},   {2, STILL, 20, 20, 0, 0, 0}, {3, STILL, 30, 40, 0, 0, 1},
-                                {4, MOVING, 50, 50, 0, 0, 1}, {5, OI, 10, 10, 0, 0, 0},   {6, OI, 40, 30, 0, 0, 1}};
+    gvdwriter::ObjectDefinition hidden;
+    hidden.oeFlags = gvdwriter::oeflags::sprites;
+    infos.push_back({HIDDEN, gvdwriter::objtype::active, 0, 0, 0, u"Hidden", hidden.bytes()});
+    d.frames[0].layers = std::vector<LayerRecord>{
+        {0, 1.0, 1.0, 1, 0, u"Back"}, {0, 0.5, 0.5, 1, 1, u"Front"}, {0x10, 1.0, 1.0, 0, 2, u"Top"}};
+    d.frames[0].levelObjects = {{1, WALL, 0, 60, 0, 0, 0},    {7, WALL, 80, 20, 0, 0, 1},  {2, STILL, 20, 20, 0, 0, 0},
+                                {3, STILL, 30, 40, 0, 0, 1},  {4, MOVING, 50, 50, 0, 0, 1}, {8, HIDDEN, 60, 10, 0, 0, 1},
+                                {9, STILL, 70, 70, 0, 0, 2},  {5, OI, 10, 10, 0, 0, 0},    {6, OI, 40, 30, 0, 0, 1}};
 }
 
 std::vector<uint8_t> application(const extfuzz::Input& in, const std::u16string& name) {
@@ -319,7 +326,10 @@ CRunView* runView() {
     return view.get();
 }
 
-void poke(CRun* run) {
+void poke(CRun* run, bool surroundings) {
+    // A sprite of no object on the second layer being deleted: the next tick's events meet it.
+    if (surroundings && run->spriteGen != nullptr)
+        run->spriteGen->delSprite(run->spriteGen->addSprite(5, 5, -1, 1, 3, 0, 0, nullptr));
     for (CObject* ho : run->rhObjectList) {
         auto* host = ho != nullptr ? ho->extensionHost() : nullptr;
         if (host == nullptr) continue;
@@ -366,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 clock.advance(20);
                 CRun* run = app->run.get();
                 if (!playing || run == nullptr) continue;
-                poke(run);
+                poke(run, (in.flags & extfuzz::SURROUNDINGS) != 0);
                 if (tick == 1 && (in.flags & extfuzz::PAUSE) != 0) run->pause();
                 if (tick == 2) run->resume();
             }

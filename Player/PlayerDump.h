@@ -13,6 +13,7 @@
 #include "CCounter.h"
 #include "CExtension.h"
 #include "CGRB.h"
+#include "CLayer.h"
 #include "CJoystick.h"
 #include "CJoystickAcc.h"
 #include "CObjInfo.h"
@@ -228,6 +229,17 @@ inline nlohmann::json dumpState(const RuntimeIPhoneAppDelegate& delegate, long l
                           {"width", f->leWidth},
                           {"height", f->leHeight},
                           {"background", colour(f->leBackground)}};
+            // The layers, back to front: name, position (as a layer action sets it, with the
+            // change asked for this tick) and whether shown.
+            nlohmann::json layers = nlohmann::json::array();
+            for (const auto& l : f->layers) {
+                if (!l) continue;
+                layers.push_back({{"name", textToUtf8(l->pName)},
+                                  {"x", -(static_cast<int64_t>(l->x) + l->dx)},
+                                  {"y", -(static_cast<int64_t>(l->y) + l->dy)},
+                                  {"visible", (l->dwOptions & 0x10) != 0}});
+            }
+            j["frame"]["layers"] = layers;
             if (CRun* run = app->run.get(); run != nullptr && run->running) {
                 j["frame"]["loops"] = run->rhLoopCount;
                 j["frame"]["timer"] = run->rhTimer;

@@ -8,6 +8,8 @@
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
+#include "Layers/CRunDeadReckoning.h"
+#include "Layers/CRunLayer.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -15,6 +17,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"jxclock", CExtMaker::of<CRunjxclock>()},
         {u"parser", CExtMaker::of<CRunparser>()},
         {u"parse", CExtMaker::of<CRunparser>()},
+        {u"Layer", CExtMaker::of<CRunLayer>()},
+        {u"DeadReckoning", CExtMaker::of<CRunDeadReckoning>()},
     };
     return registry;
 }

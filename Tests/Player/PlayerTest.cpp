@@ -76,9 +76,11 @@ TEST(Player, DumpOfAWrittenGameReportsItsApplicationFrameAndGlobals) {
     EXPECT_EQ(j["application"]["frameCount"], 3);
     EXPECT_EQ(j["application"]["frameRate"], 50);
     EXPECT_EQ(j["application"]["window"], (json{{"width", 200}, {"height", 100}}));
-    // Five loops on the fixed step of 50 frames a second: the last at 4 x 20 ms of frame time.
+    // Five loops on the fixed step of 50 frames a second: the last at 4 x 20 ms of frame time. Its
+    // one layer is written without the visible option.
     EXPECT_EQ(j["frame"], (json{{"index", 0}, {"name", "Frame 1"}, {"width", 640}, {"height", 480},
-                                {"background", "#336699"}, {"loops", 5}, {"timer", 80.0}}));
+                                {"background", "#336699"}, {"loops", 5}, {"timer", 80.0},
+                                {"layers", json::array({json{{"name", "Main"}, {"x", 0}, {"y", 0}, {"visible", false}}})}}));
     EXPECT_EQ(j["globals"]["values"], (json{7, -3}));
     EXPECT_EQ(j["globals"]["strings"], (json{"hello"}));
     ASSERT_EQ(j["objects"].size(), 1u);
