@@ -5,9 +5,15 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Motion/CRunEasing.h"
+#include "Motion/CRunInAndOutController.h"
+#include "Motion/CRunquandrel_movement_controller.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"quandrel-movement-controller", CExtMaker::of<CRunquandrel_movement_controller>()},
+        {u"InAndOutController", CExtMaker::of<CRunInAndOutController>()},
+        {u"Easing", CExtMaker::of<CRunEasing>()},
     };
     return registry;
 }
