@@ -414,7 +414,7 @@ TEST(Easing, ConditionsOnTheLastArrivalAndOnMovingObjects) {
     EventRecord qualifierMoving = easeCondition(CRunEasing::CND_MOVING, {eventparam::object(QUAL, ACTIVE)});
     EventRecord lastWasA = easeCondition(CRunEasing::CND_TYPE_ARRIVED, {objectParam(A)});
     for (EventRecord* r : {&negated, &isMoving, &qualifierMoving, &lastWasA}) r->flags |= EVFLAGS_ALWAYS;
-    w.event({always()}, {setGlobal(G_RESULT, ExpressionWriter().integer(0))});
+    w.event({always()}, {setGlobal(G_RESULT, ExpressionWriter().integer(0)), setGlobal(G_FIXED, extExpression(EXT, EASE, 1))});
     w.event({isMoving}, {addGlobal(G_RESULT, ExpressionWriter().integer(1))});
     w.event({negated}, {addGlobal(G_RESULT, ExpressionWriter().integer(10))});
     w.event({qualifierMoving}, {addGlobal(G_RESULT, ExpressionWriter().integer(100))});
@@ -422,16 +422,19 @@ TEST(Easing, ConditionsOnTheLastArrivalAndOnMovingObjects) {
     EasingFrame f(w);
     f.tick();
     EXPECT_EQ(f.g(G_RESULT), 10);  // nothing moves, nothing arrived
+    EXPECT_EQ(f.g(G_FIXED), 0);
     f.step(1);
     EXPECT_EQ(f.g(G_RESULT), 110);  // A moves (through the qualifier), B does not
     f.tick();
     EXPECT_EQ(f.g(G_RESULT), 1010);  // A arrived: the last arrival, outside its event too
+    const int32_t fixedA = f.object(A)->fixedValue();
+    EXPECT_EQ(f.g(G_FIXED), fixedA);
     f.step(2);
     EXPECT_EQ(f.g(G_RESULT), 1101);
     f.step(3);
     f.tick();
     EXPECT_EQ(f.g(G_RESULT), 101);  // A is gone: the condition on it no longer holds
-    EXPECT_EQ(f.easing()->currentMoved.fixed != 0, true);
+    EXPECT_EQ(f.g(G_FIXED), fixedA);  // the value kept
 }
 
 TEST(Easing, PerObjectSettingsAndTheirExpressions) {
