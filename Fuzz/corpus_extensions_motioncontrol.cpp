@@ -13,7 +13,8 @@ using extfuzz::Param;
 using extfuzz::Record;
 
 constexpr uint8_t CONTROL_FLAGS[] = {extfuzz::MOVERS, extfuzz::MOVERS | extfuzz::PAUSE,
-                                     extfuzz::MOVERS | extfuzz::SURROUNDINGS | extfuzz::UNICODE, extfuzz::MOVEMENT};
+                                     extfuzz::MOVERS | extfuzz::SURROUNDINGS | extfuzz::UNICODE,
+                                     extfuzz::MOVERS | extfuzz::MOVEMENT | extfuzz::SPRITE};
 
 // An expression parameter of a program (see ExpressionProgram in fuzz_extensions.cpp).
 Param expression(std::vector<uint8_t> program) {
