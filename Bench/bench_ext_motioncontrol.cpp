@@ -114,7 +114,7 @@ void easingTickLimit(benchmark::State& state) {
             const float v = static_cast<float>(CRunEasing::modeValue(MODE, CURVE_A, CURVE_B, p, vars));
             m.o->hoX = static_cast<int32_t>(static_cast<float>(m.x0) + static_cast<float>(m.x1 - m.x0) * v + 0.5f);
             m.o->hoY = static_cast<int32_t>(static_cast<float>(m.y0) + static_cast<float>(m.y1 - m.y0) * v + 0.5f);
-            m.o->roc->rcChanged = 1;
+            if (m.o->roc) m.o->roc->rcChanged = 1;
         }
         benchmark::ClobberMemory();
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class CExtension;
+class CMoveDef;
 class CObject;
 class CRun;
 
@@ -14,6 +15,8 @@ namespace mvtcontrol {
 // Whether the object moves by an extension movement: it has a movement (definition flag 0x10) and
 // its current movement is of type 14.
 bool movesByExtension(const CObject* ho);
+// The object's current movement definition, or null.
+const CMoveDef* definitionOf(const CObject* ho);
 // The module name of the object's current movement definition; empty when it has none.
 std::u16string_view moduleNameOf(const CObject* ho);
 // An extension movement whose module is the name, compared without regard to case (any extension
@@ -42,4 +45,9 @@ public:
 private:
     bool held = false;
     int32_t fixedValue = 0;
+    // The last module test of the current object: its movement definition, the name asked and the
+    // answer, kept while the object keeps that definition.
+    const void* testedDefinition = nullptr;
+    const char16_t* testedName = nullptr;
+    bool testedAnswer = false;
 };
