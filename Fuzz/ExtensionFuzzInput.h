@@ -4,7 +4,9 @@
 //      whose stable hash comes first at or after the key, so adding a registry line moves only the
 //      keys that fall to it);
 //   u8 flags (0x1 unicode, 0x2 sprite part, 0x4 movement part, 0x8 pause a tick, 0x10 a frame of
-//      other objects around the fuzzed ones, 0x20 a run view with a renderer);
+//      other objects around the fuzzed ones, 0x20 a run view with a renderer, 0x40 actives on each
+//      extension movement, one destroyed after the first tick and its slot taken by a newcomer after
+//      the second);
 //   i32 version, i32 private value, u16 block length, the block;
 //   records: u8 head (0x1 condition, 0x2 negated), u8 own number, u8 parameter count,
 //            each parameter: u8 code, u8 length, the bytes.
@@ -22,7 +24,14 @@
 namespace extfuzz {
 
 enum Choice : uint8_t { READING_KIND = 0, BASE_CLASS = 1, BY_NAME = 2, BY_REGISTRY_KEY = 3 };
-enum Flags : uint8_t { UNICODE = 0x1, SPRITE = 0x2, MOVEMENT = 0x4, PAUSE = 0x8, SURROUNDINGS = 0x10, VIEW = 0x20 };
+enum Flags : uint8_t {
+    UNICODE = 0x1, SPRITE = 0x2, MOVEMENT = 0x4, PAUSE = 0x8, SURROUNDINGS = 0x10, VIEW = 0x20, MOVERS = 0x40
+};
+// The object-info handles of the actives of MOVERS, from this one, one per module in this order.
+constexpr int FIRST_MOVER = 10;
+inline const char16_t* const MOVER_MODULES[] = {
+    u"quandrel-circular", u"quandrel-regpolygon", u"quandrel-sinewave", u"quandrel-simple_ellipse", u"quandrel-invaders",
+    u"quandrel-vector", u"quandrel-presentation", u"spaceship", u"quandrel-dragdrop", u"inandout"};
 
 struct Param {
     uint8_t code = 0;

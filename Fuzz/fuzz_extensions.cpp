@@ -29,6 +29,7 @@
 #include "ObjectWriter.h"
 #include "RunClock.h"
 #include "FrameWriter.h"
+#include "ObjectWriterMvtExtensions.h"
 
 namespace {
 
@@ -278,6 +279,36 @@ void surround(AppDescription& d, std::vector<gvdwriter::ObjectInfo>& infos) {
                                 {9, STILL, 70, 70, 0, 0, 2},  {5, OI, 10, 10, 0, 0, 0},    {6, OI, 40, 30, 0, 0, 1}};
 }
 
+// An active on each extension movement (empty data blocks), two of the first.
+void movers(AppDescription& d, std::vector<gvdwriter::ObjectInfo>& infos) {
+    int handle = extfuzz::FIRST_MOVER;
+    for (const char16_t* module : extfuzz::MOVER_MODULES) {
+        gvdwriter::ObjectDefinition def;
+        def.flags2 = 0x8;
+        def.oeFlags = gvdwriter::oeflags::movements | gvdwriter::oeflags::sprites;
+        def.movements = gvdwriter::movementBlock({gvdwriter::mvtExtensionDefinition(module, gvdwriter::mvtExtensionBlock({}))}, false);
+        infos.push_back({handle, gvdwriter::objtype::active, 0, 0, 0, u"Mover", def.bytes()});
+        d.frames[0].levelObjects->push_back({static_cast<int>(100 + handle), handle, 20 * (handle - 9), 40, 0, 0, 0});
+        handle++;
+    }
+    d.frames[0].levelObjects->push_back({99, extfuzz::FIRST_MOVER, 60, 90, 0, 0, 0});
+}
+
+// The first mover is destroyed after the first tick; after the second a newcomer takes its slot.
+void churn(CRun* run, int tick, int16_t& slot) {
+    if (tick == 1) {
+        for (CObject* ho : run->rhObjectList)
+            if (ho != nullptr && ho->hoOi == extfuzz::FIRST_MOVER) {
+                slot = ho->hoNumber;
+                ho->hoFlags |= CObject::HOF_DESTROYED;
+                run->destroy_Add(ho->hoNumber);
+                break;
+            }
+    } else if (tick == 2 && slot >= 0) {
+        run->f_CreateObject(-1, extfuzz::FIRST_MOVER, 30, 30, 0, 0, -1, slot);
+    }
+}
+
 std::vector<uint8_t> application(const extfuzz::Input& in, const std::u16string& name) {
     bool unicode = (in.flags & extfuzz::UNICODE) != 0;
     AppDescription d = plainApplication(1, unicode);
@@ -289,6 +320,7 @@ std::vector<uint8_t> application(const extfuzz::Input& in, const std::u16string&
     std::vector<gvdwriter::ObjectInfo> infos = {{OI, KIND, 0, 0, 0, u"Fuzzed", def.bytes()}};
     d.frames[0].levelObjects = {{1, OI, 10, 10, 0, 0, 0}, {2, OI, 40, 30, 0, 0, 0}};
     if ((in.flags & extfuzz::SURROUNDINGS) != 0) surround(d, infos);
+    if ((in.flags & extfuzz::MOVERS) != 0) movers(d, infos);
     DataWriter w;
     gvdwriter::writeObjectInfos(w, infos);
     d.objectInfos = w.bytes;
@@ -366,6 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 app->run->fastLoopTurnsLeft = 20000;
             }
             bool playing = true;
+            int16_t freed = -1;
             for (int tick = 0; tick < 4 && playing; tick++) {
                 if (view != nullptr) {
                     view->timerEntry();
@@ -377,6 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CRun* run = app->run.get();
                 if (!playing || run == nullptr) continue;
                 poke(run, (in.flags & extfuzz::SURROUNDINGS) != 0);
+                if ((in.flags & extfuzz::MOVERS) != 0) churn(run, tick, freed);
                 if (tick == 1 && (in.flags & extfuzz::PAUSE) != 0) run->pause();
                 if (tick == 2) run->resume();
             }

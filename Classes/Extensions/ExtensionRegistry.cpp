@@ -10,6 +10,9 @@
 #include "Data/CRunparser.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
+#include "Motion/CRunEasing.h"
+#include "Motion/CRunInAndOutController.h"
+#include "Motion/CRunquandrel_movement_controller.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -19,6 +22,9 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"parse", CExtMaker::of<CRunparser>()},
         {u"Layer", CExtMaker::of<CRunLayer>()},
         {u"DeadReckoning", CExtMaker::of<CRunDeadReckoning>()},
+        {u"quandrel-movement-controller", CExtMaker::of<CRunquandrel_movement_controller>()},
+        {u"InAndOutController", CExtMaker::of<CRunInAndOutController>()},
+        {u"Easing", CExtMaker::of<CRunEasing>()},
     };
     return registry;
 }

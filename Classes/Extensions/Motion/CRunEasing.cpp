@@ -1,0 +1,378 @@
+#include "CRunEasing.h"
+
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "CActExtension.h"
+#include "CCndExtension.h"
+#include "CExtension.h"
+#include "CFile.h"
+#include "CObject.h"
+#include "CRCom.h"
+#include "CRun.h"
+#include "CRunMvtExtension.h"
+#include "CValue.h"
+#include "DumpSink.h"
+#include "MotionExpParams.h"
+#include "ObjectSelection.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double TWO_PI = 6.283185307179586;
+
+// A double stored as a 32-bit float: beyond the float range it becomes an infinity (a plain
+// conversion would be undefined there), NaN stays NaN.
+float toFloat(double d) {
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX))
+        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
+
+double elastic(double t, const CRunEasing::EaseVars& v) {
+    double a = v.amplitude;
+    const double p = v.period;
+    // A period of 0 has no curve: the value is not a number, so the object keeps its place.
+    if (p == 0) return std::numeric_limits<double>::quiet_NaN();
+    if (a < 1) a = 1;
+    const double s = toFloat(p / TWO_PI * std::asin(1 / a));
+    return -(a * std::pow(2.0, 10 * (t - 1)) * std::sin(((t - 1) - s) * TWO_PI / p));
+}
+
+double bounce(double t, const CRunEasing::EaseVars& v) {
+    const double u = 1 - t;
+    const double a = v.amplitude;
+    double p = 0;
+    if (u < 0.36363636363636365) return 1 - 7.5625 * u * u;
+    if (u < 0.7272727272727273) {
+        const double w = u - 0.5454545454545454;
+        p = 7.5625 * w * w + 0.75;
+    } else if (u < 0.9090909090909091) {
+        const double w = u - 0.8181818181818182;
+        p = 7.5625 * w * w + 0.9375;
+    } else {
+        const double w = u - 0.9545454545454546;
+        p = 7.5625 * w * w + 0.984375;
+    }
+    const float rest = 1.0f - v.amplitude;
+    return 1 - a * p - rest;
+}
+
+using motionexp::paramDouble;
+using motionexp::paramInt;
+
+bool easedFilter(void* context, CObject* object) {
+    return static_cast<const CRunEasing*>(context)->isEasedObject(object);
+}
+
+void markChanged(CObject* o) {
+    if (o->roc) o->roc->rcChanged = 1;
+}
+
+}  // namespace
+
+double CRunEasing::curve(int32_t n, double t, const EaseVars& vars) {
+    switch (n) {
+        case QUADRATIC: return t * t;
+        case CUBIC: return t * t * t;
+        case QUARTIC: return t * t * t * t;
+        case QUINTIC: return t * t * t * t * t;
+        case SINE: return std::sin((1 - t) * -90 * PI / 180) + 1;
+        case EXPONENTIAL: return std::pow(2.0, 10 * t) * 0.0009765625;
+        case CIRCULAR: return 1 - std::sqrt(1 - t * t);
+        case BACK: {
+            const double o = vars.overshoot;
+            return (o + 1) * t * t * t - o * t * t;
+        }
+        case ELASTIC: return elastic(t, vars);
+        case BOUNCE: return bounce(t, vars);
+        default: return t;
+    }
+}
+
+double CRunEasing::modeValue(int32_t mode, int32_t a, int32_t b, double t, const EaseVars& vars) {
+    switch (mode) {
+        case 1: return 1 - curve(a, 1 - t, vars);
+        case 2: return t < 0.5 ? 0.5 * curve(a, 2 * t, vars) : 0.5 + 0.5 * (1 - curve(b, 2 - 2 * t, vars));
+        case 3: return t < 0.5 ? 0.5 * (1 - curve(a, 1 - 2 * t, vars)) : 0.5 + 0.5 * curve(b, 2 * t - 1, vars);
+        default: return curve(a, t, vars);
+    }
+}
+
+bool CRunEasing::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
+    controlled.clear();
+    deleted.clear();
+    currentMoved = MoveStruct{};
+    easingVars = EaseVars{};
+    if (file != nullptr) {
+        // Three little-endian IEEE floats, their bits as they stand; a short block reads 0 for the rest.
+        easingVars.overshoot = std::bit_cast<float>(file->readAInt());
+        easingVars.amplitude = std::bit_cast<float>(file->readAInt());
+        easingVars.period = std::bit_cast<float>(file->readAInt());
+    }
+    return true;
+}
+
+void CRunEasing::destroyRunObject(bool) {
+    controlled.clear();
+    deleted.clear();
+}
+
+double CRunEasing::now() const { return rh != nullptr ? rh->clockMilliseconds() : 0.0; }
+
+CObject* CRunEasing::objectOf(const MoveStruct& m) const {
+    return m.hasObject && rh != nullptr ? rh->getLiveObjectFromFixed(m.fixed) : nullptr;
+}
+
+int32_t CRunEasing::findMove(const CObject* ho) const {
+    if (ho == nullptr) return -1;
+    const int32_t fixed = ho->fixedValue();
+    for (size_t i = 0; i < controlled.size(); i++)
+        if (controlled[i].hasObject && controlled[i].fixed == fixed) return static_cast<int32_t>(i);
+    return -1;
+}
+
+CRunEasing::MoveStruct* CRunEasing::firstMoveOf(const CObject* ho) {
+    const int32_t k = findMove(ho);
+    return k >= 0 ? &controlled[static_cast<size_t>(k)] : nullptr;
+}
+
+bool CRunEasing::isEasedObject(const CObject* ho) const { return findMove(ho) >= 0; }
+
+int32_t CRunEasing::handleRunObject() {
+    double nowMs = 0;
+    bool haveNow = false;  // the clock is read once per tick, by the first millisecond move
+    size_t kept = 0;
+    for (size_t i = 0; i < controlled.size(); i++) {
+        MoveStruct& m = controlled[i];
+        CObject* o = objectOf(m);
+        // A move whose object is gone or being destroyed is dropped without an event.
+        if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) continue;
+        bool goesOn = false;
+        float p = 0;
+        if (m.timeMode == 0) {
+            if (!haveNow) nowMs = now(), haveNow = true;
+            const float d = static_cast<float>(m.timespan) / 1000.0f;
+            const double e = (nowMs - m.starttime) / 1000.0;
+            goesOn = d > 0 && e < d;
+            if (goesOn) p = toFloat(e / d);
+        } else {
+            if (m.eventloop_step < INT32_MAX) m.eventloop_step++;
+            goesOn = m.eventloop_step < m.timespan;
+            if (goesOn) p = static_cast<float>(m.eventloop_step) / static_cast<float>(m.timespan);
+        }
+        if (goesOn) {
+            const float v = toFloat(modeValue(m.easingMode, m.functionA, m.functionB, p, m.vars));
+            // A curve value that is not finite leaves the object where it is for this tick.
+            if (std::isfinite(v)) {
+                const float dx = static_cast<float>(int64_t{m.destX} - m.startX);
+                const float dy = static_cast<float>(int64_t{m.destY} - m.startY);
+                o->hoX = truncToInt(static_cast<float>(m.startX) + dx * v + 0.5f);
+                o->hoY = truncToInt(static_cast<float>(m.startY) + dy * v + 0.5f);
+                markChanged(o);
+            }
+            if (kept != i) controlled[kept] = m;
+            kept++;
+        } else {
+            o->hoX = m.destX;
+            o->hoY = m.destY;
+            markChanged(o);
+            deleted.push_back(m);
+        }
+    }
+    controlled.resize(kept);
+    // The arrival events, each with its move as the last arrived: event 1, then event 0.
+    for (size_t k = 0; k < deleted.size() && ho != nullptr; k++) {
+        currentMoved = deleted[k];
+        ho->generateEvent(CND_TYPE_ARRIVED, 0);
+        ho->generateEvent(CND_ARRIVED, 0);
+    }
+    deleted.clear();
+    return 0;
+}
+
+bool CRunEasing::condition(int32_t num, CCndExtension* cnd) {
+    switch (num) {
+        case CND_ARRIVED: return true;
+        case CND_TYPE_ARRIVED: {
+            if (cnd == nullptr || rh == nullptr) return false;
+            const int16_t oi = cnd->getParamOi(rh, 0);
+            CObject* o = objectOf(currentMoved);
+            if (o == nullptr || !o->isOfType(oi)) return false;
+            if (rh->objectSelection) rh->objectSelection->selectOneObject(o);
+            return true;
+        }
+        case CND_MOVING: {
+            if (cnd == nullptr || rh == nullptr || !rh->objectSelection) return false;
+            const int16_t oi = cnd->getParamOi(rh, 0);
+            return rh->objectSelection->filterObjects(this, oi, cnd->isNegated(), easedFilter);
+        }
+        default: return false;
+    }
+}
+
+void CRunEasing::moveObject(CObject* o, int32_t mode, int32_t a, int32_t b, int32_t x, int32_t y, int32_t timeMode,
+                            int32_t timeSpan) {
+    if (o == nullptr) return;
+    const int32_t k = findMove(o);
+    if (k >= 0) controlled.erase(controlled.begin() + k);
+    MoveStruct m;
+    m.hasObject = true;
+    m.fixed = o->fixedValue();
+    m.startX = o->hoX;
+    m.startY = o->hoY;
+    m.destX = x;
+    m.destY = y;
+    m.vars = easingVars;
+    m.easingMode = static_cast<uint8_t>(mode);
+    m.functionA = static_cast<uint8_t>(a);
+    m.functionB = static_cast<uint8_t>(b);
+    m.timeMode = static_cast<uint8_t>(timeMode);
+    m.timespan = timeSpan;
+    m.eventloop_step = 0;
+    if (m.timeMode == 0) m.starttime = now();
+    controlled.push_back(m);
+}
+
+void CRunEasing::stopObject(CObject* o) {
+    const int32_t k = findMove(o);
+    if (k >= 0) controlled.erase(controlled.begin() + k);
+}
+
+void CRunEasing::reverseObject(CObject* o) {
+    if (o == nullptr) return;
+    MoveStruct m;
+    bool arrived = false;
+    const int32_t k = findMove(o);
+    if (k >= 0) {
+        m = controlled[static_cast<size_t>(k)];
+        controlled.erase(controlled.begin() + k);
+    } else if (currentMoved.hasObject && currentMoved.fixed == o->fixedValue()) {
+        m = currentMoved;
+        arrived = true;
+    } else {
+        return;
+    }
+    m.destX = m.startX;
+    m.destY = m.startY;
+    m.startX = o->hoX;
+    m.startY = o->hoY;
+    if (m.timeMode != 0) {
+        m.timespan = m.eventloop_step;
+        m.eventloop_step = 0;
+    } else {
+        // The way back takes the time spent so far; after an arrival, the whole way out's time.
+        const double t = now();
+        if (!arrived) m.timespan = truncToInt(t - m.starttime);
+        m.starttime = t;
+    }
+    controlled.push_back(m);
+}
+
+void CRunEasing::setObjectAmplitude(CObject* o, float amplitude) {
+    if (MoveStruct* m = firstMoveOf(o)) m->vars.amplitude = amplitude;
+}
+void CRunEasing::setObjectOvershoot(CObject* o, float overshoot) {
+    if (MoveStruct* m = firstMoveOf(o)) m->vars.overshoot = overshoot;
+}
+void CRunEasing::setObjectPeriod(CObject* o, float period) {
+    if (MoveStruct* m = firstMoveOf(o)) m->vars.period = period;
+}
+
+void CRunEasing::action(int32_t num, CActExtension* act) {
+    if (act == nullptr || rh == nullptr) return;
+    switch (num) {
+        case 0: {
+            CObject* o = act->getParamObject(rh, 0);
+            // A parameter without data reads 0 for every byte.
+            int32_t mode = 0, a = 0, b = 0, timeMode = 0;
+            if (std::unique_ptr<CFile> easing = act->getParamExtension(rh, 1)) {
+                easing->readAByte();
+                mode = easing->readAByte();
+                a = easing->readAByte();
+                b = easing->readAByte();
+            }
+            const int32_t x = act->getParamExpression(rh, 2);
+            const int32_t y = act->getParamExpression(rh, 3);
+            if (std::unique_ptr<CFile> time = act->getParamExtension(rh, 4)) timeMode = time->readAByte();
+            const int32_t span = act->getParamExpression(rh, 5);
+            moveObject(o, mode, a, b, x, y, timeMode, span);
+            break;
+        }
+        case 1: stopObject(act->getParamObject(rh, 0)); break;
+        case 2: controlled.clear(); break;
+        case 3: reverseObject(act->getParamObject(rh, 0)); break;
+        case 4: easingVars.amplitude = toFloat(act->getParamExpDouble(rh, 0)); break;
+        case 5: easingVars.overshoot = toFloat(act->getParamExpDouble(rh, 0)); break;
+        case 6: easingVars.period = toFloat(act->getParamExpDouble(rh, 0)); break;
+        case 7: case 8: case 9: {
+            CObject* o = act->getParamObject(rh, 0);
+            const float v = toFloat(act->getParamExpDouble(rh, 1));
+            if (num == 7) setObjectAmplitude(o, v);
+            if (num == 8) setObjectOvershoot(o, v);
+            if (num == 9) setObjectPeriod(o, v);
+            break;
+        }
+        default: break;
+    }
+}
+
+CValue* CRunEasing::expression(int32_t num) {
+    if (rh == nullptr) return nullptr;
+    switch (num) {
+        case 0: return rh->getTempValue(static_cast<int32_t>(controlled.size()));
+        case 1: return rh->getTempValue(currentMoved.hasObject ? currentMoved.fixed : 0);
+        case 2: case 3: case 4: case 5: {
+            const int32_t a = paramInt(ho);
+            const int32_t b = num >= 4 ? paramInt(ho) : 0;
+            const double t = paramDouble(ho);
+            return rh->getTempDouble(modeValue(num - 2, a, b, t, easingVars));
+        }
+        case 6: case 7: case 8: case 9: {
+            const double from = paramDouble(ho);
+            const double to = paramDouble(ho);
+            const int32_t a = paramInt(ho);
+            const int32_t b = num >= 8 ? paramInt(ho) : 0;
+            const double t = paramDouble(ho);
+            return rh->getTempDouble(from + (to - from) * modeValue(num - 6, a, b, t, easingVars));
+        }
+        case 10: case 11: case 12: {
+            const int32_t fixed = paramInt(ho);
+            for (const MoveStruct& m : controlled) {
+                if (!m.hasObject || m.fixed != fixed) continue;
+                const float v = num == 10 ? m.vars.amplitude : num == 11 ? m.vars.overshoot : m.vars.period;
+                return rh->getTempDouble(v);
+            }
+            return rh->getTempDouble(0.0);
+        }
+        case 13: return rh->getTempDouble(easingVars.amplitude);
+        case 14: return rh->getTempValue(truncToInt(easingVars.overshoot));
+        case 15: return rh->getTempValue(truncToInt(easingVars.period));
+        default: return rh->getTempDouble(0.0);
+    }
+}
+
+void CRunEasing::dumpFields(DumpSink& sink) {
+    sink.real("overshoot", easingVars.overshoot);
+    sink.real("amplitude", easingVars.amplitude);
+    sink.real("period", easingVars.period);
+    sink.integer("lastArrived", currentMoved.hasObject ? currentMoved.fixed : 0);
+    sink.openList("moves");
+    for (const MoveStruct& m : controlled) {
+        sink.openObject("");
+        sink.integer("object", m.fixed);
+        sink.integer("destX", m.destX);
+        sink.integer("destY", m.destY);
+        sink.integer("mode", m.easingMode);
+        sink.integer("curveA", m.functionA);
+        sink.integer("curveB", m.functionB);
+        sink.integer("timeMode", m.timeMode);
+        sink.integer("timespan", m.timespan);
+        sink.integer("step", m.eventloop_step);
+        sink.close();
+    }
+    sink.close();
+}
