@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Motion/CRunAdvDir.h"
+#include "Motion/CRunjxdirect.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"jxdirect", CExtMaker::of<CRunjxdirect>()},
+        {u"AdvDir", CExtMaker::of<CRunAdvDir>()},
     };
     return registry;
 }
