@@ -77,6 +77,7 @@ struct ListingFrame {
     // One listing, as the first action 1 of a game loop runs it.
     void list() {
         run->rh4EventCount++;
+        run->rhEvtProg->rh2EventCount++;  // a new evaluation: every instance selected
         run->rhEvtProg->rhEventGroup = run->rhEvtProg->firstGroup();
         run->rhEvtProg->call_Actions(listing);
     }

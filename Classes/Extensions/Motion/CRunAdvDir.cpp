@@ -123,8 +123,14 @@ int32_t CRunAdvDir::nthNearest(int32_t n) {
     // In the order of distance, then of listing.
     if (n == 0) {
         int32_t best = 0;
-        for (int32_t i = 1; i < count; i++)
-            if (Distance[static_cast<size_t>(i)] < Distance[static_cast<size_t>(best)]) best = i;
+        float nearest = Distance[0];
+        for (int32_t i = 1; i < count; i++) {
+            const float d = Distance[static_cast<size_t>(i)];
+            if (d < nearest) {
+                nearest = d;
+                best = i;
+            }
+        }
         return best;
     }
     order.clear();
