@@ -10,6 +10,7 @@
 #include "CExtension.h"
 #include "CRun.h"
 #include "EventRoutines.h"
+#include "ExpressionObjects.h"
 
 bool cndTrue(tagEVT, CRun*, CObject*) { return true; }
 bool cndFalse(tagEVT, CRun*, CObject*) { return false; }
@@ -227,7 +228,8 @@ void extensionExpression(CRun* rh) {
     int n = token.expNum();
     if (n < KIND_CONDITIONS) return runExpression(pick(commonRoutines().expressions, n), rh);
     CValue* value = nullptr;
-    CObject* ho = rh->rhEvtProg != nullptr ? rh->rhEvtProg->get_ExpressionObjects(token.expOiList()) : nullptr;
+    CObject* ho =
+        rh->rhEvtProg != nullptr ? eventselection::expressionObject(*rh->rhEvtProg, token.expOiList()) : nullptr;
     CExtension* host = ho != nullptr ? ho->extensionHost() : nullptr;
     if (host != nullptr && host->ext) {
         // The host's parameter reads start after this token; an expression of the same object

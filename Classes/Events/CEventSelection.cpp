@@ -14,6 +14,7 @@
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CRun.h"
+#include "ExpressionObjects.h"
 #include "SelectionChain.h"
 
 namespace {
@@ -830,8 +831,5 @@ CObject* CEventProgram::get_ExpressionObjects(int16_t oiList) {
         if (first < 0) first = qoi_GetFirstList(qoil);
         return objectAt(first);
     }
-    CObjInfo* oil = oilAt(oiList);
-    if (oil == nullptr) return nullptr;
-    if (CObject* ho = hasSelection(*this, oil) ? objectAt(oil->oilListSelected) : nullptr) return ho;
-    return objectAt(oil->oilObject);
+    return eventselection::typeExpressionObject(*this, oiList);
 }

@@ -10,8 +10,10 @@
 #include "Data/CRunparser.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
+#include "Motion/CRunAdvDir.h"
 #include "Motion/CRunEasing.h"
 #include "Motion/CRunInAndOutController.h"
+#include "Motion/CRunjxdirect.h"
 #include "Motion/CRunquandrel_movement_controller.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
@@ -25,6 +27,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"quandrel-movement-controller", CExtMaker::of<CRunquandrel_movement_controller>()},
         {u"InAndOutController", CExtMaker::of<CRunInAndOutController>()},
         {u"Easing", CExtMaker::of<CRunEasing>()},
+        {u"jxdirect", CExtMaker::of<CRunjxdirect>()},
+        {u"AdvDir", CExtMaker::of<CRunAdvDir>()},
     };
     return registry;
 }

@@ -20,14 +20,12 @@ class CValue;
 
 class CExtension : public CObject {
 public:
-    CExtension() = default;
+    CExtension() { hoExtensionHost = this; }
     ~CExtension() override;
 
     // Asks the application's extension list for the extension object of the type; ext stays null
     // when the type has none (the run header then drops the host).
     void initWithType(int32_t type, CRun* run);
-
-    CExtension* extensionHost() override { return this; }
 
     // The object operations, forwarded to the extension object.
     void initObject(CObjectCommon* oc, CCreateObjectInfo* cob) override;
@@ -134,10 +132,17 @@ inline CValue* CExtension::getExpParam() {
     // reads, so a subtract token there is a unary minus), each later one after the separator that
     // ended the one before. Past the last parameter the cursor rests on the token that closes the
     // arguments: it is not passed, and the read answers 0.
-    if (token.p == expToken ? !argumentsFollow(token.next(), true) : token.expCode() != EXP_VIRGULE)
-        return rh->getTempValue(0);
-    rh->skipExpToken();
-    if (rh->rh4ExpToken.isEnd()) return rh->getTempValue(0);
+    tagEXP first;
+    if (token.p == expToken) {
+        first = token.next();
+        if (!argumentsFollow(first, true)) return rh->getTempValue(0);  // an argument is no end token
+        rh->rh4ExpToken = first;
+    } else {
+        if (token.expCode() != EXP_VIRGULE) return rh->getTempValue(0);
+        first = token.next();
+        rh->rh4ExpToken = first;
+        if (first.isEnd()) return rh->getTempValue(0);
+    }
     // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
     // until the expression returns (a stack too full for that stops the evaluation as any too deep
     // expression does).

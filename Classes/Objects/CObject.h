@@ -68,8 +68,9 @@ public:
     void spriteKill(CSprite* sprite) override {}
     CMask* spriteGetMask() override { return nullptr; }
 
-    // The object as the host of an extension object; null for the other kinds.
-    virtual CExtension* extensionHost() { return nullptr; }
+    // The object as the host of an extension object; null for the other kinds. A field the host
+    // sets, not a virtual call: every expression of an extension object asks it.
+    CExtension* extensionHost() const { return hoExtensionHost; }
 
     // Font of the kinds that show text: the font the object draws with (it stays the object's; null
     // for none), and a new one with the rectangle the text is to take (null keeps the rectangle).
@@ -122,6 +123,9 @@ public:
     int16_t hoNumber = 0;
     int16_t hoNextSelected = -1;
     CRun* hoAdRunHeader = nullptr;
+protected:
+    CExtension* hoExtensionHost = nullptr;  // this object, set by CExtension
+public:
     int16_t hoHFII = -1;
     int16_t hoOi = 0;
     int16_t hoNumPrev = NO_OBJECT;
