@@ -5,9 +5,17 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Utility/CRunActiveBackdrop.h"
+#include "Utility/CRunCalcRect.h"
+#include "Utility/CRunjxhisc.h"
+#include "Utility/CRunjxini.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"ActiveBackdrop", CExtMaker::of<CRunActiveBackdrop>()},
+        {u"CalcRect", CExtMaker::of<CRunCalcRect>()},
+        {u"jxhisc", CExtMaker::of<CRunjxhisc>()},
+        {u"jxini", CExtMaker::of<CRunjxini>()},
     };
     return registry;
 }
