@@ -201,31 +201,12 @@ void CRunjxini::action(int32_t num, CActExtension* act) {
 }
 
 CValue* CRunjxini::expression(int32_t num) {
-    if (rh == nullptr) return nullptr;
-    switch (num) {
-        case EXP_GETVALUE:
-            return rh->getTempValue(readValue(iniCurrentGroup, iniCurrentItem));
-        case EXP_GETSTRING:
-            return rh->getTempString(readString(iniCurrentGroup, iniCurrentItem));
-        case EXP_GETVALUEITEM: {
-            std::u16string item = stringParam(ho);
-            return rh->getTempValue(readValue(iniCurrentGroup, item));
-        }
-        case EXP_GETVALUEGROUPITEM: {
-            std::u16string group = stringParam(ho);
-            std::u16string item = stringParam(ho);
-            return rh->getTempValue(readValue(group, item));
-        }
-        case EXP_GETSTRINGITEM: {
-            std::u16string item = stringParam(ho);
-            return rh->getTempString(readString(iniCurrentGroup, item));
-        }
-        case EXP_GETSTRINGGROUPITEM: {
-            std::u16string group = stringParam(ho);
-            std::u16string item = stringParam(ho);
-            return rh->getTempString(readString(group, item));
-        }
-        default:
-            return nullptr;
-    }
+    if (rh == nullptr || num < EXP_GETVALUE || num > EXP_GETSTRINGGROUPITEM) return nullptr;
+    // 0 and 1 read at the current group and item, 2 and 4 at an item of the current group, 3 and 5
+    // at a group and an item; the parameters are read in that order.
+    std::u16string group = iniCurrentGroup, item = iniCurrentItem;
+    if (num == EXP_GETVALUEGROUPITEM || num == EXP_GETSTRINGGROUPITEM) group = stringParam(ho);
+    if (num >= EXP_GETVALUEITEM) item = stringParam(ho);
+    bool asString = num == EXP_GETSTRING || num == EXP_GETSTRINGITEM || num == EXP_GETSTRINGGROUPITEM;
+    return asString ? rh->getTempString(readString(group, item)) : rh->getTempValue(readValue(group, item));
 }

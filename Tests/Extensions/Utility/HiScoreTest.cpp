@@ -188,10 +188,11 @@ TEST(HiScore, TheFileIsWrittenAtEveryChangeAndAtDestruction) {
         SCOPED_TRACE(s.what);
         std::filesystem::remove(g.f.document("hiscores.ini"));
         s.change();
-        if (s.file != nullptr)
+        if (s.file != nullptr) {
             EXPECT_EQ(g.f.readDocument("hiscores.ini"), s.file);
-        else
+        } else {
             EXPECT_FALSE(g.f.hasDocument("hiscores.ini"));
+        }
     }
     std::filesystem::remove(g.f.document("hiscores.ini"));
     std::filesystem::path docs = g.f.documents;
@@ -220,7 +221,9 @@ TEST(HiScore, TheFileNameIsItsPartAfterTheLastBackslash) {
         // The table in memory is not read again; it is saved into the named file.
         EXPECT_EQ(t->Names[0], u"P1");
         t->insertScore(1, u"x");
-        if (c.written != nullptr) EXPECT_EQ(g.f.readDocument(c.written), "[HiScore]\nN0=P1\nS0=30");
+        if (c.written != nullptr) {
+            EXPECT_EQ(g.f.readDocument(c.written), "[HiScore]\nN0=P1\nS0=30");
+        }
         EXPECT_EQ(readText(g.f.tmp.file("up.ini")), "[HiScore]\nN0=Outside\nS0=77");
     }
     // The file named by action 10 is read by the service: its other lines stay.

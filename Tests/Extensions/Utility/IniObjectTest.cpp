@@ -241,7 +241,6 @@ TEST(IniObject, TheBlockNamesTheFileInTheDataFilesEncoding) {
 
 // The actions and expressions by number, their parameters read in order.
 TEST(IniObject, EventsReadTheirParametersInOrder) {
-    ExpressionWriter text, number;
     auto str = [](const char16_t* s) { return eventparam::expression(45, 0, ExpressionWriter().string(s)); };
     auto num = [](int v) { return eventparam::expression(15, 0, ExpressionWriter().integer(v)); };
     FrameOptions o;
@@ -251,6 +250,10 @@ TEST(IniObject, EventsReadTheirParametersInOrder) {
     value3.object(JXINI, 80 + 3, INI).string(u"Scores").separator().string(u"best").close();
     string5.object(JXINI, 80 + 5, INI).string(u"Names").separator().string(u"first").close();
     value0.object(JXINI, 80 + 0, INI);
+    ExpressionWriter value2, string4, string1;
+    value2.object(JXINI, 80 + 2, INI).string(u"second").close();
+    string4.object(JXINI, 80 + 4, INI).string(u"best").close();
+    string1.object(JXINI, 80 + 1, INI);
     o.program.event({once}, {action(JXINI, 80 + 8, INI, {str(u"Scores"), str(u"best"), num(250)}),
                              action(JXINI, 80 + 10, INI, {str(u"Names"), str(u"first"), str(u"Ann")}),
                              action(JXINI, 80 + 0, INI, {str(u"Scores")}),
@@ -259,6 +262,9 @@ TEST(IniObject, EventsReadTheirParametersInOrder) {
                              action(-1, 3, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, value3)}),
                              action(-1, 3, -1, {eventparam::shortValue(50, 1), eventparam::expression(22, 0, value0)}),
                              action(-1, 19, -1, {eventparam::shortValue(50, 0), eventparam::expression(45, 0, string5)}),
+                             action(-1, 3, -1, {eventparam::shortValue(50, 2), eventparam::expression(22, 0, value2)}),
+                             action(-1, 19, -1, {eventparam::shortValue(50, 1), eventparam::expression(45, 0, string4)}),
+                             action(-1, 19, -1, {eventparam::shortValue(50, 2), eventparam::expression(45, 0, string1)}),
                              action(JXINI, 80 + 12, INI, {str(u"Scores"), str(u"best")})});
     IniFrame g(u"events.ini", o);
     ASSERT_NE(g.ini(), nullptr);
@@ -266,6 +272,9 @@ TEST(IniObject, EventsReadTheirParametersInOrder) {
     EXPECT_EQ(g.f.app->getGlobalValueAt(0)->getInt(), 250);
     EXPECT_EQ(g.f.app->getGlobalValueAt(1)->getInt(), 90);
     EXPECT_EQ(g.f.app->getGlobalStringAt(0), u"Ann");
+    EXPECT_EQ(g.f.app->getGlobalValueAt(2)->getInt(), 90);
+    EXPECT_EQ(g.f.app->getGlobalStringAt(1), u"250");
+    EXPECT_EQ(g.f.app->getGlobalStringAt(2), u"90");
     EXPECT_EQ(g.ini()->iniCurrentGroup, u"Scores");
     EXPECT_EQ(g.ini()->iniCurrentItem, u"second");
     EXPECT_EQ(g.ini()->ini->contents(), "[Scores]\nsecond=90\n[Names]\nfirst=Ann");
