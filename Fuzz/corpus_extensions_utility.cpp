@@ -105,4 +105,20 @@ extfuzz::SeedEntry hiScore("jxhisc", [] {
                    {{player, text(2)}, {integer(1), text(3)}, {position}, {fileName}, {integer(25), integer(-1)}});
 });
 
+// The file of the INI object and the high-score table (fuzz_ext_utility_files): the operations byte,
+// then the file's bytes.
+std::vector<uint8_t> fileSeed(uint8_t ops, const std::string& text) {
+    std::vector<uint8_t> seed = {ops};
+    seed.insert(seed.end(), text.begin(), text.end());
+    return seed;
+}
+
+CorpusRegistration files("fuzz_ext_utility_files", [] {
+    return Seeds{fileSeed(0, ""),
+                 fileSeed(0x1F, "[HiScore]\nN0=Ann\nS0=99999\nS1=-5\nN3=\xc3\xa9\n[Group]\nItem=3\npos.Hero=4,5"),
+                 fileSeed(0x0A, "[HiScore]\r\nS0=99999999999\r\nN19=" + std::string(300, 'n') + "\r\n[HiScore]\nS0=1"),
+                 fileSeed(0x15, std::string("\xff\xfe[\0H\0]\0", 8)),
+                 fileSeed(0x04, "no group\n=\n[\n]\n[ Group ]\n Item = 7 ")};
+});
+
 }  // namespace

@@ -24,18 +24,19 @@
 
 namespace {
 
+// Made once and kept to the end of the process, when it is removed.
 const std::string& documents() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/gvd-fuzz-utility-XXXXXX";
         const char* made = mkdtemp(pattern);
-        std::string f = made != nullptr ? made : "/tmp/gvd-fuzz-utility";
+        auto* f = new std::string(made != nullptr ? made : "/tmp/gvd-fuzz-utility");
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(documents(), ec);
+            std::filesystem::remove_all(*folder, ec);
         });
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 // An application of one frame holding an INI object and a high-score table over "f.ini".
