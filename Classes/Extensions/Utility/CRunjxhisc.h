@@ -38,8 +38,6 @@ public:
     bool condition(int32_t num, CCndExtension* cnd) override;
     void action(int32_t num, CActExtension* act) override;
     CValue* expression(int32_t num) override;
-    CFontInfo* getRunObjectFont() override { return &Logfont; }
-    int32_t getRunObjectTextColor() override { return colorref; }
     void dumpFields(DumpSink& sink) override;
 
     void alertViewClickedButtonAtIndex(CAlertView* alert, int32_t index) override;

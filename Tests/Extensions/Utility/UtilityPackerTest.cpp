@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "PngImage.h"
 #include "Player/PlayerSupport.h"
 #include "Utility/CRunActiveBackdrop.h"
 #include "Utility/CRunjxhisc.h"
@@ -136,6 +137,29 @@ TEST(UtilityDemo, TheFrameKeepsItsScoresAndProgressAndItsPictureChanges) {
     ASSERT_FALSE(documents.empty());
     EXPECT_NE(readText(documents + "/hiscores.ini").find("N0="), std::string::npos);
     EXPECT_NE(readText(documents + "/progress.ini").find("furthest=" + std::to_string(frame)), std::string::npos);
+
+    // Drawn: the picture's first image where it stands, and the table's texts in its box only.
+    r = runProgram("/usr/bin/env", {"XDG_DATA_HOME=" + tmp.file("data"), GVD_PLAYER_PATH, "--headless", "--fixed-step",
+                                    "--frame", std::to_string(frame), "--ticks", "30", "--screenshot",
+                                    tmp.file("shot.png"), GVD_DEMO_FILE});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    auto image = platform::decodePngFile(tmp.file("shot.png"));
+    ASSERT_TRUE(image.has_value());
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = &image->pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    EXPECT_EQ(rgb(26, 62), 0x2E86C1);
+    EXPECT_EQ(rgb(40, 76), 0xF4D03F);
+    EXPECT_EQ(rgb(60, 100), 0x1B2631);
+    auto inked = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) n += rgb(x, y) != 0x1B2631;
+        return n;
+    };
+    EXPECT_GT(inked(100, 60, 300, 170), 200);
+    EXPECT_EQ(inked(100, 175, 320, 240), 0);
 }
 
 }  // namespace
