@@ -15,6 +15,10 @@
 #include "Motion/CRunInAndOutController.h"
 #include "Motion/CRunjxdirect.h"
 #include "Motion/CRunquandrel_movement_controller.h"
+#include "Utility/CRunActiveBackdrop.h"
+#include "Utility/CRunCalcRect.h"
+#include "Utility/CRunjxhisc.h"
+#include "Utility/CRunjxini.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -29,6 +33,10 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Easing", CExtMaker::of<CRunEasing>()},
         {u"jxdirect", CExtMaker::of<CRunjxdirect>()},
         {u"AdvDir", CExtMaker::of<CRunAdvDir>()},
+        {u"ActiveBackdrop", CExtMaker::of<CRunActiveBackdrop>()},
+        {u"CalcRect", CExtMaker::of<CRunCalcRect>()},
+        {u"jxhisc", CExtMaker::of<CRunjxhisc>()},
+        {u"jxini", CExtMaker::of<CRunjxini>()},
     };
     return registry;
 }

@@ -1,0 +1,284 @@
+// The INI file object: values and strings at groups and items, positions of objects, the delayed
+// write 50 ticks after the last change and the write at destruction, the file switched by name,
+// files looked up in Documents before the bundle, names kept inside Documents, and a Documents
+// folder that cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CIni.h"
+#include "Support/ChildProcess.h"
+#include "Support/LogCapture.h"
+#include "Utility/CRunjxini.h"
+#include "Extensions/Utility/UtilityFixture.h"
+#include "StringUtilities.h"
+
+namespace utiltest {
+namespace {
+
+constexpr int INI = 1, ACTIVE = 2;
+
+// A frame of one INI object over the file name, with an active-like object to place.
+struct IniFrame {
+    explicit IniFrame(std::u16string fileName = u"", FrameOptions options = {})
+        : f({{INI, JXINI, gvdwriter::jxiniBlock(0, fileName, options.unicode), u"Ini"},
+             {ACTIVE, ACTIVE_BACKDROP, gvdwriter::ActiveBackdropBlock{}.bytes(), u"Hero"}},
+            {{1, INI, 0, 0}, {2, ACTIVE, 40, 50}}, std::move(options)) {}
+    CRunjxini* ini() const { return f.kind<CRunjxini>(0); }
+    CExtension* hero() const { return f.host(1); }
+    UtilityFrame f;
+};
+
+TEST(IniObject, ANewFileIsWrittenFiftyTicksAfterTheLastChangeOnly) {
+    IniFrame g;
+    CRunjxini* ini = g.ini();
+    ASSERT_NE(ini, nullptr);
+    EXPECT_EQ(ini->iniName, u"noname.ini");
+    ini->writeValue(ini->iniCurrentGroup, ini->iniCurrentItem, 7);
+    EXPECT_EQ(ini->readValue(u"Group", u"Item"), 7);
+    // A burst: a second change 20 ticks later starts the wait again.
+    g.f.ticks(20);
+    ini->writeValue(u"Group", u"Other", 8);
+    g.f.ticks(CRunjxini::SAVE_DELAY - 1);
+    EXPECT_FALSE(g.f.hasDocument("noname.ini"));
+    g.f.tick();
+    EXPECT_EQ(g.f.readDocument("noname.ini"), "[Group]\nItem=7\nOther=8");
+    // Nothing waits any more: a file changed behind the object's back stays as it is.
+    g.f.writeDocument("noname.ini", "changed");
+    g.f.ticks(CRunjxini::SAVE_DELAY + 5);
+    EXPECT_EQ(g.f.readDocument("noname.ini"), "changed");
+}
+
+TEST(IniObject, DestructionWritesAtOnce) {
+    auto g = std::make_unique<IniFrame>(u"kept.ini");
+    g->ini()->writeString(u"A", u"b", u"text");
+    std::filesystem::path docs = g->f.documents;
+    g->f.app.reset();
+    EXPECT_EQ(readText((docs / "kept.ini").string()), "[A]\nb=text");
+}
+
+TEST(IniObject, GroupsAndItemsMatchWithoutCaseAndValuesAreTrimmed) {
+    IniFrame g;
+    CRunjxini* ini = g.ini();
+    ini->writeValue(u"MAIN", u"Lives", 3);
+    EXPECT_EQ(ini->readValue(u"main", u"LIVES"), 3);
+    ini->writeString(u"main", u"Score", u"  12  ");
+    EXPECT_EQ(ini->readString(u"Main", u"score"), u"12");
+    EXPECT_EQ(ini->readValue(u"Main", u"score"), 12);
+    // One group: the second write found the first's.
+    EXPECT_EQ(ini->ini->findSection(u"main"), 0);
+    EXPECT_EQ(ini->ini->strings.size(), 3);
+    EXPECT_EQ(ini->readString(u"main", u"absent"), u"");
+    EXPECT_EQ(ini->readValue(u"absent", u"Lives"), 0);
+}
+
+TEST(IniObject, ValuesAreReadAsDecimalIntegers) {
+    const struct {
+        const char16_t* text;
+        int32_t value;
+    } cases[] = {{u"42", 42},  {u"-17", -17},         {u"+5", 5},           {u"12abc", 12},
+                 {u"abc", 0},  {u"-", 0},             {u"99999999999", INT32_MAX},
+                 {u"-99999999999", INT32_MIN}, {u"2147483648", INT32_MAX}, {u"-2147483648", INT32_MIN},
+                 {u"1.9", 1}};
+    IniFrame g;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.text));
+        g.ini()->writeString(u"G", u"v", c.text);
+        EXPECT_EQ(g.ini()->readValue(u"G", u"v"), c.value);
+    }
+}
+
+TEST(IniObject, APositionSavedIsPutBackAndNoneSavedChangesNothing) {
+    IniFrame g;
+    CRunjxini* ini = g.ini();
+    CExtension* hero = g.hero();
+    ASSERT_NE(hero, nullptr);
+    ini->loadPosition(hero);
+    EXPECT_EQ(hero->hoX, 40);
+    EXPECT_EQ(hero->hoY, 50);
+    ini->savePosition(hero);
+    EXPECT_EQ(ini->readString(u"Group", u"pos.Hero"), u"40,50");
+    hero->hoX = 300, hero->hoY = -20;
+    ini->loadPosition(hero);
+    EXPECT_EQ(hero->hoX, 40);
+    EXPECT_EQ(hero->hoY, 50);
+    // A value without a comma is no position.
+    ini->writeString(u"Group", u"pos.Hero", u"77");
+    ini->loadPosition(hero);
+    EXPECT_EQ(hero->hoX, 40);
+    ini->writeString(u"Group", u"pos.Hero", u"-5, 9");
+    ini->loadPosition(hero);
+    EXPECT_EQ(hero->hoX, -5);
+    EXPECT_EQ(hero->hoY, 9);
+}
+
+TEST(IniObject, NamingAnotherFileWritesTheFirstBeforeTheSecondIsRead) {
+    FrameOptions o;
+    o.documents = {{"second.ini", "[Group]\nOld=1"}};
+    IniFrame g(u"first.ini", o);
+    CRunjxini* ini = g.ini();
+    ini->writeValue(u"Group", u"Item", 5);
+    ini->iniName = u"second.ini";  // action 6: nothing read or written yet
+    EXPECT_FALSE(g.f.hasDocument("first.ini"));
+    ini->writeString(u"Group", u"Item", u"new");
+    EXPECT_EQ(g.f.readDocument("first.ini"), "[Group]\nItem=5");
+    EXPECT_EQ(ini->readString(u"Group", u"Old"), u"1");
+    g.f.ticks(CRunjxini::SAVE_DELAY);
+    EXPECT_EQ(g.f.readDocument("second.ini"), "[Group]\nOld=1\nItem=new");
+}
+
+TEST(IniObject, DeletionsOfItemsAndGroups) {
+    FrameOptions o;
+    o.documents = {{"d.ini", "[A]\nx=1\ny=2\n[B]\nz=3\n[C]\nw=4"}};
+    IniFrame g(u"d.ini", o);
+    CRunjxini* ini = g.ini();
+    ini->deleteItem(u"a", u"X");
+    ini->deleteGroup(u"b");
+    EXPECT_EQ(ini->readValue(u"A", u"x"), 0);
+    EXPECT_EQ(ini->readValue(u"A", u"y"), 2);
+    EXPECT_EQ(ini->readValue(u"B", u"z"), 0);
+    g.f.ticks(CRunjxini::SAVE_DELAY);
+    EXPECT_EQ(g.f.readDocument("d.ini"), "[A]\ny=2\n[C]\nw=4");
+}
+
+TEST(IniObject, ABundleFileIsReadAndDocumentsWins) {
+    FrameOptions shipped;
+    shipped.bundle = {{"shipped.ini", "[Level]\nbest=10"}};
+    IniFrame g(u"shipped.ini", shipped);
+    EXPECT_EQ(g.ini()->readValue(u"Level", u"best"), 10);
+    FrameOptions both = shipped;
+    both.documents = {{"shipped.ini", "[Level]\nbest=20"}};
+    IniFrame h(u"shipped.ini", both);
+    EXPECT_EQ(h.ini()->readValue(u"Level", u"best"), 20);
+    // Written back, it goes to Documents; the bundle's file stays as shipped.
+    g.ini()->writeValue(u"Level", u"best", 11);
+    g.f.ticks(CRunjxini::SAVE_DELAY);
+    EXPECT_EQ(g.f.readDocument("shipped.ini"), "[Level]\nbest=11");
+    EXPECT_EQ(readText(g.f.tmp.file("bundle/shipped.ini")), "[Level]\nbest=10");
+    // An embedded file of the data file is read too.
+    FrameOptions embedded;
+    embedded.embedded = {{u"inside.ini", {'[', 'E', ']', '\n', 'k', '=', '3'}}};
+    IniFrame e(u"inside.ini", embedded);
+    EXPECT_EQ(e.ini()->readValue(u"E", u"k"), 3);
+}
+
+TEST(IniObject, NamesStayInsideDocuments) {
+    const struct {
+        const char16_t* name;
+        const char* written;  // the file in Documents, or null when nothing may be written
+    } cases[] = {{u"../x.ini", nullptr}, {u"/x.ini", "x.ini"}, {u"C:\\Games\\x.ini", "x.ini"}, {u"sub/../x.ini", "x.ini"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.name));
+        IniFrame g(c.name);
+        // A file beside Documents, and one at the root's name, are never read nor written.
+        std::ofstream(g.f.tmp.file("x.ini")) << "[Group]\nItem=99";
+        LogCapture log;
+        CRunjxini* ini = g.ini();
+        ini->ini->loadIni(u"elsewhere.ini");
+        ini->ini->loadIni(c.name);
+        EXPECT_EQ(ini->readValue(u"Group", u"Item"), 0);
+        ini->writeValue(u"Group", u"Item", 1);
+        g.f.ticks(CRunjxini::SAVE_DELAY);
+        EXPECT_EQ(readText(g.f.tmp.file("x.ini")), "[Group]\nItem=99");
+        if (c.written != nullptr) {
+            EXPECT_EQ(g.f.readDocument(c.written), "[Group]\nItem=1");
+        } else {
+            EXPECT_TRUE(log.contains("INI file write error: "));
+            EXPECT_FALSE(std::filesystem::exists("/x.ini"));
+        }
+    }
+}
+
+TEST(IniObject, ADocumentsFolderThatCannotBeWrittenIsLoggedAndKeepsTheLines) {
+    // Only a user without the right to write there cannot: as root, the child takes another user.
+    IniFrame g(u"locked.ini");
+    std::filesystem::permissions(g.f.tmp.path, std::filesystem::perms::all);
+    std::filesystem::permissions(g.f.documents, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    CRunjxini* ini = g.ini();
+    int status = runInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        if (access(g.f.documents.c_str(), W_OK) == 0) return 3;
+        LogCapture log;
+        ini->writeValue(u"Group", u"Item", 4);
+        for (int i = 0; i < CRunjxini::SAVE_DELAY; i++) ini->handleRunObject();
+        if (!log.contains("INI file write error: ")) return 4;
+        if (ini->readValue(u"Group", u"Item") != 4) return 5;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "2: no other user, 3: still writable, 4: nothing logged, 5: the lines were lost";
+    std::filesystem::permissions(g.f.documents, std::filesystem::perms::owner_all);
+    // No file, not even a part of one.
+    EXPECT_TRUE(std::filesystem::is_empty(g.f.documents));
+}
+
+TEST(IniObject, TheBlockNamesTheFileInTheDataFilesEncoding) {
+    const struct {
+        bool unicode;
+        std::u16string name;
+        const char* file;
+    } cases[] = {{false, u"scores.ini", "scores.ini"}, {true, u"caf\u00e9.ini", "caf\xc3\xa9.ini"}, {false, u"", "noname.ini"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        FrameOptions o;
+        o.unicode = c.unicode;
+        IniFrame g(c.name, o);
+        ASSERT_NE(g.ini(), nullptr);
+        g.ini()->writeValue(u"G", u"k", 1);
+        g.f.ticks(CRunjxini::SAVE_DELAY);
+        EXPECT_TRUE(g.f.hasDocument(c.file));
+    }
+    // A name without its end in the block is no name.
+    std::vector<uint8_t> block = {0, 0, 'a', 'b'};
+    UtilityFrame f({{INI, JXINI, block, u"Ini"}}, {{1, INI, 0, 0}});
+    ASSERT_NE(f.kind<CRunjxini>(), nullptr);
+    EXPECT_EQ(f.kind<CRunjxini>()->iniName, u"noname.ini");
+}
+
+// The actions and expressions by number, their parameters read in order.
+TEST(IniObject, EventsReadTheirParametersInOrder) {
+    auto str = [](const char16_t* s) { return eventparam::expression(45, 0, ExpressionWriter().string(s)); };
+    auto num = [](int v) { return eventparam::expression(15, 0, ExpressionWriter().integer(v)); };
+    FrameOptions o;
+    EventRecord once = condition(-1, -6);  // once
+    once.flags |= EVFLAGS_ALWAYS;
+    ExpressionWriter value3, string5, value0;
+    value3.object(JXINI, 80 + 3, INI).string(u"Scores").separator().string(u"best").close();
+    string5.object(JXINI, 80 + 5, INI).string(u"Names").separator().string(u"first").close();
+    value0.object(JXINI, 80 + 0, INI);
+    ExpressionWriter value2, string4, string1;
+    value2.object(JXINI, 80 + 2, INI).string(u"second").close();
+    string4.object(JXINI, 80 + 4, INI).string(u"best").close();
+    string1.object(JXINI, 80 + 1, INI);
+    o.program.event({once}, {action(JXINI, 80 + 8, INI, {str(u"Scores"), str(u"best"), num(250)}),
+                             action(JXINI, 80 + 10, INI, {str(u"Names"), str(u"first"), str(u"Ann")}),
+                             action(JXINI, 80 + 0, INI, {str(u"Scores")}),
+                             action(JXINI, 80 + 1, INI, {str(u"second")}),
+                             action(JXINI, 80 + 2, INI, {num(90)}),
+                             action(-1, 3, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, value3)}),
+                             action(-1, 3, -1, {eventparam::shortValue(50, 1), eventparam::expression(22, 0, value0)}),
+                             action(-1, 19, -1, {eventparam::shortValue(50, 0), eventparam::expression(45, 0, string5)}),
+                             action(-1, 3, -1, {eventparam::shortValue(50, 2), eventparam::expression(22, 0, value2)}),
+                             action(-1, 19, -1, {eventparam::shortValue(50, 1), eventparam::expression(45, 0, string4)}),
+                             action(-1, 19, -1, {eventparam::shortValue(50, 2), eventparam::expression(45, 0, string1)}),
+                             action(JXINI, 80 + 12, INI, {str(u"Scores"), str(u"best")})});
+    IniFrame g(u"events.ini", o);
+    ASSERT_NE(g.ini(), nullptr);
+    g.f.tick();
+    EXPECT_EQ(g.f.app->getGlobalValueAt(0)->getInt(), 250);
+    EXPECT_EQ(g.f.app->getGlobalValueAt(1)->getInt(), 90);
+    EXPECT_EQ(g.f.app->getGlobalStringAt(0), u"Ann");
+    EXPECT_EQ(g.f.app->getGlobalValueAt(2)->getInt(), 90);
+    EXPECT_EQ(g.f.app->getGlobalStringAt(1), u"250");
+    EXPECT_EQ(g.f.app->getGlobalStringAt(2), u"90");
+    EXPECT_EQ(g.ini()->iniCurrentGroup, u"Scores");
+    EXPECT_EQ(g.ini()->iniCurrentItem, u"second");
+    EXPECT_EQ(g.ini()->ini->contents(), "[Scores]\nsecond=90\n[Names]\nfirst=Ann");
+}
+
+}  // namespace
+}  // namespace utiltest
