@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ExtMotionBlocks.h"
-#include "Extensions/Motion/MotionFixture.h"
+#include "Extensions/Motion/DirectionFixture.h"
 #include "Motion/CRunAdvDir.h"
 
 namespace directiontest {

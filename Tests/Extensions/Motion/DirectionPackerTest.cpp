@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Extensions/Motion/MotionFixture.h"
+#include "Extensions/Motion/DirectionFixture.h"
 #include "Motion/CRunAdvDir.h"
 #include "Player/PlayerSupport.h"
 

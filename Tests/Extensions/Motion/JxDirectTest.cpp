@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Extensions/Motion/MotionFixture.h"
+#include "Extensions/Motion/DirectionFixture.h"
 #include "Motion/CRunjxdirect.h"
 
 namespace directiontest {
