@@ -6,12 +6,14 @@
 
 #include "CExtLoad.h"
 #include "Logic/CRunIIF.h"
+#include "Logic/CRunMTRandom.h"
 #include "Logic/CRunjxrandom.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
         {u"IIF", CExtMaker::of<CRunIIF>()},
         {u"jxrandom", CExtMaker::of<CRunjxrandom>()},
+        {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
     };
     return registry;
 }
