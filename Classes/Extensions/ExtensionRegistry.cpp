@@ -7,6 +7,7 @@
 #include "CExtLoad.h"
 #include "Logic/CRunIIF.h"
 #include "Logic/CRunMTRandom.h"
+#include "Logic/CRunStringTokenizer.h"
 #include "Logic/CRunjxrandom.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
@@ -14,6 +15,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"IIF", CExtMaker::of<CRunIIF>()},
         {u"jxrandom", CExtMaker::of<CRunjxrandom>()},
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
+        {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
     };
     return registry;
 }
