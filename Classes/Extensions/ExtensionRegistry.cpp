@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Logic/CRunCreateByName.h"
 #include "Logic/CRunIIF.h"
 #include "Logic/CRunMTRandom.h"
 #include "Logic/CRunStringTokenizer.h"
@@ -12,6 +13,7 @@
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
+        {u"CreateByName", CExtMaker::of<CRunCreateByName>()},
         {u"IIF", CExtMaker::of<CRunIIF>()},
         {u"jxrandom", CExtMaker::of<CRunjxrandom>()},
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
