@@ -37,6 +37,14 @@ TEST(StringTokeniser, SplitsAtTheWholeDelimiter) {
 constexpr int OUT = 1, TOK = 2;
 constexpr int T_TOK = 32;
 
+FrameSpec tokenizerFrame() {
+    FrameSpec spec;
+    spec.types = {activeType(OUT, u"Out"), extensionType(TOK, 0, u"Tokens")};
+    spec.extensions = {u"StringTokenizer"};
+    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, TOK, 0, 0, 0, 0, 0}};
+    return spec;
+}
+
 TEST(StringTokenizerObject, SplitsReplaceTheirOwnResultOnly) {
     EventProgramWriter p = programWriter();
     auto split1 = [](std::u16string_view s, std::u16string_view d) { return ownAction(T_TOK, TOK, 0, {text(s), text(d)}); };
@@ -56,11 +64,7 @@ TEST(StringTokenizerObject, SplitsReplaceTheirOwnResultOnly) {
              setString(OUT, 2, read(2, {number(2), number(1)})),
              setString(OUT, 3, read(2, {number(-1), number(0)})),
              setValue(OUT, 6, read(5))});
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), extensionType(TOK, 0, u"Tokens")};
-    spec.extensions = {u"StringTokenizer"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, TOK, 0, 0, 0, 0, 0}};
-    LogicFrame f(spec, p);
+    LogicFrame f(tokenizerFrame(), p);
     ASSERT_NE(f.run, nullptr);
     CObject* out = f.object(OUT);
     EXPECT_EQ(LogicFrame::intValue(out, 0), 0);
@@ -86,11 +90,7 @@ TEST(StringTokenizerObject, AOneDimensionalSplitIsReadByIndex) {
                          setValue(OUT, 0, own(T_TOK, TOK, 0)),
                          setString(OUT, 0, own(T_TOK, TOK, 1, {number(1)})),
                          setString(OUT, 1, own(T_TOK, TOK, 1, {number(2)}))});
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), extensionType(TOK, 0, u"Tokens")};
-    spec.extensions = {u"StringTokenizer"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, TOK, 0, 0, 0, 0, 0}};
-    LogicFrame f(spec, p);
+    LogicFrame f(tokenizerFrame(), p);
     ASSERT_NE(f.run, nullptr);
     EXPECT_EQ(LogicFrame::intValue(f.object(OUT), 0), 2);
     EXPECT_EQ(LogicFrame::string(f.object(OUT), 0), u"b");
