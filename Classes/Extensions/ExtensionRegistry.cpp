@@ -6,6 +6,7 @@
 
 #include "CExtLoad.h"
 #include "Logic/CRunCreateByName.h"
+#include "Logic/CRunForEach.h"
 #include "Logic/CRunIIF.h"
 #include "Logic/CRunMTRandom.h"
 #include "Logic/CRunStringTokenizer.h"
@@ -18,6 +19,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"jxrandom", CExtMaker::of<CRunjxrandom>()},
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
         {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
+        {u"ForEach", CExtMaker::of<CRunForEach>()},
     };
     return registry;
 }
