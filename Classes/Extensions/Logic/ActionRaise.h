@@ -34,6 +34,13 @@ public:
     ActionRaise(const ActionRaise&) = delete;
     ActionRaise& operator=(const ActionRaise&) = delete;
 
+    // Whether any event of the frame begins with the object's condition n: raising it otherwise
+    // runs nothing.
+    bool heard(const CExtension* ho, int32_t n) const {
+        if (prog == nullptr || ho == nullptr) return false;
+        const uint32_t* slot = prog->objectSlot(ho, evrec::makeCode(ho->hoType, static_cast<int16_t>(-(81 + n))));
+        return slot != nullptr && *slot != 0;
+    }
     // The object's condition n, raised at once with the parameter.
     void raise(CExtension* ho, int32_t n, int32_t param) {
         if (prog == nullptr || ho == nullptr) return;

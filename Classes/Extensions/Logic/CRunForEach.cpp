@@ -35,6 +35,13 @@ bool appendFixedOnce(void* context, CObject* object) {
     return true;
 }
 
+// A condition's name parameter, compared at once: the evaluator's own value, not a copy.
+const std::u16string& nameParam(CRun* rh, const CCndExtension* cnd, int32_t num) {
+    static const std::u16string none;
+    tagEVP p = cnd->param(num);
+    return p && isExpressionParam(p.evpCode()) ? rh->get_EventExpressionStringNoCopy(p) : none;
+}
+
 // Whether the action runs its first pass (further passes repeat it for further selected objects).
 bool firstPass(CRun* rh) { return rh->rhEvtProg == nullptr || rh->rhEvtProg->rh2ActionLoopCount == 0; }
 
@@ -84,6 +91,8 @@ void CRunForEach::executeForEachLoop(std::unique_ptr<ForEachLoop> loop) {
     currentForEach = running;
     {
         ActionRaise raise(rh);
+        // The frame's events are linked once: a condition no event begins with is not raised.
+        const bool onLoopHeard = raise.heard(ho, CND_ONLOOP), onObjectHeard = raise.heard(ho, CND_ONLOOPOBJECT);
         while (running->loopIndex < running->loopMax && rh->fastLoopTurnsLeft != 0) {
             if (running->paused) {
                 unlist();
@@ -91,14 +100,14 @@ void CRunForEach::executeForEachLoop(std::unique_ptr<ForEachLoop> loop) {
                 break;
             }
             if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
-            raise.raise(ho, CND_ONLOOP, 0);
+            if (onLoopHeard) raise.raise(ho, CND_ONLOOP, 0);
             // Outside the list (an index set by action 3) the turn has no object.
             const int32_t i = running->loopIndex;
             if (i >= 0 && static_cast<size_t>(i) < running->fvs.size())
                 currentLooped = running->fvs[static_cast<size_t>(i)];
             else
                 currentLooped.reset();
-            if (looped() != nullptr) raise.raise(ho, CND_ONLOOPOBJECT, 0);
+            if (onObjectHeard && looped() != nullptr) raise.raise(ho, CND_ONLOOPOBJECT, 0);
             // At the largest index the loop ends rather than wrapping to the smallest.
             if (running->loopIndex < INT32_MAX) running->loopIndex++;
             else break;
@@ -113,7 +122,7 @@ bool CRunForEach::condition(int32_t num, CCndExtension* cnd) {
     if (cnd == nullptr || rh == nullptr) return false;
     switch (num) {
         case CND_ONLOOP:
-            return currentForEach != nullptr && cnd->getParamExpString(rh, 0) == currentForEach->name;
+            return currentForEach != nullptr && nameParam(rh, cnd, 0) == currentForEach->name;
         case CND_PAUSED: {
             ForEachLoop* loop = runningLoop(cnd->getParamExpString(rh, 0));
             return loop != nullptr && loop->paused;
@@ -133,7 +142,7 @@ bool CRunForEach::condition(int32_t num, CCndExtension* cnd) {
                                                       inList);
         }
         case CND_ONLOOPOBJECT: {
-            if (currentForEach == nullptr || cnd->getParamExpString(rh, 0) != currentForEach->name) return false;
+            if (currentForEach == nullptr || nameParam(rh, cnd, 0) != currentForEach->name) return false;
             CObject* object = looped();
             if (object == nullptr || !rh->objectSelection) return false;
             rh->objectSelection->selectOneObject(object);
