@@ -10,6 +10,12 @@
 #include "Data/CRunparser.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
+#include "Logic/CRunCreateByName.h"
+#include "Logic/CRunForEach.h"
+#include "Logic/CRunIIF.h"
+#include "Logic/CRunMTRandom.h"
+#include "Logic/CRunStringTokenizer.h"
+#include "Logic/CRunjxrandom.h"
 #include "Motion/CRunAdvDir.h"
 #include "Motion/CRunEasing.h"
 #include "Motion/CRunInAndOutController.h"
@@ -37,6 +43,12 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"CalcRect", CExtMaker::of<CRunCalcRect>()},
         {u"jxhisc", CExtMaker::of<CRunjxhisc>()},
         {u"jxini", CExtMaker::of<CRunjxini>()},
+        {u"CreateByName", CExtMaker::of<CRunCreateByName>()},
+        {u"IIF", CExtMaker::of<CRunIIF>()},
+        {u"jxrandom", CExtMaker::of<CRunjxrandom>()},
+        {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
+        {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
+        {u"ForEach", CExtMaker::of<CRunForEach>()},
     };
     return registry;
 }
