@@ -18,6 +18,9 @@ set(GVD_TEST_UNITY_SKIP
   Events/SystemConditionTest.cpp
   Events/SystemExpressionTest.cpp
   Events/TextCounterRoutineTest.cpp
+  Extensions/Motion/InAndOutControllerTest.cpp
+  Extensions/Motion/JxDirectTest.cpp
+  Extensions/Motion/MovementControllerTest.cpp
   Movements/MovementGameTest.cpp
   Movements/PathMovementTest.cpp
   Movements/PinballMovementTest.cpp

@@ -48,7 +48,9 @@ TEST(DemoSteering, TheOrbitersCircleWidensEverySecond) {
     EXPECT_EQ(later["globals"]["values"][0], 0);
     // The dump names the controller's current object and the easing object's defaults.
     for (const json& o : later["objects"]) {
-        if (o["name"] == "Steer") EXPECT_EQ(o["hasCurrent"], true);
+        if (o["name"] == "Steer") {
+            EXPECT_EQ(o["hasCurrent"], true);
+        }
         if (o["name"] == "Ease") {
             EXPECT_NEAR(o["overshoot"].get<double>(), 1.70158, 1e-6);
             EXPECT_EQ(o["moves"].size(), 0u);
