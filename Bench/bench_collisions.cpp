@@ -41,14 +41,11 @@ void spacedMovers(benchmark::State& state, bool collisionEvent) {
     for (auto _ : state) {
         // As the tick's handle loop does: each object in table order, the run knowing which.
         run.rhLoopCount++;
-        run.rh4HandleLoops++;
-        run.rh4HandlingObjects = true;
         for (CObject* ho : objects) {
             run.rh4ObjectCurCreate = ho->hoNumber;
             CRAni::recordState(*ho);
             ho->rom->rmMovement->newMake_Move(100, dir);
         }
-        run.rh4HandlingObjects = false;
         dir = (dir + 8) & 31;  // round and round: the objects stay where they are
     }
     if (!f.triggers.raised.empty()) state.SkipWithError("the movers were meant to stay apart");

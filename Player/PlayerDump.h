@@ -127,8 +127,8 @@ inline nlohmann::json dumpObjects(CRun* run) {
         nlohmann::json entry = {{"type", o->hoType},
                                 {"name", name},
                                 {"number", o->hoNumber},
-                                {"x", o->hoX},
-                                {"y", o->hoY},
+                                {"x", int32_t{o->hoX}},
+                                {"y", int32_t{o->hoY}},
                                 {"values", values},
                                 {"strings", strings}};
         addShownContent(entry, o);

@@ -336,10 +336,10 @@ bool cndFacing(tagEVT cnd, CRun* rh, CObject*) {
 
 bool cndCmpSpeed(tagEVT cnd, CRun* rh, CObject*) { return walkCompare(cnd, rh, speedOf); }
 bool cndCmpY(tagEVT cnd, CRun* rh, CObject*) {
-    return walkCompare(cnd, rh, [](CObject* ho) { return ho->hoY; });
+    return walkCompare(cnd, rh, [](CObject* ho) -> int32_t { return ho->hoY; });
 }
 bool cndCmpX(tagEVT cnd, CRun* rh, CObject*) {
-    return walkCompare(cnd, rh, [](CObject* ho) { return ho->hoX; });
+    return walkCompare(cnd, rh, [](CObject* ho) -> int32_t { return ho->hoX; });
 }
 bool cndCmpDec(tagEVT cnd, CRun* rh, CObject*) {
     return walkCompare(cnd, rh, [](CObject* ho) {

@@ -131,7 +131,7 @@ void reorderBy(tagEVT act, CRun* rh, bool after) {
 
 // ---- Expressions
 
-void expY(CRun* rh) { intOf(rh, [](CObject& ho) { return ho.hoY; }); }
+void expY(CRun* rh) { intOf(rh, [](CObject& ho) -> int32_t { return ho.hoY; }); }
 void expAnimFrame(CRun* rh) { intOf(rh, [](CObject& ho) { return ho.roa ? ho.roa->raAnimFrame : 0; }); }
 void expSpeed(CRun* rh) { movementValue(rh, [](CMove& m) { return m.getSpeed(); }); }
 void expAcc(CRun* rh) { movementValue(rh, [](CMove& m) { return m.getAcc(); }); }
@@ -142,7 +142,7 @@ void expLeft(CRun* rh) { intOf(rh, [](CObject& ho) { return diff(ho.hoX, ho.hoIm
 void expRight(CRun* rh) { intOf(rh, [](CObject& ho) { return diff(sum(ho.hoX, ho.hoImgWidth), ho.hoImgXSpot); }); }
 void expTop(CRun* rh) { intOf(rh, [](CObject& ho) { return diff(ho.hoY, ho.hoImgYSpot); }); }
 void expBottom(CRun* rh) { intOf(rh, [](CObject& ho) { return diff(sum(ho.hoY, ho.hoImgHeight), ho.hoImgYSpot); }); }
-void expX(CRun* rh) { intOf(rh, [](CObject& ho) { return ho.hoX; }); }
+void expX(CRun* rh) { intOf(rh, [](CObject& ho) -> int32_t { return ho.hoX; }); }
 void expFixed(CRun* rh) {
     intOf(rh, [](CObject& ho) {
         uint32_t id = static_cast<uint16_t>(ho.hoCreationId), number = static_cast<uint16_t>(ho.hoNumber);

@@ -137,11 +137,6 @@ public:
     bool rh3DoStop = false;
     uint32_t rh4PickFlags[4] = {};  // one bit per object type
     int32_t rh2ActionCount = 0;
-    // Actions under way (nested runs included), and a count of the actions ended: an action may move
-    // any object, so the collision grid looks at the whole table while one runs and after one ended.
-    int32_t rh2ActionDepth = 0;
-    uint32_t rh2ActionsEnded = 0;
-    void callOneAction(tagEVT act);
     bool rh2ActionLoop = false;
     int32_t rh2ActionLoopCount = 0;
     bool rh2ActionOn = false;

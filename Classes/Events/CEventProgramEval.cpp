@@ -160,7 +160,7 @@ void CEventProgram::call_Actions(tagEVT firstAction) {
     for (int n = 0; n < nActions; n++, act = act.next()) {
         if ((act.evtFlags() & (ACTFLAGS_NOTINSTART | ACTFLAGS_DISABLED)) != 0) continue;
         rh4ActionStart = act;
-        callOneAction(act);
+        eventdispatch::callAction(act, rhPtr);
     }
     while (rh2ActionLoop) {
         rh2ActionLoop = false;
@@ -169,21 +169,13 @@ void CEventProgram::call_Actions(tagEVT firstAction) {
         for (int n = 0; n < nActions; n++, act = act.next()) {
             if ((act.evtFlags() & (ACTFLAGS_REPEAT | ACTFLAGS_DISABLED)) != ACTFLAGS_REPEAT) continue;
             rh4ActionStart = act;
-            callOneAction(act);
+            eventdispatch::callAction(act, rhPtr);
         }
     }
     rh2ActionOn = false;
     if (rh2ShuffleBuffer) endShuffle();
-    rh2ActionsEnded++;  // the shuffle moved objects after the last action
     rh2ShuffleBuffer = std::move(callerShuffle);
     rh4ActionStart = savedStart;
-}
-
-void CEventProgram::callOneAction(tagEVT act) {
-    rh2ActionDepth++;
-    eventdispatch::callAction(act, rhPtr);
-    rh2ActionDepth--;
-    rh2ActionsEnded++;
 }
 
 void CEventProgram::call_Stops(tagEVT firstAction, CObject* ho) {
@@ -206,7 +198,7 @@ void CEventProgram::call_Stops(tagEVT firstAction, CObject* ho) {
                     if (pairs[k] == ho->hoOi) applies = true;
             }
         }
-        if (applies) callOneAction(act);
+        if (applies) eventdispatch::callAction(act, rhPtr);
     }
     rh2ActionOn = false;
 }

@@ -53,7 +53,7 @@ constexpr int16_t CND_COLLISION = -14, CND_BACKDROP = -13, CND_OUTPLAYFIELD = -1
 uint32_t fixedOf(int32_t whole, int32_t fraction) {
     return (static_cast<uint32_t>(whole) << 16) | (static_cast<uint32_t>(fraction) & 0xFFFFu);
 }
-void storeFixed(uint32_t value, int32_t& whole, int32_t& fraction) {
+void storeFixed(uint32_t value, BoxCoordinate& whole, int32_t& fraction) {
     whole = static_cast<int32_t>(value) >> 16;
     fraction = static_cast<int32_t>(value & 0xFFFFu);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "CMove.h"
+#include "CObject.h"
 
 class CFile;
 class CMoveExtension;
@@ -105,7 +106,7 @@ inline double wrapOnce(double a) {
 // The action parameter truncated to an integer.
 inline int32_t param(const CRunMvtExtension& m) { return truncToInt(m.getParamDouble()); }
 // A coordinate placed from outside: the exact position moves by the change of the shown one.
-inline void placeAt(double& exact, int32_t& shown, int32_t v) {
+inline void placeAt(double& exact, BoxCoordinate& shown, int32_t v) {
     exact += static_cast<double>(int64_t{v} - shown);
     shown = v;
 }

@@ -128,7 +128,7 @@ void CRunMvtquandrel_dragdrop::startDragging() {
 bool CRunMvtquandrel_dragdrop::applyLimits() {
     if (!limitedArea || ho == nullptr) return false;
     bool changed = false;
-    auto hold = [&](int32_t& pos, int32_t low, int32_t high) {
+    auto hold = [&](BoxCoordinate& pos, int32_t low, int32_t high) {
         if (pos < low)
             pos = low;
         else if (pos > high)

@@ -171,7 +171,7 @@ void CRunMvtquandrel_presentation::slide(bool entering) {
     const double speed = movesOnX(effect) ? (entering ? entranceSpeedX : exitSpeedX)
                                           : (entering ? entranceSpeedY : exitSpeedY);
     const int64_t s = truncToInt(speed * timeCoef());
-    int32_t& c = movesOnX(effect) ? ho->hoX : ho->hoY;
+    BoxCoordinate& c = movesOnX(effect) ? ho->hoX : ho->hoY;
     const int32_t target = entering ? (movesOnX(effect) ? initialX : initialY)
                                     : (movesOnX(effect) ? finalExitX : finalExitY);
     // The sense of the slide on its axis: an entrance comes away from its side, an exit goes to it.

@@ -242,8 +242,8 @@ void CGRB::spriteDraw(CRenderer* renderer, CSprite*, CImageBank*, int32_t x, int
     int32_t w = std::min(subApp->frame->leWidth, parent.gaCxWin);
     int32_t h = std::min(subApp->frame->leHeight, parent.gaCyWin);
     if (!stretch) {
-        w = std::min(w, hoImgWidth);
-        h = std::min(h, hoImgHeight);
+        w = std::min<int32_t>(w, hoImgWidth);
+        h = std::min<int32_t>(h, hoImgHeight);
     }
     if (w <= 0 || h <= 0) return;
     if (rtt && (rtt->getWidth() != w || rtt->getHeight() != h)) rtt.reset();

@@ -22,6 +22,11 @@ CObject::~CObject() {
     roa.reset();
 }
 
+void CObject::noticeBox() {
+    hoBoxNoticed = true;
+    if (hoAdRunHeader != nullptr) hoAdRunHeader->noticeBox(*this);
+}
+
 namespace {
 
 int32_t truncated(double v) { return doubleToIntSaturated(std::trunc(v)); }
@@ -112,7 +117,7 @@ int32_t CObject::fixedValue() const {
 
 namespace {
 
-void storePosition(CObject& ho, int32_t& coordinate, int32_t value) {
+void storePosition(CObject& ho, BoxCoordinate& coordinate, int32_t value) {
     coordinate = value;
     if (ho.roc) {
         ho.roc->rcChanged = 1;

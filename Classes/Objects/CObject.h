@@ -26,6 +26,53 @@ class CObjInfo;
 class CObjectCommon;
 class CRenderer;
 class CRun;
+class CObject;
+
+// A number of an object's box (its position, hot spot or size). It reads as the int32_t it holds;
+// a write tells the object that its box may have moved, which tells its run's collision grid, so the
+// grid follows every change of a box wherever the code makes it.
+class BoxCoordinate {
+public:
+    explicit BoxCoordinate(CObject* owner) : owner(owner) {}
+    BoxCoordinate(const BoxCoordinate&) = delete;
+    BoxCoordinate& operator=(const BoxCoordinate& other) { return *this = other.value; }
+    BoxCoordinate& operator=(int32_t v) {
+        value = v;
+        changed();
+        return *this;
+    }
+    operator int32_t() const { return value; }
+    // The compound forms compute as they would on an int32_t.
+    template <typename T>
+    BoxCoordinate& operator+=(T d) {
+        int32_t v = value;
+        v += d;
+        return *this = v;
+    }
+    template <typename T>
+    BoxCoordinate& operator-=(T d) {
+        int32_t v = value;
+        v -= d;
+        return *this = v;
+    }
+    BoxCoordinate& operator++() { return *this += 1; }
+    BoxCoordinate& operator--() { return *this -= 1; }
+    int32_t operator++(int) {
+        int32_t old = value;
+        *this += 1;
+        return old;
+    }
+    int32_t operator--(int) {
+        int32_t old = value;
+        *this -= 1;
+        return old;
+    }
+
+private:
+    inline void changed();
+    int32_t value = 0;
+    CObject* owner;
+};
 
 class CObject : public IDrawable {
 public:
@@ -140,11 +187,15 @@ public:
     std::unique_ptr<std::u16string> hoMT_NodeName;
     CObjectCommon* hoCommon = nullptr;  // owned by the object-info list
     int32_t hoCalculX = 0;
-    int32_t hoX = 0;
+    BoxCoordinate hoX{this};
     int32_t hoCalculY = 0;
-    int32_t hoY = 0;
-    int32_t hoImgXSpot = 0, hoImgYSpot = 0;
-    int32_t hoImgWidth = 0, hoImgHeight = 0;
+    BoxCoordinate hoY{this};
+    BoxCoordinate hoImgXSpot{this}, hoImgYSpot{this};
+    BoxCoordinate hoImgWidth{this}, hoImgHeight{this};
+    // Set by a write of the box, cleared by the collision grid once it has looked at the box again.
+    bool hoBoxNoticed = false;
+    // Tells the run's collision grid that the box may have moved (a box write calls it once).
+    void noticeBox();
     CRect hoRect{};
     uint32_t hoOEFlags = 0;
     uint16_t hoFlags = 0;
@@ -162,3 +213,7 @@ public:
     std::unique_ptr<CRVal> rov;
     std::unique_ptr<CRSpr> ros;
 };
+
+inline void BoxCoordinate::changed() {
+    if (!owner->hoBoxNoticed) owner->noticeBox();
+}

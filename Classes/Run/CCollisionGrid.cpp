@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
-#include "CEventProgram.h"
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "PlayfieldGeometry.h"
-
-namespace {
-
-constexpr int16_t FIRST_EXTENSION_TYPE = 32;
-
-}  // namespace
 
 CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) {
     int32_t x1 = playfield::add(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = playfield::add(ho.hoY, -int64_t{ho.hoImgYSpot});
@@ -21,12 +14,10 @@ CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) {
 
 CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     Key k;
-    k.handleLoop = run.rh4HandleLoops;
-    k.loop = run.rhLoopCount;
+    k.tableChanges = run.rhObjectTableChanges;
     k.nObjects = run.rhNObjects;
     k.creations = run.rh2CreationCount;
     k.program = run.rhEvtProg;
-    k.actions = run.rhEvtProg != nullptr ? run.rhEvtProg->rh2ActionsEnded : 0;
     k.tableSize = run.rhObjectList.size();
     k.levelSx = run.rhLevelSx;
     k.levelSy = run.rhLevelSy;
@@ -141,13 +132,18 @@ void CCollisionGrid::sweep(const CRun& run) {
     int32_t live = 0;
     lastWalked_ = -1;
     for (size_t i = 0; i < entries.size(); i++) {
+        CObject* object = i < table.size() ? table[i] : nullptr;
+        if (object != nullptr) object->hoBoxNoticed = false;
         refresh(run, i);
-        if (i < table.size() && table[i] != nullptr && live++ < run.rhNObjects) lastWalked_ = static_cast<int32_t>(i);
+        if (object != nullptr && live++ < run.rhNObjects) lastWalked_ = static_cast<int32_t>(i);
     }
+    noticed.clear();
+    noticesLost = false;
     // The walk by table order counts the live objects down from rhNObjects: a count below the
     // table's is followed through lastWalked; a table holding objects the count does not know of
     // beyond that is left to the walk.
-    tableRegular = run.rhNObjects >= 0;
+    // The candidates' sort keys hold numbers and places in a chain in 16 bits.
+    tableRegular = run.rhNObjects >= 0 && table.size() <= 0x10000;
     // Chains change only as objects are made (a slot may take the same address again) or destroyed.
     if (slotsChanged || rankedCreations != run.rh2CreationCount || rankedObjects != run.rhNObjects) {
         rankChains(run);
@@ -156,38 +152,41 @@ void CCollisionGrid::sweep(const CRun& run) {
         rankedObjects = run.rhNObjects;
     }
     key = keyOf(run);
-    lastHandled = run.rh4ObjectCurCreate;
     swept = true;
 }
 
-void CCollisionGrid::prepare(const CRun& run, const CObject* tested) {
+void CCollisionGrid::notice(int32_t number) {
+    // Before the first sweep, or once the list is full, the next query sweeps the whole table. A
+    // live object in the table notices once until its box is registered again, so the list holds
+    // at most one number a slot, and the numbers of objects that left since the last query.
+    if (!swept || noticesLost) return;
+    if (noticed.size() >= 2 * entries.size() + 64) {
+        noticesLost = true;
+        noticed.clear();
+        return;
+    }
+    noticed.push_back(number);
+}
+
+void CCollisionGrid::prepare(const CRun& run) {
     if (batchDepth > 0) return;
-    // An action may move any object, also between the queries it makes: while one runs, the queries
-    // walk the whole table, and once one has ended the next look goes over the whole table.
-    walking = run.rhEvtProg != nullptr && run.rhEvtProg->rh2ActionDepth > 0;
-    if (walking) return;
-    if (!swept || !run.rh4HandlingObjects || !(keyOf(run) == key) || run.rh4ObjectCurCreate < lastHandled) {
+    if (!swept || noticesLost || !(keyOf(run) == key)) {
         sweep(run);
         return;
     }
-    // The handle loop goes on: the objects handled since the last query (the last one again, as
-    // its handle went on after it) are the only ones that may have changed.
+    // The table holds the objects of the last sweep: each number noticed is the slot of the object
+    // that wrote its box (or of one gone since, which the sweep of the next query handles).
     const auto& table = run.rhObjectList;
-    auto end = std::min<size_t>(static_cast<size_t>(run.rh4ObjectCurCreate) + 1, table.size());
-    for (auto i = static_cast<size_t>(std::max(lastHandled, 0)); i < end; i++) {
-        const CObject* object = table[i];
-        if (object != nullptr && object->hoType >= FIRST_EXTENSION_TYPE) {
-            sweep(run);
-            return;
-        }
-        refresh(run, i);
+    for (int32_t n : noticed) {
+        if (n < 0 || static_cast<size_t>(n) >= table.size()) continue;
+        if (CObject* object = table[static_cast<size_t>(n)]) object->hoBoxNoticed = false;
+        refresh(run, static_cast<size_t>(n));
     }
-    lastHandled = run.rh4ObjectCurCreate;
-    if (tested != nullptr && tested->hoNumber >= 0) refresh(run, static_cast<size_t>(tested->hoNumber));
+    noticed.clear();
 }
 
 bool CCollisionGrid::answers(const Box& box, bool byChains) const {
-    if (walking || !enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
+    if (!enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
     return cellsOf(box).count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
 }
 
@@ -210,29 +209,52 @@ void CCollisionGrid::gather(const Box& box) {
     for (int32_t n : large) take(n);
 }
 
+namespace {
+
+// The few candidates of a query, sorted: an insertion sort beats the general one at these sizes.
+template <typename T>
+void sortFew(std::vector<T>& v) {
+    if (v.size() > 32) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    for (size_t i = 1; i < v.size(); i++) {
+        T x = v[i];
+        size_t j = i;
+        for (; j > 0 && x < v[j - 1]; j--) v[j] = v[j - 1];
+        v[j] = x;
+    }
+}
+
+}  // namespace
+
 const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList) {
     gather(box);
     order.clear();
     if (colList == nullptr) {
         for (int32_t n : found)
             if (n <= lastWalked_) order.push_back(n);
-        std::sort(order.begin(), order.end());
+        sortFew(order);
         return order;
     }
-    // By chain, then by place in it; then the chains in the order the list names them.
-    auto& byChain = found;
-    std::erase_if(byChain, [this](int32_t n) { return chainOf(n) < 0; });
-    std::sort(byChain.begin(), byChain.end(), [this](int32_t a, int32_t b) {
-        int32_t ca = chainOf(a), cb = chainOf(b);
-        return ca != cb ? ca < cb : rankOf(a) < rankOf(b);
-    });
+    // By chain, then by place in it, packed with the number into one key (each below 2^16: the
+    // table and the type list have at most 32767 entries); then the chains in the order the list
+    // names them.
+    sortKeys.clear();
+    for (int32_t n : found) {
+        const Entry& e = entries[static_cast<size_t>(n)];
+        if (e.chain < 0) continue;
+        sortKeys.push_back(uint64_t{static_cast<uint32_t>(e.chain)} << 32 | uint64_t{static_cast<uint32_t>(e.rank) & 0xFFFFu} << 16 |
+                           (static_cast<uint32_t>(n) & 0xFFFFu));
+    }
+    sortFew(sortKeys);
     for (size_t p = 0; colList[p] != -1; p += 2) {
         int16_t index = colList[p + 1];
         if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)])
             continue;
-        auto it = std::lower_bound(byChain.begin(), byChain.end(), int32_t{index},
-                                   [this](int32_t n, int32_t chain) { return chainOf(n) < chain; });
-        for (; it != byChain.end() && chainOf(*it) == index; ++it) order.push_back(*it);
+        auto it = std::lower_bound(sortKeys.begin(), sortKeys.end(), uint64_t{static_cast<uint32_t>(index)} << 32);
+        for (; it != sortKeys.end() && (*it >> 32) == static_cast<uint32_t>(index); ++it)
+            order.push_back(static_cast<int32_t>(*it & 0xFFFFu));
     }
     return order;
 }

@@ -4,13 +4,14 @@
 // collision list's types in list order and each type's chain in chain order); the run tests each
 // exactly as the walk does.
 //
-// The grid follows the object table through sweeps: a sweep compares every slot's object and box
-// with what is registered and re-registers what changed, and, when objects came or went, walks the
-// types' chains to rank their objects. A query sweeps first unless nothing but the objects the run has handled since the last
-// sweep can have changed: inside the objects' handle loop of a tick, as long as no action list has
-// run, no object was created or destroyed and no extension object (which may move others, or run a
-// sub-application) was handled, only the objects handled since are re-registered. Inside a batch
-// (queries with nothing run between them) no sweep is made after the first.
+// The grid follows the boxes through notices: every write of an object's box (its position, hot
+// spot or size; see BoxCoordinate) tells the run, which hands the object's number to the grid, and a
+// query first registers again the boxes noticed since the last one. So a query made anywhere, in a
+// movement, in an action, between two actions or after an extension object moved others, sees every
+// box where it is. Objects that come or go, and a change of the level's size, make the next query
+// sweep the whole table instead: it compares every slot's object and box with what is registered,
+// and walks the types' chains to rank their objects. Inside a batch (queries with nothing run
+// between them) nothing is registered again after the first.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,10 @@ public:
     // An object's box at its current position: position minus hot spot, plus its image size.
     static Box boxOf(const CObject& ho);
 
-    // Brings the registrations up to date for a query of the object (null for none).
-    void prepare(const CRun& run, const CObject* tested);
+    // Brings the registrations up to date for a query.
+    void prepare(const CRun& run);
+    // The box of the object with the number may have moved since it was registered.
+    void notice(int32_t number);
     // Whether the candidates can stand for the full walk: false when the table or the chains are
     // not in the shape the ordering relies on, or when the box covers more cells than there are
     // objects (the walk is then as quick).
@@ -50,7 +53,7 @@ public:
     class Batch {
     public:
         Batch(CCollisionGrid& grid, const CRun& run) : grid(grid) {
-            grid.prepare(run, nullptr);
+            grid.prepare(run);
             grid.batchDepth++;
         }
         ~Batch() { grid.batchDepth--; }
@@ -65,9 +68,9 @@ public:
     void setBroadPhase(bool on) { enabled = on; }
 
 private:
-    static constexpr int32_t CELL = 64;        // pixels, at least
+    static constexpr int32_t CELL = 32;        // pixels, at least
     static constexpr int32_t MAX_CELLS = 256;  // per axis
-    static constexpr int32_t LARGE_CELLS = 16;  // objects covering more go to the large list
+    static constexpr int32_t LARGE_CELLS = 36;  // objects covering more go to the large list
 
     struct Entry {
         const CObject* object = nullptr;  // the object registered for the slot
@@ -79,9 +82,8 @@ private:
         int32_t chain = -1, rank = 0;
     };
     struct Key {
-        uint32_t handleLoop = 0;
-        int32_t loop = 0, nObjects = 0;
-        uint32_t actions = 0;
+        uint64_t tableChanges = 0;
+        int32_t nObjects = 0;
         uint32_t creations = 0;
         const void* program = nullptr;
         size_t tableSize = 0;
@@ -112,6 +114,8 @@ private:
     std::vector<std::vector<int32_t>> cells;
     std::vector<int32_t> large;
     std::vector<int32_t> found, order;
+    std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
+    std::vector<int32_t> noticed;    // the numbers of the boxes written since the last query
     int32_t columns = 0, rows = 0, cellWidth = CELL, cellHeight = CELL;
     uint32_t seenStamp = 0, markStamp = 0;
     Key key{};
@@ -121,8 +125,7 @@ private:
     bool slotsChanged = true;                          // a slot's object changed since the ranking
     uint32_t rankedCreations = 0;
     int32_t rankedObjects = -1;
-    int32_t lastHandled = -1;  // the table index of the last object handled when registered
-    bool walking = false;  // a query made while an action runs walks the whole table instead
+    bool noticesLost = false;  // more notices came than the list keeps: the next query sweeps
     int32_t batchDepth = 0;
     bool enabled = true;
 };

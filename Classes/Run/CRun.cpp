@@ -432,8 +432,6 @@ int32_t CRun::f_GameLoop() {
 
     // Objects: the walk ends when the count is reached or the table ends, whichever comes first.
     int32_t n = rhNObjects;
-    rh4HandleLoops++;
-    rh4HandlingObjects = true;
     for (size_t i = 0; n > 0 && i < rhObjectList.size(); i++) {
         CObject* object = rhObjectList[i];
         if (object == nullptr) continue;
@@ -442,7 +440,6 @@ int32_t CRun::f_GameLoop() {
         parts->handleObject(*this, object);
         n = n + rh4ObjectAddCreate - 1;
     }
-    rh4HandlingObjects = false;
 
     rh3CollisionCount++;
     rhBaseTempValues = 0;

@@ -377,7 +377,12 @@ public:
     CObject* find_HeaderObject(int16_t hlo) const;
     // The object table's slots changed: the table's own creation and kill call it, and so does code
     // that fills the table by hand.
-    void headerObjectsChanged() { headerIndex.invalidate(); }
+    void headerObjectsChanged() {
+        headerIndex.invalidate();
+        rhObjectTableChanges++;
+    }
+    // Counts those changes: the collision grid sweeps the table again when it moved.
+    uint64_t rhObjectTableChanges = 0;
 
 private:
     std::vector<std::unique_ptr<CExtStorage>>& storageList();
@@ -435,10 +440,8 @@ public:
     uint8_t collisionMoveChanged = 0;
     // The broad phase of the overlap lists, kept by the queries themselves (made at the first).
     CCollisionGrid& collisionGrid();
-    // The ticks' handle loops started so far, and whether one is under way: inside it the broad
-    // phase follows the objects handled, not the whole table.
-    uint32_t rh4HandleLoops = 0;
-    bool rh4HandlingObjects = false;
+    // A write of the object's box: the grid, when there is one, looks at it again before its next query.
+    void noticeBox(const CObject& ho);
 
     // Raises an object's own event with the event program's current parameter (and, for object
     // collisions, its first-object number; -1 leaves it) set first.

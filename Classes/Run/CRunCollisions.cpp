@@ -164,11 +164,15 @@ CCollisionGrid& CRun::collisionGrid() {
     return *collisionGrid_;
 }
 
+void CRun::noticeBox(const CObject& ho) {
+    if (collisionGrid_) collisionGrid_->notice(ho.hoNumber);
+}
+
 CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
                                         int32_t x, int32_t y, const int16_t* colList) {
     ObjectList found = objectLists.take();
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
-    collisionGrid().prepare(*this, ho);
+    collisionGrid().prepare(*this);
     ho->hoFlags |= HOF_TESTING;
     const Box tested = boxAt(*ho, x, y);
     const bool testedActive = ho->hoType == OBJ_ACTIVE;

@@ -58,7 +58,7 @@ void CRun::actPla_FinishLives(int32_t player, int32_t lives) {
 namespace {
 
 // Without a movement: a new value is stored and marks the object changed and to be tested.
-void storeChanged(CObject* ho, int32_t& coordinate, int32_t value) {
+void storeChanged(CObject* ho, BoxCoordinate& coordinate, int32_t value) {
     if (value == coordinate) return;
     coordinate = value;
     if (ho->roc) ho->roc->rcChanged = ho->roc->rcCheckCollides = 1;

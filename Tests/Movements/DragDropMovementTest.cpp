@@ -86,7 +86,7 @@ struct DragGame {
     // Where the piece is; (INT_MIN, INT_MIN) once it is gone.
     std::pair<int, int> at(int i = 0) const {
         CObject* p = piece(i);
-        return p != nullptr ? std::pair{p->hoX, p->hoY} : std::pair{INT_MIN, INT_MIN};
+        return p != nullptr ? std::pair<int, int>{p->hoX, p->hoY} : std::pair{INT_MIN, INT_MIN};
     }
 };
 

@@ -230,7 +230,7 @@ TEST(EightDirectionMovement, AWallsCollisionEventDrivesItBack) {
     for (int t = 0; t < 30; t++) {
         f.tick(RIGHT);
         if (t == 3) { EXPECT_EQ(f.ho->hoX, 111); }
-        furthest = std::max(furthest, f.ho->hoX);
+        furthest = std::max<int32_t>(furthest, f.ho->hoX);
         EXPECT_LT(f.ho->hoX, 120) << t;  // never left inside the wall
         bounced = std::max(bounced, f.move().MG_Bounce);
     }

@@ -144,7 +144,7 @@ TEST(PlatformMovement, JumpingUpThroughAPlatformAndLandingOnIt) {
     int32_t highest = f.ho->hoY;
     for (int t = 0; t < 60 && f.move().MP_YSpeed < 0; t++) {
         f.tick(0);
-        highest = std::min(highest, f.ho->hoY);
+        highest = std::min<int32_t>(highest, f.ho->hoY);
     }
     EXPECT_LT(highest, 150);  // its feet rose above the platform
     EXPECT_EQ(f.backdropEvents(), 0u);

@@ -274,7 +274,7 @@ struct ShowGame {
     }
     std::pair<int, int> at(int16_t type) const {
         CObject* o = object(type);
-        return o != nullptr ? std::pair{o->hoX, o->hoY} : std::pair{-1, -1};
+        return o != nullptr ? std::pair<int, int>{o->hoX, o->hoY} : std::pair{-1, -1};
     }
     double action(int16_t type, int32_t n) const { return object(type)->rom->rmMovement->callMovement(n, 0); }
     int frame() const { return played.app->currentFrame; }

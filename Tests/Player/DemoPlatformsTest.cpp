@@ -83,12 +83,12 @@ TEST(DemoPlatforms, TheStickWalksTheHopperAndFireOneMakesItJump) {
     int32_t highest = hopper->hoY;
     for (int i = 0; i < 4; i++) {
         l.tick();
-        highest = std::min(highest, hopper->hoY);
+        highest = std::min<int32_t>(highest, hopper->hoY);
     }
     l.view->touchesEnded({touchAt(1, fx, fy)});
     for (int i = 0; i < 120; i++) {
         l.tick();
-        highest = std::min(highest, hopper->hoY);
+        highest = std::min<int32_t>(highest, hopper->hoY);
     }
     EXPECT_LT(highest, ON_LEDGE - 10) << "it jumped";
     EXPECT_EQ(hopper->hoY, ON_LEDGE) << "and landed on the ledge";

@@ -46,6 +46,10 @@ struct Crowd {
                  {types[3], index(types[3]), 77, 40, types[1], index(types[1]), types[1], -3, -1, -1}};
     }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    // The step, cut so that the coordinate plus it stays an int32_t.
+    static int32_t within(int32_t v, int32_t step) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + step, INT32_MIN, INT32_MAX) - v);
+    }
     int32_t coordinate() {
         switch (pick(12)) {
             case 0: return INT32_MAX - pick(50);
@@ -54,9 +58,10 @@ struct Crowd {
             default: return pick(1000) - 180;
         }
     }
-    // Moves, turns, scales or resizes the object as the engine's code would leave it.
+    // Moves, turns, scales or resizes the object as the engine's code would leave it, through each
+    // form of write of its box.
     void change(CObject* ho) {
-        switch (pick(5)) {
+        switch (pick(6)) {
             case 0:
                 ho->roc->rcAngle = pick(360);
                 ho->roc->rcScaleX = 0.5f + static_cast<float>(pick(30)) / 10.0f;
@@ -64,6 +69,10 @@ struct Crowd {
                 ho->setBoxFromImage(ho->roc->rcImage);
                 break;
             case 1: MovementFrame::box(ho, pick(300) - 20, pick(300) - 20, pick(60) - 30, pick(60) - 30); break;
+            case 2:
+                ho->hoX += within(ho->hoX, pick(80) - 40), ho->hoY -= within(ho->hoY, -(pick(80) - 40));
+                ++ho->hoImgWidth, ho->hoImgHeight--, ho->hoImgXSpot -= 3, ho->hoImgYSpot += 3;
+                break;
             default: ho->hoX = coordinate(), ho->hoY = coordinate(); break;
         }
     }
@@ -124,10 +133,8 @@ TEST(CollisionGrid, AnswersAsTheFullWalkOnARandomCrowd) {
         for (CObject* ho : c.live()) met += c.compare(ho);
 
         // A handle loop: each object moves, then asks; some make or destroy objects, some run an
-        // action list that moves an object already handled.
+        // action list that moves other objects, handled already or not, between its queries.
         CRun& run = *c.f.run;
-        run.rh4HandleLoops++;
-        run.rh4HandlingObjects = true;
         for (size_t i = 0; i < run.rhObjectList.size(); i++) {
             CObject* ho = run.rhObjectList[i];
             if (ho == nullptr) continue;
@@ -142,22 +149,17 @@ TEST(CollisionGrid, AnswersAsTheFullWalkOnARandomCrowd) {
                     break;
                 }
                 case 2: {
-                    CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(i) + 1))];
+                    CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(run.rhObjectList.size())))];
                     c.change(moved != nullptr ? moved : ho);
-                    c.f.program.rh2ActionsEnded++;  // an action ended after moving it
                     break;
                 }
                 case 3: {
-                    // An action under way moves objects between the queries it makes.
-                    c.f.program.rh2ActionDepth++;
                     for (int k = 0; k < 2; k++) {
-                        CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(i) + 1))];
+                        CObject* moved = run.rhObjectList[static_cast<size_t>(c.pick(static_cast<int>(run.rhObjectList.size())))];
                         if (moved == nullptr || moved == ho) continue;
                         moved->hoX = ho->hoX, moved->hoY = ho->hoY;  // onto the object it then tests
                         met += c.compare(ho);
                     }
-                    c.f.program.rh2ActionDepth--;
-                    c.f.program.rh2ActionsEnded++;
                     break;
                 }
                 default: break;
@@ -165,7 +167,6 @@ TEST(CollisionGrid, AnswersAsTheFullWalkOnARandomCrowd) {
             met += c.compare(ho);
             if (c.pick(3) == 0) c.change(ho);  // its handle goes on after its query
         }
-        run.rh4HandlingObjects = false;
     }
     EXPECT_GT(met, 500);
 }
