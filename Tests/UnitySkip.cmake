@@ -18,6 +18,11 @@ set(GVD_TEST_UNITY_SKIP
   Events/SystemConditionTest.cpp
   Events/SystemExpressionTest.cpp
   Events/TextCounterRoutineTest.cpp
+  Extensions/Logic/ForEachTest.cpp
+  Extensions/Logic/IIFTest.cpp
+  Extensions/Logic/JxRandomTest.cpp
+  Extensions/Logic/MTRandomTest.cpp
+  Extensions/Logic/StringTokenizerTest.cpp
   Extensions/Motion/InAndOutControllerTest.cpp
   Extensions/Motion/JxDirectTest.cpp
   Extensions/Motion/MovementControllerTest.cpp
