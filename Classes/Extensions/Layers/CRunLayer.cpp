@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int16_t END_OF_CHAIN = static_cast<int16_t>(0x8000);
 
 bool pending(const CSprite* s) { return (s->sprFlags & SF_TOKILL) != 0; }
 
