@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "CArrayList.h"
 #include "CRAni.h"
@@ -42,18 +43,15 @@ public:
         return *this;
     }
     operator int32_t() const { return value; }
-    // The compound forms compute as they would on an int32_t.
+    // The compound forms compute as on an int32_t, but defined at the ends of its range: integers
+    // wrap, and a floating result out of range is held at the nearer end.
     template <typename T>
     BoxCoordinate& operator+=(T d) {
-        int32_t v = value;
-        v += d;
-        return *this = v;
+        return *this = combine(d, 1);
     }
     template <typename T>
     BoxCoordinate& operator-=(T d) {
-        int32_t v = value;
-        v -= d;
-        return *this = v;
+        return *this = combine(d, -1);
     }
     BoxCoordinate& operator++() { return *this += 1; }
     BoxCoordinate& operator--() { return *this -= 1; }
@@ -69,6 +67,19 @@ public:
     }
 
 private:
+    template <typename T>
+    int32_t combine(T d, int sign) const {
+        if constexpr (std::is_floating_point_v<T>) {
+            double r = static_cast<double>(value) + sign * static_cast<double>(d);
+            if (!(r >= -2147483648.0)) return r != r ? value : INT32_MIN;
+            if (r >= 2147483648.0) return INT32_MAX;
+            return static_cast<int32_t>(r);
+        } else {
+            uint32_t u = static_cast<uint32_t>(static_cast<int64_t>(d));
+            uint32_t r = sign > 0 ? static_cast<uint32_t>(value) + u : static_cast<uint32_t>(value) - u;
+            return static_cast<int32_t>(r);
+        }
+    }
     inline void changed();
     int32_t value = 0;
     CObject* owner;
