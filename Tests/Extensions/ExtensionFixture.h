@@ -200,16 +200,7 @@ public:
 
 private:
     void start(const std::vector<uint8_t>& file) {
-        app = appOver(file);
-        app->folders.documents = "/nonexistent-gvd-test/documents";
-        if (!app->load()) {
-            app.reset();
-            return;
-        }
-        app->startApplication();
-        app->run->setClock(&clock);
-        if (!app->playApplication(false)) return;
-        run = app->run.get();
+        run = startedOnClock(app, file, clock);
     }
 
 public:

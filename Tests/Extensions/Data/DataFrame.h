@@ -106,16 +106,7 @@ public:
         d.extensionMaxHandles = static_cast<int>(extensions.size());
         for (size_t f = 0; f < frames.size(); f++) d.frames[f].levelObjects = frames[f];
         d.frames[0].events = events.body();
-        app = appOver(writeApplication(d));
-        app->folders.documents = "/nonexistent-gvd-test/documents";
-        if (!app->load()) {
-            app.reset();
-            return;
-        }
-        app->startApplication();
-        app->run->setClock(&clock);
-        if (!app->playApplication(false)) return;
-        run = app->run.get();
+        run = startedOnClock(app, writeApplication(d), clock);
     }
     ~DataFrame() { app.reset(); }
     DataFrame(const DataFrame&) = delete;

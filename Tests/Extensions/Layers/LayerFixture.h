@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppWriter.h"
+#include "Application/AppFixtures.h"
 #include "CFile.h"
 #include "CEventProgram.h"
 #include "CExtension.h"
@@ -222,16 +223,7 @@ public:
 
 private:
     void start() {
-        app = CRunApp::initWithFile(CFile::initWithBytes(bytes_.data(), static_cast<int32_t>(bytes_.size())));
-        app->folders.documents = "/nonexistent-gvd-test/documents";
-        if (!app->load()) {
-            app.reset();
-            return;
-        }
-        app->startApplication();
-        app->run->setClock(&clock);
-        if (!app->playApplication(false)) return;
-        run = app->run.get();
+        run = startedOnClock(app, bytes_, clock);
     }
     std::vector<Placed> placed_;
     std::vector<uint8_t> bytes_;

@@ -106,15 +106,7 @@ public:
         for (const Active& a : actives) objects.push_back({handle++, a.oi, a.x, a.y, 0, 0, 0});
         d.frames[0].levelObjects = objects;
         d.frames[0].events = program.body();
-        app = appOver(writeApplication(d));
-        if (!app->load()) {
-            app.reset();
-            return;
-        }
-        app->startApplication();
-        app->run->setClock(&clock);
-        if (!app->playApplication(false)) return;
-        run = app->run.get();
+        run = startedOnClock(app, writeApplication(d), clock);
     }
     ~MotionFrame() { app.reset(); }
     MotionFrame(const MotionFrame&) = delete;
