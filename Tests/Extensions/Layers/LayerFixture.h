@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppWriter.h"
-#include "Application/AppFixtures.h"
+#include "../../Application/AppFixtures.h"
 #include "CFile.h"
 #include "CEventProgram.h"
 #include "CExtension.h"
