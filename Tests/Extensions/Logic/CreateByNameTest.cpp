@@ -19,12 +19,12 @@ constexpr int T_CBN = 32;
 constexpr int TILE_IMAGE = 7, WALL_IMAGE = 8;
 // The balls' types are the frame's, but none of their objects is made when it starts.
 
-FrameSpec createFrame(int boxes = 1) {
-    FrameSpec spec;
+FrameLayout createFrame(int boxes = 1) {
+    FrameLayout layout;
     gvdwriter::QuickBackdrop quick;
     quick.cx = 10;
     quick.cy = 10;
-    spec.types = {activeType(OUT, u"Out"),
+    layout.types = {activeType(OUT, u"Out"),
                   activeType(BALL, u"Ball", NOT_AT_START),
                   activeType(BALL_TOO, u"Ball", NOT_AT_START),
                   activeType(BOX, u"Box"),
@@ -32,16 +32,16 @@ FrameSpec createFrame(int boxes = 1) {
                   {WALL_QUICK, gvdwriter::objtype::quickBackdrop, 0, 0, 0, u"Wall", quick.bytes()},
                   {TILE, gvdwriter::objtype::backdrop, 0, 0, 0, u"Tile", gvdwriter::backdropDefinition(0, 0, 8, 8, TILE_IMAGE)},
                   {WALL, gvdwriter::objtype::backdrop, 0, 0, 0, u"Wall", gvdwriter::backdropDefinition(0, 0, 8, 8, WALL_IMAGE)}};
-    spec.extensions = {u"CreateByName"};
+    layout.extensions = {u"CreateByName"};
     // Backdrops first, by layer: the quick "Wall" on layer 0, a "Tile" on layer 1, a backdrop "Wall"
     // and another "Tile" on layer 2.
-    spec.objects = {{1, WALL_QUICK, 0, 0, 0, 0, 0}, {2, TILE, 0, 0, 0, 0, 1}, {3, WALL, 0, 0, 0, 0, 2},
+    layout.objects = {{1, WALL_QUICK, 0, 0, 0, 0, 0}, {2, TILE, 0, 0, 0, 0, 1}, {3, WALL, 0, 0, 0, 0, 2},
                     {4, TILE, 20, 0, 0, 0, 2},      {5, OUT, 0, 0, 0, 0, 0},  {6, CBN, 0, 0, 0, 0, 0},
                     {20, BALL, 0, 0, 0, 0, 0},      {21, BALL_TOO, 0, 0, 0, 0, 0}};
-    for (int k = 0; k < boxes; k++) spec.objects.push_back({7 + k, BOX, 100 + 10 * k, 50, 0, 0, 0});
-    spec.layers = std::vector<LayerRecord>{{0, 1.0, 1.0, 1, 0, u"Back"}, {0, 1.0, 1.0, 1, 1, u"Middle"},
+    for (int k = 0; k < boxes; k++) layout.objects.push_back({7 + k, BOX, 100 + 10 * k, 50, 0, 0, 0});
+    layout.layers = std::vector<LayerRecord>{{0, 1.0, 1.0, 1, 0, u"Back"}, {0, 1.0, 1.0, 1, 1, u"Middle"},
                                            {0, 1.0, 1.0, 2, 2, u"Front"}};
-    return spec;
+    return layout;
 }
 
 EventRecord createAt(std::u16string_view name, int x, int y, int layer) {

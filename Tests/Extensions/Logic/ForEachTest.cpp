@@ -14,13 +14,13 @@ namespace {
 constexpr int OUT = 1, SHIP = 2, ROCK = 3, FE = 5;
 constexpr int T_FE = 32;
 
-FrameSpec loopFrame(int ships = 3) {
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), activeType(SHIP, u"Ship"), activeType(ROCK, u"Rock"), extensionType(FE, 0, u"Loops")};
-    spec.extensions = {u"ForEach"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, FE, 0, 0, 0, 0, 0}, {3, ROCK, 0, 0, 0, 0, 0}};
-    for (int k = 0; k < ships; k++) spec.objects.push_back({10 + k, SHIP, 10 * k, 0, 0, 0, 0});
-    return spec;
+FrameLayout loopFrame(int ships = 3) {
+    FrameLayout layout;
+    layout.types = {activeType(OUT, u"Out"), activeType(SHIP, u"Ship"), activeType(ROCK, u"Rock"), extensionType(FE, 0, u"Loops")};
+    layout.extensions = {u"ForEach"};
+    layout.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, FE, 0, 0, 0, 0, 0}, {3, ROCK, 0, 0, 0, 0, 0}};
+    for (int k = 0; k < ships; k++) layout.objects.push_back({10 + k, SHIP, 10 * k, 0, 0, 0, 0});
+    return layout;
 }
 
 EventParam objectOf(int oi) { return eventparam::object(oi, ACTIVE); }

@@ -48,11 +48,11 @@ protected:
     std::unique_ptr<LogicFrame> play(std::vector<EventRecord> actions) {
         EventProgramWriter p = programWriter();
         p.event({always()}, std::move(actions));
-        FrameSpec spec;
-        spec.types = {activeType(OUT, u"Out"), extensionType(IIF, 0, u"If"), extensionType(JX, 1, u"Random")};
-        spec.extensions = {u"IIF", u"jxrandom"};
-        spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, IIF, 0, 0, 0, 0, 0}, {3, JX, 0, 0, 0, 0, 0}};
-        return std::make_unique<LogicFrame>(spec, p);
+        FrameLayout layout;
+        layout.types = {activeType(OUT, u"Out"), extensionType(IIF, 0, u"If"), extensionType(JX, 1, u"Random")};
+        layout.extensions = {u"IIF", u"jxrandom"};
+        layout.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, IIF, 0, 0, 0, 0, 0}, {3, JX, 0, 0, 0, 0, 0}};
+        return std::make_unique<LogicFrame>(layout, p);
     }
 };
 

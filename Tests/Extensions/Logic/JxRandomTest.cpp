@@ -15,11 +15,11 @@ constexpr int OUT = 1, JX = 2;
 constexpr int T_JX = 32;
 
 std::unique_ptr<LogicFrame> jxFrame(const EventProgramWriter& p) {
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), extensionType(JX, 0, u"Random")};
-    spec.extensions = {u"jxrandom"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, JX, 0, 0, 0, 0, 0}};
-    return std::make_unique<LogicFrame>(spec, p);
+    FrameLayout layout;
+    layout.types = {activeType(OUT, u"Out"), extensionType(JX, 0, u"Random")};
+    layout.extensions = {u"jxrandom"};
+    layout.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, JX, 0, 0, 0, 0, 0}};
+    return std::make_unique<LogicFrame>(layout, p);
 }
 // Each run seeds the generator with the last seed plus one (action 1).
 EventRecord reseed() {

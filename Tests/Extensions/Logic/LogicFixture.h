@@ -89,7 +89,7 @@ inline EventProgramWriter programWriter() {
     return w;
 }
 
-struct FrameSpec {
+struct FrameLayout {
     std::vector<gvdwriter::ObjectInfo> types;
     std::vector<std::u16string> extensions;  // the extension list: number k is object type 32 + k
     std::vector<LevelObjectRecord> objects;
@@ -98,18 +98,18 @@ struct FrameSpec {
 
 class LogicFrame {
 public:
-    LogicFrame(const FrameSpec& spec, const EventProgramWriter& program) {
+    LogicFrame(const FrameLayout& layout, const EventProgramWriter& program) {
         AppDescription d = plainApplication(1, false);
         DataWriter w;
-        gvdwriter::writeObjectInfos(w, spec.types);
+        gvdwriter::writeObjectInfos(w, layout.types);
         d.objectInfos = w.bytes;
         std::vector<ExtensionRecord> records;
-        for (size_t k = 0; k < spec.extensions.size(); k++)
-            records.push_back({static_cast<int>(k), spec.extensions[k], u"", std::nullopt, 0});
+        for (size_t k = 0; k < layout.extensions.size(); k++)
+            records.push_back({static_cast<int>(k), layout.extensions[k], u"", std::nullopt, 0});
         d.extensions = records;
         d.extensionMaxHandles = static_cast<int>(records.size());
-        d.frames[0].levelObjects = spec.objects;
-        d.frames[0].layers = spec.layers;
+        d.frames[0].levelObjects = layout.objects;
+        d.frames[0].layers = layout.layers;
         d.frames[0].events = program.body();
         app = appOver(writeApplication(d));
         app->folders.documents = "/nonexistent-gvd-test/documents";

@@ -92,11 +92,11 @@ std::unique_ptr<LogicFrame> mtFrame(const gvdwriter::Bytes& block, const gvdwrit
                                     std::vector<EventRecord> actions) {
     EventProgramWriter p = programWriter();
     p.event({always()}, std::move(actions));
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), extensionType(MT, 0, u"Twister", block), extensionType(MT2, 0, u"Other", block2)};
-    spec.extensions = {u"MTRandom"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, MT, 0, 0, 0, 0, 0}, {3, MT2, 0, 0, 0, 0, 0}};
-    return std::make_unique<LogicFrame>(spec, p);
+    FrameLayout layout;
+    layout.types = {activeType(OUT, u"Out"), extensionType(MT, 0, u"Twister", block), extensionType(MT2, 0, u"Other", block2)};
+    layout.extensions = {u"MTRandom"};
+    layout.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, MT, 0, 0, 0, 0, 0}, {3, MT2, 0, 0, 0, 0, 0}};
+    return std::make_unique<LogicFrame>(layout, p);
 }
 
 const std::array<int32_t, 10> TEN = {1, -2, 3, 4, 5, 6, 7, 8, 9, 10};

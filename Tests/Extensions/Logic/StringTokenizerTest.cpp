@@ -37,12 +37,12 @@ TEST(StringTokeniser, SplitsAtTheWholeDelimiter) {
 constexpr int OUT = 1, TOK = 2;
 constexpr int T_TOK = 32;
 
-FrameSpec tokenizerFrame() {
-    FrameSpec spec;
-    spec.types = {activeType(OUT, u"Out"), extensionType(TOK, 0, u"Tokens")};
-    spec.extensions = {u"StringTokenizer"};
-    spec.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, TOK, 0, 0, 0, 0, 0}};
-    return spec;
+FrameLayout tokenizerFrame() {
+    FrameLayout layout;
+    layout.types = {activeType(OUT, u"Out"), extensionType(TOK, 0, u"Tokens")};
+    layout.extensions = {u"StringTokenizer"};
+    layout.objects = {{1, OUT, 0, 0, 0, 0, 0}, {2, TOK, 0, 0, 0, 0, 0}};
+    return layout;
 }
 
 TEST(StringTokenizerObject, SplitsReplaceTheirOwnResultOnly) {
