@@ -33,4 +33,11 @@ public:
     CExtZone getParamZone(CRun* rh, int32_t num) const;
 
     tagEVT pEvent{};
+
+private:
+    // Sets the action's repeat flag and asks the event engine for another pass.
+    void askRepeat(CRun* rh) const;
+
+    // A position of this call asked for another pass (relative to a parent with further instances).
+    mutable bool positionRepeats = false;
 };

@@ -138,13 +138,23 @@ const std::u16string& CExtensionReader::getParamFilename2(CRun* rh, int32_t num)
 
 void CActExtension::initialize(tagEVT evt) {
     pEvent = evt;
+    positionRepeats = false;
     CExtensionReader::initialize(evt);
 }
 
 CObject* CActExtension::getParamObject(CRun* rh, int32_t num) const {
     tagEVP p = param(num);
     if (!p || rh == nullptr || rh->rhEvtProg == nullptr || pEvent.p == nullptr) return nullptr;
-    return rh->rhEvtProg->get_ParamActionObjects(shortAt(p, DATA), pEvent);
+    CObject* ho = rh->rhEvtProg->get_ParamActionObjects(shortAt(p, DATA), pEvent);
+    // The selection sets the repeat flag for its own type alone; a position read before it in this
+    // call that asked for another pass keeps it.
+    if (positionRepeats) askRepeat(rh);
+    return ho;
+}
+
+void CActExtension::askRepeat(CRun* rh) const {
+    pEvent.setEvtFlags(pEvent.evtFlags() | ACTFLAGS_REPEAT);
+    if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionLoop = true;
 }
 
 uint32_t CActExtension::getParamPosition(CRun* rh, int32_t num, bool* placed) const {
@@ -154,12 +164,11 @@ uint32_t CActExtension::getParamPosition(CRun* rh, int32_t num, bool* placed) co
     CPositionInfo info;
     if (!resolvePositionParam(rh, p.position(), 0, info)) return 0;
     // Relative to a parent type with further selected instances: the action runs again for each,
-    // as the create action does.
+    // as the create action does. A position that asks for no further pass leaves the flag as the
+    // object readers of this call set it, so an object parameter's further instances still repeat it.
     if (info.bRepeat) {
-        pEvent.setEvtFlags(pEvent.evtFlags() | ACTFLAGS_REPEAT);
-        if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionLoop = true;
-    } else {
-        pEvent.setEvtFlags(pEvent.evtFlags() & ~ACTFLAGS_REPEAT);
+        positionRepeats = true;
+        askRepeat(rh);
     }
     if (placed != nullptr) *placed = true;
     return static_cast<uint32_t>(makeLong(info.x, info.y));

@@ -3,6 +3,7 @@
 // the count, comparisons and positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "CFile.h"
@@ -289,6 +290,37 @@ TEST_F(ExtensionReaders, PositionsArePackedAndRepeatedPerParent) {
     runAction({position(relative)}, [&](CRun* rh, CActExtension* a) { packed = a->getParamPosition(rh, 0, &placed); });
     EXPECT_EQ(packed, 0u);
     EXPECT_FALSE(placed);
+}
+
+TEST_F(ExtensionReaders, AnObjectAndAPositionRepeatTheActionWhicheverIsReadFirst) {
+    // Two instances of type 2 at x 100 and 110; type 1 has the probe alone.
+    EventPosition inFrame;
+    inFrame.x = 7;
+    inFrame.y = 8;
+    std::vector<int32_t> seen;
+    runAction({object(2, KIND), position(inFrame)},
+              [&](CRun* rh, CActExtension* a) {
+                  CObject* ho = a->getParamObject(rh, 0);
+                  bool ok = false;
+                  a->getParamPosition(rh, 1, &ok);
+                  if (ho != nullptr && ok) seen.push_back(ho->hoX);
+              },
+              false, 2);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int32_t>{100, 110}));
+
+    EventPosition relative;
+    relative.parentOi = 2;
+    relative.parentType = KIND;
+    std::vector<uint32_t> points;
+    runAction({position(relative), object(1, KIND)},
+              [&](CRun* rh, CActExtension* a) {
+                  bool ok = false;
+                  uint32_t p = a->getParamPosition(rh, 0, &ok);
+                  if (ok && a->getParamObject(rh, 1) != nullptr) points.push_back(p);
+              },
+              false, 2);
+    EXPECT_EQ(points, (std::vector<uint32_t>{static_cast<uint32_t>(makeLong(110, 50)), static_cast<uint32_t>(makeLong(100, 50))}));
 }
 
 }  // namespace
