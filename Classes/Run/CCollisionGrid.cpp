@@ -25,30 +25,22 @@ CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
 }
 
 void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
-    auto span = [](int32_t size, int32_t& count, int32_t& width) {
+    // Cells of a power of two pixels, so that finding a cell is a shift.
+    auto span = [](int32_t size, int32_t& count, int32_t& shift) {
         int64_t s = std::max<int64_t>(size, 1);
-        width = static_cast<int32_t>(std::max<int64_t>(CELL, (s + MAX_CELLS - 1) / MAX_CELLS));
-        count = static_cast<int32_t>(std::clamp<int64_t>((s + width - 1) / width, 1, MAX_CELLS));
+        int64_t least = std::max<int64_t>(CELL, (s + MAX_CELLS - 1) / MAX_CELLS);
+        shift = 0;
+        while ((int64_t{1} << shift) < least) shift++;
+        count = static_cast<int32_t>(std::clamp<int64_t>((s + (int64_t{1} << shift) - 1) >> shift, 1, MAX_CELLS));
     };
-    span(levelSx, columns, cellWidth);
-    span(levelSy, rows, cellHeight);
+    span(levelSx, columns, cellShiftX);
+    span(levelSy, rows, cellShiftY);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     if (cells.size() < total) cells.resize(total);
     for (std::vector<int32_t>& cell : cells) cell.clear();
     large.clear();
     for (Entry& e : entries) e.registered = false, e.object = nullptr;
-}
-
-CCollisionGrid::CellRange CCollisionGrid::cellsOf(const Box& box) const {
-    // Both orders of the corners: a box of negative size still meets boxes between its corners.
-    auto cell = [](int32_t v, int32_t width, int32_t count) {
-        if (v < 0) return 0;
-        return static_cast<int32_t>(std::min<int64_t>(v / width, count - 1));
-    };
-    int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
-    int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
-    return {cell(lx, cellWidth, columns), cell(ly, cellHeight, rows), cell(hx, cellWidth, columns),
-            cell(hy, cellHeight, rows)};
+    queriedKnown = false;
 }
 
 void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
@@ -96,7 +88,17 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
         entries.resize(number + 1);
     }
     Entry& e = entries[number];
-    if (e.registered && e.object == object && e.box == boxOf(*object)) return;
+    if (e.registered && e.object == object) {
+        // Moved within the cells it is registered in (or still in the large list): the box alone.
+        const Box now = boxOf(*object);
+        if (now == e.box) return;
+        const CellRange r = cellsOf(now);
+        const bool large = r.count() > LARGE_CELLS;
+        if (large ? e.cx1 < e.cx0 : (r.x0 == e.cx0 && r.y0 == e.cy0 && r.x1 == e.cx1 && r.y1 == e.cy1)) {
+            e.box = now;
+            return;
+        }
+    }
     if (e.object != object) slotsChanged = true;
     leave(number);
     if (object != nullptr) enter(number, object);
@@ -187,7 +189,10 @@ void CCollisionGrid::prepare(const CRun& run) {
 
 bool CCollisionGrid::answers(const Box& box, bool byChains) const {
     if (!enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
-    return cellsOf(box).count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+    queried = box;
+    queriedCells = cellsOf(box);
+    queriedKnown = true;
+    return queriedCells.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
 }
 
 void CCollisionGrid::gather(const Box& box) {
@@ -196,13 +201,15 @@ void CCollisionGrid::gather(const Box& box) {
         for (Entry& e : entries) e.seen = 0;
         seenStamp = 1;
     }
-    auto take = [this](int32_t n) {
+    // Only the boxes that meet the query's, by the test the run makes of each candidate: the
+    // registered box is the object's own once prepared.
+    auto take = [this, &box](int32_t n) {
         Entry& e = entries[static_cast<size_t>(n)];
         if (e.seen == seenStamp) return;
         e.seen = seenStamp;
-        found.push_back(n);
+        if (e.box.x1 < box.x2 && e.box.x2 > box.x1 && e.box.y1 < box.y2 && e.box.y2 > box.y1) found.push_back(n);
     };
-    CellRange r = cellsOf(box);
+    const CellRange r = queriedKnown && box == queried ? queriedCells : cellsOf(box);
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
         for (int32_t cx = r.x0; cx <= r.x1; cx++)
             for (int32_t n : cells[static_cast<size_t>(cy * columns + cx)]) take(n);

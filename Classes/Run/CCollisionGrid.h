@@ -14,6 +14,7 @@
 // between them) nothing is registered again after the first.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     // not in the shape the ordering relies on, or when the box covers more cells than there are
     // objects (the walk is then as quick).
     bool answers(const Box& box, bool byChains) const;
-    // The numbers of the objects whose registered box may meet the box, in the full walk's order:
+    // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
     // twice comes twice), each in its chain's order.
     const std::vector<int32_t>& candidates(const CRun& run, const Box& box, const int16_t* colList);
@@ -97,7 +98,15 @@ private:
 
     static Key keyOf(const CRun& run);
     void sweep(const CRun& run);
-    CellRange cellsOf(const Box& box) const;
+    // The cells a box covers. Both orders of the corners: a box of negative size still meets boxes
+    // between its corners.
+    CellRange cellsOf(const Box& box) const {
+        auto cell = [](int32_t v, int32_t shift, int32_t count) { return v < 0 ? 0 : std::min(v >> shift, count - 1); };
+        const int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
+        const int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
+        return {cell(lx, cellShiftX, columns), cell(ly, cellShiftY, rows), cell(hx, cellShiftX, columns),
+                cell(hy, cellShiftY, rows)};
+    }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
     void enter(size_t number, const CObject* object);
@@ -116,7 +125,7 @@ private:
     std::vector<int32_t> found, order;
     std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
     std::vector<int32_t> noticed;    // the numbers of the boxes written since the last query
-    int32_t columns = 0, rows = 0, cellWidth = CELL, cellHeight = CELL;
+    int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     uint32_t seenStamp = 0, markStamp = 0;
     Key key{};
     bool swept = false;  // laid out and filled once
@@ -127,5 +136,9 @@ private:
     int32_t rankedObjects = -1;
     bool noticesLost = false;  // more notices came than the list keeps: the next query sweeps
     int32_t batchDepth = 0;
+    // The box `answers` was last asked about and its cells, which the query that follows reuses.
+    mutable Box queried{};
+    mutable CellRange queriedCells{};
+    mutable bool queriedKnown = false;
     bool enabled = true;
 };
