@@ -195,7 +195,7 @@ bool CCollisionGrid::answers(const Box& box, bool byChains) const {
     return queriedCells.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
 }
 
-void CCollisionGrid::gather(const Box& box) {
+void CCollisionGrid::gather(const Box& box, int32_t tested) {
     found.clear();
     if (++seenStamp == 0) {
         for (Entry& e : entries) e.seen = 0;
@@ -203,7 +203,8 @@ void CCollisionGrid::gather(const Box& box) {
     }
     // Only the boxes that meet the query's, by the test the run makes of each candidate: the
     // registered box is the object's own once prepared.
-    auto take = [this, &box](int32_t n) {
+    auto take = [this, &box, tested](int32_t n) {
+        if (n == tested) return;
         Entry& e = entries[static_cast<size_t>(n)];
         if (e.seen == seenStamp) return;
         e.seen = seenStamp;
@@ -235,9 +236,11 @@ void sortFew(std::vector<T>& v) {
 
 }  // namespace
 
-const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList) {
-    gather(box);
+const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
+                                                       int32_t tested) {
+    gather(box, tested);
     order.clear();
+    if (found.empty()) return order;
     if (colList == nullptr) {
         for (int32_t n : found)
             if (n <= lastWalked_) order.push_back(n);

@@ -42,7 +42,8 @@ public:
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
     // twice comes twice), each in its chain's order.
-    const std::vector<int32_t>& candidates(const CRun& run, const Box& box, const int16_t* colList);
+    // The object numbered `tested` (the one asking, which the walk passes over) is left out.
+    const std::vector<int32_t>& candidates(const CRun& run, const Box& box, const int16_t* colList, int32_t tested = -1);
 
     // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
     // the objects found.
@@ -112,7 +113,7 @@ private:
     void enter(size_t number, const CObject* object);
     void leave(size_t number);
     void rankChains(const CRun& run);
-    void gather(const Box& box);
+    void gather(const Box& box, int32_t tested);
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
     int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }

@@ -206,7 +206,9 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
     if (grid.answers(box, colList != nullptr)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
         // apart from the tested one, which the walk refuses first.
-        for (int32_t n : grid.candidates(*this, box, colList))
+        const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
+                             rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
+        for (int32_t n : grid.candidates(*this, box, colList, inTable ? ho->hoNumber : -1))
             if (static_cast<size_t>(n) < rhObjectList.size() && rhObjectList[static_cast<size_t>(n)] != nullptr)
                 consider(rhObjectList[static_cast<size_t>(n)]);
     } else if (colList != nullptr) {
