@@ -68,17 +68,17 @@ void CRunJxBox::readBlock(CFile* file, CCreateObjectInfo* cob) {
     }
     textSurface = CTextSurface::initWidthWidth(width, height);
     if (file == nullptr) return;
-    rData.dwFlags = file->readAColor();
-    rData.fillColor = file->readAColor();
-    rData.borderColor1 = file->readAColor();
-    rData.borderColor2 = file->readAColor();
+    rData.dwFlags = static_cast<uint32_t>(file->readAInt());
+    rData.fillColor = static_cast<uint32_t>(file->readAInt());
+    rData.borderColor1 = static_cast<uint32_t>(file->readAInt());
+    rData.borderColor2 = static_cast<uint32_t>(file->readAInt());
     const int16_t image = file->readAShort();
     if (image != -1 && ho != nullptr) {
         ho->loadImageList(&image, 1);
         rData.wImage = ho->getImage(image);
     }
     rData.wFree = file->readAShort();
-    rData.textColor = file->readAColor();
+    rData.textColor = static_cast<uint32_t>(file->readAInt());
     rData.textMarginLeft = file->readAShort();
     rData.textMarginTop = file->readAShort();
     rData.textMarginRight = file->readAShort();
@@ -108,8 +108,8 @@ void CRunJxBox::readBlock(CFile* file, CCreateObjectInfo* cob) {
         pText = std::move(text);
     }
     file->seek(int64_t{textAt} + size);
-    rData1.dwVersion = file->readAColor();
-    rData1.dwUnderlinedColor = file->readAColor();
+    rData1.dwVersion = static_cast<uint32_t>(file->readAInt());
+    rData1.dwUnderlinedColor = static_cast<uint32_t>(file->readAInt());
 }
 
 void CRunJxBox::destroyRunObject(bool) {

@@ -15,7 +15,7 @@ bool CRunJxBoxA::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t ve
     CRunJxBox::createRunObject(file, cob, version);
     rClickCount = rLeftClickCount = -1;
     // A touch begun before the box existed neither presses nor clicks it.
-    oldKMouse = mouseDown();
+    oldKMouse = touchBeforeBox = mouseDown();
     return false;
 }
 
@@ -33,9 +33,10 @@ int32_t CRunJxBoxA::handleRunObject() {
         if (down) {
             mousePressed();
         } else {
-            mouseClicked();
+            if (!touchBeforeBox) mouseClicked();
             mouseReleased();
         }
+        touchBeforeBox = false;
     }
     const int32_t x0 = ho->getX(), y0 = ho->getY();
     int32_t x = x0, y = y0, r = 0;

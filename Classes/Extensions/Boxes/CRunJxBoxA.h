@@ -34,6 +34,8 @@ public:
 
     int32_t rClickCount = -1, rLeftClickCount = -1;
     bool oldKMouse = false;
+    // The pointer was down when the box was made: the release of that touch is no click.
+    bool touchBeforeBox = false;
 
 protected:
     bool makeFrameData() override { return makeFrameDataOf<JxBoxACFrameData>("JxBoxA: the identifier %@ holds a record of another kind; the box runs without its list"); }

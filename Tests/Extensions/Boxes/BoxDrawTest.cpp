@@ -3,7 +3,9 @@
 // the text in its colours and the text cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "Boxes/BoxColors.h"
@@ -234,10 +236,62 @@ TEST_P(BoxDraw, TextColoursDisabledTwiceAndHyperlink) {
     }
 }
 
+// The columns and rows of the target that hold a pixel other than black, within a rectangle.
+struct Extent {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Extent inkedExtent(HeadlessRenderer& h, int x, int y, int w, int ht) {
+    h.renderer->flush();
+    std::vector<uint8_t> p = platform::readPixelsRGBA(x, y, w, ht, h.renderer->currentHeight);
+    Extent e;
+    for (int row = 0; row < ht; row++)
+        for (int col = 0; col < w; col++) {
+            const uint8_t* q = &p[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * 4];
+            if ((q[0] | q[1] | q[2]) == 0) continue;
+            e.left = std::min(e.left, x + col), e.right = std::max(e.right, x + col);
+            e.top = std::min(e.top, y + row), e.bottom = std::max(e.bottom, y + row);
+        }
+    return e;
+}
+
+TEST_P(BoxDraw, MarginsAndAlignmentPlaceTheText) {
+    // A box of 60 by 40 at (2, 2) with a short text in red.
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int16_t left, top, right, bottom;
+        std::function<void(const Extent&)> check;
+    } cases[] = {
+        {"left and top margins", 0, 12, 9, 0, 0, [](const Extent& e) { EXPECT_GE(e.left, 14); EXPECT_GE(e.top, 11); EXPECT_LT(e.left, 20); }},
+        {"right aligned", CRunJxBox::FLAG_RIGHT, 0, 0, 6, 0, [](const Extent& e) { EXPECT_LE(e.right, 2 + 59 - 6); EXPECT_GT(e.right, 48); EXPECT_GT(e.left, 20); }},
+        {"centred", CRunJxBox::FLAG_HCENTER | CRunJxBox::FLAG_VCENTER, 0, 0, 0, 0, [](const Extent& e) {
+             EXPECT_NEAR((e.left + e.right) / 2.0, 2 + 29.5, 3.0);
+             EXPECT_NEAR((e.top + e.bottom) / 2.0, 2 + 19.5, 4.0);
+         }},
+        {"bottom with a margin", CRunJxBox::FLAG_BOTTOM, 0, 0, 0, 5, [](const Extent& e) { EXPECT_LE(e.bottom, 2 + 39 - 5); EXPECT_GT(e.top, 15); }},
+        {"pushed button moves by 2", CRunJxBox::FLAG_BUTTON | PRESSED, 12, 9, 0, 0, [](const Extent& e) { EXPECT_GE(e.left, 16); EXPECT_GE(e.top, 13); }},
+    };
+    for (const Case& c : cases) {
+        auto b = looseBox<CRunJxBoxA>();
+        b->rData.dwFlags = c.flags;
+        b->rData.textColor = RGB_RED;
+        b->rData.textMarginLeft = c.left, b->rData.textMarginTop = c.top;
+        b->rData.textMarginRight = c.right, b->rData.textMarginBottom = c.bottom;
+        b->wFont.lfHeight = 16;
+        b->pText = u"HH";
+        draw(*b, {2, 2, 62, 42});
+        SCOPED_TRACE(c.name);
+        const Extent e = inkedExtent(*h, 0, 0, 64, 64);
+        ASSERT_GE(e.right, 0) << "no text drawn";
+        c.check(e);
+    }
+}
+
 TEST_P(BoxDraw, TextIsDrawnAnewOnlyWhenMarkedOrResized) {
     auto b = looseBox<CRunJxBoxA>();
     b->rData.textColor = RGB_RED;
-    b->pText = u"Hi";
+    b->wFont.lfHeight = 20;
+    b->pText = u"WMW";
     draw(*b);
     ASSERT_NE(b->textSurface, nullptr);
     EXPECT_EQ(b->textSurface->uploads, 1);

@@ -79,6 +79,7 @@ public:
              EventProgramWriter program = boxProgram(), bool unicode = false, int32_t frameWidth = 320) {
         AppDescription d = plainApplication(1, unicode);
         d.frames[0].width = frameWidth;
+        d.frames[0].virtualRect = std::vector<int32_t>{0, 0, frameWidth, d.frames[0].height};
         d.globalValues = {0, 0, 0, 0};
         std::vector<gvdwriter::ObjectInfo> infos;
         for (const BoxType& t : types) {

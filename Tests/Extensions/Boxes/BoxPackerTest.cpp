@@ -9,6 +9,7 @@
 
 #include "../../Application/AppFixtures.h"
 #include "Boxes/CRunJxBoxA.h"
+#include "Boxes/CRunJxBoxB.h"
 #include "CExtension.h"
 #include "Player/PlayerSupport.h"
 #include "RunClock.h"
@@ -28,7 +29,8 @@ json boxGame(bool unicode) {
              "text": "Caf\u00e9\\nhidden"},
             {"handle": 6, "name": "Plain", "type": "extension", "extension": "JxBoxB", "flags": 512}
         ],
-        "frames": [{"name": "Only", "objects": [{"object": 5, "x": 10, "y": 20}, {"object": 6, "x": 0, "y": 0}]}]})j");
+        "frames": [{"name": "Only", "layers": [{"name": "One", "objects": [
+            {"object": 5, "x": 10, "y": 20}, {"object": 6, "x": 0, "y": 0}]}]}]})j");
     g["unicode"] = unicode;
     return g;
 }
@@ -50,11 +52,17 @@ TEST(BoxPacker, FieldsMakeTheBlockInBothEncodings) {
         std::unique_ptr<CRunApp> app;
         CRun* run = startedOnClock(app, bytes, clock);
         ASSERT_NE(run, nullptr);
-        CRunJxBox* panel = nullptr;
+        CRunJxBox *panel = nullptr, *plainBox = nullptr;
         for (CObject* o : run->rhObjectList)
-            if (CExtension* host = o != nullptr ? o->extensionHost() : nullptr)
+            if (CExtension* host = o != nullptr ? o->extensionHost() : nullptr) {
                 if (auto* b = dynamic_cast<CRunJxBoxA*>(host->ext.get())) panel = b;
+                if (auto* b = dynamic_cast<CRunJxBoxB*>(host->ext.get())) plainBox = b;
+            }
         ASSERT_NE(panel, nullptr);
+        ASSERT_NE(plainBox, nullptr);
+        // The packer gives each extension its own identifier: both kinds have their record.
+        EXPECT_NE(panel->frameData(), nullptr);
+        EXPECT_NE(plainBox->frameData(), nullptr);
         EXPECT_EQ(panel->ho->getWidth(), 120);
         EXPECT_EQ(panel->ho->getHeight(), 40);
         EXPECT_EQ(panel->rData.dwFlags, CRunJxBox::FLAG_CONTAINER | CRunJxBox::FLAG_CHECKED | CRunJxBox::FLAG_MULTILINE);

@@ -74,15 +74,19 @@ TEST(BoxPointer, ButtonStatesFollowThePointer) {
     EXPECT_TRUE(has(CRunJxBox::FLAG_CHECKED));
     f.pointer(30, 30, true);
     EXPECT_TRUE(has(CRunJxBox::FLAG_CHECKED));
+    // The release clears the pressed and highlighted states; the same step finds the pointer over
+    // the box again.
     f.pointer(30, 30, false);
     EXPECT_FALSE(has(CRunJxBox::FLAG_PRESSED));
-    EXPECT_FALSE(has(CRunJxBox::FLAG_OVER));  // cleared at the release, set again at the next tick
-    EXPECT_TRUE(has(CRunJxBox::FLAG_CHECKED));
-    f.tick();
     EXPECT_TRUE(has(CRunJxBox::FLAG_OVER));
+    EXPECT_TRUE(has(CRunJxBox::FLAG_CHECKED));
     f.pointer(30, 30, true);
     EXPECT_FALSE(has(CRunJxBox::FLAG_CHECKED));
-    f.pointer(30, 30, false);
+    // Released away from the box: both cleared.
+    f.pointer(100, 100, false);
+    EXPECT_FALSE(has(CRunJxBox::FLAG_PRESSED));
+    EXPECT_FALSE(has(CRunJxBox::FLAG_OVER));
+    EXPECT_FALSE(has(CRunJxBox::FLAG_CHECKED));
 }
 
 TEST(BoxPointer, DisabledBoxKeepsItsHighlightUntilTheNextRelease) {
@@ -163,35 +167,46 @@ TEST(BoxPointer, BoxMadeUnderAHeldTouchIsNeitherPressedNorClicked) {
     // Released now over the late box, which holds the higher slot: the first box is not clicked.
     f.tick();
     EXPECT_EQ(f.global(CLICKS), 0);
+    // The next touch presses and clicks it.
+    f.app->mouseDown(true);
+    late.handleRunObject();
+    EXPECT_NE(late.rData.dwFlags & CRunJxBox::FLAG_PRESSED, 0u);
+    EXPECT_NE(late.rLeftClickCount, -1);
+    f.app->mouseDown(false);
+    late.handleRunObject();
+    EXPECT_NE(late.rClickCount, -1);
     late.destroyRunObject(false);
 }
 
 TEST(BoxPointer, ClickConditionsRaisedTestedInTheLoopAndReset) {
-    EventProgramWriter w = countingProgram();
-    // Tested in the event list: counted into globals 3 and 4 while true.
-    w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_LEFTCLICK)}, {addGlobal(3, 1)});
-    w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_ISCLICKED)}, {addGlobal(4, 1)});
-    BoxFrame f({{1, buttonBlock(0)}}, {{1, 20, 20}}, w);
-    CRunJxBoxA* b = f.boxA(0);
-    ASSERT_NE(b, nullptr);
-    f.pointer(30, 30, true);
-    EXPECT_EQ(f.global(LEFT_CLICKS), 1);
-    EXPECT_EQ(f.global(3), 1);  // true in the loop of the press
-    EXPECT_TRUE(b->condition(CRunJxBoxA::CND_LEFTCLICK, nullptr));
-    f.tick();
-    EXPECT_EQ(f.global(3), 1);  // and only there
-    EXPECT_FALSE(b->condition(CRunJxBoxA::CND_LEFTCLICK, nullptr));
-    f.pointer(30, 30, false);
-    EXPECT_EQ(f.global(CLICKS), 1);
-    EXPECT_EQ(f.global(4), 1);
-    EXPECT_TRUE(b->condition(CRunJxBoxA::CND_ISCLICKED, nullptr));
-    // Reset click state cancels the click for the rest of the loop; the press count is kept.
-    b->action(CRunJxBoxA::ACT_RESET_CLICK, nullptr);
-    EXPECT_EQ(b->rClickCount, -1);
-    EXPECT_FALSE(b->condition(CRunJxBoxA::CND_ISCLICKED, nullptr));
-    f.tick();
-    EXPECT_EQ(f.global(4), 1);
-    EXPECT_FALSE(b->condition(CRunJxBoxA::CND_RIGHTCLICK, nullptr));
+    for (bool reset : {false, true}) {
+        EventProgramWriter w = countingProgram();
+        // Tested in the event list: the press counted into global 3 while it holds, the click into
+        // global 4 after the reset click state action when there is one.
+        w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_LEFTCLICK)}, {addGlobal(3, 1)});
+        if (reset) w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_ISCLICKED)}, {boxAction(1, CRunJxBoxA::ACT_RESET_CLICK)});
+        w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_ISCLICKED)}, {addGlobal(4, 1)});
+        BoxFrame f({{1, buttonBlock(0)}}, {{1, 20, 20}}, w);
+        CRunJxBoxA* b = f.boxA(0);
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(reset ? "reset" : "no reset");
+        f.pointer(30, 30, true);
+        EXPECT_EQ(f.global(LEFT_CLICKS), 1);
+        EXPECT_EQ(f.global(3), 1);  // true in the loop of the press...
+        f.tick();
+        f.tick();
+        EXPECT_EQ(f.global(3), 1);  // ...and only there
+        EXPECT_FALSE(b->condition(CRunJxBoxA::CND_LEFTCLICK, nullptr));
+        f.pointer(30, 30, false);
+        EXPECT_EQ(f.global(CLICKS), 1);
+        EXPECT_EQ(f.global(4), reset ? 0 : 1);
+        EXPECT_EQ(b->rClickCount == -1, reset);
+        EXPECT_NE(b->rLeftClickCount, -1);  // the reset leaves the press
+        f.tick();
+        EXPECT_EQ(f.global(4), reset ? 0 : 1);
+        EXPECT_FALSE(b->condition(CRunJxBoxA::CND_ISCLICKED, nullptr));
+        EXPECT_FALSE(b->condition(CRunJxBoxA::CND_RIGHTCLICK, nullptr));
+    }
 }
 
 }  // namespace
