@@ -10,6 +10,14 @@ namespace colortest {
 
 using jxbox::Marking;
 
+// A box of 10 by 10 whose text colour word is given.
+gvdwriter::BoxBlock smallBox(uint32_t textColor = 0x80000000) {
+    gvdwriter::BoxBlock b;
+    b.width = 10, b.height = 10;
+    b.textColor = textColor;
+    return b;
+}
+
 TEST(BoxColors, StoredAndExchangedMarkingsResolveThroughOneRoutine) {
     struct Case {
         uint32_t word;
@@ -60,8 +68,7 @@ TEST(BoxColors, FixedColourActionsLandOnTheirIndices) {
                             {22, &JxBoxACData::borderColor1, border},
                             {31, &JxBoxACData::borderColor2, border},
                             {40, &JxBoxACData::textColor, text}};
-    gvdwriter::BoxBlock block;
-    block.width = 10, block.height = 10;
+    gvdwriter::BoxBlock block = smallBox();
     block.fillColor = block.borderColor1 = block.borderColor2 = block.textColor = 0x80000000;
     block.hyperlinkColor = 0x80000000;
     BoxFrame f({{1, block}}, {{1, 0, 0}});
@@ -83,9 +90,7 @@ TEST(BoxColors, FixedColourActionsLandOnTheirIndices) {
 }
 
 TEST(BoxColors, TextColourActionsMarkTheTextOnlyWhenTheWordChanges) {
-    gvdwriter::BoxBlock block;
-    block.width = 10, block.height = 10;
-    block.textColor = 20;
+    gvdwriter::BoxBlock block = smallBox(20);
     BoxFrame f({{1, block}}, {{1, 0, 0}});
     CRunJxBox* b = f.box(0);
     ASSERT_NE(b, nullptr);
@@ -125,9 +130,7 @@ TEST(BoxColors, EventValueActionsAndColourExpressions) {
     for (const Case& c : cases) {
         EventProgramWriter w = boxProgram();
         w.event({boxAlways()}, {boxAction(1, c.action, {boxInt(c.value)}), setGlobal(1, boxExpression(c.expression))});
-        gvdwriter::BoxBlock block;
-        block.width = 10, block.height = 10;
-        BoxFrame f({{1, block}}, {{1, 0, 0}}, w);
+        BoxFrame f({{1, smallBox()}}, {{1, 0, 0}}, w);
         CRunJxBox* b = f.box(0);
         ASSERT_NE(b, nullptr);
         f.tick();
@@ -156,9 +159,7 @@ TEST(BoxColors, PaletteExpressionsAndSysToRgb) {
     for (const Case& c : cases) {
         EventProgramWriter w = boxProgram();
         w.event({boxAlways()}, {setGlobal(1, c.e)});
-        gvdwriter::BoxBlock block;
-        block.width = 10, block.height = 10;
-        BoxFrame f({{1, block}}, {{1, 0, 0}}, w);
+        BoxFrame f({{1, smallBox()}}, {{1, 0, 0}}, w);
         ASSERT_NE(f.box(0), nullptr);
         f.tick();
         EXPECT_EQ(f.global(1), c.value) << std::hex << c.value;
@@ -166,9 +167,7 @@ TEST(BoxColors, PaletteExpressionsAndSysToRgb) {
 }
 
 TEST(BoxColors, TextColourServices) {
-    gvdwriter::BoxBlock block;
-    block.width = 10, block.height = 10;
-    block.textColor = 13;
+    gvdwriter::BoxBlock block = smallBox(13);
     BoxFrame f({{1, block}}, {{1, 0, 0}});
     CRunJxBox* b = f.box(0);
     ASSERT_NE(b, nullptr);
