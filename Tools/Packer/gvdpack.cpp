@@ -571,6 +571,9 @@ bool readExtensionObject(const json& o, bool unicode, ExtensionUse& use, gvdwrit
     def.oeFlags = static_cast<uint32_t>(flags);
     def.flags2 = 0x8;  // visible at start
     def.extension = extensionBlock(version, 0, privateValue, data);
+    // The objects of one extension share an identifier, which other extensions' do not: the records
+    // an extension keeps across frames are found under it.
+    def.identifier = info.type;
     info.definition = def.bytes();
     use.objects.emplace_back(info.handle, info.type);
     return true;

@@ -1,0 +1,67 @@
+// The drawn boxes: a 640 x 480 box tiled with an 8 x 8 image, per display, beside one pattern fill
+// of the same area by the renderer (the limit); and 200 button boxes handled per tick with the
+// pointer over one of them, per box.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include "Boxes/BoxColors.h"
+#include "Tests/Display/RendererTestSupport.h"
+#include "Tests/Extensions/Boxes/BoxFixture.h"
+
+namespace {
+
+using namespace boxtest;
+
+void tiledBox(benchmark::State& state, bool asBox) {
+    HeadlessRenderer h(false, 640, 480);
+    if (!h.renderer) {
+        state.SkipWithError("no OpenGL ES context can be created here");
+        return;
+    }
+    TestTexture tile(8, 8, [](int x, int y) { return ((x ^ y) & 1) != 0 ? 0xFF00FF00u : 0xFF0000FFu; });
+    CRunJxBoxA box;
+    box.createRunObject(nullptr, nullptr, 0);
+    box.rData.fillColor = box.rData.borderColor1 = box.rData.borderColor2 = jxbox::NO_COLOR;
+    box.rData.dwFlags = CRunJxBox::FLAG_IMAGE_TILE;
+    box.rData.wImage = &tile;
+    const CRect area{0, 0, 640, 480};
+    for (auto _ : state) {
+        if (asBox)
+            box.DisplayObject(h.renderer.get(), area, box.wFont);
+        else
+            h.renderer->renderPattern(&tile, 0, 0, 640, 480, 0, 0);
+        h.renderer->flush();
+        glFinish();
+    }
+}
+void BM_BoxTiledDisplay(benchmark::State& state) { tiledBox(state, true); }
+void BM_BoxTiledPatternLimit(benchmark::State& state) { tiledBox(state, false); }
+BENCHMARK(BM_BoxTiledDisplay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoxTiledPatternLimit)->Unit(benchmark::kMicrosecond);
+
+// 200 buttons of 16 x 8 in rows of 20, the pointer held over the last one.
+void BM_BoxButtonsHandled(benchmark::State& state) {
+    constexpr int COUNT = 200;
+    gvdwriter::BoxBlock button;
+    button.width = 16, button.height = 8;
+    button.flags = CRunJxBox::FLAG_BUTTON;
+    std::vector<Placed> placed;
+    for (int i = 0; i < COUNT; i++) placed.push_back({1, (i % 20) * 16, (i / 20) * 10});
+    EventProgramWriter program = boxProgram();
+    program.maxObjects = COUNT + 20;
+    BoxFrame f({{1, button}}, placed, program);
+    std::vector<CRunJxBox*> boxes = f.boxes();
+    if (boxes.size() != COUNT) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    f.app->mouseMoved(19 * 16 + 4, 9 * 10 + 4);
+    for (auto _ : state)
+        for (CRunJxBox* b : boxes) benchmark::DoNotOptimize(b->handleRunObject());
+    state.SetItemsProcessed(state.iterations() * COUNT);
+    if ((boxes.back()->rData.dwFlags & CRunJxBox::FLAG_OVER) == 0) state.SkipWithError("the pointer is not over the last box");
+}
+BENCHMARK(BM_BoxButtonsHandled);
+
+}  // namespace
