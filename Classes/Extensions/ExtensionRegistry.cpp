@@ -8,6 +8,13 @@
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
+#include "Device/CRunAccelerometer.h"
+#include "Device/CRunGet.h"
+#include "Device/CRunLocation.h"
+#include "Device/CRunMultipleTouch.h"
+#include "Device/CRunRateMe.h"
+#include "Device/CRuniOS.h"
+#include "Device/CRuniOSGetDevice.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
 #include "Logic/CRunCreateByName.h"
@@ -49,6 +56,13 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
         {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
         {u"ForEach", CExtMaker::of<CRunForEach>()},
+        {u"get", CExtMaker::of<CRunGet>()},
+        {u"iOS", CExtMaker::of<CRuniOS>()},
+        {u"iOSGetDevice", CExtMaker::of<CRuniOSGetDevice>()},
+        {u"RateMe", CExtMaker::of<CRunRateMe>()},
+        {u"Accelerometer", CExtMaker::of<CRunAccelerometer>()},
+        {u"Location", CExtMaker::of<CRunLocation>()},
+        {u"MultipleTouch", CExtMaker::of<CRunMultipleTouch>()},
     };
     return registry;
 }
