@@ -215,5 +215,38 @@ TEST(WebRequest, UrlEncodingKeepsOnlyTheUnreservedCharacters) {
     for (size_t k = 0; k < std::size(cases); k++) EXPECT_EQ(f.string(static_cast<int>(k)), cases[k].encoded) << k;
 }
 
+TEST(WebRequest, TheReplyStartsAfreshAtEachStatusLineAndOnlyWellFormedUtf8IsText) {
+    platform::WebReply reply;
+    reply.bodyChunk("before any status");
+    reply.headerLine("HTTP/1.1 100 Continue\r\n");
+    EXPECT_EQ(reply.body(), "");
+    reply.headerLine("HTTP/1.1 301 Moved");
+    reply.headerLine("Location: /x");
+    reply.bodyChunk("redirect page");
+    reply.headerLine("HTTP/2 200");
+    reply.headerLine("HTTP/1.1 nonsense");  // a header that only looks like a status line
+    EXPECT_EQ(reply.status(), 0);
+    reply.headerLine("HTTP/1.1 204 No Content");
+    reply.bodyChunk("a");
+    reply.bodyChunk("");
+    reply.bodyChunk("bc");
+    EXPECT_EQ(reply.body(), "abc");
+    EXPECT_EQ(reply.status(), 204);
+    EXPECT_EQ(reply.responses(), 5);
+
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain", true},           {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"\xC0\xAF", false},       {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},   {"\xF4\x90\x80\x80", false},
+        {"\xE2\x82", false},       {"\x80", false},
+        {std::string("a\0b", 3), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::isUtf8(c.bytes), c.utf8) << c.bytes.size();
+}
+
 }  // namespace
 }  // namespace devicetest
