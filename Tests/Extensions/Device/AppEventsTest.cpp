@@ -34,7 +34,7 @@ EventProgramWriter lifeCycleProgram() {
     EventProgramWriter w = programWriter();
     for (int n = 1; n <= 3; n++) {
         w.event({ownCondition(IOS, EVENTS, n)}, {appendDigit(0, n)});
-        w.event({everyTick(ownCondition(IOS, EVENTS, n))}, {addValue(n, 1)});
+        w.event(tested(ownCondition(IOS, EVENTS, n)), {addValue(n, 1)});
     }
     return w;
 }
@@ -126,9 +126,9 @@ TEST(DeviceObjects, NamesVersionsAndLanguagesComeFromTheMachine) {
     reads.push_back(setString(9, own(GETDEVICE, MODEL, 0)));
     reads.push_back(setValue(2, own(GETDEVICE, MODEL, 1)));
     w.event({always()}, reads);
-    w.event({everyTick(ownCondition(GETDEVICE, MODEL, 0))}, {setValue(1, number(1))});
-    w.event({everyTick(ownCondition(IOS, EVENTS, 0))}, {setValue(3, number(1))});
-    w.event({everyTick(ownCondition(IOS, EVENTS, 4))}, {setValue(4, number(1))});
+    w.event(tested(ownCondition(GETDEVICE, MODEL, 0)), {setValue(1, number(1))});
+    w.event(tested(ownCondition(IOS, EVENTS, 0)), {setValue(3, number(1))});
+    w.event(tested(ownCondition(IOS, EVENTS, 4)), {setValue(4, number(1))});
     DeviceFrame f({{EVENTS, IOS}, {MODEL, GETDEVICE}}, w);
     ASSERT_NE(f.run, nullptr);
     EXPECT_EQ(f.string(0), u"");
@@ -211,7 +211,7 @@ TEST(DeviceObjects, OnlyWebAddressesAreHandedToTheSystem) {
 TEST(DeviceObjects, TheAdPermissionReachesTheBannerWhenThereIsOne) {
     EventProgramWriter w = programWriter();
     w.event({once()}, {ownAction(IOS, EVENTS, 2, {expr(0x100)})});
-    w.event({everyTick(ownCondition(IOS, EVENTS, 0))}, {setValue(0, number(1))});
+    w.event(tested(ownCondition(IOS, EVENTS, 0)), {setValue(0, number(1))});
     AppDescription d = deviceGame({{EVENTS, IOS}}, w);
     d.header2Options = 0x100;
     Launched l(d);
@@ -231,7 +231,7 @@ struct RatingGame : LaunchedDevice {
     static EventProgramWriter program(std::vector<EventRecord> actions) {
         EventProgramWriter w = programWriter();
         w.event({once()}, std::move(actions));
-        w.event({everyTick(ownCondition(RATEME, RATER, 7))}, {setValue(0, number(1))});
+        w.event(tested(ownCondition(RATEME, RATER, 7)), {setValue(0, number(1))});
         return w;
     }
 };

@@ -45,6 +45,9 @@ inline EventParam expr(int32_t v) { return expr(number(v)); }
 inline EventParam text(std::u16string_view s) { return eventparam::expression(45, 0, ExpressionWriter().string16(s)); }
 inline EventParam textExpr(const ExpressionWriter& e) { return eventparam::expression(45, 0, e); }
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
+// A condition tested in the every-tick list only: behind a first condition that is always true (an
+// event whose first condition is the object's own is also run when the object raises it).
+inline std::vector<EventRecord> tested(EventRecord cnd) { return {always(), std::move(cnd)}; }
 // True the first time only.
 inline EventRecord once() { return everyTick(condition(-1, -6)); }
 

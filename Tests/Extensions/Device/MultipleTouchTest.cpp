@@ -3,6 +3,8 @@
 // origin actions, slots outside 0 to 9, and the registration with the application.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CRunApp.h"
 #include "Device/CRunMultipleTouch.h"
 #include "Extensions/Device/DeviceFixture.h"
@@ -63,10 +65,10 @@ TEST(MultipleTouch, ConditionsAreRaisedInOrderAndHoldInTheLoopOfTheirTouch) {
         if (n == 0 || n == 1 || n == 4) params.push_back(expr(-1));
         w.event({ownCondition(MULTITOUCH, TOUCHER, n, params)}, {appendDigit(0, digits[n])});
     }
-    w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 0, {expr(0)}))}, {addValue(1, 1)});
-    w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 3))}, {addValue(2, 1)});
-    w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 4, {expr(1)}))}, {addValue(3, 1)});
-    w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 5, {expr(0)}))}, {addValue(4, 1)});
+    w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 0, {expr(0)})), {addValue(1, 1)});
+    w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 3)), {addValue(2, 1)});
+    w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 4, {expr(1)})), {addValue(3, 1)});
+    w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 5, {expr(0)})), {addValue(4, 1)});
     DeviceFrame f({{TOUCHER, MULTITOUCH}}, w);
     ASSERT_NE(f.run, nullptr);
     CRunMultipleTouch* mt = f.kind<CRunMultipleTouch>();
@@ -135,55 +137,50 @@ TEST(MultipleTouch, AnEleventhTouchIsNotRecordedAndATouchAlreadyHeldChangesNothi
 TEST(MultipleTouch, SlotsOutsideZeroToNineTouchNoSlot) {
     struct Case {
         int32_t slot;
-        int32_t expression;  // expressions 2, 3 and 6 to 11
-        bool isDown;         // condition 5
-        bool newTouch;       // condition 0 tested in the touch's loop
+        bool inRange;
+        bool isDown;    // condition 5
+        bool newTouch;  // condition 0 tested in the touch's loop
     };
     const Case cases[] = {
-        {0, 25, true, true}, {9, -1, false, false}, {10, -1, false, false}, {INT32_MAX, -1, false, false},
-        {-1, -1, false, true}, {INT32_MIN, -1, false, true},
+        {0, true, true, true},         {9, true, false, false},         {10, false, false, false},
+        {INT32_MAX, false, false, false}, {-1, false, false, true}, {INT32_MIN, false, false, true},
     };
+    const int numbers[] = {2, 3, 6, 7, 8, 9, 10, 11};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
         EventProgramWriter w = programWriter();
-        std::vector<EventRecord> reads;
-        const int numbers[] = {2, 3, 6, 7, 8, 9, 10, 11};
+        // The origin actions on the slot, then every expression of a slot parameter.
+        std::vector<EventRecord> reads = {ownAction(MULTITOUCH, TOUCHER, 0, {expr(c.slot), expr(1000)}),
+                                          ownAction(MULTITOUCH, TOUCHER, 1, {expr(c.slot), expr(1000)})};
         for (int k = 0; k < 8; k++) reads.push_back(setValue(k, touchExp(numbers[k], c.slot)));
-        // The origin actions on the slot move no slot's origin.
-        reads.push_back(ownAction(MULTITOUCH, TOUCHER, 0, {expr(c.slot), expr(1000)}));
-        reads.push_back(ownAction(MULTITOUCH, TOUCHER, 1, {expr(c.slot), expr(1000)}));
         w.event({always()}, reads);
-        w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 5, {expr(c.slot)}))}, {setValue(8, number(1))});
-        w.event({everyTick(ownCondition(MULTITOUCH, TOUCHER, 0, {expr(c.slot)}))}, {setValue(9, number(1))});
+        w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 5, {expr(c.slot)})), {setValue(8, number(1))});
+        w.event(tested(ownCondition(MULTITOUCH, TOUCHER, 0, {expr(c.slot)})), {setValue(9, number(1))});
         DeviceFrame f({{TOUCHER, MULTITOUCH}}, w);
         ASSERT_NE(f.run, nullptr);
         f.app->touchesBegan({fingerAt(1, 25, 25)});
         f.tick();
-        SCOPED_TRACE(c.slot);
-        for (int k = 0; k < 8; k++) {
-            // A slot's drag reads 0 and its angle 0 before it moves: only position reads stand out.
-            const int32_t expected = c.expression == -1 ? -1 : (k < 4 ? (k < 2 ? 25 : 1000) : 0);
-            if (c.slot == 0 && k >= 2) continue;  // slot 0's own origin moved: checked below
-            EXPECT_EQ(f.value(k), expected) << "expression " << numbers[k];
-        }
-        EXPECT_EQ(f.value(8) == 1, c.isDown);
-        EXPECT_EQ(f.value(9) == 1, c.newTouch);
         CRunMultipleTouch* mt = f.kind<CRunMultipleTouch>();
         ASSERT_NE(mt, nullptr);
-        for (int32_t s = 1; s < CRunMultipleTouch::SLOTS; s++) {
-            EXPECT_EQ(mt->startX[s], 0);
-            EXPECT_EQ(mt->startY[s], 0);
+        EXPECT_EQ(f.value(8) == 1, c.isDown);
+        EXPECT_EQ(f.value(9) == 1, c.newTouch);
+        if (!c.inRange) {
+            for (int k = 0; k < 8; k++) EXPECT_EQ(f.value(k), -1) << "expression " << numbers[k];
+            EXPECT_EQ(mt->startX[0], 25);
+            for (int32_t s = 1; s < CRunMultipleTouch::SLOTS; s++) EXPECT_EQ(mt->startX[s] | mt->startY[s], 0) << s;
+            continue;
         }
-        if (c.slot == 0) {
-            EXPECT_EQ(mt->startX[0], 1000);
-            EXPECT_EQ(f.value(4), 25 - 1000);
-        }
+        // In range: the slot's origin moved; its position and its drag from the new origin.
+        const int32_t x = c.slot == 0 ? 25 : -1, drag = c.slot == 0 ? 25 : 0;
+        const int32_t expected[] = {x, x, 1000, 1000, drag - 1000, drag - 1000, 135, static_cast<int32_t>(std::sqrt(2.0) * (1000 - drag))};
+        for (int k = 0; k < 8; k++) EXPECT_EQ(f.value(k), expected[k]) << "expression " << numbers[k];
     }
 }
 
 TEST(MultipleTouch, DragsOfExtremeOriginsAreWorkedOutIn64Bits) {
     EventProgramWriter w = programWriter();
-    w.event({once()}, {ownAction(MULTITOUCH, TOUCHER, 0, {expr(0), expr(INT32_MIN)}),
-                       ownAction(MULTITOUCH, TOUCHER, 1, {expr(0), expr(INT32_MAX)})});
+    w.event({ownCondition(MULTITOUCH, TOUCHER, 2)}, {ownAction(MULTITOUCH, TOUCHER, 0, {expr(0), expr(INT32_MIN)}),
+                                                     ownAction(MULTITOUCH, TOUCHER, 1, {expr(0), expr(INT32_MAX)})});
     w.event({always()}, {setValue(0, touchExp(8, 0)), setValue(1, touchExp(9, 0)), setValue(2, touchExp(10, 0)),
                          setValue(3, touchExp(11, 0))});
     DeviceFrame f({{TOUCHER, MULTITOUCH}}, w);
@@ -197,7 +194,7 @@ TEST(MultipleTouch, DragsOfExtremeOriginsAreWorkedOutIn64Bits) {
     EXPECT_EQ(mt->dragDX(0), 2147483000LL + 2147483648LL);
     EXPECT_EQ(mt->dragDY(0), -2147483000LL - 2147483647LL);
     EXPECT_EQ(f.value(0), static_cast<int32_t>(static_cast<uint32_t>(mt->dragDX(0))));
-    EXPECT_EQ(f.value(2), 315);
+    EXPECT_EQ(f.value(2), 44) << "just under 45 degrees";
     EXPECT_EQ(f.value(3), INT32_MAX) << "the distance saturates";
 }
 

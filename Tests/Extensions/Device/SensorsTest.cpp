@@ -24,7 +24,7 @@ struct ScriptedOrientation : platform::DeviceOrientationSource {
     platform::DeviceOrientationSource* previous;
 };
 
-TEST(Accelerometer, TwoObjectsShareTheReadingsAndTheLastToGoStopsThem) {
+TEST(AccelerometerKind, TwoObjectsShareTheReadingsAndTheLastToGoStopsThem) {
     DeviceFrame f({{TILT, ACCELEROMETER}, {TILT2, ACCELEROMETER}});
     ASSERT_NE(f.run, nullptr);
     EXPECT_EQ(f.app->accelerometerCount, 2);
@@ -40,7 +40,7 @@ TEST(Accelerometer, TwoObjectsShareTheReadingsAndTheLastToGoStopsThem) {
     EXPECT_FALSE(f.app->accelerometer->hasReceiver());
 }
 
-TEST(Accelerometer, ExpressionsReadTheApplicationsValuesAndTheDeviceLiesFaceUp) {
+TEST(AccelerometerKind, ExpressionsReadTheApplicationsValuesAndTheDeviceLiesFaceUp) {
     EventProgramWriter w = programWriter();
     std::vector<EventRecord> reads;
     for (int n = 0; n <= 10; n++) reads.push_back(setValue(n, own(ACCELEROMETER, TILT, n)));
@@ -57,11 +57,11 @@ TEST(Accelerometer, ExpressionsReadTheApplicationsValuesAndTheDeviceLiesFaceUp) 
     EXPECT_EQ(f.real(10), 0.0);
 }
 
-TEST(Accelerometer, AnOrientationChangeIsAnEventOfItsLoopOnly) {
+TEST(AccelerometerKind, AnOrientationChangeIsAnEventOfItsLoopOnly) {
     ScriptedOrientation device;
     EventProgramWriter w = programWriter();
     w.event({ownCondition(ACCELEROMETER, TILT, 0)}, {addValue(0, 1)});
-    w.event({everyTick(ownCondition(ACCELEROMETER, TILT, 0))}, {addValue(1, 1)});
+    w.event(tested(ownCondition(ACCELEROMETER, TILT, 0)), {addValue(1, 1)});
     DeviceFrame f({{TILT, ACCELEROMETER}}, w);
     ASSERT_NE(f.run, nullptr);
     f.tick();
@@ -106,15 +106,15 @@ EventProgramWriter locationProgram(std::vector<EventRecord> onceActions = {}) {
     EventProgramWriter w = programWriter();
     if (!onceActions.empty()) w.event({once()}, std::move(onceActions));
     w.event({ownCondition(LOCATION, WHERE, 1)}, {addValue(0, 1)});
-    w.event({everyTick(ownCondition(LOCATION, WHERE, 1))}, {addValue(1, 1)});
+    w.event(tested(ownCondition(LOCATION, WHERE, 1)), {addValue(1, 1)});
     std::vector<EventRecord> reads;
     for (int n = 0; n <= 7; n++) reads.push_back(setValue(2 + n, own(LOCATION, WHERE, n)));
     w.event({always()}, reads);
-    w.event({everyTick(ownCondition(LOCATION, WHERE, 0))}, {setValue(10, number(1))});
+    w.event(tested(ownCondition(LOCATION, WHERE, 0)), {setValue(10, number(1))});
     return w;
 }
 
-TEST(Location, AScriptedPositionIsAnEventAndItsAgeIsCutToWholeSeconds) {
+TEST(LocationKind, AScriptedPositionIsAnEventAndItsAgeIsCutToWholeSeconds) {
     ScriptedProvider provider;
     platform::ManualWallClock wall(1'800'000'000);
     ScopedWallClock clockShown(&wall);
@@ -154,7 +154,7 @@ TEST(Location, AScriptedPositionIsAnEventAndItsAgeIsCutToWholeSeconds) {
     EXPECT_EQ(f.value(1), raised) << "not in a later loop";
 }
 
-TEST(Location, SettingsAreStoredAndReachTheManagerAsTheirRulesSay) {
+TEST(LocationKind, SettingsAreStoredAndReachTheManagerAsTheirRulesSay) {
     ScriptedProvider provider;
     DeviceFrame f({{WHERE, LOCATION, gvdwriter::LocationBlock{10, 2}.bytes()}},
                   locationProgram({ownAction(LOCATION, WHERE, 2, {expr(5)}), ownAction(LOCATION, WHERE, 2, {expr(-1)}),
@@ -174,7 +174,7 @@ TEST(Location, SettingsAreStoredAndReachTheManagerAsTheirRulesSay) {
     EXPECT_EQ(provider.receiver, nullptr);
 }
 
-TEST(Location, WithoutALocationServiceNothingStartsAndTheSettingsAreStillStored) {
+TEST(LocationKind, WithoutALocationServiceNothingStartsAndTheSettingsAreStillStored) {
     DeviceFrame f({{WHERE, LOCATION, gvdwriter::LocationBlock{10, 2}.bytes()}},
                   locationProgram({ownAction(LOCATION, WHERE, 1, {expr(0)}), ownAction(LOCATION, WHERE, 2, {expr(3)}),
                                    ownAction(LOCATION, WHERE, 0)}));
@@ -187,7 +187,7 @@ TEST(Location, WithoutALocationServiceNothingStartsAndTheSettingsAreStillStored)
     EXPECT_EQ(f.value(0), 0);
 }
 
-TEST(Location, ABlockCutShortReadsZeroForWhatItLacks) {
+TEST(LocationKind, ABlockCutShortReadsZeroForWhatItLacks) {
     struct Case {
         std::vector<uint8_t> block;
         int32_t distance, accuracy;
