@@ -29,6 +29,7 @@
 #include "PlayerDump.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "StringUtilities.h"
+#include "UrlOpener.h"
 #include "WallClock.h"
 #include "WindowEvents.h"
 
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
     PlayerRunClock runClock(*clock);  // outlives the delegate, whose run reads it
     StepWallClock stepWallClock(manualClock);
     if (o.fixedStep) platform::setWallClock(&stepWallClock);
+    // Headless runs open no browser: the addresses a game opens are noted in the log instead.
+    platform::RecordingUrlOpener recordingOpener;
+    if (o.headless) platform::setUrlOpener(&recordingOpener);
 
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;

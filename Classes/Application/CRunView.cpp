@@ -13,6 +13,7 @@
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "CTrans.h"
+#include "NetworkService.h"
 #include "PixelReadback.h"
 #include "StringUtilities.h"
 
@@ -330,6 +331,8 @@ void CRunView::timerEntry() {
     // The work between ticks (the streams and the queued plays are fed here), whatever the
     // application's state.
     perTick.runAll();
+    // Web transfers move on and deliver what arrived, before the tick's touches and game loop.
+    platform::NetworkService::shared().poll();
     ticks++;
     replayInput();
     if (!renderer) return;

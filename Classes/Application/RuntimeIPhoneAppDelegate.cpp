@@ -6,6 +6,7 @@
 
 #include "CALPlayer.h"
 #include "CIAdViewController.h"
+#include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunView.h"
@@ -13,6 +14,17 @@
 #include "GLLayer.h"
 #include "Log.h"
 #include "MainViewController.h"
+
+namespace {
+
+// Raises condition n of the application events object the application registered, if any: at
+// once, unless its run is paused.
+void raiseApplicationEvent(CRunApp* app, int32_t n) {
+    if (app == nullptr || app->iOSObject == nullptr) return;
+    static_cast<CObject*>(app->iOSObject)->generateEvent(n, 0);
+}
+
+}  // namespace
 
 RuntimeIPhoneAppDelegate::RuntimeIPhoneAppDelegate() = default;
 
@@ -100,6 +112,7 @@ int32_t RuntimeIPhoneAppDelegate::supportedInterfaceOrientationsForWindow() cons
 
 void RuntimeIPhoneAppDelegate::applicationWillResignActive() {
     if (!runApp || !runApp->run) return;
+    raiseApplicationEvent(runApp.get(), 2);
     forward([&](IAppEventSubscriber& s) { s.applicationWillResignActive(runApp.get()); });
     // One more loop lets the event's actions take effect, but only while the frame loop runs.
     if (runApp->appRunningState == CRunApp::SL_FRAMELOOP && runApp->run->running) {
@@ -120,6 +133,7 @@ void RuntimeIPhoneAppDelegate::applicationDidBecomeActive() {
             runApp->ALPlayer->resumeDevice();
             runApp->ALPlayer->resetSources();
         }
+        raiseApplicationEvent(runApp.get(), 1);
     }
     if (CRunView* v = runView()) v->resumeTimer();
     forward([&](IAppEventSubscriber& s) { s.applicationDidBecomeActive(runApp.get()); });
@@ -127,6 +141,7 @@ void RuntimeIPhoneAppDelegate::applicationDidBecomeActive() {
 
 void RuntimeIPhoneAppDelegate::applicationDidReceiveMemoryWarning() {
     if (!runApp || !runApp->run) return;
+    raiseApplicationEvent(runApp.get(), 3);
     forward([&](IAppEventSubscriber& s) { s.applicationDidReceiveMemoryWarning(runApp.get()); });
     runApp->cleanMemory();
 }

@@ -4,12 +4,19 @@
 // engine is a static library whose unreferenced objects are not linked.
 #include <vector>
 
+#include "CExtLoad.h"
 #include "Boxes/CRunJxBoxA.h"
 #include "Boxes/CRunJxBoxB.h"
-#include "CExtLoad.h"
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
+#include "Device/CRunAccelerometer.h"
+#include "Device/CRunGet.h"
+#include "Device/CRunLocation.h"
+#include "Device/CRunMultipleTouch.h"
+#include "Device/CRunRateMe.h"
+#include "Device/CRuniOS.h"
+#include "Device/CRuniOSGetDevice.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
 #include "Logic/CRunCreateByName.h"
@@ -53,6 +60,13 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"ForEach", CExtMaker::of<CRunForEach>()},
         {u"JxBoxA", CExtMaker::of<CRunJxBoxA>()},
         {u"JxBoxB", CExtMaker::of<CRunJxBoxB>()},
+        {u"get", CExtMaker::of<CRunGet>()},
+        {u"iOS", CExtMaker::of<CRuniOS>()},
+        {u"iOSGetDevice", CExtMaker::of<CRuniOSGetDevice>()},
+        {u"RateMe", CExtMaker::of<CRunRateMe>()},
+        {u"Accelerometer", CExtMaker::of<CRunAccelerometer>()},
+        {u"Location", CExtMaker::of<CRunLocation>()},
+        {u"MultipleTouch", CExtMaker::of<CRunMultipleTouch>()},
     };
     return registry;
 }

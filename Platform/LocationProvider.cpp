@@ -1,0 +1,32 @@
+#include "LocationProvider.h"
+
+namespace platform {
+
+namespace {
+
+class IdleManager : public LocationManager {
+public:
+    void setDesiredAccuracy(double) override {}
+    void setDistanceFilter(double) override {}
+    void startUpdating(LocationReceiver*) override {}
+    void stopUpdating() override {}
+};
+
+LocationProvider* installed = nullptr;
+
+}  // namespace
+
+std::unique_ptr<LocationManager> NoLocationProvider::makeManager() { return std::make_unique<IdleManager>(); }
+
+LocationProvider& locationProvider() {
+    static NoLocationProvider none;
+    return installed != nullptr ? *installed : none;
+}
+
+LocationProvider* setLocationProvider(LocationProvider* provider) {
+    LocationProvider* previous = installed;
+    installed = provider;
+    return previous;
+}
+
+}  // namespace platform

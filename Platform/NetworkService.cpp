@@ -1,0 +1,173 @@
+#include "NetworkService.h"
+
+#include <curl/curl.h>
+
+#include <vector>
+
+#include "Log.h"
+#include "WebText.h"
+
+namespace platform {
+
+struct NetworkService::Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;
+    WebTransferListener* listener = nullptr;  // null once cancelled or ended
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<NetworkService::Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (t->listener != nullptr) t->listener->transferHeader(line);
+    return n;
+}
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<NetworkService::Transfer*>(user);
+    const size_t n = size * count;
+    if (t->listener == nullptr) return n;
+    // Anything but n fails the transfer with a write error.
+    return t->listener->transferData(std::string_view(data, n)) ? n : 0;
+}
+
+bool curlReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+}  // namespace
+
+NetworkService::NetworkService() = default;
+
+NetworkService::~NetworkService() {
+    std::vector<uint64_t> ids;
+    for (auto& [id, t] : transfers) ids.push_back(id);
+    for (uint64_t id : ids) cancel(id);
+    if (multi != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi));
+}
+
+NetworkService& NetworkService::shared() {
+    static NetworkService service;
+    return service;
+}
+
+uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* listener) {
+    if (!isWebAddress(request.url)) {
+        logFormat("Web request refused, only http and https addresses are fetched: %@", request.url);
+        return 0;
+    }
+    if (!curlReady()) return 0;
+    if (multi == nullptr) multi = curl_multi_init();
+    if (multi == nullptr) return 0;
+    auto t = std::make_unique<Transfer>();
+    t->easy = curl_easy_init();
+    if (t->easy == nullptr) return 0;
+    t->id = nextId++;
+    t->listener = listener;
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, STALL_SECONDS);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, STALL_SECONDS);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (request.post) {
+        t->body = request.body;
+        t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+        t->headers = curl_slist_append(t->headers, ("Content-Length: " + std::to_string(t->body.size())).c_str());
+        // The body goes with the request, not after an interim reply.
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi), e) != CURLM_OK) {
+        curl_easy_cleanup(e);
+        curl_slist_free_all(t->headers);
+        return 0;
+    }
+    const uint64_t id = t->id;
+    transfers[id] = std::move(t);
+    return id;
+}
+
+void NetworkService::cancel(uint64_t id) {
+    auto it = transfers.find(id);
+    if (it == transfers.end()) return;
+    Transfer* t = it->second.get();
+    t->listener = nullptr;
+    // During poll the handle may be inside curl's own call: it is removed when the call returns.
+    if (polling) return;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi), t->easy);
+    curl_easy_cleanup(t->easy);
+    curl_slist_free_all(t->headers);
+    transfers.erase(it);
+}
+
+void NetworkService::finish(Transfer* t, bool ok, const std::string& error) {
+    WebTransferListener* listener = t->listener;
+    t->listener = nullptr;
+    const uint64_t id = t->id;
+    polling = false;
+    cancel(id);
+    if (listener != nullptr) listener->transferEnded(ok, error);
+}
+
+void NetworkService::poll() {
+    if (multi == nullptr || transfers.empty() || polling) return;
+    auto* m = static_cast<CURLM*>(multi);
+    int still = 0;
+    polling = true;
+    curl_multi_perform(m, &still);
+    // Ended transfers first, then their listeners told one by one: a listener may cancel others.
+    std::vector<std::pair<uint64_t, CURLcode>> ended;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        if (t != nullptr) ended.emplace_back(t->id, msg->data.result);
+    }
+    polling = false;
+    // Transfers cancelled during the perform go now.
+    std::vector<uint64_t> dropped;
+    for (auto& [id, t] : transfers)
+        if (t->listener == nullptr) dropped.push_back(id);
+    for (uint64_t id : dropped) cancel(id);
+    for (auto& [id, result] : ended) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) continue;
+        Transfer* t = it->second.get();
+        std::string error = result == CURLE_OK ? std::string() : (t->error[0] != 0 ? t->error : curl_easy_strerror(result));
+        finish(t, result == CURLE_OK, error);
+    }
+}
+
+void NetworkService::wait(int milliseconds) {
+    if (multi == nullptr || transfers.empty()) return;
+    curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
+}
+
+}  // namespace platform
