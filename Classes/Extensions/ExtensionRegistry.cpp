@@ -8,6 +8,7 @@
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
+#include "Inventory/CRunInventory.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
 #include "Logic/CRunCreateByName.h"
@@ -32,6 +33,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"jxclock", CExtMaker::of<CRunjxclock>()},
         {u"parser", CExtMaker::of<CRunparser>()},
         {u"parse", CExtMaker::of<CRunparser>()},
+        {u"Inventory", CExtMaker::of<CRunInventory>()},
         {u"Layer", CExtMaker::of<CRunLayer>()},
         {u"DeadReckoning", CExtMaker::of<CRunDeadReckoning>()},
         {u"quandrel-movement-controller", CExtMaker::of<CRunquandrel_movement_controller>()},
