@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "CCreateObjectInfo.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int32_t OBJ_ACTIVE = 2;
 constexpr int32_t MAX_CELLS_ALONG = 0x7FFF;  // columns or lines, so that a page stays inside 32 bits
-constexpr int16_t MEASURE = 0x400;
 
 const std::u16string* typeName(const CObject* ho) {
     return ho != nullptr && ho->hoOiList != nullptr && ho->hoOiList->oilName ? ho->hoOiList->oilName.get() : nullptr;
@@ -49,6 +49,7 @@ bool hiddenSprite(const CObject* ho) { return ho != nullptr && ho->ros && (ho->r
 
 }  // namespace
 
+CRunInventory::CRunInventory() = default;
 CRunInventory::~CRunInventory() { detach(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +377,15 @@ CObject* CRunInventory::FindHO(std::u16string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+int32_t CRunInventory::textHeight(std::u16string_view text) {
+    // The height of the lines laid in 1000 by 1000 pixels, rounded up: a rectangle of the height
+    // truncated would be a fraction of a pixel short of a line, which then would not be drawn.
+    platform::Font* font = logFont.createFont();
+    if (font == nullptr || text.empty()) return 0;
+    CServices::layoutText(text, *font, 1000.0f, 1000.0f, measure_);
+    return static_cast<int32_t>(std::ceil(std::min(measure_.height(), 1000.0f)));
+}
+
 std::optional<std::u16string> CRunInventory::itemText(const CInventoryItem& item) {
     std::u16string s = item.pDisplayString;
     const size_t q = s.find(u"%q");
@@ -430,8 +440,7 @@ void CRunInventory::displayList_(CRenderer* renderer) {
         int32_t ox = cx + itemSx / 2 - w / 2, oy = cy + itemSy / 2 - h / 2;
         if (maximum >= 2 && bUpdateList) {
             if (std::optional<std::u16string> text = itemText(*item)) {
-                const int32_t e = CServices::drawText(nullptr, *text, MEASURE, CRect{0, 0, 1000, 1000}, fontColor,
-                                                      &logFont, 0, 0);
+                const int32_t e = textHeight(*text);
                 CRect tr{cx + w + 8, 0, cx + itemSx, 0};
                 if ((textAlignment & ALIGN_RIGHT) != 0) {
                     ox = cx + itemSx - w;

@@ -22,6 +22,7 @@
 #include "CExtStorage.h"
 #include "CFontInfo.h"
 #include "CRunExtension.h"
+#include "CServices.h"
 #include "CValue.h"
 #include "Helpers.h"
 #include "Inventory/CInventoryList.h"
@@ -54,7 +55,7 @@ public:
     // The most cells a grid is made with; a larger one is shown as a list.
     static constexpr int64_t MAX_GRID_CELLS = 65536;
 
-    CRunInventory() = default;
+    CRunInventory();
     ~CRunInventory() override;
 
     int32_t getNumberOfConditions() override { return CONDITIONS; }
@@ -106,6 +107,8 @@ public:
     // The text of an item's display string: "%q" then "%m" replaced; none without either.
     static std::optional<std::u16string> itemText(const CInventoryItem& item);
     int32_t lastPageStart() const;
+    // The height of an item's text in the object's font.
+    int32_t textHeight(std::u16string_view text);
     int32_t pageSize() const { return nColumns * nLines; }
 
     // Data block.
@@ -161,4 +164,5 @@ private:
     // The rebuild's buffers, kept so that a rebuild allocates nothing once they have grown.
     std::unordered_map<std::u16string_view, size_t> byName;
     std::vector<CObject*> firstObject;
+    TextLayout measure_;
 };

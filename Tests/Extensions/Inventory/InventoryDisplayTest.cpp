@@ -8,6 +8,7 @@
 #include "CTextSurface.h"
 #include "Display/RendererTestSupport.h"
 #include "Extensions/Inventory/InventoryFixture.h"
+#include "Support/LogCapture.h"
 
 namespace invtest {
 namespace invdisplay {
@@ -41,53 +42,99 @@ TEST(InventoryDisplay, CellsOfTheObjectsSize) {
     }
 }
 
-TEST(InventoryDisplay, PicturesAreCentredInTheirCellsWithoutText) {
+std::vector<uint8_t> cutBlock(size_t keep) {
+    std::vector<uint8_t> b = gvdwriter::InventoryBlock{}.bytes(false);
+    b.resize(keep);
+    return b;
+}
+
+TEST(InventoryDisplay, BlocksThatDoNotFit) {
+    using B = gvdwriter::InventoryBlock;
+    B small;
+    small.itemSx = -3;
+    small.itemSy = 0;
+    B huge;
+    huge.type = 1;
+    huge.width = huge.height = 0x7FFF;
+    huge.itemSx = huge.itemSy = 1;
+    B odd;
+    odd.type = 7;
+    const struct {
+        const char* what;
+        bool unicode;
+        std::vector<uint8_t> block;
+        int32_t type, columns, lines;
+        size_t logLines;
+        std::u16string display;
+    } cases[] = {
+        {"cells below 1 count as 1", false, small.bytes(false), 0, 100, 32, 0, u"%q"},
+        {"a grid of too many cells shows a list", true, huge.bytes(true), 0, 0x7FFF, 0x7FFF, 1, u"%q"},
+        {"a type neither list nor grid shows a list", false, odd.bytes(false), 0, 3, 1, 1, u"%q"},
+        {"a block cut before its display string", false, cutBlock(110), 0, 3, 1, 1, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvOptions o;
+        o.unicode = c.unicode;
+        o.rawBlock = c.block;
+        LogCapture log;
+        InvFrame f(std::move(o));
+        CRunInventory* inv = f.inventory();
+        ASSERT_NE(inv, nullptr);
+        EXPECT_EQ(inv->type, c.type);
+        EXPECT_EQ(inv->nColumns, c.columns);
+        EXPECT_EQ(inv->nLines, c.lines);
+        EXPECT_EQ(log.lines.size(), c.logLines) << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(inv->pGrid.empty());
+        EXPECT_EQ(inv->pDisplayString, c.display);
+        inv->addItem(u"Sword", 1);
+        EXPECT_EQ(f.shown(), std::vector<std::u16string>{u"Sword"});
+    }
+}
+
+TEST(InventoryDisplay, PicturesAreCentredInTheirCellsWithoutTextAndANewItemIsScrolledTo) {
     gvdwriter::InventoryBlock b;
     b.maximum = 1;  // no texts at all
     InvFrame f(listOf(b));
     CRunInventory* inv = f.inventory();
     ASSERT_NE(inv, nullptr);
-    for (const char16_t* n : {u"Sword", u"Shield", u"Potion", u"Gem"}) inv->addItem(n, 1);
+    for (const char16_t* n : {u"Sword", u"Shield", u"Potion"}) inv->addItem(n, 1);
     inv->displayRunObject(nullptr);
     EXPECT_EQ(corner(f.active(SWORD)), std::make_pair(10 + 8, 10 + 8));
     EXPECT_EQ(corner(f.active(SHIELD)), std::make_pair(10 + 32 + 8, 10 + 8));
     EXPECT_EQ(corner(f.active(POTION)), std::make_pair(10 + 64 + 8, 10 + 8));
-    EXPECT_TRUE(InvFrame::hidden(f.active(GEM)));  // past the page
-    EXPECT_FALSE(InvFrame::hidden(f.active(POTION)));
+    // A fourth item, past the page of three, moves the page to it.
+    inv->addItem(u"Gem", 1);
+    EXPECT_EQ(inv->position, 1);
+    inv->bUpdateList = true;
+    inv->displayRunObject(nullptr);
+    EXPECT_TRUE(InvFrame::hidden(f.active(SWORD)));
+    EXPECT_FALSE(InvFrame::hidden(f.active(GEM)));
+    EXPECT_EQ(corner(f.active(GEM)), std::make_pair(10 + 64 + 8, 10 + 8));
 }
 
 TEST(InventoryDisplay, TheTextAlignmentPlacesThePicture) {
     using A = gvdwriter::InventoryBlock;
+    // A 64 by 64 cell and a 16 by 16 picture.
     const struct {
         int32_t alignment;
-        bool xAtRight, xCentred, xAtLeft;
-        int vertical;  // 0 default, 8 above, 16 centred
-    } cases[] = {{0, false, false, true, 0},         {A::RIGHT, true, false, false, 0},
-                 {A::HCENTER, false, true, false, 0}, {A::TOP, false, false, true, 8},
-                 {A::VCENTER | A::RIGHT, true, false, false, 16}};
+        int32_t x;
+        int vertical;  // 0 the text below, 8 above, 16 both centred
+    } cases[] = {{0, 0, 0}, {A::RIGHT, 48, 0}, {A::HCENTER, 24, 0}, {A::TOP, 0, 8}, {A::VCENTER | A::RIGHT, 48, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alignment);
         gvdwriter::InventoryBlock b;
         b.textAlignment = c.alignment;
-        b.width = 64;
-        b.height = 64;
-        b.itemSx = 64;
-        b.itemSy = 64;
+        b.width = b.height = b.itemSx = b.itemSy = 64;
         InvFrame f(listOf(b));
         CRunInventory* inv = f.inventory();
         ASSERT_NE(inv, nullptr);
         inv->addItem(u"Sword", 3);
         inv->displayRunObject(nullptr);
-        const int32_t e = CServices::drawText(nullptr, u"3", 0x400, CRect{0, 0, 1000, 1000}, 0, &inv->logFont, 0, 0);
+        const int32_t e = inv->textHeight(u"3");
         ASSERT_GT(e, 0);
-        auto [x, y] = corner(f.active(SWORD));
-        x -= 10, y -= 10;
-        if (c.xAtRight) EXPECT_EQ(x, 64 - 16);
-        if (c.xCentred) EXPECT_EQ(x, 32 - 8);
-        if (c.xAtLeft) EXPECT_EQ(x, 0);
-        if (c.vertical == 0) EXPECT_EQ(y, 32 - (e + 16 + 8) / 2);
-        if (c.vertical == 8) EXPECT_EQ(y, 32 - (16 + e + 8) / 2 + e + 8);
-        if (c.vertical == 16) EXPECT_EQ(y, 32 - 8);
+        const int32_t y = c.vertical == 16 ? 24 : c.vertical == 8 ? 32 - (16 + e + 8) / 2 + e + 8 : 32 - (e + 16 + 8) / 2;
+        EXPECT_EQ(corner(f.active(SWORD)), std::make_pair(10 + c.x, 10 + y));
     }
 }
 

@@ -129,7 +129,7 @@ TEST(InventoryFiles, AWriteThatCannotFinishKeepsTheOldFile) {
     inv->addItem(u"Sword", 1);
     inv->save(u"bag.inv");
     const std::vector<uint8_t> old = fileBytes(f.caches / "bag.inv");
-    ASSERT_EQ(old.size(), 38u);
+    ASSERT_EQ(old.size(), 41u);
     inv->addItem(u"Shield", 1);
     inv->addItem(u"Gem", 1);
     // A file-size limit below the new file's stands for a disk that fills up during the write.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "../../Application/AppFixtures.h"
-#include "../../Player/PlayerSupport.h"
 #include "AppWriter.h"
 #include "CExtension.h"
 #include "CObjInfo.h"
@@ -54,6 +55,27 @@ inline const char16_t* typeNameOf(int oi) {
         default: return u"Rope";
     }
 }
+
+// A temporary folder, removed with everything in it.
+struct InvTempFolder {
+    std::filesystem::path path;
+    InvTempFolder() {
+        char pattern[] = "/tmp/gvd-inventory-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made != nullptr ? made : "/tmp";
+    }
+    ~InvTempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    InvTempFolder(const InvTempFolder&) = delete;
+    InvTempFolder& operator=(const InvTempFolder&) = delete;
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
 
 struct Placed {
     int oi;
@@ -106,6 +128,8 @@ inline EventRecord setString(int k, const ExpressionWriter& e) {
 
 struct InvOptions {
     std::vector<gvdwriter::InventoryBlock> inventories = {gvdwriter::InventoryBlock{}};
+    // The first inventory's block as it stands, in place of its fields.
+    std::optional<std::vector<uint8_t>> rawBlock;
     std::vector<Placed> actives = oneOfEach();
     int32_t inventoryX = 10, inventoryY = 10;
     EventProgramWriter program = invProgram();
@@ -127,7 +151,7 @@ public:
             gvdwriter::ObjectDefinition def;
             def.oeFlags = INV_ACTIVE_FLAGS;
             def.flags2 = 0x8;
-            def.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, {0, 0, 0, 0, {oi}})});
+            def.animations = gvdwriter::animationBlock({gvdwriter::animationOf({0}, {0, 0, 0, 0, {static_cast<int16_t>(oi)}})});
             infos.push_back({oi, gvdwriter::objtype::active, 0, 0, 0, typeNameOf(oi), def.bytes()});
         }
         for (int k = 0; k < o.extraTypes; k++) {
@@ -140,7 +164,7 @@ public:
         for (size_t k = 0; k < o.inventories.size(); k++) {
             gvdwriter::ObjectDefinition def;
             def.flags2 = 0x8;
-            def.extension = gvdwriter::extensionBlock(0, 0, 0, o.inventories[k].bytes(o.unicode));
+            def.extension = gvdwriter::extensionBlock(0, 0, 0, k == 0 && o.rawBlock ? *o.rawBlock : o.inventories[k].bytes(o.unicode));
             infos.push_back({INV + static_cast<int>(k), INV_KIND, 0, 0, 0, k == 0 ? u"Bag" : u"Chest", def.bytes()});
         }
         DataWriter bank;
@@ -149,7 +173,7 @@ public:
             images.push_back(oi == BOW ? solidImage(oi, 70, 20, 0, 0, 0xFFFFFF00) : solidImage(oi, 16, 16, 0, 0, 0xFF800000u + 0x1000u * oi));
         writeImageBankBody(bank, ROPE + 1, images);
         d.imageBank = bank.bytes;
-        DataWriter w;
+        DataWriter w(o.unicode);
         gvdwriter::writeObjectInfos(w, infos);
         d.objectInfos = w.bytes;
         d.extensions = std::vector<ExtensionRecord>{{0, u"Inventory", u"", std::nullopt, 0}};
@@ -228,7 +252,7 @@ public:
     }
     static bool hidden(const CObject* ho) { return ho != nullptr && ho->ros && (ho->ros->rsFlags & CRSpr::RSFLAG_HIDDEN) != 0; }
 
-    TempFolder tmp;
+    InvTempFolder tmp;
     std::filesystem::path caches, bundle;
     std::vector<uint8_t> bytes;
     ManualRunClock clock{1000};

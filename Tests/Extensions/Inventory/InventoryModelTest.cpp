@@ -127,8 +127,10 @@ TEST(InventoryFile, EmptyListAndOneItemBytes) {
     EXPECT_EQ(l.Save(nullptr), 4u);
     EXPECT_EQ(l.saveBytes(), (std::vector<uint8_t>{0, 0, 0, 0}));
     l.AddItem(0, u"A", 1, 1, u"%q");
-    std::vector<uint8_t> expected = {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0, 0x25, 0x71, 0, 0, 0, 0, 0};
+    // The header, the six numbers, "A", "%q" and the property count.
+    std::vector<uint8_t> expected = {1, 0, 0, 0};
+    for (uint8_t first : {0, 1, 1, 1, 0, 0}) expected.insert(expected.end(), {first, 0, 0, 0});
+    expected.insert(expected.end(), {0x41, 0, 0x25, 0x71, 0, 0, 0, 0, 0});
     EXPECT_EQ(l.Save(nullptr), 37u);
     EXPECT_EQ(l.saveBytes(), expected);
     EXPECT_EQ(l.saveBytes(), gvdwriter::inventoryFile({{0, 1, 1, 1, 0, 0, u"A", u"%q", {}}}));

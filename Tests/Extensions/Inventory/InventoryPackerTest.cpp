@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Extensions/Inventory/InventoryFixture.h"
+#include "Player/PlayerSupport.h"
 
 namespace invtest {
 namespace invpacker {

@@ -100,6 +100,8 @@ TEST(InventoryTouch, ADragOfTwoCellsScrollsByTwoAndNeverPassesTheLastPage) {
     CRunInventory* inv = f.inventory();
     ASSERT_NE(inv, nullptr);
     ASSERT_EQ(f.shown().size(), 10u);
+    EXPECT_EQ(inv->position, 6);  // scrolled to the last item added
+    inv->position = 0;
     const int32_t pressY = 10 + 3 * 32 + 5;
     f.touch(20, pressY, true);
     f.tick();
