@@ -590,24 +590,27 @@ void CRunInventory::handleGrid(bool& changed) {
                 raiseSelection(std::u16string(*name), v);
             }
         }
-        if ((flags & IFLAG_ACTIVATE) != 0 && inBox) {
-            bActivated = true;
-            if (tx < nColumns && ty < nLines) {
-                xCursor = tx;
-                yCursor = ty;
-            }
-        } else {
-            bActivated = false;
-        }
+        activateAt(inBox, mx, my);
         changed = true;
     }
-    if ((flags & IFLAG_FORCECURSOR) == 0) {
-        const int32_t want = hovered || bActivated ? flags | IFLAG_CURSOR : flags & ~IFLAG_CURSOR;
-        if (want != flags) {
-            flags = want;
-            changed = true;
-        }
+    if (cursorFollows(hovered)) changed = true;
+}
+
+void CRunInventory::activateAt(bool inBox, int32_t mx, int32_t my) {
+    // The touched cell, whether touch selection makes the list's tc and tl cells or pixel offsets.
+    bActivated = (flags & IFLAG_ACTIVATE) != 0 && inBox;
+    if (bActivated && mx / itemSx < nColumns && my / itemSy < nLines) {
+        xCursor = mx / itemSx;
+        yCursor = my / itemSy;
     }
+}
+
+bool CRunInventory::cursorFollows(bool hovered) {
+    if ((flags & IFLAG_FORCECURSOR) != 0) return false;
+    const int32_t want = hovered || bActivated ? flags | IFLAG_CURSOR : flags & ~IFLAG_CURSOR;
+    if (want == flags) return false;
+    flags = want;
+    return true;
 }
 
 void CRunInventory::handleList(bool& changed) {
@@ -658,16 +661,7 @@ void CRunInventory::handleList(bool& changed) {
                 raiseSelection(name, fv);
             }
         }
-        if ((flags & IFLAG_ACTIVATE) != 0 && inBox) {
-            // The touched cell, whether touch selection makes tc and tl cells or pixel offsets.
-            bActivated = true;
-            if (mx / itemSx < nColumns && my / itemSy < nLines) {
-                xCursor = mx / itemSx;
-                yCursor = my / itemSy;
-            }
-        } else {
-            bActivated = false;
-        }
+        activateAt(inBox, mx, my);
         any = true;
     }
     if (down && (flags & (IFLAG_VSCROLL | IFLAG_HSCROLL)) != 0) {
@@ -684,13 +678,7 @@ void CRunInventory::handleList(bool& changed) {
         position = static_cast<int32_t>(std::clamp<int64_t>(p, 0, lastPageStart()));
         any = true;
     }
-    if ((flags & IFLAG_FORCECURSOR) == 0) {
-        const int32_t want = hovered || bActivated ? flags | IFLAG_CURSOR : flags & ~IFLAG_CURSOR;
-        if (want != flags) {
-            flags = want;
-            any = true;
-        }
-    }
+    if (cursorFollows(hovered)) any = true;
     if (!any) return;
     const auto now = static_cast<int64_t>(displayList.size());
     if (slider && slider->bInitialised)

@@ -155,6 +155,11 @@ private:
     const std::u16string* typeNameOfParam(CActExtension* act, int32_t num) const;
     void handleGrid(bool& changed);
     void handleList(bool& changed);
+    // On a change of the touch state: activated by a touch in the box with flag 0x1, the cursor then
+    // at the touched cell.
+    void activateAt(bool inBox, int32_t mx, int32_t my);
+    // Flag 0x40 follows hovering and activation unless flag 0x80 holds it; whether it changed.
+    bool cursorFollows(bool hovered);
     void displayList_(CRenderer* renderer);
     void displayGrid(CRenderer* renderer);
     void raiseSelection(const std::u16string& name, int32_t fixedValue);
