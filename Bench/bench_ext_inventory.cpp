@@ -18,8 +18,8 @@ InvOptions crowd() {
     InvOptions o;
     o.extraTypes = ITEMS;
     o.actives.clear();
-    // The types' objects mixed through the table, as objects made over time are.
-    for (int i = 0; i < OBJECTS; i++) o.actives.push_back({EXTRA_TYPES + (i * 7) % ITEMS, 300 + i % 200, 10 + i % 400});
+    // The types' objects mixed through the table, as objects made over time are, inside the window.
+    for (int i = 0; i < OBJECTS; i++) o.actives.push_back({EXTRA_TYPES + (i * 7) % ITEMS, 10 + i % 290, 60 + i % 170});
     o.program.maxObjects = OBJECTS + 100;
     return o;
 }
