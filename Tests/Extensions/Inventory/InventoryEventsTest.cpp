@@ -109,6 +109,20 @@ TEST(InventoryActions, DeletingTheLastUnitHidesItsPictureWhichTheListNoLongerPla
     EXPECT_EQ(sword->hoX, x);
 }
 
+TEST(InventoryActions, AnItemWhosePictureIsDestroyedLeavesTheInventory) {
+    InvOptions o = withActions({invAction(0, {invText(u"Sword")}), invAction(0, {invText(u"Shield")})});
+    gvdwriter::InventoryBlock other;
+    o.inventories.push_back(other);
+    InvFrame f(std::move(o));
+    f.inventory(INV2)->UpdateDisplayList();
+    f.run->f_KillObject(f.active(SWORD)->hoNumber, true);
+    f.tick();
+    // The first object forgets the item, and the second, of the same number, with it.
+    EXPECT_EQ(items(f), std::vector<std::string>{"Shield 1/10"});
+    EXPECT_EQ(f.shown(INV), std::vector<std::u16string>{u"Shield"});
+    EXPECT_EQ(f.shown(INV2), std::vector<std::u16string>{u"Shield"});
+}
+
 TEST(InventoryActions, FlagsStringsPropertiesAndTheCursor) {
     gvdwriter::InventoryBlock b;
     b.width = 64;  // two cells
