@@ -17,6 +17,7 @@
 #include "Device/CRunRateMe.h"
 #include "Device/CRuniOS.h"
 #include "Device/CRuniOSGetDevice.h"
+#include "Inventory/CRunInventory.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
 #include "Logic/CRunCreateByName.h"
@@ -67,6 +68,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Accelerometer", CExtMaker::of<CRunAccelerometer>()},
         {u"Location", CExtMaker::of<CRunLocation>()},
         {u"MultipleTouch", CExtMaker::of<CRunMultipleTouch>()},
+        {u"Inventory", CExtMaker::of<CRunInventory>()},
     };
     return registry;
 }

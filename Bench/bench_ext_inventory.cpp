@@ -1,0 +1,67 @@
+// The inventory object: rebuilding the display list of 100 items over a frame of 2,000 actives of
+// 100 types, per rebuild, beside one pass over the object table looking each object's type name up
+// in a hash set of the item names (the limit).
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+#include <unordered_set>
+
+#include "Tests/Extensions/Inventory/InventoryFixture.h"
+
+namespace {
+
+using namespace invtest;
+
+constexpr int ITEMS = 100, OBJECTS = 2000;
+
+InvOptions crowd() {
+    InvOptions o;
+    o.extraTypes = ITEMS;
+    o.actives.clear();
+    // The types' objects mixed through the table, as objects made over time are, inside the window.
+    for (int i = 0; i < OBJECTS; i++) o.actives.push_back({EXTRA_TYPES + (i * 7) % ITEMS, 10 + i % 290, 60 + i % 170});
+    o.program.maxObjects = OBJECTS + 100;
+    return o;
+}
+
+void InventoryRebuild(benchmark::State& state) {
+    InvFrame f(crowd());
+    CRunInventory* inv = f.inventory();
+    if (inv == nullptr || f.run->rhNObjects < OBJECTS) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    for (int k = 0; k < ITEMS; k++) f.model().AddItem(0, extraName(k), 1, 10, u"%q");
+    inv->UpdateDisplayList();
+    if (inv->displayList.size() != static_cast<size_t>(ITEMS)) {
+        state.SkipWithError("the items are not all shown");
+        return;
+    }
+    for (auto _ : state) {
+        inv->UpdateDisplayList();
+        benchmark::DoNotOptimize(inv->displayList.data());
+    }
+}
+BENCHMARK(InventoryRebuild)->Unit(benchmark::kMicrosecond);
+
+void InventoryRebuildLimit(benchmark::State& state) {
+    InvFrame f(crowd());
+    if (f.inventory() == nullptr || f.run->rhNObjects < OBJECTS) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    std::vector<std::u16string> names;
+    for (int k = 0; k < ITEMS; k++) names.push_back(extraName(k));
+    std::unordered_set<std::u16string_view> set(names.begin(), names.end());
+    for (auto _ : state) {
+        int64_t found = 0;
+        for (CObject* o : f.run->rhObjectList) {
+            if (o == nullptr || o->hoType != 2 || o->hoOiList == nullptr || !o->hoOiList->oilName) continue;
+            found += set.count(std::u16string_view(*o->hoOiList->oilName));
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(InventoryRebuildLimit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
