@@ -127,7 +127,11 @@ void CRunFlocking::destroyRunObject(bool) {
 bool CRunFlocking::addBoid(CObject* object, int32_t type) {
     if (object == nullptr || type < 0 || type >= TYPES) return false;
     if (byFixedValue.count(object->fixedValue()) != 0) return false;
-    auto boid = std::make_shared<Boid>(object, type, cellsize);
+    return insertBoid(std::make_shared<Boid>(object, type, cellsize));
+}
+
+bool CRunFlocking::insertBoid(BoidRef boid) {
+    if (!boid || boid->boidType < 0 || boid->boidType >= TYPES || byFixedValue.count(boid->fixedValue) != 0) return false;
     byFixedValue[boid->fixedValue] = boid;
     objectSet.push_back(boid);
     cells.putBoid(boid.get());

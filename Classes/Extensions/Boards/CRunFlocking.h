@@ -156,6 +156,8 @@ public:
 
     // Adds the object's boid; false when the set holds it already or the type is not 0 to 99.
     bool addBoid(CObject* object, int32_t type);
+    // Joins the boid to the set and files it; false when the set holds an equal boid.
+    bool insertBoid(BoidRef boid);
     // Removes the boid from the cell map and the set.
     void removeBoid(Boid* boid);
     Boid* findBoid(const CObject* object) const { return cells.findBoidForObject(object); }
