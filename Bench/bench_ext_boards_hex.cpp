@@ -25,8 +25,12 @@ std::unique_ptr<CRunWargameMap> randomMap(int side) {
     std::uniform_int_distribution<int> cost(1, 9), percent(0, 99);
     for (int y = 0; y < side; y++)
         for (int x = 0; x < side; x++) m->SetTileInArray(x, y, static_cast<uint8_t>(percent(random) < 30 ? 99 : cost(random)));
-    m->SetTileInArray(0, 0, 1);
-    m->SetTileInArray(side - 1, side - 1, 1);
+    // Open ground around both corners, so that the walls do not close them in.
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) {
+            m->SetTileInArray(x, y, 1);
+            m->SetTileInArray(side - 1 - x, side - 1 - y, 1);
+        }
     return m;
 }
 
@@ -65,6 +69,10 @@ int32_t plainAStar(const CRunWargameMap& m, std::vector<int32_t>& g, std::vector
 void BM_HexMapPathSearch(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     auto m = randomMap(side);
+    if (!m->Pathfinder(0, 0, side - 1, side - 1)) {
+        state.SkipWithError("no path across the map");
+        return;
+    }
     for (auto _ : state) {
         auto path = m->Pathfinder(0, 0, side - 1, side - 1);
         benchmark::DoNotOptimize(path);
