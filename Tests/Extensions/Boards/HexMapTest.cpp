@@ -146,11 +146,10 @@ const std::vector<MapCase>& mapCases() {
     return cases;
 }
 
-// The cost from every tile to d: entering d's and the tiles' between, not the tile's own.
-std::vector<int> costsTo(const CRunWargameMap& m, int d) {
-    std::vector<int> out(m.map.size(), -1);
-    for (int t = 0; t < static_cast<int>(m.map.size()); t++)
-        out[static_cast<size_t>(t)] = dijkstraFrom(m, t % m.mapWidth, t / m.mapWidth)[static_cast<size_t>(d)];
+// The costs between every pair of tiles: [from][to].
+std::vector<std::vector<int>> allCosts(const CRunWargameMap& m) {
+    std::vector<std::vector<int>> out;
+    for (int t = 0; t < static_cast<int>(m.map.size()); t++) out.push_back(dijkstraFrom(m, t % m.mapWidth, t / m.mapWidth));
     return out;
 }
 
@@ -162,8 +161,11 @@ TEST(HexMapSearch, FollowsTheSortedOpenListAndMatchesDijkstraWhereNothingMislead
         for (bool oddHigh : {false, true}) {
             auto mMade = hexMap(c.rows, oddHigh);
             CRunWargameMap& m = *mMade;
-            std::vector<std::vector<int>> toGoal;
-            for (int d = 0; d < m.mapWidth * m.mapHeight; d++) toGoal.push_back(costsTo(m, d));
+            const std::vector<std::vector<int>> costs = allCosts(m);
+            // The cost from every tile to each destination.
+            std::vector<std::vector<int>> toGoal(costs.size(), std::vector<int>(costs.size()));
+            for (size_t d = 0; d < costs.size(); d++)
+                for (size_t t = 0; t < costs.size(); t++) toGoal[d][t] = costs[t][d];
             for (int s = 0; s < m.mapWidth * m.mapHeight; s++) {
                 for (int d = 0; d < m.mapWidth * m.mapHeight; d++) {
                     SCOPED_TRACE(std::string(c.what) + (oddHigh ? " odd high " : " even high ") + std::to_string(s) +
@@ -172,7 +174,7 @@ TEST(HexMapSearch, FollowsTheSortedOpenListAndMatchesDijkstraWhereNothingMislead
                     std::optional<Path> p = m.Pathfinder(sx, sy, dx, dy);
                     ListSearch reference = listSearch(m, sx, sy, dx, dy, toGoal[static_cast<size_t>(d)]);
                     ASSERT_EQ(p.has_value(), reference.path.has_value());
-                    const int best = dijkstra(m, sx, sy, dx, dy);
+                    const int best = costs[static_cast<size_t>(s)][static_cast<size_t>(d)];
                     if (!p) {
                         // Unreachable also for Dijkstra, but for a start equal to the destination.
                         EXPECT_EQ(best, -1);
