@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Boards/CRunFlocking.h"
+#include "Boards/CRunWargameMap.h"
 #include "Boxes/CRunJxBoxA.h"
 #include "Boxes/CRunJxBoxB.h"
 #include "Data/CRunJxArray.h"
@@ -69,6 +71,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Location", CExtMaker::of<CRunLocation>()},
         {u"MultipleTouch", CExtMaker::of<CRunMultipleTouch>()},
         {u"Inventory", CExtMaker::of<CRunInventory>()},
+        {u"WargameMap", CExtMaker::of<CRunWargameMap>()},
+        {u"Flocking", CExtMaker::of<CRunFlocking>()},
     };
     return registry;
 }

@@ -1,0 +1,390 @@
+#include "Boards/CRunFlocking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "CExtension.h"
+#include "CFile.h"
+#include "CObject.h"
+#include "CRCom.h"
+#include "CRun.h"
+#include "CRunFrame.h"
+#include "CValue.h"
+#include "Helpers.h"
+#include "Log.h"
+#include "Boards/CRunFlockingMath.h"
+
+using namespace flockmath;
+
+// ---------------------------------------------------------------------------------------------
+// Boids and the cell map
+
+Boid::Boid(CObject* object, int32_t type, int32_t cellSize) : bObject(object), boidType(type) {
+    if (object == nullptr) return;
+    fixedValue = object->fixedValue();
+    const int32_t angle = object->roc ? object->roc->rcAngle : 0;
+    dirAngle = static_cast<float>(360 - static_cast<int64_t>(angle));
+    dirX = std::cos(dirAngle * PI / 180.0f);
+    dirY = std::sin(dirAngle * PI / 180.0f);
+    x = static_cast<float>(static_cast<int32_t>(object->hoX));
+    y = static_cast<float>(static_cast<int32_t>(object->hoY));
+    oldX = x;
+    oldY = y;
+    cellX = cellSize > 0 ? object->hoX / cellSize : 0;
+    cellY = cellSize > 0 ? object->hoY / cellSize : 0;
+}
+
+int32_t CellMap::indexForX(int32_t cx, int32_t cy) {
+    const uint32_t h = static_cast<uint32_t>(cx) * static_cast<uint32_t>(PRIME_A) +
+                       static_cast<uint32_t>(cy) * static_cast<uint32_t>(PRIME_B);
+    return std::abs(static_cast<int32_t>(h) % CAPACITY);
+}
+
+const std::vector<Boid*>* CellMap::cellForX(int32_t cx, int32_t cy) const {
+    const std::vector<Boid*>& slot = table[static_cast<size_t>(indexForX(cx, cy))];
+    return slot.empty() ? nullptr : &slot;
+}
+
+void CellMap::putBoid(Boid* boid) {
+    if (boid != nullptr) table[static_cast<size_t>(indexForX(boid->cellX, boid->cellY))].push_back(boid);
+}
+
+void CellMap::removeBoid(const Boid* boid) {
+    if (boid == nullptr) return;
+    std::vector<Boid*>& slot = table[static_cast<size_t>(indexForX(boid->cellX, boid->cellY))];
+    // Equal boids hold the same fixed value.
+    std::erase_if(slot, [&](const Boid* b) { return b == boid || b->fixedValue == boid->fixedValue; });
+}
+
+Boid* CellMap::findBoidForObject(const CObject* object) const {
+    if (object == nullptr || tCellSize <= 0) return nullptr;
+    const std::vector<Boid*>* slot = cellForX(object->hoX / tCellSize, object->hoY / tCellSize);
+    if (slot == nullptr) return nullptr;
+    const int32_t fv = object->fixedValue();
+    for (Boid* b : *slot)
+        if (b->fixedValue == fv) return b;
+    return nullptr;
+}
+
+void CellMap::clear() {
+    for (auto& slot : table) slot = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object
+
+CRunFlocking::CRunFlocking() = default;
+CRunFlocking::~CRunFlocking() = default;
+
+BoidType CRunFlocking::readBoidType(const uint8_t* r) {
+    BoidType t;
+    float* floats[] = {&t.idleSpeed,        &t.minSpeed,         &t.maxSpeed,         &t.acceleration,
+                       &t.deceleration,     &t.turnSpeed,        &t.viewRadius,       &t.avoidanceRadius,
+                       &t.movementRandomization, &t.separationWeight, &t.alignmentWeight, &t.cohesionWeight};
+    for (int i = 0; i < 12; i++) {
+        const uint32_t bits = static_cast<uint32_t>(r[4 * i]) | static_cast<uint32_t>(r[4 * i + 1]) << 8 |
+                              static_cast<uint32_t>(r[4 * i + 2]) << 16 | static_cast<uint32_t>(r[4 * i + 3]) << 24;
+        std::memcpy(floats[i], &bits, sizeof bits);
+    }
+    t.angleDirSetting = static_cast<int8_t>(r[48]);
+    t.avoidObstacles = r[49] != 0;
+    t.speedDependantTurn = r[50] != 0;
+    t.viewRadiusSquared = t.viewRadius * t.viewRadius;
+    t.avoidanceRadiusSquared = t.avoidanceRadius * t.avoidanceRadius;
+    return t;
+}
+
+bool CRunFlocking::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
+    // A shorter block reads zeros for what it lacks.
+    uint8_t b[BLOCK_SIZE] = {};
+    for (int32_t i = 0; file != nullptr && i < BLOCK_SIZE && file->has(1); i++) b[i] = file->readAByte();
+    cellsize = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                    static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    if (cellsize < 1) {
+        platform::logFormat("Flocking: a cell size of %i pixels cannot divide the frame; cells of 32 pixels are used",
+                            cellsize);
+        cellsize = DEFAULT_CELL_SIZE;
+    }
+    boidtypes.fill(readBoidType(b + 4));
+    cells = CellMap(cellsize);
+    objectSet.clear();
+    byFixedValue.clear();
+    boidBuffer.clear();
+    numLoops = 0;
+    return true;
+}
+
+void CRunFlocking::destroyRunObject(bool) {
+    cells.clear();
+    boidBuffer.clear();
+    byFixedValue.clear();
+    objectSet.clear();
+    loopedBoid = nullptr;
+}
+
+bool CRunFlocking::addBoid(CObject* object, int32_t type) {
+    if (object == nullptr || type < 0 || type >= TYPES) return false;
+    if (byFixedValue.count(object->fixedValue()) != 0) return false;
+    return insertBoid(std::make_shared<Boid>(object, type, cellsize));
+}
+
+bool CRunFlocking::insertBoid(BoidRef boid) {
+    if (!boid || boid->boidType < 0 || boid->boidType >= TYPES || byFixedValue.count(boid->fixedValue) != 0) return false;
+    byFixedValue[boid->fixedValue] = boid;
+    objectSet.push_back(boid);
+    cells.putBoid(boid.get());
+    return true;
+}
+
+void CRunFlocking::removeBoid(Boid* boid) {
+    if (boid == nullptr) return;
+    cells.removeBoid(boid);
+    auto at = byFixedValue.find(boid->fixedValue);
+    if (at == byFixedValue.end() || at->second.get() != boid) return;
+    byFixedValue.erase(at);
+    std::erase_if(objectSet, [&](const BoidRef& b) { return b.get() == boid; });
+}
+
+BoidRef CRunFlocking::refOf(const Boid* boid) const {
+    if (boid == nullptr) return nullptr;
+    auto at = byFixedValue.find(boid->fixedValue);
+    return at != byFixedValue.end() && at->second.get() == boid ? at->second : nullptr;
+}
+
+bool CRunFlocking::pointBlocked(int32_t x, int32_t y, int32_t layer) const {
+    if (rh == nullptr || rh->rhFrame == nullptr) return false;
+    return rh->rhFrame->bkdCol_TestPoint(saturate32(static_cast<int64_t>(x) - rh->rhWindowX),
+                                         saturate32(static_cast<int64_t>(y) - rh->rhWindowY), layer, 1);
+}
+
+CRunFlocking::CPoint CRunFlocking::tracePositionAtLayer(int32_t layer, CPoint a, CPoint b) const {
+    if (!pointBlocked(b.x, b.y, layer)) return b;
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const float lengthSquared = static_cast<float>(static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy);
+    const int32_t len = truncated(std::ceil(std::sqrt(lengthSquared)));
+    int32_t lo = 0, hi = len, mid = len / 2;
+    float t = 0.5f;
+    CPoint prev = a;
+    for (int i = 0; i < 10; i++) {
+        const CPoint p{point16(static_cast<float>(a.x) + static_cast<float>(dx) * t),
+                       point16(static_cast<float>(a.y) + static_cast<float>(dy) * t)};
+        if (p == prev) break;
+        if (!pointBlocked(p.x, p.y, layer))
+            lo = mid;
+        else
+            hi = mid;
+        prev = p;
+        mid = static_cast<int32_t>((static_cast<int64_t>(lo) + hi) / 2);
+        t = len != 0 ? static_cast<float>(mid) / static_cast<float>(len) : 0.0f;
+    }
+    return prev;
+}
+
+float CRunFlocking::rotateTowardsFromAngle(float a, float b, float speed) {
+    const float d = b - a;
+    const float step = std::min(std::fabs(d), speed);
+    float sign = d > 0 ? 1.0f : -1.0f;
+    if (std::fabs(d) > 180.0f) sign = -sign;
+    float r = a + sign * step;
+    if (r >= 360.0f)
+        r -= 360.0f;
+    else if (r < 0.0f)
+        r += 360.0f;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scans
+
+bool CRunFlocking::scansWholeSet(double colFrom, double colTo, double rowFrom, double rowTo) {
+    const double cols = colTo - colFrom, rows = rowTo - rowFrom;
+    if (!std::isfinite(cols) || !std::isfinite(rows)) return true;
+    // Cell numbers this far out do not fit the loops' 64 bits.
+    if (std::fabs(colFrom) > 4e18 || std::fabs(rowFrom) > 4e18 || std::fabs(colTo) > 4e18 || std::fabs(rowTo) > 4e18)
+        return true;
+    return cols > 0 && rows > 0 && cols * rows > MAX_SCAN_CELLS;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tick
+
+void CRunFlocking::dropVanished() {
+    boidBuffer.clear();
+    for (const BoidRef& b : objectSet) {
+        b->bObject = rh != nullptr ? rh->getLiveObjectFromFixed(b->fixedValue) : nullptr;
+        if (b->bObject == nullptr) boidBuffer.push_back(b.get());
+    }
+    for (Boid* b : boidBuffer) removeBoid(b);
+    boidBuffer.clear();
+}
+
+void CRunFlocking::steer(Boid& b) {
+    const BoidType& t = boidtypes[static_cast<size_t>(b.boidType)];
+    b.sepNeighbourCount = b.aliCohNeighbourCount = 0;
+    b.cohX = b.cohY = b.aliX = b.aliY = b.sepX = b.sepY = b.targetX = b.targetY = 0;
+    scanAround(b.x, b.y, t.viewRadius, [&](Boid& u) {
+        if (u.fixedValue == b.fixedValue) return;
+        const float dx = u.x - b.x, dy = u.y - b.y;
+        const float d2 = dx * dx + dy * dy;
+        if (!(d2 < t.viewRadiusSquared)) return;
+        if (u.boidType == b.boidType) {
+            b.aliCohNeighbourCount++;
+            const float w = 1.0f - d2 / t.viewRadiusSquared;
+            b.cohX += w * dx;
+            b.cohY += w * dy;
+            b.aliX += w * u.dirX;
+            b.aliY += w * u.dirY;
+        }
+        if (d2 < t.avoidanceRadiusSquared) {
+            b.sepNeighbourCount++;
+            const float w = 1.0f - d2 / t.avoidanceRadiusSquared;
+            b.sepX += w * (b.x - u.x);
+            b.sepY += w * (b.y - u.y);
+        }
+    });
+    if (t.avoidObstacles && b.bObject != nullptr) {
+        const CPoint a{point16(b.x), point16(b.y)};
+        int32_t hits = 0;
+        int16_t sx = 0, sy = 0;
+        for (int32_t o = -132; o <= 110; o += 22) {
+            const float r = (b.dirAngle + static_cast<float>(o)) * PI / 180.0f;
+            const CPoint p{point16(b.x + std::cos(r) * t.avoidanceRadius), point16(b.y + std::sin(r) * t.avoidanceRadius)};
+            if (tracePositionAtLayer(b.bObject->hoLayer, a, p) == p) continue;
+            hits++;
+            sx = static_cast<int16_t>(sx + (p.x - a.x));
+            sy = static_cast<int16_t>(sy + (p.y - a.y));
+        }
+        if (hits >= 1) {
+            b.sepNeighbourCount++;
+            const float fsx = sx, fsy = sy;
+            const float f = 1.0f - (fsx * fsx + fsy * fsy) / t.avoidanceRadiusSquared;
+            b.sepX += (static_cast<float>(a.x) + fsx - b.x) * f;
+            b.sepY += (static_cast<float>(a.y) + fsy - b.y) * f;
+        }
+    }
+    const float n = b.aliCohNeighbourCount > 0 ? 1.0f / static_cast<float>(b.aliCohNeighbourCount) : 1.0f;
+    const float m = b.sepNeighbourCount > 0 ? 1.0f / static_cast<float>(b.sepNeighbourCount) : 1.0f;
+    b.aliX *= n;
+    b.aliY *= n;
+    b.cohX *= n;
+    b.cohY *= n;
+    b.sepX *= m;
+    b.sepY *= m;
+    b.targetX += b.sepX * t.separationWeight + b.cohX * t.cohesionWeight;
+    b.targetY += b.sepY * t.separationWeight + b.cohY * t.cohesionWeight;
+    const float a2 = b.aliX * b.aliX + b.aliY * b.aliY;
+    if (a2 > 0.001f) {
+        const float k = fastInverseSqrt(a2);
+        b.targetX += b.aliX * k * t.alignmentWeight;
+        b.targetY += b.aliY * k * t.alignmentWeight;
+    }
+}
+
+void CRunFlocking::move(Boid& b) {
+    const BoidType& t = boidtypes[static_cast<size_t>(b.boidType)];
+    b.targetX += b.forceX;
+    b.targetY += b.forceY;
+    b.forceX = b.forceY = 0;
+    b.oldSpeed = b.speed;
+    if (t.movementRandomization > 0) {
+        const float r1 = static_cast<float>(std::rand()), r2 = static_cast<float>(std::rand());
+        b.targetX += (r1 * TWO_TO_MINUS_31 * 2.0f - 1.0f) * t.movementRandomization;
+        b.targetY += (r2 * TWO_TO_MINUS_31 * 2.0f - 1.0f) * t.movementRandomization;
+    }
+    const float k = fastInverseSqrt(b.targetX * b.targetX + b.targetY * b.targetY);
+    b.targetDistance = std::max(1.0f / k, 0.00001f);
+    const float nx = b.targetX * k, ny = b.targetY * k;
+    const float wanted = std::fabs(nx) > 0.0001f || std::fabs(ny) > 0.0001f ? radiansToDegrees(std::atan2(ny, nx)) : b.dirAngle;
+
+    const float c = b.dirX * nx + b.dirY * ny;
+    float v = c < -0.01f || c > 0.01f ? b.targetDistance * c : b.targetDistance;
+    if (b.targetDistance < 0.001f)
+        v = std::max(v, t.idleSpeed);
+    else if (t.idleSpeed > 0 && v > 0)
+        v = std::max(v, t.idleSpeed);
+    if (c < 0 && t.speedDependantTurn && t.minSpeed >= 0) v = b.targetDistance;
+
+    const float e = v - b.oldSpeed;
+    float speed;
+    if (e > t.acceleration && e > 0)
+        speed = b.oldSpeed + t.acceleration;
+    else if (e < -t.deceleration && e < 0)
+        speed = b.oldSpeed - t.deceleration;
+    else
+        speed = v;
+    b.speed = static_cast<float>(clampDouble(speed, t.minSpeed, t.maxSpeed));
+
+    if (b.targetDistance > 0.001f) {
+        const float s = t.speedDependantTurn ? t.turnSpeed * std::fabs((b.speed + 0.01f) / t.maxSpeed) : t.turnSpeed;
+        b.dirAngle = rotateTowardsFromAngle(b.dirAngle, wanted, s);
+        b.dirX = std::cos(b.dirAngle * PI / 180.0f);
+        b.dirY = std::sin(b.dirAngle * PI / 180.0f);
+    }
+
+    CObject* o = b.bObject;
+    if (o != nullptr && (o->hoX != truncated(b.x) || o->hoY != truncated(b.y))) {
+        b.x = static_cast<float>(static_cast<int32_t>(o->hoX));
+        b.y = static_cast<float>(static_cast<int32_t>(o->hoY));
+    }
+    b.oldX = b.x;
+    b.oldY = b.y;
+    b.x += b.dirX * b.speed;
+    b.y += b.dirY * b.speed;
+
+    const int32_t layer = o != nullptr ? o->hoLayer : 0;
+    if (t.avoidObstacles && pointBlocked(truncated(b.x), truncated(b.y), layer)) {
+        const int32_t ox = truncated(b.oldX), oy = truncated(b.oldY), nX = truncated(b.x), nY = truncated(b.y);
+        if (ox != nX || oy != nY) {
+            const float ddx = static_cast<float>(static_cast<int64_t>(nX) - ox);
+            const float ddy = static_cast<float>(static_cast<int64_t>(nY) - oy);
+            // A way of more points than a scan walks cells is stepped in that many points.
+            const double steps = std::min<double>(std::ceil(1.0f / fastInverseSqrt(ddx * ddx + ddy * ddy)), MAX_SCAN_CELLS);
+            const int32_t count = steps > 0 ? static_cast<int32_t>(steps) : 0;
+            for (int32_t i = 0; i < count; i++) {
+                const float u = static_cast<float>(i) / static_cast<float>(count);
+                const int32_t qx = truncated(static_cast<float>(ox) + ddx * u);
+                const int32_t qy = truncated(static_cast<float>(oy) + ddy * u);
+                if (pointBlocked(qx, qy, layer)) break;
+                b.x = static_cast<float>(qx);
+                b.y = static_cast<float>(qy);
+            }
+        }
+    }
+    const float cs = static_cast<float>(cellsize);
+    if (truncated(b.x / cs) != b.cellX || truncated(b.y / cs) != b.cellY) boidBuffer.push_back(&b);
+
+    if (o == nullptr) return;
+    if (o->roc) o->roc->rcChanged = 1;
+    o->hoX = truncated(b.x);
+    o->hoY = truncated(b.y);
+    if (o->roc) {
+        o->roc->rcCheckCollides = 1;
+        if (t.angleDirSetting == 0) {
+            o->roc->rcAngle = saturate32(360 - static_cast<int64_t>(truncated(b.dirAngle)));
+        } else if (t.angleDirSetting == 1) {
+            const int32_t d = truncated((360.0f - b.dirAngle) / 11.25f) % 32;
+            o->roc->rcDir = d < 0 ? d + 32 : d;
+        }
+    }
+}
+
+void CRunFlocking::refile() {
+    for (Boid* b : boidBuffer) {
+        cells.removeBoid(b);
+        b->cellX = truncated(b->x) / cellsize;
+        b->cellY = truncated(b->y) / cellsize;
+        cells.putBoid(b);
+    }
+    boidBuffer.clear();
+}
+
+int32_t CRunFlocking::handleRunObject() {
+    dropVanished();
+    for (const BoidRef& b : objectSet) steer(*b);
+    boidBuffer.clear();
+    for (const BoidRef& b : objectSet) move(*b);
+    refile();
+    return 0;
+}
