@@ -4,6 +4,8 @@
 // engine is a static library whose unreferenced objects are not linked.
 #include <vector>
 
+#include "Boards/CRunAdvGameBoard.h"
+#include "Boards/CRunAdvPathMov.h"
 #include "CExtLoad.h"
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
@@ -49,6 +51,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
         {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
         {u"ForEach", CExtMaker::of<CRunForEach>()},
+        {u"AdvGameBoard", CExtMaker::of<CRunAdvGameBoard>()},
+        {u"AdvPathMov", CExtMaker::of<CRunAdvPathMov>()},
     };
     return registry;
 }
