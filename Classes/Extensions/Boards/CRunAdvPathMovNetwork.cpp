@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <queue>
 
 float AdvPathMovNetwork::length(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     // Differences of 32-bit coordinates and their squares are exact in 64 bits and doubles.
@@ -83,22 +85,53 @@ int64_t AdvPathMovNetwork::legCost(float distance) {
     return static_cast<int32_t>(distance);
 }
 
+std::vector<int64_t> AdvPathMovNetwork::costsTo(int32_t target) const {
+    constexpr int64_t NONE = std::numeric_limits<int64_t>::max();
+    const size_t n = nodes.size();
+    std::vector<std::vector<std::pair<int32_t, int64_t>>> into(n);
+    for (size_t v = 0; v < n; v++)
+        for (const AdvPathMovConnect& c : nodes[v].Connections)
+            if (isNode(c.PointID)) into[static_cast<size_t>(c.PointID)].emplace_back(static_cast<int32_t>(v), legCost(c.Distance));
+    std::vector<int64_t> cost(n, NONE);
+    using Entry = std::pair<int64_t, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    cost[static_cast<size_t>(target)] = 0;
+    heap.push({0, target});
+    while (!heap.empty()) {
+        const auto [k, v] = heap.top();
+        heap.pop();
+        if (k > cost[static_cast<size_t>(v)]) continue;
+        for (const auto& [from, leg] : into[static_cast<size_t>(v)]) {
+            const int64_t through = k + leg;
+            if (through < cost[static_cast<size_t>(from)]) {
+                cost[static_cast<size_t>(from)] = through;
+                heap.push({through, from});
+            }
+        }
+    }
+    return cost;
+}
+
 std::vector<int32_t> AdvPathMovNetwork::findRoute(int32_t start, int32_t target) const {
     if (!isNode(start) || !isNode(target) || start == target) return {};
-    // A depth-first search over simple paths in connection order, bounded by the best cost found.
-    // A partial path is also dropped when it reaches a node at no lower cost than an earlier
-    // arrival there: with costs from 0 up the earlier arrival's paths cost no more and were tried
-    // first, so the route chosen (the first cheapest) stays the same.
+    // A depth-first search over simple paths in connection order, the first complete path of the
+    // lowest cost winning. Two prunings keep it from trying every path and leave its choice as it
+    // is, costs being from 0 up: a partial path is dropped when the cheapest way on from its end
+    // (costsTo, over any path) cannot bring it to the lowest cost, which is the cost of the
+    // cheapest way from the start; and when it reaches a node at no lower cost than an earlier
+    // arrival there, whose ways on cost no more and were tried first.
+    constexpr int64_t NONE = std::numeric_limits<int64_t>::max();
+    const std::vector<int64_t> onward = costsTo(target);
+    const int64_t lowest = onward[static_cast<size_t>(start)];
+    if (lowest == NONE) return {};
     const size_t n = nodes.size();
     std::vector<int32_t> path = {start}, next = {0};
     std::vector<int64_t> legs = {0};
     std::vector<uint8_t> inPath(n, 0);
-    std::vector<int64_t> arrival(n, std::numeric_limits<int64_t>::max());
+    std::vector<int64_t> arrival(n, NONE);
     inPath[static_cast<size_t>(start)] = 1;
     arrival[static_cast<size_t>(start)] = 0;
-    int64_t k = 0, bestCost = 0;
-    bool found = false;
-    std::vector<int32_t> best;
+    int64_t k = 0;
     auto pop = [&] {
         inPath[static_cast<size_t>(path.back())] = 0;
         k -= legs.back();
@@ -121,24 +154,22 @@ std::vector<int32_t> AdvPathMovNetwork::findRoute(int32_t start, int32_t target)
             continue;
         }
         const int64_t leg = legCost(c.Distance);
+        const int64_t on = onward[static_cast<size_t>(u)];
+        if (on == NONE || k + leg > lowest - on || k + leg >= arrival[static_cast<size_t>(u)]) {
+            next.back()++;
+            continue;
+        }
+        k += leg;
+        arrival[static_cast<size_t>(u)] = k;
+        // The first complete path reaching the target is one of the lowest cost.
+        if (u == target) {
+            path.push_back(u);
+            return path;
+        }
         path.push_back(u);
         next.push_back(0);
         legs.push_back(leg);
         inPath[static_cast<size_t>(u)] = 1;
-        k += leg;
-        if ((found && k > bestCost) || k >= arrival[static_cast<size_t>(u)]) {
-            pop();
-            continue;
-        }
-        arrival[static_cast<size_t>(u)] = k;
-        if (u == target) {
-            if (!found || k < bestCost) {
-                best = path;
-                bestCost = k;
-                found = true;
-            }
-            pop();
-        }
     }
-    return best;
+    return {};
 }

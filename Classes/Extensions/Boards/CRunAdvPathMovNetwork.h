@@ -41,6 +41,9 @@ public:
     // the first cheapest in connection order, start first; empty when there is none or the start
     // is the target.
     std::vector<int32_t> findRoute(int32_t start, int32_t target) const;
+    // The lowest cost of a path from each node to the target (truncated costs summed), the
+    // largest int64 for a node with none.
+    std::vector<int64_t> costsTo(int32_t target) const;
     // The truncated cost of a connection as the route search counts it.
     static int64_t legCost(float distance);
 
