@@ -440,6 +440,4 @@ void CRunAdvPathMov::dumpFields(DumpSink& sink) {
     for (int32_t n : network.journey) sink.integer("", static_cast<int64_t>(n) + 1);
     sink.close();
     sink.boolean("moving", ismoving);
-    sink.integer("x", x);
-    sink.integer("y", y);
 }
