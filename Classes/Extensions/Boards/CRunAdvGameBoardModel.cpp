@@ -45,28 +45,15 @@ void AdvGameBoardModel::walkEnd(int32_t run, int32_t& found) {
     }
 }
 
-void AdvGameBoardModel::searchHorizontal(int32_t t) {
+void AdvGameBoardModel::searchLines(int32_t t, bool rows) {
     SearchBrickType = t;
     int32_t found = 0;
     Bricks.clear();
-    for (int64_t y = 0; y < BSizeY; y++) {
+    // Rows from the top, each from the left; or columns from the left, each from the top.
+    for (int64_t line = 0; line < (rows ? BSizeY : BSizeX); line++) {
         Bricks.clear();
         int32_t run = 0;
-        for (int64_t x = 0; x < BSizeX; x++) walkCell(x, y, t, run, found);
-        walkEnd(run, found);
-        Bricks.clear();
-    }
-    if (found == 0) fire(EV_NOT_FOUND);
-}
-
-void AdvGameBoardModel::searchVertical(int32_t t) {
-    SearchBrickType = t;
-    int32_t found = 0;
-    Bricks.clear();
-    for (int64_t x = 0; x < BSizeX; x++) {
-        Bricks.clear();
-        int32_t run = 0;
-        for (int64_t y = 0; y < BSizeY; y++) walkCell(x, y, t, run, found);
+        for (int64_t i = 0; i < (rows ? BSizeX : BSizeY); i++) walkCell(rows ? i : line, rows ? line : i, t, run, found);
         walkEnd(run, found);
         Bricks.clear();
     }

@@ -85,8 +85,8 @@ public:
     void fallRight();
     // Repeats a fall n times (nothing when n < 1).
     void drop(int32_t n, void (AdvGameBoardModel::*once)());
-    void searchHorizontal(int32_t t);
-    void searchVertical(int32_t t);
+    void searchHorizontal(int32_t t) { searchLines(t, true); }
+    void searchVertical(int32_t t) { searchLines(t, false); }
     void searchDiagonalsLR(int32_t t);
     void searchDiagonalsRL(int32_t t);
     void searchConnected(int32_t x, int32_t y);
@@ -148,6 +148,7 @@ private:
     // One step of a line walk: the cell at (x, y) against t.
     void walkCell(int64_t x, int64_t y, int32_t t, int32_t& run, int32_t& found);
     void walkEnd(int32_t run, int32_t& found);
+    void searchLines(int32_t t, bool rows);
     void diagonals(int32_t t, int32_t stepX);
     void recordDeletion(int32_t p);
     void exchange(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
