@@ -138,6 +138,7 @@ TEST(GameBoardExpressions, AnswersReadByTheEventProgram) {
         int n;
         std::vector<Arg> args;
         int32_t expected;
+        bool afterLoops = false;  // read after the loops below
     };
     const Case cases[] = {
         {"snap 75 to the grid from 10 by 32", 28, {I(75)}, 74},
@@ -158,12 +159,27 @@ TEST(GameBoardExpressions, AnswersReadByTheEventProgram) {
         {"total bricks", 10, {}, 2},
         {"fixed value of the current looped cell with no loop", 24, {}, -1},
         {"number past the last", 45, {}, 0},
+        // After a whole-board loop and a found-brick loop over the one brick at (1, 0).
+        {"expression 11 reads the found-brick loop index as a position", 11, {I(0)}, 44, true},
+        {"expression 11 with an index past the cell loop's list", 11, {I(9)}, -1, true},
+        {"fixed value of the current found brick", 15, {}, 55, true},
+        {"found-brick loop index", 17, {}, 0, true},
+        {"x of the current looped cell: the last of the board", 21, {}, 2, true},
+        {"y of the current looped cell", 22, {}, 2, true},
     };
     EventProgramWriter w = programWriter();
     std::vector<EventRecord> actions = {boardAction(0, {intParam(1), intParam(0), intParam(2)}),
                                         boardAction(0, {intParam(2), intParam(1), intParam(2)})};
-    for (size_t i = 0; i < std::size(cases); i++)
-        actions.push_back(setGlobal(10 + static_cast<int>(i), extExpression(32, BOARD, cases[i].n, cases[i].args)));
+    for (bool after : {false, true}) {
+        if (after)
+            for (EventRecord r : {boardAction(18, {intParam(0), intParam(0), intParam(44)}),
+                                  boardAction(18, {intParam(1), intParam(0), intParam(55)}), boardAction(22),
+                                  boardAction(7, {intParam(1), intParam(0)}), boardAction(17)})
+                actions.push_back(r);
+        for (size_t i = 0; i < std::size(cases); i++)
+            if (cases[i].afterLoops == after)
+                actions.push_back(setGlobal(10 + static_cast<int>(i), extExpression(32, BOARD, cases[i].n, cases[i].args)));
+    }
     w.event({atStep(1)}, actions);
     gvdwriter::GameBoardBlock block = sized(3, 3);
     block.originX = 10;
