@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "Boards/CRunAdvGameBoard.h"
+#include "Boards/CRunAdvPathMov.h"
 #include "Boards/CRunFlocking.h"
 #include "Boards/CRunWargameMap.h"
 #include "Boxes/CRunJxBoxA.h"
@@ -73,6 +75,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Inventory", CExtMaker::of<CRunInventory>()},
         {u"WargameMap", CExtMaker::of<CRunWargameMap>()},
         {u"Flocking", CExtMaker::of<CRunFlocking>()},
+        {u"AdvGameBoard", CExtMaker::of<CRunAdvGameBoard>()},
+        {u"AdvPathMov", CExtMaker::of<CRunAdvPathMov>()},
     };
     return registry;
 }
