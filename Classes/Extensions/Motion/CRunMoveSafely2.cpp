@@ -85,6 +85,7 @@ void CRunMoveSafely2::placeAt(int64_t index) {
 }
 
 void CRunMoveSafely2::start() {
+    starts = wrap(static_cast<int64_t>(starts) + 1);
     dropGone();
     if (records.empty()) return;
     // Every object back where Prepare found it before any walks.
@@ -121,16 +122,19 @@ void CRunMoveSafely2::start() {
                 }
                 placeAt(Temp2);
                 Debug = wrap(static_cast<int64_t>(Debug) + 1);
+                const int32_t startsBefore = starts;
                 raiseStep();
-                // A Start from the step event walked other ways; this walk goes on along its own.
-                if (hasCurrent) {
+                // A Start from the step event walked ways of its own, leaving the step index and
+                // the end flag as its walks left them: this walk goes on along its own way from
+                // there (they only grow, so it ends).
+                if (starts != startsBefore) {
                     current = r;
+                    hasCurrent = true;
                     NewX = r.newX, NewY = r.newY;
                     Temp = way;
+                    if (Temp2 < 0) Temp2 = 0;
                 }
                 Loopindex = wrap(static_cast<int64_t>(Loopindex) + 1);
-                // A nested walk may leave the index anywhere; it only goes on from where it stands.
-                if (Temp2 < -Temp) Temp2 = -Temp;
                 Temp2 += r.dist;
             }
         }

@@ -55,6 +55,7 @@ public:
     bool hasstopped = false;
     bool inobstacle = false;
     bool last = false;
+    int32_t starts = 0;       // Start calls so far (a walk sees those made from its step events)
 
 private:
     CObject* live(int32_t fixed) const;

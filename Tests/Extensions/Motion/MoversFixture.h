@@ -111,7 +111,15 @@ public:
         d.objectInfos = w.bytes;
         d.extensions = list;
         d.extensionMaxHandles = static_cast<int>(list.size());
-        d.frames[0].levelObjects = objects;
+        // The backdrops first, each layer's of them counted in its record.
+        std::vector<LevelObjectRecord> placed;
+        for (const LevelObjectRecord& r : objects)
+            if (isWall(walls, r.oiHandle)) placed.push_back(r);
+        const auto backdrops = static_cast<int32_t>(placed.size());
+        for (const LevelObjectRecord& r : objects)
+            if (!isWall(walls, r.oiHandle)) placed.push_back(r);
+        d.frames[0].layers = std::vector<LayerRecord>{{0, 1.0, 1.0, backdrops, 0, u"Back"}};
+        d.frames[0].levelObjects = placed;
         d.frames[0].width = 640, d.frames[0].height = 480;
         d.frames[0].virtualRect = std::vector<int32_t>{0, 0, 640, 480};
         program.event({motiontest::always()}, {motiontest::setGlobal(1, ExpressionWriter().integer(0))});
@@ -123,6 +131,11 @@ public:
     MoversFrame(const MoversFrame&) = delete;
     MoversFrame& operator=(const MoversFrame&) = delete;
 
+    static bool isWall(const std::vector<Wall>& walls, int oi) {
+        for (const Wall& w : walls)
+            if (w.handle == oi) return true;
+        return false;
+    }
     int type(int handle) const { return kindOf.at(handle); }
     void step(int32_t n) {
         app->setGlobalValueAt(0, CValue(n));
