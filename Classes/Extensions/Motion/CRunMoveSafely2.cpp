@@ -71,6 +71,13 @@ void CRunMoveSafely2::reset() {
     hasCurrent = false;
 }
 
+bool CRunMoveSafely2::turn() {
+    // The run's budget of loop turns (unlimited but where a host sets one): a way of any length ends.
+    if (rh == nullptr || rh->fastLoopTurnsLeft == 0) return rh == nullptr;
+    if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
+    return true;
+}
+
 void CRunMoveSafely2::raiseStep() {
     if (ho != nullptr) ho->generateEvent(0, ho->getEventParam());
 }
@@ -114,7 +121,7 @@ void CRunMoveSafely2::start() {
         if (Temp != 0) {
             Temp2 = 1;
             last = false;
-            for (;;) {
+            while (turn()) {
                 if (Temp2 >= Temp) {
                     if (last) break;
                     last = true;
@@ -158,7 +165,7 @@ void CRunMoveSafely2::stop() {
         const int64_t index = from - k;
         placeAt(index);
         raiseStep();
-        if (!inobstacle || index <= -Temp) break;
+        if (!inobstacle || index <= -Temp || !turn()) break;
     }
     Temp2 = Temp;
     last = true;

@@ -62,4 +62,6 @@ private:
     // Drops the records whose object is gone.
     void dropGone();
     void raiseStep();
+    // Whether a loop may take one more turn of the run's budget.
+    bool turn();
 };

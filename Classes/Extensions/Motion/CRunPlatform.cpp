@@ -69,6 +69,14 @@ bool CRunPlatform::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     return true;
 }
 
+bool CRunPlatform::turn() {
+    // The run's budget of loop turns (unlimited but where a host sets one): a speed, a step up or a
+    // slope correction of any size ends.
+    if (rh == nullptr || rh->fastLoopTurnsLeft == 0) return rh == nullptr;
+    if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
+    return true;
+}
+
 bool CRunPlatform::heroLost() {
     hero = rh != nullptr ? rh->getLiveObjectFromFixed(ObjFixed) : nullptr;
     return hero == nullptr;
@@ -101,11 +109,11 @@ void CRunPlatform::moveBy(int32_t dx, int32_t dy) {
 void CRunPlatform::horizontal(int32_t vx) {
     Move& m = PFMove;
     const int32_t dir = sign(vx);
-    while (m.XMoveCount > 100 && hero != nullptr) {
+    while (m.XMoveCount > 100 && hero != nullptr && turn()) {
         if (!isOverObstacle()) moveBy(dir, 0);
         if (isOverObstacle()) {
             // Climb a step: up one pixel at a time until clear, StepUp pixels at most.
-            for (int32_t i = 0; i < m.StepUp && hero != nullptr; i++) {
+            for (int32_t i = 0; i < m.StepUp && hero != nullptr && turn(); i++) {
                 moveBy(0, -1);
                 if (!isOverObstacle()) break;
             }
@@ -123,7 +131,7 @@ void CRunPlatform::horizontal(int32_t vx) {
 void CRunPlatform::vertical(int32_t vy) {
     Move& m = PFMove;
     if (vy >= 1) {
-        while (m.YMoveCount > 100 && hero != nullptr) {
+        while (m.YMoveCount > 100 && hero != nullptr && turn()) {
             if (!isOverObstacle()) {
                 moveBy(0, 1);
                 m.OnGround = false;
@@ -156,7 +164,7 @@ void CRunPlatform::vertical(int32_t vy) {
         }
         return;
     }
-    while (m.YMoveCount > 100 && hero != nullptr) {
+    while (m.YMoveCount > 100 && hero != nullptr && turn()) {
         if (!isOverObstacle()) {
             moveBy(0, -1);
             m.OnGround = false;
@@ -174,7 +182,7 @@ void CRunPlatform::vertical(int32_t vy) {
 void CRunPlatform::slope(int32_t vy) {
     Move& m = PFMove;
     if (m.SlopeCorrection < 1 || vy < 0) return;
-    for (int32_t i = 0; i < m.SlopeCorrection && hero != nullptr; i++) {
+    for (int32_t i = 0; i < m.SlopeCorrection && hero != nullptr && turn(); i++) {
         moveBy(0, 1);
         if (isOverObstacle()) {
             moveBy(0, -1);

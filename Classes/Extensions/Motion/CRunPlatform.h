@@ -65,4 +65,6 @@ private:
     // The moved object once more (the test events may have ended it); null when gone.
     CObject* hero = nullptr;
     bool heroLost();
+    // Whether a loop may take one more turn of the run's budget.
+    bool turn();
 };

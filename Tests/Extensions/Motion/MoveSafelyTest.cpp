@@ -266,3 +266,23 @@ TEST(MoveSafely, AStepEventThatStartsAgainEnds) {
 
 }  // namespace
 }  // namespace moverstest
+
+namespace moverstest {
+namespace {
+
+TEST(MoveSafely, AWayOfAnyLengthEndsWithinTheRunsLoopBudget) {
+    SafeCase c{1, 2000000000, -2000000000};
+    c.stopOnWall = false;
+    SafeFrame f(c);
+    f.frame->step(1);
+    f.a()->hoX = c.dx;
+    f.a()->hoY = c.dy;
+    f.frame->run->fastLoopTurnsLeft = 300;
+    f.frame->step(2);
+    EXPECT_EQ(f.seen.size(), 300u);
+    // Index 2 of 2,000,000,100, exact (its products are beyond 32 bits).
+    EXPECT_EQ(f.seen[1], (Seen{1, -2}));
+}
+
+}  // namespace
+}  // namespace moverstest

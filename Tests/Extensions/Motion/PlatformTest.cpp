@@ -459,3 +459,24 @@ TEST(Platform, BlockFieldsAreReadAsNumbers) {
 
 }  // namespace
 }  // namespace moverstest
+
+namespace moverstest {
+namespace {
+
+TEST(Platform, NumbersOfAnySizeEndWithinTheRunsLoopBudget) {
+    HeroSetup s;
+    s.block = walker(0, INT32_MAX, INT32_MAX);
+    s.block.numbers[0] = INT32_MAX;
+    s.settings = {{6, INT32_MAX}, {20, INT32_MAX}, {21, -INT32_MAX}};
+    PlatformFrame f(s);
+    f.begin();
+    f.run->fastLoopTurnsLeft = 1000;
+    auto [obstacleTests, platformTests] = f.tickCounted();
+    EXPECT_GT(obstacleTests, 0);
+    EXPECT_LE(obstacleTests, 3 * 1000 + 3);  // at most three tests a turn
+    EXPECT_EQ(platformTests, 0);
+    EXPECT_EQ(f.run->fastLoopTurnsLeft, 0);
+}
+
+}  // namespace
+}  // namespace moverstest
