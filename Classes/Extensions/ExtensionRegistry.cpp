@@ -34,6 +34,10 @@
 #include "Motion/CRunEasing.h"
 #include "Motion/CRunInAndOutController.h"
 #include "Motion/CRunjxdirect.h"
+#include "Motion/CRunMoveIt.h"
+#include "Motion/CRunMoveSafely2.h"
+#include "Motion/CRunObjectMover.h"
+#include "Motion/CRunPlatform.h"
 #include "Motion/CRunquandrel_movement_controller.h"
 #include "Utility/CRunActiveBackdrop.h"
 #include "Utility/CRunCalcRect.h"
@@ -53,6 +57,10 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Easing", CExtMaker::of<CRunEasing>()},
         {u"jxdirect", CExtMaker::of<CRunjxdirect>()},
         {u"AdvDir", CExtMaker::of<CRunAdvDir>()},
+        {u"MoveIt", CExtMaker::of<CRunMoveIt>()},
+        {u"MoveSafely2", CExtMaker::of<CRunMoveSafely2>()},
+        {u"ObjectMover", CExtMaker::of<CRunObjectMover>()},
+        {u"Platform", CExtMaker::of<CRunPlatform>()},
         {u"ActiveBackdrop", CExtMaker::of<CRunActiveBackdrop>()},
         {u"CalcRect", CExtMaker::of<CRunCalcRect>()},
         {u"jxhisc", CExtMaker::of<CRunjxhisc>()},
