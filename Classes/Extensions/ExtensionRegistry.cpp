@@ -8,6 +8,11 @@
 #include "Data/CRunJxArray.h"
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
+#include "GameService/CRunGameCenterAchievement.h"
+#include "GameService/CRunGameCenterAchievements.h"
+#include "GameService/CRunGameCenterConnect.h"
+#include "GameService/CRunGameCenterLeaderboard.h"
+#include "GameService/CRunGameCenterMultiplayer.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
 #include "Logic/CRunCreateByName.h"
@@ -49,6 +54,11 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"MTRandom", CExtMaker::of<CRunMTRandom>()},
         {u"StringTokenizer", CExtMaker::of<CRunStringTokenizer>()},
         {u"ForEach", CExtMaker::of<CRunForEach>()},
+        {u"GameCenterConnect", CExtMaker::of<CRunGameCenterConnect>()},
+        {u"GameCenterLeaderboard", CExtMaker::of<CRunGameCenterLeaderboard>()},
+        {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
+        {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
+        {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
     };
     return registry;
 }
