@@ -24,23 +24,25 @@ CRunApp* rootOf(CRun* rh) {
     return app;
 }
 
-// This computer's service for the application: its Documents folder, the descriptions beside the
-// data file (the bundle's first folder), the game known by its Documents folder's name.
 std::unique_ptr<platform::GameServicePlatform> localService(CRunApp* app) {
-    if (app == nullptr) return nullptr;
-    platform::LocalGameService::Options o;
-    o.documents = app->folders.documents;
-    if (!app->folders.bundle.empty())
-        o.descriptions =
-            (std::filesystem::path(app->folders.bundle.front()) / platform::LocalGameService::DESCRIPTIONS_FILE).string();
-    o.gameName = std::filesystem::path(o.documents).filename().string();
-    if (o.documents.empty()) return nullptr;
-    return std::make_unique<platform::LocalGameService>(std::move(o));
+    if (app == nullptr || app->folders.documents.empty()) return nullptr;
+    return std::make_unique<platform::LocalGameService>(CESGameCenter::localServiceOptions(app));
 }
 
 std::u16string decimal(int32_t v) { return asciiToText(std::to_string(v)); }
 
 }  // namespace
+
+platform::LocalGameService::Options CESGameCenter::localServiceOptions(CRunApp* app) {
+    platform::LocalGameService::Options o;
+    if (app == nullptr) return o;
+    o.documents = app->folders.documents;
+    if (!app->folders.bundle.empty())
+        o.descriptions =
+            (std::filesystem::path(app->folders.bundle.front()) / platform::LocalGameService::DESCRIPTIONS_FILE).string();
+    o.gameName = std::filesystem::path(o.documents).filename().string();
+    return o;
+}
 
 CESGameCenter::PlatformMaker CESGameCenter::setPlatformMaker(PlatformMaker maker) {
     PlatformMaker previous = std::move(makerSlot());
@@ -473,13 +475,15 @@ void CESGameCenter::findNames(const std::vector<std::u16string>& identifiers) {
     std::vector<std::string> asked;
     for (const std::u16string& id : identifiers) asked.push_back(textToUtf8(id));
     std::optional<std::vector<std::string>> names = platform_->aliasesOf(asked);
-    post([this, names = std::move(names), identifiers] {
-        if (!names) return;
-        freePlayers();
-        for (size_t i = 0; i < identifiers.size(); i++) {
-            matchPlayersAlias.push_back(i < names->size() ? utf8ToText((*names)[i]) : u"");
-            matchPlayersIDs.push_back(identifiers[i]);
-        }
+    if (!names) return;
+    // The lookup answers at once, between ticks: the list is filled now, so that a message that came
+    // with the match finds its sender; the events wait for the next delivery.
+    freePlayers();
+    for (size_t i = 0; i < identifiers.size(); i++) {
+        matchPlayersAlias.push_back(i < names->size() ? utf8ToText((*names)[i]) : u"");
+        matchPlayersIDs.push_back(identifiers[i]);
+    }
+    post([this] {
         if (multiplayer == nullptr) return;
         if (bPlayerConnected) {
             bPlayerConnected = false;

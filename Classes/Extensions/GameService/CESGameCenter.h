@@ -22,6 +22,7 @@
 #include "CExtStorage.h"
 #include "CTickServices.h"
 #include "GameServicePlatform.h"
+#include "LocalGameService.h"
 
 class CRun;
 class CRunApp;
@@ -81,6 +82,9 @@ public:
     using PlatformMaker = std::function<std::unique_ptr<platform::GameServicePlatform>(CRunApp*)>;
     // Replaces the maker (an empty one restores this computer's); answers the previous one.
     static PlatformMaker setPlatformMaker(PlatformMaker maker);
+    // This computer's service of an application: its Documents folder (whose name is the game's in
+    // matches) and the descriptions file beside its data file, the bundle's first folder.
+    static platform::LocalGameService::Options localServiceOptions(CRunApp* app);
 
     CESGameCenter();
     ~CESGameCenter() override;
