@@ -35,7 +35,7 @@ void putText(std::vector<uint8_t>& out, const std::string& text) {
 // A bounded reader of one packet: a read past the end fails it.
 struct PacketReader {
     const std::vector<uint8_t>& bytes;
-    size_t at = 1;
+    size_t at = 0;
     bool ok = true;
     bool need(size_t n) {
         if (!ok || bytes.size() - at < n) ok = false;

@@ -77,7 +77,9 @@ inline EventRecord countIn(int n) {
     return action(-1, 5, -1, {eventparam::shortValue(50, n), number(1)});
 }
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
-// An event run every loop when the object's condition holds.
+// An event headed by the object's condition n: it runs when the object raises it.
+inline EventRecord raised(int kind, int n, int oi) { return condition(kind, cnd(n), oi); }
+// The same condition tested in every loop.
 inline EventRecord tested(int kind, int n, int oi) {
     EventRecord r = condition(kind, cnd(n), oi);
     r.flags |= EVFLAGS_ALWAYS;

@@ -23,9 +23,11 @@ KindObject connectObject(int32_t flags = 0x1) { return {GS_CONNECT, CONNECT, gvd
 TEST(GameServiceObjects, TheConnectObjectMakesTheServiceAndTheSignInIsAnEventOfOneLoop) {
     ScopedScriptedService scripted;
     FrameOptions o;
-    // Every loop: condition 0 counts into global 0, condition 1 into global 1.
+    // Condition 0 tested in every loop counts into global 0, condition 1 into global 1.
     o.program.event({tested(CONNECT, 0, GS_CONNECT)}, {countIn(0)});
     o.program.event({tested(CONNECT, 1, GS_CONNECT)}, {countIn(1)});
+    // Raised, condition 0 counts into global 2.
+    o.program.event({raised(CONNECT, 0, GS_CONNECT)}, {countIn(2)});
     GameFrame g({connectObject()}, {{1, GS_CONNECT, 0, 0}}, o);
     ASSERT_NE(g.run, nullptr);
     CESGameCenter* service = g.service();
@@ -40,11 +42,15 @@ TEST(GameServiceObjects, TheConnectObjectMakesTheServiceAndTheSignInIsAnEventOfO
     EXPECT_EQ(scripted.made->calls, std::vector<std::string>{"signIn"});
     EXPECT_TRUE(service->isAuthenticated());
     EXPECT_EQ(service->localPlayer->alias, u"Ann");
-    // The event holds in the loop that follows the sign-in, and not one loop later.
-    EXPECT_EQ(g.global(0), 1);
+    // The event holds in the loop that follows the sign-in, tested and raised (the tested event runs
+    // for both), and not one loop later.
+    EXPECT_EQ(g.global(0), 2);
+    EXPECT_EQ(g.global(2), 1);
     EXPECT_EQ(g.global(1), 1);
+    EXPECT_FALSE(connect->condition(0, nullptr));
     g.ticks(2);
-    EXPECT_EQ(g.global(0), 1);
+    EXPECT_EQ(g.global(0), 2);
+    EXPECT_EQ(g.global(2), 1);
     EXPECT_EQ(g.global(1), 3);
     EXPECT_EQ(scripted.made->calls.size(), 1u);  // signed in once
 }
@@ -103,7 +109,7 @@ TEST(GameServiceObjects, AchievementReportsGoInOrderAndTheFirstAnswerReturnsToId
     });
     FrameOptions o;
     // Counts: global 0 sent, global 1 progress, global 2 error, global 3 descriptions.
-    for (int n = 0; n < 4; n++) o.program.event({tested(ACHIEVEMENTS, n, GS_ACHS)}, {countIn(n)});
+    for (int n = 0; n < 4; n++) o.program.event({raised(ACHIEVEMENTS, n, GS_ACHS)}, {countIn(n)});
     GameFrame g({connectObject(), {GS_ACHS, ACHIEVEMENTS, gvdwriter::gameAchievementsBlock(0), u"Achs"}},
                 {{1, GS_CONNECT, 0, 0}, {2, GS_ACHS, 0, 0}}, o);
     auto* achs = g.kind<CRunGameCenterAchievements>(1);
@@ -118,11 +124,10 @@ TEST(GameServiceObjects, AchievementReportsGoInOrderAndTheFirstAnswerReturnsToId
         size_t calls;   // requests made so far
         std::vector<int32_t> counts;
     } steps[] = {
-        {CRunGameCenterAchievements::WAITING_SIGN_IN, 1, {0, 0, 0, 0}},  // found the service
-        {CRunGameCenterAchievements::IDLE, 1, {0, 0, 0, 0}},             // signed in
-        {CRunGameCenterAchievements::LOADING, 2, {0, 0, 0, 0}},          // descriptions first
-        {CRunGameCenterAchievements::SENDING, 4, {0, 0, 0, 1}},          // then the reports, in order
-        {CRunGameCenterAchievements::IDLE, 4, {1, 0, 0, 1}},             // the first answer: idle
+        {CRunGameCenterAchievements::IDLE, 1, {0, 0, 0, 0}},     // found at the opening loop, signed in
+        {CRunGameCenterAchievements::LOADING, 2, {0, 0, 0, 0}},  // descriptions first
+        {CRunGameCenterAchievements::SENDING, 4, {0, 0, 0, 1}},  // then the reports, in order
+        {CRunGameCenterAchievements::IDLE, 4, {2, 0, 0, 1}},     // both answered
     };
     for (const Step& s : steps) {
         g.tick();
@@ -134,8 +139,6 @@ TEST(GameServiceObjects, AchievementReportsGoInOrderAndTheFirstAnswerReturnsToId
     EXPECT_EQ(scripted.made->calls,
               (std::vector<std::string>{"signIn", "descriptions", "achievement gold 20", "achievement silver 100"}));
     EXPECT_TRUE(achs->sendIdentifiers.empty());
-    // Both answers came; the loop counts of every event are stored.
-    EXPECT_EQ(g.global(0), 2);
     EXPECT_NE(achs->achievementSentCount, -1);
     EXPECT_NE(achs->descriptionsReceivedCount, -1);
     // A later report goes with its own percent; the progress merges into the descriptions.
@@ -158,6 +161,15 @@ TEST(GameServiceObjects, AchievementReportsGoInOrderAndTheFirstAnswerReturnsToId
     // An identifier the descriptions lack answers empty texts and zeros.
     EXPECT_EQ(service->getATitle(u"unknown"), u"");
     EXPECT_EQ(service->getAPercent(u"unknown"), 0);
+    // The first answer of a batch returns the object to idle while the other reports are still out.
+    achs->sendIdentifiers = {u"gold", u"silver"};
+    achs->sendPercents = {1, 2};
+    achs->flags |= CRunGameCenterAchievements::SEND;
+    g.tick();
+    ASSERT_EQ(achs->action_, CRunGameCenterAchievements::SENDING);
+    achs->achievementSent();
+    EXPECT_EQ(achs->action_, CRunGameCenterAchievements::IDLE);
+    g.ticks(2);
     // A failed request is the error event, and returns to idle.
     scripted.made->failing = true;
     achs->action(1, nullptr);
@@ -182,7 +194,6 @@ TEST(GameServiceObjects, TheAchievementShowsItsSecondImageAtOneHundredPercent) {
     EXPECT_EQ(one->identifier, u"gold");
     EXPECT_EQ(g.host(2)->hoImgWidth, 24);  // the first image's size
     EXPECT_EQ(g.host(2)->hoImgHeight, 16);
-    EXPECT_EQ(one->shownImage(), -1);  // no service found yet
     g.ticks(6);
     ASSERT_EQ(g.service()->getAPercent(u"gold"), 99);
     EXPECT_EQ(one->shownImage(), 7);
@@ -259,7 +270,7 @@ TEST(GameServiceObjects, LeaderboardRankAndScopeAreKeptInRange) {
 TEST(GameServiceObjects, ResultsArrivingWhileAPanelPausesTheRunRaiseNothing) {
     ScopedScriptedService scripted([](ScriptedService& s) { s.descriptions = {{"gold", "Gold", "", "", 5}}; });
     FrameOptions o;
-    o.program.event({tested(ACHIEVEMENTS, 0, GS_ACHS)}, {countIn(0)});
+    o.program.event({raised(ACHIEVEMENTS, 0, GS_ACHS)}, {countIn(0)});
     GameFrame g({connectObject(), {GS_ACHS, ACHIEVEMENTS, gvdwriter::gameAchievementsBlock(0), u"Achs"}},
                 {{1, GS_CONNECT, 0, 0}, {2, GS_ACHS, 0, 0}}, o);
     auto* achs = g.kind<CRunGameCenterAchievements>(1);
@@ -323,8 +334,8 @@ TEST(GameServiceObjects, AnInvitationTakesAFriendsIndexOnly) {
 TEST(GameServiceObjects, ConnectFriendsAndInvitations) {
     ScopedScriptedService scripted([](ScriptedService& s) { s.friendList = {{"Bob", "f-1"}, {"Cy", "f-2"}}; });
     FrameOptions o;
-    o.program.event({tested(CONNECT, 2, GS_CONNECT)}, {countIn(0)});
-    o.program.event({tested(CONNECT, 3, GS_CONNECT)}, {countIn(1)});
+    o.program.event({raised(CONNECT, 2, GS_CONNECT)}, {countIn(0)});
+    o.program.event({raised(CONNECT, 3, GS_CONNECT)}, {countIn(1)});
     GameFrame g({connectObject()}, {{1, GS_CONNECT, 0, 0}}, o);
     auto* connect = g.kind<CRunGameCenterConnect>();
     // Invitations with nobody listed show nothing and never raise condition 3.

@@ -126,7 +126,9 @@ TEST(GameServiceStore, BestScoresAreKeptForTheDayTheWeekAndAllTime) {
     for (const auto& st : steps) {
         SCOPED_TRACE(testing::Message() << st.at << " " << st.category << " " << st.score);
         clock.setSeconds(WEDNESDAY_NOON + st.at);
-        if (st.score >= 0) EXPECT_TRUE(s.reportScore(st.category, st.score));
+        if (st.score >= 0) {
+            EXPECT_TRUE(s.reportScore(st.category, st.score));
+        }
         EXPECT_EQ(best(st.category, ScoreScope::Today), st.today);
         EXPECT_EQ(best(st.category, ScoreScope::Week), st.week);
         EXPECT_EQ(best(st.category, ScoreScope::AllTime), st.allTime);
