@@ -230,7 +230,9 @@ void CRunGameCenterLeaderboard::drawTable() {
     for (int32_t i = 0; i < NbScores; i++) {
         std::u16string name = gameCenter->getLeaderboardName(i);
         if (name.empty()) break;
-        if (NameSize >= 0 && name.size() > static_cast<size_t>(NameSize)) name.resize(static_cast<size_t>(NameSize));
+        // A name size below 0 cuts every name to nothing.
+        size_t cut = NameSize > 0 ? static_cast<size_t>(NameSize) : 0;
+        if (name.size() > cut) name.resize(cut);
         names.push_back(std::move(name));
     }
     const int32_t width = ho->hoImgWidth, h = ho->hoImgHeight / NbScores, q = width / 4, W = 4 * q;

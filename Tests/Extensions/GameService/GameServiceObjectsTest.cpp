@@ -4,7 +4,9 @@
 // readers' fallbacks, results while a panel pauses the run, and the last client registered.
 #include <gtest/gtest.h>
 
+#include "CBitmap.h"
 #include "CImage.h"
+#include "CTextSurface.h"
 #include "GameService/CRunGameCenterAchievement.h"
 #include "GameService/CRunGameCenterAchievements.h"
 #include "GameService/CRunGameCenterConnect.h"
@@ -241,6 +243,97 @@ TEST(GameServiceObjects, LeaderboardRequestsWaitInTheOrderNamesSendScoresTitle) 
     g.ticks(2);
     EXPECT_EQ(service->getLeaderboardTitle(), u"Best of all");
     EXPECT_NE(board->titleReceivedCount, before);
+}
+
+// Where the table has ink: the columns and rows of pixels whose coverage is not 0.
+struct TableInk {
+    int32_t left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+    bool any() const { return right >= 0; }
+};
+TableInk tableInk(CTextSurface& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    TableInk ink;
+    CBitmap& b = *s.textBitmap;
+    for (int32_t y = std::max(0, y0); y < std::min(b.height, y1); y++)
+        for (int32_t x = std::max(0, x0); x < std::min(b.width, x1); x++)
+            if ((b.line(y)[x] >> 24) != 0) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+// A table of rows from the scripted service, loaded and drawn.
+struct DrawnTable {
+    DrawnTable(std::vector<platform::ScoreLine> lines, gvdwriter::GameLeaderboardBlock b)
+        : scripted([lines](ScriptedService& s) {
+              s.page.lines = lines;
+              s.page.maxRange = static_cast<int32_t>(lines.size());
+          }),
+          g({connectObject(), {GS_BOARD, LEADERBOARD, b.bytes(false), u"Board"}},
+            {{1, GS_CONNECT, 0, 0}, {2, GS_BOARD, 10, 10}}) {
+        g.ticks(8);
+        board = g.kind<CRunGameCenterLeaderboard>(1);
+        if (board != nullptr && board->bScoresReceived) board->drawTable();
+    }
+    CTextSurface& surface() const { return *board->textSurface; }
+    ScopedScriptedService scripted;
+    GameFrame g;
+    CRunGameCenterLeaderboard* board = nullptr;
+};
+
+gvdwriter::GameLeaderboardBlock tableBlock(int16_t nameSize, int32_t flags) {
+    gvdwriter::GameLeaderboardBlock b;
+    b.width = 130;  // q = 32: the scores end at 128
+    b.height = 100;
+    b.nbScores = 4;  // rows 25 pixels apart
+    b.nameSize = nameSize;
+    b.flags = CRunGameCenterLeaderboard::SHOW_TABLE | flags;
+    return b;
+}
+
+TEST(GameServiceObjects, TheTableDrawsTheRowsLoadedInTheirBands) {
+    DrawnTable t({{"a", 300}, {"b", 20}, {"c", 7}}, tableBlock(16, CRunGameCenterLeaderboard::NAMES_FIRST));
+    ASSERT_NE(t.board, nullptr);
+    ASSERT_TRUE(t.board->bScoresReceived);
+    ASSERT_TRUE(t.board->textSurface);
+    for (int row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        TableInk band = tableInk(t.surface(), 0, 25 * row, 130, 25 * row + 25);
+        ASSERT_TRUE(band.any());
+        EXPECT_LT(band.top, 25 * row + 12);  // at the top of its band
+        // The name at the left, the score ending at 128.
+        EXPECT_LT(band.left, 10);
+        TableInk score = tableInk(t.surface(), 96, 25 * row, 130, 25 * row + 25);
+        ASSERT_TRUE(score.any());
+        EXPECT_LE(score.right, 128);
+        EXPECT_GE(score.right, 120);
+    }
+    // Three scores: the fourth row stays empty.
+    EXPECT_FALSE(tableInk(t.surface(), 0, 75, 130, 100).any());
+}
+
+TEST(GameServiceObjects, TableNamesAreCutToTheNameSize) {
+    auto pixels = [](const std::string& id, int16_t nameSize) {
+        DrawnTable t({{id, 5}}, tableBlock(nameSize, CRunGameCenterLeaderboard::NAMES_ONLY));
+        EXPECT_TRUE(t.board != nullptr && t.board->bScoresReceived);
+        return t.board != nullptr && t.board->textSurface ? t.surface().textBitmap->data : decltype(t.surface().textBitmap->data){};
+    };
+    // The scripted names are "name of " and the identifier: five characters leave "name ".
+    EXPECT_EQ(pixels("first", 5), pixels("other", 5));
+    EXPECT_NE(pixels("first", 16), pixels("other", 16));
+    EXPECT_NE(pixels("first", 5), pixels("first", 16));
+}
+
+TEST(GameServiceObjects, ATableOutsideTheTextureSizesIsNotDrawn) {
+    for (int32_t size : {0, -3, 8193}) {
+        SCOPED_TRACE(size);
+        gvdwriter::GameLeaderboardBlock b = tableBlock(16, 0);
+        b.width = size;
+        DrawnTable t({{"a", 1}}, b);
+        ASSERT_NE(t.board, nullptr);
+        EXPECT_FALSE(t.board->textSurface);
+        EXPECT_TRUE(t.board->bScoresReceived);  // the scores still load
+    }
 }
 
 TEST(GameServiceObjects, LeaderboardRankAndScopeAreKeptInRange) {
