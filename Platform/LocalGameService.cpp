@@ -115,7 +115,8 @@ std::optional<GameServiceState> GameServiceState::parse(std::string_view text) {
     }
     if (auto c = root.find("scores"); c != root.end()) {
         if (!c->is_object()) return std::nullopt;
-        for (const auto& [category, best] : c->items()) {
+        for (const auto& item : c->items()) {
+            const json& best = item.value();
             if (!best.is_object()) return std::nullopt;
             Best b;
             auto score = [&](const char* name, std::optional<int32_t>& out) {
@@ -134,7 +135,7 @@ std::optional<GameServiceState> GameServiceState::parse(std::string_view text) {
             if (!score("allTime", b.allTime) || !score("week", b.week) || !score("today", b.today) ||
                 !period("weekStart", b.weekStart) || !period("day", b.day))
                 return std::nullopt;
-            s.scores[category] = b;
+            s.scores[item.key()] = b;
         }
     }
     return s;

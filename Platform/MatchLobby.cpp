@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "Log.h"
 
@@ -34,13 +35,14 @@ void putText(std::vector<uint8_t>& out, const std::string& text) {
 
 // A bounded reader of one packet: a read past the end fails it.
 struct PacketReader {
-    const std::vector<uint8_t>& bytes;
+    std::span<const uint8_t> bytes;
     size_t at = 0;
     bool ok = true;
     bool need(size_t n) {
         if (!ok || bytes.size() - at < n) ok = false;
         return ok;
     }
+    std::vector<uint8_t> rest() const { return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()); }
     uint32_t u8() { return need(1) ? bytes[at++] : 0; }
     uint32_t u16() {
         if (!need(2)) return 0;
@@ -269,15 +271,15 @@ void MatchLobby::poll(std::vector<MatchEvent>& out) {
     else if (hostFd_ >= 0) clientPoll(out);
 }
 
-// Reads one packet; 0 at the end of the connection, -1 when nothing waits, else its whole length
-// (which may pass the buffer: the packet is then cut and dropped).
-static ssize_t readPacket(int fd, std::vector<uint8_t>& buffer) {
-    buffer.resize(MatchLobby::MAX_PACKET);
+// Reads one packet into the inbox (made once, of MAX_PACKET bytes); 0 at the end of the connection,
+// -1 when nothing waits, else its whole length (which may pass the inbox: the packet is then cut, and
+// dropped by the caller).
+ssize_t MatchLobby::readPacket(int fd) {
+    if (inbox_.size() != MAX_PACKET) inbox_.resize(MAX_PACKET);
     ssize_t n;
-    do n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+    do n = ::recv(fd, inbox_.data(), inbox_.size(), MSG_DONTWAIT | MSG_TRUNC);
     while (n < 0 && errno == EINTR);
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? -1 : 0;
-    buffer.resize(std::min(static_cast<size_t>(n), buffer.size()));
     return n;
 }
 
@@ -291,11 +293,10 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
         }
         peers_.push_back({fd, 0, false});
     }
-    std::vector<uint8_t> packet;
     for (size_t i = 0; i < peers_.size();) {
         bool gone = false;
         for (int budget = 0; budget < 64; budget++) {
-            ssize_t n = readPacket(peers_[i].fd, packet);
+            ssize_t n = readPacket(peers_[i].fd);
             if (n < 0) break;
             if (n == 0) {
                 gone = true;
@@ -305,7 +306,7 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
                 logOnce(peers_[i].logged, "a packet over 64 KiB");
                 continue;
             }
-            takePacket(peers_[i], packet, out);
+            takePacket(peers_[i], std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n)), out);
             if (peers_[i].fd < 0) {
                 gone = true;
                 break;
@@ -328,7 +329,7 @@ void MatchLobby::dropPeer(size_t index, std::vector<MatchEvent>& out) {
     sendRoster();
 }
 
-void MatchLobby::takePacket(Peer& peer, const std::vector<uint8_t>& packet, std::vector<MatchEvent>& out) {
+void MatchLobby::takePacket(Peer& peer, std::span<const uint8_t> packet, std::vector<MatchEvent>& out) {
     PacketReader r{packet};
     uint32_t kind = r.u8();
     if (kind == HELLO && peer.number == 0) {
@@ -361,7 +362,7 @@ void MatchLobby::takePacket(Peer& peer, const std::vector<uint8_t>& packet, std:
         uint32_t to = r.u16();
         r.u16();  // the sender is the connection's copy, whatever it says
         if (!r.ok || !started_) return;
-        std::vector<uint8_t> message(packet.begin() + static_cast<std::ptrdiff_t>(r.at), packet.end());
+        std::vector<uint8_t> message = r.rest();
         const Member* sender = memberNumbered(peer.number);
         if (sender == nullptr) return;
         if (to == 0 || static_cast<int32_t>(to) == myNumber_)
@@ -413,9 +414,8 @@ void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vect
 }
 
 void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
-    std::vector<uint8_t> packet;
     for (int budget = 0; budget < 64 && hostFd_ >= 0; budget++) {
-        ssize_t n = readPacket(hostFd_, packet);
+        ssize_t n = readPacket(hostFd_);
         if (n < 0) return;
         if (n == 0) {
             // The hosting copy left: the match ends.
@@ -433,7 +433,7 @@ void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
             logOnce(hostLogged_, "a packet over 64 KiB");
             continue;
         }
-        PacketReader r{packet};
+        PacketReader r{std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n))};
         uint32_t kind = r.u8();
         if (kind == ROSTER) {
             bool started = r.u8() != 0;
@@ -459,8 +459,7 @@ void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
             auto from = static_cast<int32_t>(r.u16());
             const Member* sender = memberNumbered(from);
             if (!r.ok || sender == nullptr || !started_) continue;
-            out.push_back({MatchEvent::Kind::Data, sender->id,
-                           std::vector<uint8_t>(packet.begin() + static_cast<std::ptrdiff_t>(r.at), packet.end())});
+            out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
         } else if (kind == REFUSED) {
             ::close(hostFd_);
             hostFd_ = -1;

@@ -21,8 +21,11 @@
 // or malformed is dropped, with one log line per peer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,7 +85,8 @@ private:
     bool openFolder(std::string& folder) const;
     void hostPoll(std::vector<MatchEvent>& out);
     void clientPoll(std::vector<MatchEvent>& out);
-    void takePacket(Peer& peer, const std::vector<uint8_t>& packet, std::vector<MatchEvent>& out);
+    void takePacket(Peer& peer, std::span<const uint8_t> packet, std::vector<MatchEvent>& out);
+    ssize_t readPacket(int fd);
     void dropPeer(size_t index, std::vector<MatchEvent>& out);
     void sendRoster();
     void rosterChanged(std::vector<Member> next, bool started, std::vector<MatchEvent>& out);
@@ -98,6 +102,7 @@ private:
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;
     std::vector<Member> members_;  // in number order
     std::vector<Peer> peers_;      // the host's connections
+    std::vector<uint8_t> inbox_;   // the packet read last
 };
 
 }  // namespace platform

@@ -22,17 +22,9 @@ bool CRunGameCenterAchievements::createRunObject(CFile* file, CCreateObjectInfo*
 }
 
 int32_t CRunGameCenterAchievements::handleRunObject() {
+    if (gameservice::stepTowardsService(rh, gameCenter, action_, [this](CESGameCenter* s) { s->setAchievements(this); }))
+        return 0;
     switch (action_) {
-        case LOOKING:
-            gameCenter = gameservice::findService(rh);
-            if (gameCenter != nullptr) {
-                gameCenter->setAchievements(this);
-                action_ = WAITING_SIGN_IN;
-            }
-            break;
-        case WAITING_SIGN_IN:
-            if (gameCenter->isAuthenticated()) action_ = IDLE;
-            break;
         case IDLE:
             if ((flags & LOAD_DESCRIPTIONS) != 0) {
                 flags &= ~LOAD_DESCRIPTIONS;

@@ -73,17 +73,9 @@ bool CRunGameCenterLeaderboard::createRunObject(CFile* file, CCreateObjectInfo* 
 }
 
 int32_t CRunGameCenterLeaderboard::handleRunObject() {
+    if (gameservice::stepTowardsService(rh, gameCenter, action_, [this](CESGameCenter* s) { s->setLeaderboard(this); }))
+        return 0;
     switch (action_) {
-        case LOOKING:
-            gameCenter = gameservice::findService(rh);
-            if (gameCenter != nullptr) {
-                gameCenter->setLeaderboard(this);
-                action_ = WAITING_SIGN_IN;
-            }
-            break;
-        case WAITING_SIGN_IN:
-            if (gameCenter->isAuthenticated()) action_ = IDLE;
-            break;
         case IDLE:
             if ((flags & LOAD_NAMES) != 0) {
                 flags &= ~LOAD_NAMES;

@@ -46,36 +46,23 @@ void CRunGameCenterMultiplayer::passSettings() {
 }
 
 int32_t CRunGameCenterMultiplayer::handleRunObject() {
-    switch (action_) {
-        case LOOKING:
-            gameCenter = gameservice::findService(rh);
-            if (gameCenter != nullptr) {
-                gameCenter->setMultiplayer(this);
-                action_ = WAITING_SIGN_IN;
-            }
-            break;
-        case WAITING_SIGN_IN:
-            if (gameCenter->isAuthenticated()) {
-                action_ = READY;
-                passSettings();
-            }
-            break;
-        case READY:
-            if ((flags & SHOW_MATCHMAKING) != 0) {
-                flags &= ~SHOW_MATCHMAKING;
-                gameCenter->displayMatch();
-            }
-            if ((flags & FIND_MATCH) != 0) {
-                flags &= ~FIND_MATCH;
-                gameCenter->findMatch();
-            }
-            if ((flags & ADD_PLAYERS) != 0) {
-                flags &= ~ADD_PLAYERS;
-                gameCenter->addPlayers();
-            }
-            break;
-        default:
-            break;
+    if (gameservice::stepTowardsService(
+            rh, gameCenter, action_, [this](CESGameCenter* s) { s->setMultiplayer(this); }, [this] { passSettings(); }))
+        return 0;
+    // Ready: in this order, all three in one tick when asked.
+    if (action_ == READY) {
+        if ((flags & SHOW_MATCHMAKING) != 0) {
+            flags &= ~SHOW_MATCHMAKING;
+            gameCenter->displayMatch();
+        }
+        if ((flags & FIND_MATCH) != 0) {
+            flags &= ~FIND_MATCH;
+            gameCenter->findMatch();
+        }
+        if ((flags & ADD_PLAYERS) != 0) {
+            flags &= ~ADD_PLAYERS;
+            gameCenter->addPlayers();
+        }
     }
     return 0;
 }

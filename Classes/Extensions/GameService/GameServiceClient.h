@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "CExtension.h"
 #include "CRun.h"
@@ -16,6 +17,30 @@ namespace gameservice {
 inline CESGameCenter* findService(CRun* rh) {
     CRun* store = rh != nullptr ? rh->rootStorage() : nullptr;
     return store != nullptr ? store->getStorage<CESGameCenter>(CESGameCenter::GAMECENTER_ID) : nullptr;
+}
+
+// The first two states of a requesting client, one step a tick: 0 looking for the service (found:
+// registered, state 1), 1 waiting for the player's sign-in (signed in: state 2, then `ready`).
+// Answers true when the tick's step was one of these, so the client does nothing else that tick.
+inline bool stepTowardsService(CRun* rh, CESGameCenter*& service, int32_t& state,
+                               const std::function<void(CESGameCenter*)>& registerWith,
+                               const std::function<void()>& ready = {}) {
+    if (state == 0) {
+        service = findService(rh);
+        if (service != nullptr) {
+            registerWith(service);
+            state = 1;
+        }
+        return true;
+    }
+    if (state == 1) {
+        if (service->isAuthenticated()) {
+            state = 2;
+            if (ready) ready();
+        }
+        return true;
+    }
+    return false;
 }
 
 // An event of the object: its loop noted, its condition pushed.
