@@ -208,7 +208,8 @@ int32_t CRunGameCenterLeaderboard::textWidth(std::u16string_view text) {
     CServices::layoutText(text, *font, ONE_LINE, ONE_LINE_HEIGHT, measure_);
     float widest = 0;
     for (const TextLayout::Line& line : measure_.lines) widest = std::fmax(widest, line.width);
-    return doubleToIntSaturated(std::trunc(static_cast<double>(widest)));
+    // Rounded up: a rectangle narrower than its text would wrap the text's last character out of it.
+    return doubleToIntSaturated(std::ceil(static_cast<double>(widest)));
 }
 
 void CRunGameCenterLeaderboard::drawTable() {

@@ -324,6 +324,20 @@ TEST(GameServiceObjects, TableNamesAreCutToTheNameSize) {
     EXPECT_NE(pixels("first", 5), pixels("first", 16));
 }
 
+TEST(GameServiceObjects, RightAlignedTextsAreDrawnWhole) {
+    // Each right-aligned text has a rectangle as wide as its measured text: its last character stays
+    // in it, so texts that differ only there draw differently.
+    auto pixels = [](const std::string& id, int32_t score, int32_t flags) {
+        DrawnTable t({{id, score}}, tableBlock(16, flags));
+        EXPECT_TRUE(t.board != nullptr && t.board->bScoresReceived);
+        return t.board != nullptr && t.board->textSurface ? t.surface().textBitmap->data
+                                                          : decltype(t.surface().textBitmap->data){};
+    };
+    EXPECT_NE(pixels("a", 1200, CRunGameCenterLeaderboard::NAMES_FIRST),
+              pixels("a", 1201, CRunGameCenterLeaderboard::NAMES_FIRST));  // the score
+    EXPECT_NE(pixels("a", 1200, 0), pixels("b", 1200, 0));                  // the name
+}
+
 TEST(GameServiceObjects, ATableOutsideTheTextureSizesIsNotDrawn) {
     for (int32_t size : {0, -3, 8193}) {
         SCOPED_TRACE(size);
