@@ -21,6 +21,11 @@
 #include "Device/CRunRateMe.h"
 #include "Device/CRuniOS.h"
 #include "Device/CRuniOSGetDevice.h"
+#include "GameService/CRunGameCenterAchievement.h"
+#include "GameService/CRunGameCenterAchievements.h"
+#include "GameService/CRunGameCenterConnect.h"
+#include "GameService/CRunGameCenterLeaderboard.h"
+#include "GameService/CRunGameCenterMultiplayer.h"
 #include "Inventory/CRunInventory.h"
 #include "Layers/CRunDeadReckoning.h"
 #include "Layers/CRunLayer.h"
@@ -33,11 +38,11 @@
 #include "Motion/CRunAdvDir.h"
 #include "Motion/CRunEasing.h"
 #include "Motion/CRunInAndOutController.h"
-#include "Motion/CRunjxdirect.h"
 #include "Motion/CRunMoveIt.h"
 #include "Motion/CRunMoveSafely2.h"
 #include "Motion/CRunObjectMover.h"
 #include "Motion/CRunPlatform.h"
+#include "Motion/CRunjxdirect.h"
 #include "Motion/CRunquandrel_movement_controller.h"
 #include "Utility/CRunActiveBackdrop.h"
 #include "Utility/CRunCalcRect.h"
@@ -85,6 +90,11 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Flocking", CExtMaker::of<CRunFlocking>()},
         {u"AdvGameBoard", CExtMaker::of<CRunAdvGameBoard>()},
         {u"AdvPathMov", CExtMaker::of<CRunAdvPathMov>()},
+        {u"GameCenterConnect", CExtMaker::of<CRunGameCenterConnect>()},
+        {u"GameCenterLeaderboard", CExtMaker::of<CRunGameCenterLeaderboard>()},
+        {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
+        {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
+        {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
     };
     return registry;
 }

@@ -21,7 +21,7 @@ json gameWithExtension() {
         "objects": [
             {"handle": 5, "name": "Probe", "type": "extension", "extension": "iif", "version": 3, "private": -9,
              "data": "0aFF7e"},
-            {"handle": 6, "name": "Other", "type": "extension", "extension": "GameCenterMultiplayer"}
+            {"handle": 6, "name": "Other", "type": "extension", "extension": "jxwctrl"}
         ],
         "frames": [{"name": "Only", "layers": [{"objects": [{"object": 5, "x": 12, "y": 34}]}],
                     "events": [

@@ -828,6 +828,9 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 
 }  // namespace
 
+// The game service's descriptions file beside the data file (PackerKindsGameService.cpp).
+bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, std::string& error);
+
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
     if (!kindsRegisteredTwice().empty()) return fail("two block writers for the kind " + textToUtf8(kindsRegisteredTwice().front())), 2;
@@ -840,6 +843,7 @@ int main(int argc, char** argv) {
     AppDescription app;
     std::string error;
     if (!describe(j, app, error)) return fail(std::string(argv[1]) + ": " + error), 1;
+    if (!writeGameServiceDescriptions(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
     std::vector<uint8_t> bytes = writeApplication(app);
     std::string temporary = std::string(argv[2]) + ".tmp";
     {

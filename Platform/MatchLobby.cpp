@@ -1,0 +1,475 @@
+#include "MatchLobby.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "Log.h"
+
+namespace platform {
+
+namespace {
+
+void putU16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void putI32(std::vector<uint8_t>& out, int32_t v) {
+    auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
+}
+void putText(std::vector<uint8_t>& out, const std::string& text) {
+    size_t n = std::min<size_t>(text.size(), 0xFFFF);
+    putU16(out, static_cast<uint32_t>(n));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// A bounded reader of one packet: a read past the end fails it.
+struct PacketReader {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+    bool ok = true;
+    bool need(size_t n) {
+        if (!ok || bytes.size() - at < n) ok = false;
+        return ok;
+    }
+    std::vector<uint8_t> rest() const { return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()); }
+    uint32_t u8() { return need(1) ? bytes[at++] : 0; }
+    uint32_t u16() {
+        if (!need(2)) return 0;
+        uint32_t v = bytes[at] | (static_cast<uint32_t>(bytes[at + 1]) << 8);
+        at += 2;
+        return v;
+    }
+    int32_t i32() {
+        if (!need(4)) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+        at += 4;
+        return static_cast<int32_t>(v);
+    }
+    std::string text() {
+        size_t n = u16();
+        if (!need(n)) return {};
+        std::string s(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        return s;
+    }
+};
+
+bool sameUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+bool addressOf(const std::string& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string numbered(const std::string& id, int32_t number) { return id + "#" + std::to_string(number); }
+
+}  // namespace
+
+MatchLobby::MatchLobby(Options options) : options_(std::move(options)) {}
+
+MatchLobby::~MatchLobby() { leave(); }
+
+std::string MatchLobby::cutAlias(const std::string& alias, bool* cut) {
+    size_t units = 0, i = 0;
+    while (i < alias.size()) {
+        auto c = static_cast<uint8_t>(alias[i]);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        size_t u = len == 4 ? 2 : 1;
+        if (units + u > MAX_ALIAS_UNITS || i + len > alias.size()) break;
+        units += u;
+        i += len;
+    }
+    if (cut != nullptr) *cut = i < alias.size();
+    return alias.substr(0, i);
+}
+
+bool MatchLobby::openFolder(std::string& folder) const {
+    folder = options_.folder;
+    if (folder.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || runtime[0] != '/') return false;
+        folder = std::string(runtime) + "/gvdrun-matches";
+    }
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        logFormat("Matches: the lobby folder %@ is not the user's own", folder);
+        return false;
+    }
+    return true;
+}
+
+std::string MatchLobby::socketPath(int32_t group) const {
+    std::string folder;
+    if (!openFolder(folder)) return {};
+    std::string name;
+    for (char c : options_.gameName.substr(0, 48))
+        name += (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_') ? c : '_';
+    if (name.empty()) name = "game";
+    std::string path = folder + "/" + name + "-" + std::to_string(group) + ".sock";
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
+
+bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
+    leave();
+    minPlayers_ = std::clamp(minPlayers, 2, 16);
+    maxPlayers_ = std::clamp(maxPlayers, minPlayers_, 16);
+    path_ = socketPath(group);
+    sockaddr_un addr{};
+    if (path_.empty() || !addressOf(path_, addr)) return false;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            if (!sameUser(fd)) {
+                ::close(fd);
+                logFormat("Matches: the lobby %@ belongs to another user", path_);
+                return false;
+            }
+            setNonBlocking(fd);
+            std::vector<uint8_t> hello{HELLO};
+            putI32(hello, minPlayers_);
+            putI32(hello, maxPlayers_);
+            putText(hello, options_.playerId);
+            putText(hello, cutAlias(options_.alias));
+            if (!sendPacket(fd, hello)) {
+                ::close(fd);
+                return false;
+            }
+            hostFd_ = fd;
+            return true;
+        }
+        int reason = errno;
+        ::close(fd);
+        if (reason == ECONNREFUSED) ::unlink(path_.c_str());  // left by a copy that ended
+        else if (reason != ENOENT) return false;
+        fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return false;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 16) == 0) {
+            listenFd_ = fd;
+            hosting_ = true;
+            myNumber_ = 1;
+            members_ = {{1, numbered(options_.playerId, 1), cutAlias(options_.alias), -1}};
+            return true;
+        }
+        ::close(fd);  // another copy bound it first: join it
+    }
+    return false;
+}
+
+void MatchLobby::leave() {
+    for (Peer& p : peers_) ::close(p.fd);
+    peers_.clear();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(path_.c_str());
+        listenFd_ = -1;
+    }
+    if (hostFd_ >= 0) ::close(hostFd_);
+    hostFd_ = -1;
+    hosting_ = started_ = adding_ = false;
+    myNumber_ = 0;
+    members_.clear();
+}
+
+bool MatchLobby::addPlayers() {
+    if (!inMatch()) return false;
+    if (hosting_) {
+        adding_ = true;
+        return true;
+    }
+    return sendPacket(hostFd_, {ADD});
+}
+
+std::vector<std::string> MatchLobby::players() const {
+    std::vector<std::string> out;
+    if (!started_) return out;
+    for (const Member& m : members_) out.push_back(m.id);
+    return out;
+}
+
+std::vector<std::string> MatchLobby::aliasesOf(const std::vector<std::string>& ids) const {
+    std::vector<std::string> out;
+    for (const std::string& id : ids) {
+        const Member* m = memberWithId(id);
+        out.push_back(m != nullptr ? m->alias : std::string());
+    }
+    return out;
+}
+
+std::string MatchLobby::self() const { return myNumber_ > 0 ? numbered(options_.playerId, myNumber_) : std::string(); }
+
+const MatchLobby::Member* MatchLobby::memberNumbered(int32_t number) const {
+    for (const Member& m : members_)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+const MatchLobby::Member* MatchLobby::memberWithId(const std::string& id) const {
+    for (const Member& m : members_)
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
+bool MatchLobby::sendPacket(int fd, const std::vector<uint8_t>& packet) {
+    if (fd < 0) return false;
+    ssize_t n;
+    do n = ::send(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(packet.size());
+}
+
+bool MatchLobby::send(const std::vector<uint8_t>& message, const std::string& to, bool) {
+    if (!inMatch() || message.size() > MAX_MESSAGE) return false;
+    int32_t target = 0;
+    if (!to.empty()) {
+        const Member* m = memberWithId(to);
+        if (m == nullptr || m->number == myNumber_) return false;
+        target = m->number;
+    }
+    std::vector<uint8_t> packet{DATA};
+    putU16(packet, static_cast<uint32_t>(target));
+    putU16(packet, static_cast<uint32_t>(myNumber_));
+    packet.insert(packet.end(), message.begin(), message.end());
+    if (!hosting_) return sendPacket(hostFd_, packet);
+    bool ok = true;
+    for (const Member& m : members_)
+        if (m.fd >= 0 && (target == 0 || m.number == target)) ok = sendPacket(m.fd, packet) && ok;
+    return ok;
+}
+
+void MatchLobby::logOnce(bool& logged, const std::string& what) {
+    if (logged) return;
+    logged = true;
+    logFormat("Matches: dropped from a peer: %@", what);
+}
+
+void MatchLobby::poll(std::vector<MatchEvent>& out) {
+    if (hosting_) hostPoll(out);
+    else if (hostFd_ >= 0) clientPoll(out);
+}
+
+// Reads one packet into the inbox (made once, of MAX_PACKET bytes); 0 at the end of the connection,
+// -1 when nothing waits, else its whole length (which may pass the inbox: the packet is then cut, and
+// dropped by the caller).
+ssize_t MatchLobby::readPacket(int fd) {
+    if (inbox_.size() != MAX_PACKET) inbox_.resize(MAX_PACKET);
+    ssize_t n;
+    do n = ::recv(fd, inbox_.data(), inbox_.size(), MSG_DONTWAIT | MSG_TRUNC);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? -1 : 0;
+    return n;
+}
+
+void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
+    for (;;) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        if (!sameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        peers_.push_back({fd, 0, false});
+    }
+    for (size_t i = 0; i < peers_.size();) {
+        bool gone = false;
+        for (int budget = 0; budget < 64; budget++) {
+            ssize_t n = readPacket(peers_[i].fd);
+            if (n < 0) break;
+            if (n == 0) {
+                gone = true;
+                break;
+            }
+            if (static_cast<size_t>(n) > MAX_PACKET) {
+                logOnce(peers_[i].logged, "a packet over 64 KiB");
+                continue;
+            }
+            takePacket(peers_[i], std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n)), out);
+            if (peers_[i].fd < 0) {
+                gone = true;
+                break;
+            }
+        }
+        if (gone) dropPeer(i, out);
+        else i++;
+    }
+}
+
+void MatchLobby::dropPeer(size_t index, std::vector<MatchEvent>& out) {
+    Peer peer = peers_[index];
+    if (peer.fd >= 0) ::close(peer.fd);
+    peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (peer.number == 0) return;
+    std::vector<Member> next;
+    for (const Member& m : members_)
+        if (m.number != peer.number) next.push_back(m);
+    rosterChanged(next, started_, out);
+    sendRoster();
+}
+
+void MatchLobby::takePacket(Peer& peer, std::span<const uint8_t> packet, std::vector<MatchEvent>& out) {
+    PacketReader r{packet};
+    uint32_t kind = r.u8();
+    if (kind == HELLO && peer.number == 0) {
+        r.i32();  // the copy's own settings: the host's hold
+        r.i32();
+        std::string id = r.text(), alias = r.text();
+        if (!r.ok || id.empty()) {
+            logOnce(peer.logged, "a malformed hello");
+            return;
+        }
+        bool cut = false;
+        alias = cutAlias(alias, &cut);
+        if (cut) logOnce(peer.logged, "an alias over 256 code units, cut");
+        int32_t size = static_cast<int32_t>(members_.size());
+        if (size >= maxPlayers_ || (started_ && !adding_)) {
+            sendPacket(peer.fd, {REFUSED});
+            ::close(peer.fd);
+            peer.fd = -1;
+            return;
+        }
+        peer.number = members_.back().number + 1;
+        std::vector<Member> next = members_;
+        next.push_back({peer.number, numbered(id, peer.number), alias + " (" + std::to_string(peer.number) + ")", peer.fd});
+        if (static_cast<int32_t>(next.size()) >= maxPlayers_) adding_ = false;
+        rosterChanged(next, started_ || static_cast<int32_t>(next.size()) >= minPlayers_, out);
+        sendRoster();
+        return;
+    }
+    if (kind == DATA && peer.number != 0) {
+        uint32_t to = r.u16();
+        r.u16();  // the sender is the connection's copy, whatever it says
+        if (!r.ok || !started_) return;
+        std::vector<uint8_t> message = r.rest();
+        const Member* sender = memberNumbered(peer.number);
+        if (sender == nullptr) return;
+        if (to == 0 || static_cast<int32_t>(to) == myNumber_)
+            out.push_back({MatchEvent::Kind::Data, sender->id, message});
+        std::vector<uint8_t> relay{DATA};
+        putU16(relay, to);
+        putU16(relay, static_cast<uint32_t>(peer.number));
+        relay.insert(relay.end(), message.begin(), message.end());
+        for (const Member& m : members_)
+            if (m.fd >= 0 && m.number != peer.number && (to == 0 || m.number == static_cast<int32_t>(to)))
+                sendPacket(m.fd, relay);
+        return;
+    }
+    if (kind == ADD && peer.number != 0) {
+        if (started_) adding_ = static_cast<int32_t>(members_.size()) < maxPlayers_;
+        return;
+    }
+    logOnce(peer.logged, "a packet of an unknown kind");
+}
+
+void MatchLobby::sendRoster() {
+    for (const Member& to : members_) {
+        if (to.fd < 0) continue;
+        std::vector<uint8_t> roster{ROSTER, static_cast<uint8_t>(started_ ? 1 : 0)};
+        putI32(roster, minPlayers_);
+        putU16(roster, static_cast<uint32_t>(to.number));
+        putU16(roster, static_cast<uint32_t>(members_.size()));
+        for (const Member& m : members_) {
+            putU16(roster, static_cast<uint32_t>(m.number));
+            putText(roster, m.id);
+            putText(roster, m.alias);
+        }
+        sendPacket(to.fd, roster);
+    }
+}
+
+void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vector<MatchEvent>& out) {
+    if (started_) {
+        for (const Member& m : next)
+            if (memberWithId(m.id) == nullptr) out.push_back({MatchEvent::Kind::Connected, m.id, {}});
+        for (const Member& m : members_)
+            if (std::none_of(next.begin(), next.end(), [&](const Member& n) { return n.id == m.id; }))
+                out.push_back({MatchEvent::Kind::Disconnected, m.id, {}});
+    }
+    bool starts = !started_ && started;
+    members_ = std::move(next);
+    started_ = started;
+    if (starts) out.push_back({MatchEvent::Kind::Found, {}, {}});
+}
+
+void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
+    for (int budget = 0; budget < 64 && hostFd_ >= 0; budget++) {
+        ssize_t n = readPacket(hostFd_);
+        if (n < 0) return;
+        if (n == 0) {
+            // The hosting copy left: the match ends.
+            bool was = started_;
+            const Member* host = memberNumbered(1);
+            if (was && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
+            ::close(hostFd_);
+            hostFd_ = -1;
+            started_ = false;
+            members_.clear();
+            out.push_back({MatchEvent::Kind::Failed, {}, {}});
+            return;
+        }
+        if (static_cast<size_t>(n) > MAX_PACKET) {
+            logOnce(hostLogged_, "a packet over 64 KiB");
+            continue;
+        }
+        PacketReader r{std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n))};
+        uint32_t kind = r.u8();
+        if (kind == ROSTER) {
+            bool started = r.u8() != 0;
+            r.i32();
+            auto mine = static_cast<int32_t>(r.u16());
+            uint32_t count = r.u16();
+            std::vector<Member> next;
+            for (uint32_t i = 0; i < count && r.ok; i++) {
+                Member m;
+                m.number = static_cast<int32_t>(r.u16());
+                m.id = r.text();
+                m.alias = cutAlias(r.text());
+                next.push_back(std::move(m));
+            }
+            if (!r.ok) {
+                logOnce(hostLogged_, "a malformed roster");
+                continue;
+            }
+            myNumber_ = mine;
+            rosterChanged(std::move(next), started, out);
+        } else if (kind == DATA) {
+            r.u16();
+            auto from = static_cast<int32_t>(r.u16());
+            const Member* sender = memberNumbered(from);
+            if (!r.ok || sender == nullptr || !started_) continue;
+            out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
+        } else if (kind == REFUSED) {
+            ::close(hostFd_);
+            hostFd_ = -1;
+            members_.clear();
+            started_ = false;
+            out.push_back({MatchEvent::Kind::Failed, {}, {}});
+        } else {
+            logOnce(hostLogged_, "a packet of an unknown kind");
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+// Matches between copies of one game on this computer. Copies of a game (its Documents folder name)
+// asking for a match in one player group meet at a SOCK_SEQPACKET Unix socket in a folder of the user
+// only (0700) under $XDG_RUNTIME_DIR; each peer's user is checked (SO_PEERCRED), so no other user, and
+// no other computer, can reach it. The first copy hosts: it accepts the others, numbers them in the
+// order they come (it is 1), tells every copy who is in the match, and relays their messages. A match
+// starts once the minimum is there and takes copies up to the maximum; a match in progress takes more
+// only after addPlayers. It ends for everyone when the hosting copy leaves.
+//
+// A match player's identifier is the player's identifier followed by "#" and the copy's number; a
+// later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,
+// whatever mode they are sent with. Everything is polled from the caller's thread; nothing waits.
+//
+// Packets (one per datagram, little-endian): a kind byte, then
+//   1 hello    (copy to host): i32 min, i32 max, text player id, text alias
+//   2 roster   (host to copy): u8 started, i32 wanted, u16 your number, u16 count, count x (u16 number,
+//              text id, text alias)
+//   3 data     u16 to (0 for all), u16 from (set by the host), message bytes
+//   4 refused  (host to copy): the match is full
+//   5 add      (copy to host): take further copies
+// where a text is a u16 byte length and UTF-8 bytes. A packet over MAX_PACKET bytes, of another kind,
+// or malformed is dropped, with one log line per peer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "GameServicePlatform.h"
+
+namespace platform {
+
+class MatchLobby : public MatchChannel {
+public:
+    static constexpr size_t MAX_MESSAGE = 64 * 1024;           // bytes of one message
+    static constexpr size_t MAX_PACKET = MAX_MESSAGE + 8;      // a data packet's header and message
+    static constexpr size_t MAX_ALIAS_UNITS = 256;             // UTF-16 code units of an alias
+    enum Kind : uint8_t { HELLO = 1, ROSTER = 2, DATA = 3, REFUSED = 4, ADD = 5 };
+
+    struct Options {
+        std::string folder;    // the lobby folder; empty: $XDG_RUNTIME_DIR/gvdrun-matches
+        std::string gameName;  // copies of one game meet
+        std::string playerId;
+        std::string alias;
+    };
+
+    explicit MatchLobby(Options options);
+    ~MatchLobby() override;
+    MatchLobby(const MatchLobby&) = delete;
+    MatchLobby& operator=(const MatchLobby&) = delete;
+
+    bool find(int32_t minPlayers, int32_t maxPlayers, int32_t group) override;
+    void leave() override;
+    bool addPlayers() override;
+    bool inMatch() const override { return started_ && (hosting_ || hostFd_ >= 0); }
+    int32_t waiting() const override { return static_cast<int32_t>(members_.size()); }
+    std::vector<std::string> players() const override;
+    std::vector<std::string> aliasesOf(const std::vector<std::string>& ids) const override;
+    std::string self() const override;
+    bool send(const std::vector<uint8_t>& message, const std::string& to, bool reliable) override;
+    void poll(std::vector<MatchEvent>& out) override;
+
+    bool hosting() const { return hosting_; }
+    int32_t wanted() const { return minPlayers_; }
+    // The socket's path for a group; empty when no lobby folder can be had.
+    std::string socketPath(int32_t group) const;
+    // An alias cut to MAX_ALIAS_UNITS code units (whole characters).
+    static std::string cutAlias(const std::string& alias, bool* cut = nullptr);
+
+private:
+    struct Member {
+        int32_t number = 0;
+        std::string id, alias;
+        int fd = -1;  // the host's connection to the copy; -1 for the host itself
+    };
+    struct Peer {
+        int fd = -1;
+        int32_t number = 0;  // 0 until its hello is taken
+        bool logged = false;
+    };
+
+    bool openFolder(std::string& folder) const;
+    void hostPoll(std::vector<MatchEvent>& out);
+    void clientPoll(std::vector<MatchEvent>& out);
+    void takePacket(Peer& peer, std::span<const uint8_t> packet, std::vector<MatchEvent>& out);
+    ssize_t readPacket(int fd);
+    void dropPeer(size_t index, std::vector<MatchEvent>& out);
+    void sendRoster();
+    void rosterChanged(std::vector<Member> next, bool started, std::vector<MatchEvent>& out);
+    void logOnce(bool& logged, const std::string& what);
+    const Member* memberNumbered(int32_t number) const;
+    const Member* memberWithId(const std::string& id) const;
+    bool sendPacket(int fd, const std::vector<uint8_t>& packet);
+
+    Options options_;
+    std::string path_;
+    int listenFd_ = -1, hostFd_ = -1;
+    bool hosting_ = false, started_ = false, adding_ = false, hostLogged_ = false;
+    int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;
+    std::vector<Member> members_;  // in number order
+    std::vector<Peer> peers_;      // the host's connections
+    std::vector<uint8_t> inbox_;   // the packet read last
+};
+
+}  // namespace platform

@@ -1,0 +1,297 @@
+// Matches between two applications of one game in one process, over this computer's service and a
+// lobby folder of the test's: a message of one copy's action read by the other's expressions, the
+// matchmaking panel and an automatic search started in one tick, a copy leaving, the hosting copy
+// ending the match, a third copy joining after action 2, a text too long to send, and a raw peer's
+// bad packets.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <cstring>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "GameService/CRunGameCenterMultiplayer.h"
+#include "Extensions/GameService/GameServiceFixture.h"
+#include "MatchLobby.h"
+#include "Support/LogCapture.h"
+
+namespace gstest {
+namespace {
+
+constexpr int MATCH_CONNECT = 1, MATCH_MULTI = 2;
+
+// Services made now are this computer's, meeting in the lobby folder given.
+class ScopedLocalServices {
+public:
+    explicit ScopedLocalServices(std::filesystem::path lobby) {
+        previous = CESGameCenter::setPlatformMaker([lobby](CRunApp* app) {
+            platform::LocalGameService::Options o = CESGameCenter::localServiceOptions(app);
+            o.lobbyFolder = lobby.string();
+            o.account = [] { return platform::GamePlayer{"Ann", ""}; };
+            return std::unique_ptr<platform::GameServicePlatform>(std::make_unique<platform::LocalGameService>(o));
+        });
+    }
+    ~ScopedLocalServices() { CESGameCenter::setPlatformMaker(std::move(previous)); }
+    ScopedLocalServices(const ScopedLocalServices&) = delete;
+    ScopedLocalServices& operator=(const ScopedLocalServices&) = delete;
+
+private:
+    CESGameCenter::PlatformMaker previous;
+};
+
+struct MatchSetup {
+    int16_t minPlayers = 2, maxPlayers = 2;
+    std::vector<std::pair<std::vector<EventRecord>, std::vector<EventRecord>>> events;
+};
+
+// One copy of the game: a connect object and a multiplayer object; global 0 counts match starts,
+// 1 data received, 2 players connected, 3 players disconnected, and the error event is in global 4.
+std::unique_ptr<GameFrame> copyOfGame(const std::filesystem::path& root, const MatchSetup& setup = {},
+                                      const std::string& game = "docs") {
+    FrameOptions o;
+    o.root = root;
+    o.documentsFolder = game;
+    o.globalValues = {0, 0, 0, 0, 0};
+    const int counted[][2] = {{0, 0}, {4, 1}, {2, 2}, {3, 3}, {5, 4}};
+    for (const auto& c : counted) o.program.event({raised(MULTIPLAYER, c[0], MATCH_MULTI)}, {countIn(c[1])});
+    for (const auto& [conditions, actions] : setup.events) o.program.event(conditions, actions);
+    return std::make_unique<GameFrame>(
+        std::vector<KindObject>{{MATCH_CONNECT, CONNECT, gvdwriter::gameConnectBlock(1), u"Connect"},
+                                {MATCH_MULTI, MULTIPLAYER,
+                                 gvdwriter::gameMultiplayerBlock(setup.minPlayers, setup.maxPlayers, 0), u"Multi"}},
+        std::vector<LevelObjectRecord>{{1, MATCH_CONNECT, 0, 0}, {2, MATCH_MULTI, 0, 0}}, o);
+}
+
+CRunGameCenterMultiplayer* multiOf(GameFrame& g) { return g.kind<CRunGameCenterMultiplayer>(1); }
+
+// Ticks every copy in turn.
+void tickAll(const std::vector<GameFrame*>& copies, int n) {
+    for (int i = 0; i < n; i++)
+        for (GameFrame* g : copies) g->tick();
+}
+
+std::u16string expressionText(GameFrame& g, int n) {
+    CValue* v = multiOf(g)->expression(n);
+    return v != nullptr ? v->getString() : u"?";
+}
+int32_t expressionInt(GameFrame& g, int n) {
+    CValue* v = multiOf(g)->expression(n);
+    return v != nullptr ? v->getInt() : -99;
+}
+
+class GameServiceMatch : public ::testing::Test {
+protected:
+    GameServiceMatch() : lobby(tmp.path / "lobby"), services(lobby) {}
+    ServiceTemp tmp;
+    std::filesystem::path lobby;
+    ScopedLocalServices services;
+};
+
+TEST_F(GameServiceMatch, AMessageOfOneCopysActionIsTheOthersExpression) {
+    MatchSetup a, b;
+    // Each copy greets the others when its match starts: the first unreliably to all, the second
+    // reliably to player 0.
+    a.events.push_back({{raised(MULTIPLAYER, 0, MATCH_MULTI)}, {action(MULTIPLAYER, act(5), MATCH_MULTI, {text(u"abc")})}});
+    b.events.push_back(
+        {{raised(MULTIPLAYER, 0, MATCH_MULTI)}, {action(MULTIPLAYER, act(4), MATCH_MULTI, {number(0), text(u"from two")})}});
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path, a), second = copyOfGame(tmp.path, b);
+    ASSERT_NE(first->run, nullptr);
+    ASSERT_NE(second->run, nullptr);
+    tickAll({first.get(), second.get()}, 3);
+    ASSERT_EQ(multiOf(*first)->action_, CRunGameCenterMultiplayer::READY);
+    multiOf(*first)->action(1, nullptr);
+    first->tick();
+    multiOf(*second)->action(1, nullptr);
+    tickAll({first.get(), second.get()}, 6);
+    for (GameFrame* g : {first.get(), second.get()}) {
+        EXPECT_EQ(g->global(0), 1);  // the match started once
+        EXPECT_EQ(g->global(1), 1);  // one message each
+        EXPECT_EQ(expressionInt(*g, 0), 2);
+        EXPECT_EQ(expressionText(*g, 1), u"Ann");
+    }
+    EXPECT_EQ(first->service()->getPlayerAlias(1), u"Ann (2)");
+    EXPECT_EQ(first->service()->matchPlayersIDs, second->service()->matchPlayersIDs);
+    // Each reads the other's text, the sender's index in its own list.
+    EXPECT_EQ(expressionText(*second, 2), u"abc");
+    EXPECT_EQ(expressionInt(*second, 3), 0);
+    EXPECT_EQ(expressionText(*first, 2), u"from two");
+    EXPECT_EQ(expressionInt(*first, 3), 1);
+    // The wire form: the code units, little-endian, nothing else.
+    EXPECT_EQ(CESGameCenter::encodeMessage(u"abc"), (std::vector<uint8_t>{0x61, 0, 0x62, 0, 0x63, 0}));
+    // A text over 32,767 code units is not sent: the error event.
+    first->service()->sendAllPlayers(std::u16string(32768, u'x'), 0);
+    first->service()->sendAllPlayers(std::u16string(32767, u'y'), 0);
+    tickAll({first.get(), second.get()}, 2);
+    EXPECT_EQ(first->global(4), 1);
+    EXPECT_EQ(second->global(1), 2);
+    EXPECT_EQ(second->service()->getData().size(), 32767u);
+    EXPECT_EQ(second->service()->getData().back(), u'y');
+    // A send to a player outside the list sends nothing.
+    first->service()->sendPlayer(2, u"nobody", 0);
+    tickAll({first.get(), second.get()}, 2);
+    EXPECT_EQ(second->global(1), 2);
+    EXPECT_EQ(first->global(4), 1);
+}
+
+TEST_F(GameServiceMatch, ThePanelAndAnAutomaticSearchStartInOneTick) {
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path), second = copyOfGame(tmp.path);
+    tickAll({first.get(), second.get()}, 3);
+    multiOf(*first)->action(0, nullptr);
+    multiOf(*first)->action(1, nullptr);
+    first->tick();
+    ASSERT_EQ(first->shown().size(), 1u);
+    EXPECT_EQ(first->shown()[0]->title, u"Matchmaking");
+    EXPECT_EQ(first->shown()[0]->buttons, std::vector<std::u16string>{u"Cancel"});
+    EXPECT_EQ(first->shown()[0]->message, u"Looking for players: 1 of 2");
+    EXPECT_EQ(first->run->rh2PauseCompteur, 1);
+    auto* lobby1 = dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches());
+    ASSERT_NE(lobby1, nullptr);
+    EXPECT_TRUE(lobby1->hosting());
+    // The second copy's search meets it: the panel closes, the run resumes, both matches start.
+    multiOf(*second)->action(1, nullptr);
+    tickAll({first.get(), second.get()}, 5);
+    EXPECT_TRUE(first->shown().empty());
+    EXPECT_EQ(first->run->rh2PauseCompteur, 0);
+    EXPECT_EQ(first->global(0), 1);
+    EXPECT_EQ(second->global(0), 1);
+    // A cancelled panel raises nothing.
+    std::unique_ptr<GameFrame> third = copyOfGame(tmp.path, {}, "other");
+    tickAll({third.get()}, 3);
+    multiOf(*third)->action(0, nullptr);
+    third->tick();
+    ASSERT_EQ(third->shown().size(), 1u);
+    third->view.alerts.answer(0);
+    tickAll({third.get()}, 3);
+    EXPECT_EQ(third->run->rh2PauseCompteur, 0);
+    EXPECT_EQ(third->global(4), 0);
+    EXPECT_FALSE(third->service()->match);
+}
+
+TEST_F(GameServiceMatch, ACopyLeavingAndTheHostingCopyEndingTheMatch) {
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path), second = copyOfGame(tmp.path);
+    tickAll({first.get(), second.get()}, 3);
+    multiOf(*first)->action(1, nullptr);
+    first->tick();
+    multiOf(*second)->action(1, nullptr);
+    tickAll({first.get(), second.get()}, 5);
+    ASSERT_EQ(first->global(0), 1);
+    second.reset();  // the second copy quits
+    tickAll({first.get()}, 3);
+    EXPECT_EQ(first->global(3), 1);
+    EXPECT_EQ(first->service()->getPlayerIndex(), 1);
+    EXPECT_EQ(first->service()->getNPlayers(), 1);  // the names were loaded again
+
+    // When the hosting copy quits, the match ends for the others: the error event.
+    std::unique_ptr<GameFrame> host = copyOfGame(tmp.path, {}, "docs2"), guest = copyOfGame(tmp.path, {}, "docs2");
+    tickAll({host.get(), guest.get()}, 3);
+    multiOf(*host)->action(1, nullptr);
+    host->tick();
+    multiOf(*guest)->action(1, nullptr);
+    tickAll({host.get(), guest.get()}, 5);
+    ASSERT_EQ(guest->global(0), 1);
+    host.reset();
+    tickAll({guest.get()}, 3);
+    EXPECT_EQ(guest->global(3), 1);
+    EXPECT_EQ(guest->global(4), 1);
+    EXPECT_FALSE(guest->service()->match);
+}
+
+TEST_F(GameServiceMatch, AThirdCopyJoinsOnlyAfterAction2) {
+    MatchSetup three;
+    three.maxPlayers = 3;
+    std::unique_ptr<GameFrame> a = copyOfGame(tmp.path, three), b = copyOfGame(tmp.path, three),
+                               c = copyOfGame(tmp.path, three);
+    std::vector<GameFrame*> all = {a.get(), b.get(), c.get()};
+    tickAll(all, 3);
+    multiOf(*a)->action(1, nullptr);
+    a->tick();
+    multiOf(*b)->action(1, nullptr);
+    tickAll(all, 5);
+    ASSERT_EQ(a->global(0), 1);
+    // The match has begun: a third copy's search is refused, silently.
+    multiOf(*c)->action(1, nullptr);
+    tickAll(all, 4);
+    EXPECT_EQ(c->global(0), 0);
+    EXPECT_EQ(c->global(4), 0);
+    EXPECT_EQ(a->service()->getNPlayers(), 2);
+    // After the first copy's action 2 it joins.
+    multiOf(*a)->action(2, nullptr);
+    a->tick();
+    multiOf(*c)->action(1, nullptr);
+    tickAll(all, 6);
+    EXPECT_EQ(c->global(0), 1);
+    for (GameFrame* g : all) EXPECT_EQ(g->service()->getNPlayers(), 3);
+    EXPECT_EQ(a->global(2), 1);  // connected
+    EXPECT_EQ(b->global(2), 1);
+    EXPECT_EQ(a->global(0), 2);  // the copy that added players hears its match start again
+    EXPECT_EQ(c->service()->getPlayerAlias(2), u"Ann (3)");
+}
+
+// A peer of the lobby that writes packets by hand.
+class RawPeer {
+public:
+    explicit RawPeer(const std::string& path) {
+        fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawPeer() { ::close(fd); }
+    void send(const std::vector<uint8_t>& packet) const { ::send(fd, packet.data(), packet.size(), 0); }
+    int fd = -1;
+    bool connected = false;
+};
+
+std::vector<uint8_t> helloPacket(const std::string& id, const std::string& alias) {
+    std::vector<uint8_t> p = {platform::MatchLobby::HELLO, 2, 0, 0, 0, 2, 0, 0, 0};
+    auto text = [&](const std::string& s) {
+        p.push_back(static_cast<uint8_t>(s.size() & 0xFF));
+        p.push_back(static_cast<uint8_t>(s.size() >> 8));
+        p.insert(p.end(), s.begin(), s.end());
+    };
+    text(id);
+    text(alias);
+    return p;
+}
+
+TEST_F(GameServiceMatch, ARawPeersBadPacketsAreDroppedWithOneLine) {
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path);
+    tickAll({first.get()}, 3);
+    multiOf(*first)->action(1, nullptr);
+    first->tick();
+    auto* lobby1 = dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches());
+    ASSERT_NE(lobby1, nullptr);
+    LogCapture log;
+    RawPeer raw(lobby1->socketPath(0));
+    ASSERT_TRUE(raw.connected);
+    raw.send({0x7F, 1, 2, 3});                                              // an unknown kind
+    raw.send(std::vector<uint8_t>(platform::MatchLobby::MAX_PACKET + 1, 3));  // over 64 KiB
+    raw.send({platform::MatchLobby::DATA, 0, 0, 1, 0, 'x', 0});              // data before its hello
+    raw.send(helloPacket("raw", std::string(300, 'r')));                    // an alias cut to 256
+    tickAll({first.get()}, 4);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("dropped from a peer") != std::string::npos; }),
+              1);
+    // The peer is in the match, its alias cut and numbered.
+    ASSERT_EQ(first->global(0), 1);
+    EXPECT_EQ(first->service()->getPlayerAlias(1), std::u16string(256, u'r') + u" (2)");
+    EXPECT_EQ(first->service()->getData(), u"");
+    // An odd-length message loses its last byte.
+    raw.send({platform::MatchLobby::DATA, 0, 0, 2, 0, 'h', 0, 'i', 0, '!'});
+    tickAll({first.get()}, 2);
+    EXPECT_EQ(first->global(1), 1);
+    EXPECT_EQ(first->service()->getData(), u"hi");
+    EXPECT_EQ(first->service()->getPlayerIndex(), 1);
+    // A peer past the maximum is refused and its data never reaches the game.
+    RawPeer late(lobby1->socketPath(0));
+    ASSERT_TRUE(late.connected);
+    late.send(helloPacket("late", "Late"));
+    late.send({platform::MatchLobby::DATA, 0, 0, 3, 0, 'z', 0});
+    tickAll({first.get()}, 3);
+    EXPECT_EQ(first->global(1), 1);
+    EXPECT_EQ(first->service()->getNPlayers(), 2);
+}
+
+}  // namespace
+}  // namespace gstest
