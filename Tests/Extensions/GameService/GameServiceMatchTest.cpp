@@ -275,7 +275,8 @@ TEST_F(GameServiceMatch, ARawPeersBadPacketsAreDroppedWithOneLine) {
               1);
     // The peer is in the match, its alias cut and numbered.
     ASSERT_EQ(first->global(0), 1);
-    EXPECT_EQ(first->service()->getPlayerAlias(1), std::u16string(256, u'r') + u" (2)");
+    const std::u16string cut(256, u'r'), numbered = u" (2)";
+    EXPECT_EQ(first->service()->getPlayerAlias(1), cut + numbered);
     EXPECT_EQ(first->service()->getData(), u"");
     // An odd-length message loses its last byte.
     raw.send({platform::MatchLobby::DATA, 0, 0, 2, 0, 'h', 0, 'i', 0, '!'});

@@ -271,7 +271,9 @@ TEST(MoveIt, StopsRemoveItemsWithoutEvents) {
         const auto a = f.at(MA);
         for (int i = 0; i < 4; i++) f.tick();
         EXPECT_EQ(f.g(G_ARRIVALS), static_cast<int32_t>(c.left.size()));
-        if (std::find(c.left.begin(), c.left.end(), MA) == c.left.end()) EXPECT_EQ(f.at(MA), a);
+        if (std::find(c.left.begin(), c.left.end(), MA) == c.left.end()) {
+            EXPECT_EQ(f.at(MA), a);
+        }
     }
 }
 
