@@ -11,7 +11,7 @@
 //   records: u8 head (0x1 condition, 0x2 negated), u8 own number, u8 parameter count,
 //            each parameter: u8 code, u8 length, the bytes.
 // An expression parameter's first byte is its comparison code; the others are an expression program
-// (see expressionOf in fuzz_extensions.cpp): integers, doubles, strings, parentheses, the
+// (see expressionOf in fuzz_extensions.cpp): integers (small, or any after -128), doubles, strings, parentheses, the
 // extension's own expressions with arguments, unary minus and the operators.
 #pragma once
 

@@ -205,7 +205,17 @@ private:
     void operand(int depth) {
         uint8_t kind = depth >= MAX_DEPTH ? 0 : next();
         switch (kind % 6) {
-            case 0: e.integer(static_cast<int8_t>(next())); break;
+            case 0: {
+                // A small integer, or after -128 the four bytes of any 32-bit one.
+                int32_t v = static_cast<int8_t>(next());
+                if (v == -128) {
+                    uint32_t u = 0;
+                    for (int i = 0; i < 4; i++) u |= static_cast<uint32_t>(next()) << (8 * i);
+                    v = static_cast<int32_t>(u);
+                }
+                e.integer(v);
+                break;
+            }
             case 1: e.real(static_cast<int8_t>(next()) / 4.0); break;
             case 2: {
                 std::u16string s;
