@@ -30,4 +30,28 @@ inline Input ofKind(const std::string& name) {
     return in;
 }
 
+// Parameters the kinds' seeds share, in the target's form (code, then the bytes).
+namespace seed {
+
+// An integer expression of a small constant.
+inline Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
+// A double expression: a quarter of the byte.
+inline Param real(int8_t quarters) { return {23, {0, 1, static_cast<uint8_t>(quarters), 0}}; }
+// A string expression of `count` letters from 'a'.
+inline Param letters(uint8_t count) {
+    Param p{45, {0, 2, count}};
+    for (uint8_t i = 0; i < count; i++) p.bytes.push_back(i);
+    p.bytes.push_back(0);
+    return p;
+}
+// The kind's own expression n of one integer argument, plus 1.
+inline Param own(uint8_t n, int8_t argument) {
+    return {22, {0, 3, n, 1, 0, static_cast<uint8_t>(argument), 0, 1, 0, 1, 0}};
+}
+// An object parameter naming a type by handle: the fuzzed kind (1, type 32) or an active of the
+// frame around it (3 still, 4 moving, 5 hidden).
+inline Param object(uint8_t oi, uint8_t type) { return {1, {0, 0, oi, 0, type, 0}}; }
+
+}  // namespace seed
+
 }  // namespace extfuzz

@@ -8,12 +8,11 @@ namespace {
 
 using extfuzz::Input;
 using extfuzz::Param;
+using extfuzz::seed::integer;
+using extfuzz::seed::real;
+using extfuzz::seed::own;
+using extfuzz::seed::object;
 
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
-Param real(int8_t quarters) { return {23, {0, 1, static_cast<uint8_t>(quarters), 0}}; }
-// The kind's own expression n of one integer argument, plus 1.
-Param own(uint8_t n, int8_t argument) { return {22, {0, 3, n, 1, 0, static_cast<uint8_t>(argument), 0, 1, 0, 1, 0}}; }
-Param object(uint8_t oi, uint8_t type) { return {1, {0, 0, oi, 0, type, 0}}; }
 
 constexpr uint8_t FLAGSETS[] = {extfuzz::SURROUNDINGS | extfuzz::SPRITE, extfuzz::SURROUNDINGS | extfuzz::PAUSE, 0};
 

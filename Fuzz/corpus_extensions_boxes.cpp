@@ -9,16 +9,15 @@ namespace {
 
 using extfuzz::Input;
 using extfuzz::Param;
+using extfuzz::seed::integer;
+using extfuzz::seed::own;
 
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
 Param letters(uint8_t count) {
     Param p{45, {0, 2, count}};
     for (uint8_t i = 0; i < count; i++) p.bytes.push_back(static_cast<uint8_t>('a' + i));
     p.bytes.push_back(0);
     return p;
 }
-// The kind's own expression n of one integer argument.
-Param own(uint8_t n, int8_t argument) { return {22, {0, 3, n, 1, 0, static_cast<uint8_t>(argument), 0, 1, 0, 1, 0}}; }
 
 std::vector<gvdwriter::BoxBlock> blocks() {
     gvdwriter::BoxBlock button;

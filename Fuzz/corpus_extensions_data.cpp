@@ -8,8 +8,8 @@ namespace {
 using extfuzz::Input;
 using extfuzz::Param;
 using extfuzz::Record;
+using extfuzz::seed::integer;
 
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
 // A string expression of lower-case letters (0 for a, 1 for b, ...).
 Param text(std::vector<uint8_t> letters) {
     std::vector<uint8_t> p = {0, 2, static_cast<uint8_t>(letters.size())};

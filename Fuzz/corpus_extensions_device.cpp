@@ -11,8 +11,8 @@ namespace {
 using extfuzz::Input;
 using extfuzz::Param;
 using extfuzz::Record;
+using extfuzz::seed::integer;
 
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
 Param letters(std::vector<uint8_t> chars) {
     std::vector<uint8_t> b = {0, 2, static_cast<uint8_t>(chars.size())};
     b.insert(b.end(), chars.begin(), chars.end());

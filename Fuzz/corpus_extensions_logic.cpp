@@ -8,13 +8,12 @@ namespace {
 using extfuzz::Input;
 using extfuzz::Param;
 using extfuzz::Record;
+using extfuzz::seed::integer;
 
 constexpr uint8_t STILL = 3;  // the actives of the fuzz frame's surroundings
 constexpr uint8_t FUZZED = 1;
 
 // An expression parameter: an integer, a string of letters (a = 0), or the extension's own
-// expression n of integer arguments.
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
 Param letters(std::vector<uint8_t> chars) {
     std::vector<uint8_t> b = {0, 2, static_cast<uint8_t>(chars.size())};
     b.insert(b.end(), chars.begin(), chars.end());

@@ -10,12 +10,11 @@ namespace {
 using extfuzz::Input;
 using extfuzz::Param;
 using extfuzz::Record;
+using extfuzz::seed::integer;
+using extfuzz::seed::object;
 
-Param integer(int8_t v) { return {22, {0, 0, static_cast<uint8_t>(v), 0}}; }
 // The kind's own expression n of one integer argument.
 Param own(uint8_t n, int8_t argument) { return {22, {0, 3, n, 1, 0, static_cast<uint8_t>(argument), 0}}; }
-// An object parameter: the fuzzed kind (1, type 32) or an active (3 still, 4 moving, 5 hidden).
-Param object(uint8_t oi, uint8_t type) { return {1, {0, 0, oi, 0, type, 0}}; }
 
 constexpr uint8_t FLAGSETS[] = {extfuzz::SURROUNDINGS, extfuzz::SURROUNDINGS | extfuzz::PAUSE | extfuzz::MOVERS,
                                 extfuzz::SURROUNDINGS | extfuzz::SPRITE | extfuzz::MOVEMENT, 0};

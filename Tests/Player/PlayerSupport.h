@@ -73,6 +73,29 @@ inline std::string readText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes the description into the folder as game.json and packs it into game.gvd there: the
+// packer's exit status and what it said.
+inline PlayerResult packGame(const TempFolder& tmp, const std::string& description) {
+    {
+        std::ofstream out(tmp.file("game.json"));
+        out << description;
+    }
+    return runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+}
+
+// Packs the description, plays it headless for that many ticks and reads the player's dump.
+inline ::testing::AssertionResult packPlayAndDump(const TempFolder& tmp, const std::string& description, int ticks,
+                                                  nlohmann::json& state) {
+    PlayerResult packed = packGame(tmp, description);
+    if (packed.status != 0) return ::testing::AssertionFailure() << "packing: " << packed.errors;
+    PlayerResult played = runPlayer({"--headless", "--fixed-step", "--ticks", std::to_string(ticks), "--dump",
+                                     tmp.file("d.json"), tmp.file("game.gvd")});
+    if (played.status != 0) return ::testing::AssertionFailure() << "playing: " << played.errors;
+    state = nlohmann::json::parse(readText(tmp.file("d.json")), nullptr, false);
+    if (state.is_discarded()) return ::testing::AssertionFailure() << "the dump is not JSON";
+    return ::testing::AssertionSuccess();
+}
+
 // Packs the description and expects the packer to refuse it: exit status 1, one line on stderr that
 // says `says`, and no data file left behind.
 inline void expectPackerRefuses(const std::string& description, const std::string& what, const std::string& says) {

@@ -44,15 +44,8 @@ json flockingGame() {
 
 TEST(FlockingPacker, TheKindsFieldsMakeTheirBlocks) {
     TempFolder tmp;
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << flockingGame().dump();
-    }
-    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(packed.status, 0) << packed.errors;
-    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("d.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const json state = json::parse(readText(tmp.file("d.json")));
+    json state;
+    ASSERT_TRUE(packPlayAndDump(tmp, flockingGame().dump(), 2, state));
     json map, flock;
     for (const json& o : state["objects"]) {
         if (o["name"] == "Map") map = o;

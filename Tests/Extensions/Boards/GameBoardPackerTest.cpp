@@ -36,15 +36,8 @@ json gameBoardGame() {
 
 TEST(GameBoardPacker, TheFieldsMakeTheBlocks) {
     TempFolder tmp;
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << gameBoardGame().dump();
-    }
-    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(packed.status, 0) << packed.errors;
-    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--dump", tmp.file("d.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const json state = json::parse(readText(tmp.file("d.json")));
+    json state;
+    ASSERT_TRUE(packPlayAndDump(tmp, gameBoardGame().dump(), 3, state));
     json board, route;
     for (const json& o : state["objects"]) {
         if (o["name"] == "Board") board = o;

@@ -39,11 +39,7 @@ TEST(BoxPacker, FieldsMakeTheBlockInBothEncodings) {
     for (bool unicode : {false, true}) {
         SCOPED_TRACE(unicode ? "unicode" : "8-bit");
         TempFolder tmp;
-        {
-            std::ofstream out(tmp.file("game.json"));
-            out << boxGame(unicode).dump();
-        }
-        PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+        PlayerResult packed = packGame(tmp, boxGame(unicode).dump());
         ASSERT_EQ(packed.status, 0) << packed.errors;
         // The block as the box reads it.
         std::ifstream in(tmp.file("game.gvd"), std::ios::binary);

@@ -35,11 +35,7 @@ json game() {
 }
 
 PlayerResult pack(const json& g, TempFolder& tmp) {
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << g.dump();
-    }
-    return runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    return packGame(tmp, g.dump());
 }
 
 TEST(DataPacker, TheThreeKindsAreWrittenFromTheirFields) {

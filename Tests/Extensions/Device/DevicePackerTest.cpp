@@ -32,15 +32,8 @@ json objectNamed(const json& state, const std::string& name) {
 
 TEST(DevicePacker, TheLocationFieldsMakeItsBlockAndTheOtherKindsTakeNone) {
     TempFolder tmp;
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << deviceGameJson().dump();
-    }
-    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(packed.status, 0) << packed.errors;
-    PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "3", "--dump", tmp.file("d.json"), tmp.file("game.gvd")});
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const json state = json::parse(readText(tmp.file("d.json")));
+    json state;
+    ASSERT_TRUE(packPlayAndDump(tmp, deviceGameJson().dump(), 3, state));
     const json where = objectNamed(state, "Where");
     ASSERT_EQ(where["extension"], "Location");
     EXPECT_EQ(where["distance"], 15);

@@ -18,11 +18,7 @@ PlayerResult pack(const TempFolder& tmp, const json& advDir, const json& jxdirec
     json game = {{"name", "Directions"},
                  {"objects", {advDir, jxdirect}},
                  {"frames", {{{"name", "Only"}, {"layers", {{{"objects", {{{"object", 5}, {"x", 0}, {"y", 0}}}}}}}}}}};
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << game.dump();
-    }
-    return runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    return packGame(tmp, game.dump());
 }
 
 json advDir(const json& directions) {

@@ -30,11 +30,7 @@ json game() {
 
 TEST(MotionPacker, TheEasingFieldsBecomeItsDefaults) {
     TempFolder tmp;
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << game().dump();
-    }
-    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    PlayerResult packed = packGame(tmp, game().dump());
     ASSERT_EQ(packed.status, 0) << packed.errors;
     std::string bytes = readText(tmp.file("game.gvd"));
     MotionFrame f(std::vector<uint8_t>(bytes.begin(), bytes.end()));

@@ -37,11 +37,7 @@ json moversGame() {
 
 TEST(MoversPacker, TheFieldsBecomeTheBlocks) {
     TempFolder tmp;
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << moversGame().dump();
-    }
-    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    PlayerResult packed = packGame(tmp, moversGame().dump());
     ASSERT_EQ(packed.status, 0) << packed.errors;
     std::string bytes = readText(tmp.file("game.gvd"));
     MotionFrame f(std::vector<uint8_t>(bytes.begin(), bytes.end()));

@@ -36,11 +36,7 @@ json utilityGame() {
 }
 
 std::vector<uint8_t> pack(const TempFolder& tmp, const json& game, PlayerResult& result) {
-    {
-        std::ofstream out(tmp.file("game.json"));
-        out << game.dump();
-    }
-    result = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    result = packGame(tmp, game.dump());
     std::string bytes = result.status == 0 ? readText(tmp.file("game.gvd")) : std::string();
     return {bytes.begin(), bytes.end()};
 }
