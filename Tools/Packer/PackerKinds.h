@@ -171,11 +171,14 @@ struct KindRegistrar {
     }
 };
 
+// The writer of a kind whose block is empty: it takes no fields.
+inline bool writeNoBlock(KindFields&, DataWriter&) { return true; }
+
 #define GVDPACK_KIND_JOIN2(a, b) a##b
 #define GVDPACK_KIND_JOIN(a, b) GVDPACK_KIND_JOIN2(a, b)
 // Registers the block writer of the extension kind NAME (a u"..." literal).
 #define GVDPACK_KIND(NAME, WRITER) \
-    static const ::packer::KindRegistrar GVDPACK_KIND_JOIN(gvdpackKind_, __LINE__)(NAME, WRITER)
+    static const ::packer::KindRegistrar GVDPACK_KIND_JOIN(gvdpackKind_, __COUNTER__)(NAME, WRITER)
 
 // The block of an extension object whose kind has a writer: the writer's bytes; false with one line
 // naming the field for a field missing, of the wrong type, out of range or unknown. `common` are the

@@ -16,14 +16,12 @@ bool writeLocationBlock(packer::KindFields& f, DataWriter& block) {
     return true;
 }
 
-bool writeNoDeviceBlock(packer::KindFields&, DataWriter&) { return true; }
-
 }  // namespace
 
 GVDPACK_KIND(u"Location", writeLocationBlock);
-GVDPACK_KIND(u"get", writeNoDeviceBlock);
-GVDPACK_KIND(u"iOS", writeNoDeviceBlock);
-GVDPACK_KIND(u"iOSGetDevice", writeNoDeviceBlock);
-GVDPACK_KIND(u"RateMe", writeNoDeviceBlock);
-GVDPACK_KIND(u"Accelerometer", writeNoDeviceBlock);
-GVDPACK_KIND(u"MultipleTouch", writeNoDeviceBlock);
+GVDPACK_KIND(u"get", packer::writeNoBlock);
+GVDPACK_KIND(u"iOS", packer::writeNoBlock);
+GVDPACK_KIND(u"iOSGetDevice", packer::writeNoBlock);
+GVDPACK_KIND(u"RateMe", packer::writeNoBlock);
+GVDPACK_KIND(u"Accelerometer", packer::writeNoBlock);
+GVDPACK_KIND(u"MultipleTouch", packer::writeNoBlock);

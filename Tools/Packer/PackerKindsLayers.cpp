@@ -22,9 +22,7 @@ bool writeDeadReckoningBlock(packer::KindFields& f, DataWriter& block) {
     return true;
 }
 
-bool writeLayerBlock(packer::KindFields&, DataWriter&) { return true; }
-
 }  // namespace
 
 GVDPACK_KIND(u"DeadReckoning", writeDeadReckoningBlock);
-GVDPACK_KIND(u"Layer", writeLayerBlock);
+GVDPACK_KIND(u"Layer", packer::writeNoBlock);

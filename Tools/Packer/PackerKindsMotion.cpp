@@ -13,8 +13,6 @@ bool writeAdvDirBlock(packer::KindFields& f, DataWriter& block) {
 }
 GVDPACK_KIND(u"AdvDir", writeAdvDirBlock);
 
-// No fields: the kind reads nothing from its block.
-bool writeJxDirectBlock(packer::KindFields&, DataWriter&) { return true; }
-GVDPACK_KIND(u"jxdirect", writeJxDirectBlock);
+GVDPACK_KIND(u"jxdirect", packer::writeNoBlock);
 
 }  // namespace

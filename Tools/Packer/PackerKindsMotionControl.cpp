@@ -9,8 +9,6 @@
 
 namespace {
 
-bool writeNoBlock(packer::KindFields&, DataWriter&) { return true; }
-
 // A finite number within the float range, stored as its float's bits.
 bool writeFloat(packer::KindFields& f, const char* name, DataWriter& block) {
     const nlohmann::json* v = f.field(name);
@@ -27,6 +25,6 @@ bool writeEasingBlock(packer::KindFields& f, DataWriter& block) {
 
 }  // namespace
 
-GVDPACK_KIND(u"quandrel-movement-controller", writeNoBlock);
-GVDPACK_KIND(u"InAndOutController", writeNoBlock);
+GVDPACK_KIND(u"quandrel-movement-controller", packer::writeNoBlock);
+GVDPACK_KIND(u"InAndOutController", packer::writeNoBlock);
 GVDPACK_KIND(u"Easing", writeEasingBlock);

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool writeNoBlock(packer::KindFields&, DataWriter&) { return true; }
-
 bool writeObjectMoverBlock(packer::KindFields& f, DataWriter& block) {
     int32_t width = 0, height = 0;
     bool enabled = true;
@@ -37,5 +35,5 @@ bool writePlatformBlock(packer::KindFields& f, DataWriter& block) {
 
 GVDPACK_KIND(u"ObjectMover", writeObjectMoverBlock);
 GVDPACK_KIND(u"Platform", writePlatformBlock);
-GVDPACK_KIND(u"MoveIt", writeNoBlock);
-GVDPACK_KIND(u"MoveSafely2", writeNoBlock);
+GVDPACK_KIND(u"MoveIt", packer::writeNoBlock);
+GVDPACK_KIND(u"MoveSafely2", packer::writeNoBlock);
