@@ -13,12 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-json objectNamed(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return o;
-    return json();
-}
-
 TEST(DemoActives, WalkerAppearsThenStandsWhilePacerWalksOnTheSpot) {
     // Appearing: 4 frames at a step of 25 from creation, one frame every fourth tick.
     struct Case {
@@ -33,7 +27,7 @@ TEST(DemoActives, WalkerAppearsThenStandsWhilePacerWalksOnTheSpot) {
         ASSERT_EQ(r.status, 0) << r.errors;
         json j = json::parse(readText(dump));
         ASSERT_EQ(j["frame"]["name"], "Actives");
-        json walker = objectNamed(j, "Walker"), pacer = objectNamed(j, "Pacer");
+        json walker = dumpObject(j, "Walker"), pacer = dumpObject(j, "Pacer");
         ASSERT_TRUE(walker.is_object() && pacer.is_object()) << c.ticks;
         EXPECT_EQ(walker["animation"], c.walkerAnimation) << c.ticks;
         EXPECT_EQ(walker["animationFrame"], c.walkerFrame) << c.ticks;

@@ -12,12 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-json objectNamed(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return o;
-    return json();
-}
-
 TEST(DemoLayers, ATextShowsTheScoreACounterCountsDownAndAnObjectMovesToTheFrontLayer) {
     int frame = demoFrameNumber("Layers");
     ASSERT_GT(frame, 0);
@@ -37,9 +31,9 @@ TEST(DemoLayers, ATextShowsTheScoreACounterCountsDownAndAnObjectMovesToTheFrontL
         int score = j["players"]["scores"][0].get<int>();
         if (startScore < 0) startScore = score - 10 * c.seconds;
         EXPECT_EQ(score, startScore + 10 * c.seconds) << c.ticks;
-        EXPECT_EQ(objectNamed(j, "ScoreText")["text"], "score: " + std::to_string(score)) << c.ticks;
-        EXPECT_EQ(objectNamed(j, "Countdown")["value"], 30 - c.seconds) << c.ticks;
-        json climber = objectNamed(j, "Climber");
+        EXPECT_EQ(dumpObject(j, "ScoreText")["text"], "score: " + std::to_string(score)) << c.ticks;
+        EXPECT_EQ(dumpObject(j, "Countdown")["value"], 30 - c.seconds) << c.ticks;
+        json climber = dumpObject(j, "Climber");
         ASSERT_TRUE(climber.is_object()) << j.dump();
         EXPECT_EQ(climber["layer"], c.layer) << c.ticks;
     }

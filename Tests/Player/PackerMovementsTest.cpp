@@ -30,12 +30,6 @@ json gameWithMovements() {
                                                                          {"object": 2, "x": 200, "y": 60}]}]}]})j");
 }
 
-json objectNamed(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return o;
-    return json();
-}
-
 }  // namespace
 
 TEST(PackerMovements, APathIsFollowedAsWritten) {
@@ -54,20 +48,20 @@ TEST(PackerMovements, APathIsFollowedAsWritten) {
         return json::parse(readText(dump));
     };
     json early = at(5), later = at(10);
-    const json a = objectNamed(early, "Walker"), b = objectNamed(later, "Walker");
+    const json a = dumpObject(early, "Walker"), b = dumpObject(later, "Walker");
     ASSERT_TRUE(a.is_object() && b.is_object());
     EXPECT_EQ(b["x"].get<int>() - a["x"].get<int>(), 5);
     EXPECT_EQ(b["y"], 60);
     EXPECT_EQ(b["direction"], 0);
     // At the corner after 20 pixels, then 10 fiftieths of a second (10 ticks at 50 a second) still.
-    json corner = objectNamed(at(30), "Walker");
+    json corner = dumpObject(at(30), "Walker");
     EXPECT_EQ(corner["x"], 70);
     EXPECT_EQ(corner["y"], 60);
-    json down = objectNamed(at(45), "Walker");
+    json down = dumpObject(at(45), "Walker");
     EXPECT_EQ(down["x"], 70);
     EXPECT_GT(down["y"].get<int>(), 60);
     EXPECT_EQ(down["direction"], 24);
-    EXPECT_EQ(objectNamed(later, "Steered")["x"], 200);
+    EXPECT_EQ(dumpObject(later, "Steered")["x"], 200);
 }
 
 TEST(PackerMovements, MovementsItCannotWriteAreRefusedWithOneLine) {
@@ -109,7 +103,7 @@ TEST(PackerMovements, TheDemosFollowerPausesAtItsCorner) {
         ASSERT_EQ(r.status, 0) << r.errors;
         json j = json::parse(readText(dump));
         EXPECT_EQ(j["frame"]["name"], "Movements");
-        json follower = objectNamed(j, "Follower");
+        json follower = dumpObject(j, "Follower");
         ASSERT_TRUE(follower.is_object());
         bool corner = follower["x"] == 160 && follower["y"] == 40;
         EXPECT_EQ(corner, c.atCorner) << c.ticks << ": " << follower.dump();
@@ -141,7 +135,7 @@ TEST(PackerMovements, ExtensionMovementsMoveThePackedGame) {
     PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "10", "--dump", dump, tmp.file("game.gvd")});
     ASSERT_EQ(r.status, 0) << r.errors;
     json state = json::parse(readText(dump));
-    const json sat = objectNamed(state, "Satellite"), flyer = objectNamed(state, "Flyer");
+    const json sat = dumpObject(state, "Satellite"), flyer = dumpObject(state, "Flyer");
     ASSERT_TRUE(sat.is_object() && flyer.is_object());
     EXPECT_EQ(sat["x"], 100);
     EXPECT_EQ(sat["y"], 50);

@@ -96,6 +96,13 @@ inline ::testing::AssertionResult packPlayAndDump(const TempFolder& tmp, const s
     return ::testing::AssertionSuccess();
 }
 
+// The object of that name in a player's dump; null when it holds none.
+inline nlohmann::json dumpObject(const nlohmann::json& dump, const std::string& name) {
+    for (const nlohmann::json& o : dump["objects"])
+        if (o["name"] == name) return o;
+    return nlohmann::json();
+}
+
 // Packs the description and expects the packer to refuse it: exit status 1, one line on stderr that
 // says `says`, and no data file left behind.
 inline void expectPackerRefuses(const std::string& description, const std::string& what, const std::string& says) {

@@ -46,11 +46,7 @@ TEST(FlockingPacker, TheKindsFieldsMakeTheirBlocks) {
     TempFolder tmp;
     json state;
     ASSERT_TRUE(packPlayAndDump(tmp, flockingGame().dump(), 2, state));
-    json map, flock;
-    for (const json& o : state["objects"]) {
-        if (o["name"] == "Map") map = o;
-        if (o["name"] == "Flock") flock = o;
-    }
+    const json map = dumpObject(state, "Map"), flock = dumpObject(state, "Flock");
     ASSERT_EQ(map["extension"], "WargameMap");
     EXPECT_EQ(map["width"], 7);
     EXPECT_EQ(map["height"], 3);

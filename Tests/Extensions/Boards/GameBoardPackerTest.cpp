@@ -38,11 +38,7 @@ TEST(GameBoardPacker, TheFieldsMakeTheBlocks) {
     TempFolder tmp;
     json state;
     ASSERT_TRUE(packPlayAndDump(tmp, gameBoardGame().dump(), 3, state));
-    json board, route;
-    for (const json& o : state["objects"]) {
-        if (o["name"] == "Board") board = o;
-        if (o["name"] == "Route") route = o;
-    }
+    const json board = dumpObject(state, "Board"), route = dumpObject(state, "Route");
     ASSERT_EQ(board["extension"], "AdvGameBoard");
     // The brick set at (2, 0) has fallen one row.
     EXPECT_EQ(board["board"], json::parse(R"({"width": 3, "height": 2, "bricks": [[0, 0, 0], [0, 0, 7]]})"));

@@ -24,25 +24,19 @@ json deviceGameJson() {
             {"object": 5, "x": 0, "y": 0}, {"object": 6, "x": 0, "y": 0}, {"object": 7, "x": 0, "y": 0}]}]}]})j");
 }
 
-json objectNamed(const json& state, const std::string& name) {
-    for (const json& o : state["objects"])
-        if (o["name"] == name) return o;
-    return json();
-}
-
 TEST(DevicePacker, TheLocationFieldsMakeItsBlockAndTheOtherKindsTakeNone) {
     TempFolder tmp;
     json state;
     ASSERT_TRUE(packPlayAndDump(tmp, deviceGameJson().dump(), 3, state));
-    const json where = objectNamed(state, "Where");
+    const json where = dumpObject(state, "Where");
     ASSERT_EQ(where["extension"], "Location");
     EXPECT_EQ(where["distance"], 15);
     EXPECT_EQ(where["accuracy"], 2);
     EXPECT_EQ(where["enabled"], false) << "a desktop has no location service";
-    const json fingers = objectNamed(state, "Fingers");
+    const json fingers = dumpObject(state, "Fingers");
     EXPECT_EQ(fingers["touches"], 0);
     EXPECT_EQ(fingers["slots"].size(), 10u);
-    EXPECT_EQ(objectNamed(state, "Fetch")["pending"], false);
+    EXPECT_EQ(dumpObject(state, "Fetch")["pending"], false);
 
     struct Case {
         const char* what;
@@ -72,10 +66,10 @@ TEST(DevicePacker, TheDemosDeviceFrameShowsTheSystemAndCountsNoFingers) {
     ASSERT_EQ(r.status, 0) << r.errors;
     const json state = json::parse(readText(tmp.file("d.json")));
     ASSERT_EQ(state["frame"]["name"], "Device");
-    EXPECT_EQ(objectNamed(state, "System text")["text"], "system: " + platform::systemName());
-    const std::string language = objectNamed(state, "Language text")["text"];
+    EXPECT_EQ(dumpObject(state, "System text")["text"], "system: " + platform::systemName());
+    const std::string language = dumpObject(state, "Language text")["text"];
     EXPECT_EQ(language.rfind("language: ", 0), 0u) << language;
-    EXPECT_EQ(objectNamed(state, "Fingers text")["text"], "fingers down: 0");
+    EXPECT_EQ(dumpObject(state, "Fingers text")["text"], "fingers down: 0");
 }
 
 }  // namespace

@@ -28,11 +28,7 @@ TEST(LayerPacker, TheDeadReckoningFieldsMakeItsBlock) {
     TempFolder tmp;
     json state;
     ASSERT_TRUE(packPlayAndDump(tmp, game().dump(), 3, state));
-    json smoother, order;
-    for (const json& o : state["objects"]) {
-        if (o["name"] == "Smoother") smoother = o;
-        if (o["name"] == "Order") order = o;
-    }
+    const json smoother = dumpObject(state, "Smoother"), order = dumpObject(state, "Order");
     ASSERT_EQ(smoother["extension"], "DeadReckoning");
     EXPECT_EQ(smoother["method"], 1);
     EXPECT_EQ(smoother["acceleration"], true);

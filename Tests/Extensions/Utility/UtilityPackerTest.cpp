@@ -99,12 +99,6 @@ TEST(UtilityPacker, FieldsItCannotWriteAreRefused) {
     }
 }
 
-json objectNamed(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return o;
-    return json();
-}
-
 TEST(UtilityDemo, TheFrameKeepsItsScoresAndProgressAndItsPictureChanges) {
     int frame = demoFrameNumber("Utility");
     ASSERT_GT(frame, 0);
@@ -117,9 +111,9 @@ TEST(UtilityDemo, TheFrameKeepsItsScoresAndProgressAndItsPictureChanges) {
     json j = json::parse(readText(tmp.file("state.json")));
     ASSERT_EQ(j["frame"]["name"], "Utility");
     EXPECT_EQ(j["globals"]["values"][0], frame);
-    json picture = objectNamed(j, "Picture");
+    json picture = dumpObject(j, "Picture");
     EXPECT_EQ(picture["image"], 0);
-    json table = objectNamed(j, "Best scores")["table"];
+    json table = dumpObject(j, "Best scores")["table"];
     ASSERT_EQ(table.size(), 5u);
     // Player 1's score entered the table at its rank.
     int score = j["players"]["scores"][0].get<int>();
