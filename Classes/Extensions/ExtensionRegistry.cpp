@@ -48,6 +48,9 @@
 #include "Utility/CRunCalcRect.h"
 #include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
+#include "Widgets/CRunJoystickControl.h"
+#include "Widgets/CRunjxinput.h"
+#include "Widgets/CRunjxwctrl.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -95,6 +98,9 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
+        {u"JoystickControl", CExtMaker::of<CRunJoystickControl>()},
+        {u"jxinput", CExtMaker::of<CRunjxinput>()},
+        {u"jxwctrl", CExtMaker::of<CRunjxwctrl>()},
     };
     return registry;
 }
