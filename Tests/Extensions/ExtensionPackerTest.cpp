@@ -45,6 +45,8 @@ TEST(ExtensionPacker, ObjectsListAndEventsInTheExtensionsNumbers) {
     std::vector<int32_t> read;
     settings().onAction = [&](CRun* rh, CActExtension* act) { read.push_back(act->getParamExpression(rh, 0)); };
     {
+        // The second name of the list is left without a class for the test.
+        ScopedExtMaker unmade(u"jxwctrl", CExtMaker{});
         ProbeFrame f(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         ASSERT_NE(f.run, nullptr);
         const CExtLoader& list = *f.app->extLoader;
