@@ -86,8 +86,12 @@ inline EventProgramWriter programWriter() {
     return w;
 }
 
-// The game: one frame holding the board and the objects, then an empty second frame.
-inline AppDescription deviceGame(const std::vector<DeviceObject>& objects, const EventProgramWriter& program) {
+// The game: one frame holding the board and the objects, then an empty second frame. The
+// extension list holds the named kinds, kind k as object type 32 + k; an object is anything with
+// the object-info handle `oi`, its kind's number `kind` and its data block `block`.
+template <typename Object>
+AppDescription kindsGame(const std::vector<const char16_t*>& kinds, const std::vector<Object>& objects,
+                         const EventProgramWriter& program) {
     AppDescription d = plainApplication(2, true);
     std::vector<gvdwriter::ObjectInfo> infos;
     gvdwriter::ObjectDefinition board;
@@ -97,12 +101,13 @@ inline AppDescription deviceGame(const std::vector<DeviceObject>& objects, const
     std::vector<LevelObjectRecord> level = {{1, BOARD, 0, 0, 0, 0, 0}};
     std::vector<int> made;
     int handle = 2;
-    for (const DeviceObject& o : objects) {
+    for (const Object& o : objects) {
+        const int kind = static_cast<int>(o.kind);
         if (std::find(made.begin(), made.end(), o.oi) == made.end()) {
             gvdwriter::ObjectDefinition def;
             def.flags2 = 0x8;
             def.extension = gvdwriter::extensionBlock(0, 0, 0, o.block);
-            infos.push_back({o.oi, typeOf(o.kind), 0, 0, 0, KINDS[o.kind], def.bytes()});
+            infos.push_back({o.oi, 32 + kind, 0, 0, 0, kinds[static_cast<size_t>(kind)], def.bytes()});
             made.push_back(o.oi);
         }
         level.push_back({handle++, o.oi, 0, 0, 0, 0, 0});
@@ -111,14 +116,17 @@ inline AppDescription deviceGame(const std::vector<DeviceObject>& objects, const
     gvdwriter::writeObjectInfos(w, infos);
     d.objectInfos = w.bytes;
     std::vector<ExtensionRecord> records;
-    for (int k = 0; k < KIND_COUNT; k++) records.push_back({k, KINDS[k], u"", std::nullopt, 0});
+    for (size_t k = 0; k < kinds.size(); k++) records.push_back({static_cast<int>(k), kinds[k], u"", std::nullopt, 0});
     d.extensions = records;
-    d.extensionMaxHandles = KIND_COUNT;
+    d.extensionMaxHandles = static_cast<int>(kinds.size());
     d.frames[0].levelObjects = level;
     EventProgramWriter p = program;
     p.unicode = true;
     d.frames[0].events = p.body();
     return d;
+}
+inline AppDescription deviceGame(const std::vector<DeviceObject>& objects, const EventProgramWriter& program) {
+    return kindsGame(std::vector<const char16_t*>(KINDS, KINDS + KIND_COUNT), objects, program);
 }
 
 // The extension objects of the kind class in the run, in table order.

@@ -8,7 +8,6 @@
 #include "Extensions/Data/DataFrame.h"
 #include "Extensions/Widgets/WidgetsInputFixture.h"
 #include "ModalInput.h"
-#include "Objects/SubAppGameWriter.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CRunjxinput.h"
 
@@ -260,18 +259,11 @@ TEST(InputDialog, DestroyedWithADialogOpenItClosesItUnansweredAndLowersItsPause)
 
 TEST(InputDialog, ASubApplicationEndedUnderItsDialogClosesIt) {
     using namespace subapp_test;
-    SubAppGame game;
-    game.host.startFrame = 1;
-    game.host.options = subappoption::autoStart;
-    game.recorders = true;
     EventProgramWriter child = eventProgram();
     child.event({everyTick(condition(-1, -6))}, {action(32, 80 + CRunjxinput::ACT_ASKTEXT, RECORDER, {text(u"t"), text(u"m")})});
-    game.childEvents = child;
     EventProgramWriter parent = eventProgram();
     parent.event({whenGlobal(1, 1)}, {action(objtype::subApplication, 24, HOST)});
-    game.hostEvents = parent;
-    AppDescription d = subAppGame(game);
-    d.extensions = std::vector<ExtensionRecord>{{0, INPUT_KINDS[JXINPUT], u"", std::nullopt, 0}};
+    AppDescription d = kindInChild(JXINPUT, child, parent);
     LaunchedInput l(d);
     ASSERT_NE(l.view, nullptr);
     l.tick();

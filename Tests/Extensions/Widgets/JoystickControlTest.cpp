@@ -9,7 +9,6 @@
 #include "CJoystickAcc.h"
 #include "CRunApp.h"
 #include "Extensions/Widgets/WidgetsInputFixture.h"
-#include "Objects/SubAppGameWriter.h"
 #include "Widgets/CRunJoystickControl.h"
 
 namespace widgetsinput {
@@ -284,26 +283,18 @@ TEST(JoystickControl, ExtremeCoordinatesAreStoredAsGivenAndDrawnWithoutFault) {
 }
 
 TEST(JoystickControl, InASubApplicationTheStartsDoNothing) {
-    using namespace subapp_test;
-    SubAppGame game;
-    game.host.startFrame = 1;
-    game.host.options = subappoption::autoStart;
-    game.recorders = true;
-    EventProgramWriter child = eventProgram();
+    using subapp_test::RECORDER;
+    EventProgramWriter child = subapp_test::eventProgram();
     child.event({always()}, {kindAction(JOYCTL, RECORDER, CRunJoystickControl::ACT_STARTACC),
                              action(32, 80 + CRunJoystickControl::ACT_STARTSTOP, RECORDER, {expr(1), expr(1), expr(0), expr(0)}),
                              action(32, 80 + CRunJoystickControl::ACT_STICKX, RECORDER, {expr(42)})});
-    game.childEvents = child;
-    AppDescription d = subAppGame(game);
-    d.extensions = std::vector<ExtensionRecord>{{0, INPUT_KINDS[JOYCTL], u"", std::nullopt, 0}};
-    d.frames[0].joystick = FRAME_JOYSTICK_EVENTS;
-    d.frames[1].joystick = FRAME_JOYSTICK_EVENTS;
+    AppDescription d = kindInChild(JOYCTL, child);
     Launched l(d);
     ASSERT_NE(l.view, nullptr);
     l.tick();
     l.tick();
     l.tick();
-    auto* host = dynamic_cast<CGRB*>(l.firstObject(HOST));
+    auto* host = dynamic_cast<CGRB*>(l.firstObject(subapp_test::HOST));
     ASSERT_NE(host, nullptr);
     CRunApp* sub = host->subApp.get();
     ASSERT_NE(sub, nullptr);

@@ -6,7 +6,6 @@
 // launched by the delegate with its run view, dialogs going to a scripted host (LaunchedInput).
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "Application/JoystickSupport.h"
 #include "CRunView.h"
 #include "Extensions/Device/DeviceFixture.h"
+#include "Objects/SubAppGameWriter.h"
 #include "Player/LaunchedGame.h"
 
 namespace widgetsinput {
@@ -38,6 +38,7 @@ inline int typeOf(InputKind k) { return 32 + k; }
 struct InputObject {
     int oi;
     InputKind kind;
+    std::vector<uint8_t> block = {};
 };
 
 struct InputGame {
@@ -63,41 +64,31 @@ inline EventRecord atStep(int32_t step) {
 }
 
 inline AppDescription inputGame(const InputGame& g) {
-    AppDescription d = plainApplication(2, true);
+    AppDescription d = devicetest::kindsGame(std::vector<const char16_t*>(INPUT_KINDS, INPUT_KINDS + INPUT_KIND_COUNT),
+                                             g.objects, g.program);
     d.header.cxWin = g.cxWin;
     d.header.cyWin = g.cyWin;
     d.orientation = g.orientation;
     d.globalValues = {0};
-    std::vector<gvdwriter::ObjectInfo> infos;
-    gvdwriter::ObjectDefinition board;
-    board.oeFlags = 0x100;
-    board.flags2 = 0x8;
-    infos.push_back({BOARD, gvdwriter::objtype::active, 0, 0, 0, u"Board", board.bytes()});
-    std::vector<LevelObjectRecord> level = {{1, BOARD, 0, 0, 0, 0, 0}};
-    std::vector<int> made;
-    int handle = 2;
-    for (const InputObject& o : g.objects) {
-        if (std::find(made.begin(), made.end(), o.oi) == made.end()) {
-            gvdwriter::ObjectDefinition def;
-            def.flags2 = 0x8;
-            def.extension = gvdwriter::extensionBlock(0, 0, 0, {});
-            infos.push_back({o.oi, typeOf(o.kind), 0, 0, 0, INPUT_KINDS[o.kind], def.bytes()});
-            made.push_back(o.oi);
-        }
-        level.push_back({handle++, o.oi, 0, 0, 0, 0, 0});
-    }
-    DataWriter w(true);
-    gvdwriter::writeObjectInfos(w, infos);
-    d.objectInfos = w.bytes;
-    std::vector<ExtensionRecord> records;
-    for (int k = 0; k < INPUT_KIND_COUNT; k++) records.push_back({k, INPUT_KINDS[k], u"", std::nullopt, 0});
-    d.extensions = records;
-    d.extensionMaxHandles = INPUT_KIND_COUNT;
-    d.frames[0].levelObjects = level;
     d.frames[0].joystick = g.joystick;
-    EventProgramWriter p = g.program;
-    p.unicode = true;
-    d.frames[0].events = p.body();
+    return d;
+}
+
+// A root frame holding a sub-application object that runs a frame of joystick type 3 holding one
+// object of the kind (the sub-application game's recorder, handle subapp_test::RECORDER); the
+// events of both frames are given.
+inline AppDescription kindInChild(InputKind k, const EventProgramWriter& child,
+                                  std::optional<EventProgramWriter> parent = std::nullopt) {
+    subapp_test::SubAppGame game;
+    game.host.startFrame = 1;
+    game.host.options = subapp_test::subappoption::autoStart;
+    game.recorders = true;
+    game.childEvents = child;
+    game.hostEvents = std::move(parent);
+    AppDescription d = subapp_test::subAppGame(game);
+    d.extensions = std::vector<ExtensionRecord>{{0, INPUT_KINDS[k], u"", std::nullopt, 0}};
+    d.frames[0].joystick = FRAME_JOYSTICK_EVENTS;
+    d.frames[1].joystick = FRAME_JOYSTICK_EVENTS;
     return d;
 }
 
