@@ -42,7 +42,6 @@ public:
 
     int32_t getNumberOfConditions() override { return 2; }
     bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) override;
-    int32_t handleRunObject() override { return REFLAG_ONESHOT; }
     void destroyRunObject(bool fast) override;
     bool condition(int32_t num, CCndExtension* cnd) override;
     void action(int32_t num, CActExtension* act) override;
