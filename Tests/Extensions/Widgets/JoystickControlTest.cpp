@@ -123,7 +123,9 @@ TEST(JoystickControl, WhatEachStartOrStopLeaves) {
         ASSERT_NE(joy, nullptr);
         EXPECT_EQ(joy->bJoystick, c.started);
         ASSERT_EQ(f.app->touchJoystick != nullptr, c.started);
-        if (c.started) EXPECT_EQ(f.app->touchJoystick->flags, c.flags);
+        if (c.started) {
+            EXPECT_EQ(f.app->touchJoystick->flags, c.flags);
+        }
         // The first start's defaults are kept either way.
         const std::array<int32_t, 6> first = defaultCentres(f.app.get(), 7);
         for (int n = 0; n < 6; n++) EXPECT_EQ(f.value(n), first[static_cast<size_t>(n)]) << "expression " << n;
@@ -180,7 +182,9 @@ TEST(JoystickControl, OutsideJoystickTypeThreeOnlyThePositionsAndTheMaskTakeEffe
         EXPECT_FALSE(joy->bAccelerometer);
         EXPECT_EQ(f.app->touchJoystick.get(), before);
         EXPECT_EQ(f.app->joystickAcc.get(), accBefore);
-        if (before != nullptr) EXPECT_EQ(centresOf(*before), centres) << "the frame's stick is not moved";
+        if (before != nullptr) {
+            EXPECT_EQ(centresOf(*before), centres) << "the frame's stick is not moved";
+        }
         EXPECT_EQ(joy->xFire1, -3);
         EXPECT_EQ(joy->yFire1, 4);
         EXPECT_EQ(joy->yFire2, 9);

@@ -42,6 +42,8 @@ struct InputObject {
 };
 
 struct InputGame {
+    InputGame(std::vector<InputObject> o, EventProgramWriter p = programWriter(), std::optional<int> j = std::nullopt)
+        : objects(std::move(o)), program(std::move(p)), joystick(j) {}
     std::vector<InputObject> objects;
     EventProgramWriter program = programWriter();
     std::optional<int> joystick;  // the frame's joystick type
