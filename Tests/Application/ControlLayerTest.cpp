@@ -133,15 +133,16 @@ TEST(ControlLayer, AControlThatGoesLetsGoOfItsTouches) {
     // A control that removes itself as its touch ends; another whose handle goes mid-touch.
     first.removeOnEnd = handle.get();
     l.view->queueTouch(controlTouch(1, TouchPhase::Began, 5, 5));
-    l.view->queueTouch(controlTouch(2, TouchPhase::Began, 55, 5));
     l.view->queueTouch(controlTouch(1, TouchPhase::Ended, 5, 5));
     l.tick();
     EXPECT_FALSE(handle->added());
+    l.view->queueTouch(controlTouch(2, TouchPhase::Began, 55, 5));
+    l.tick();
     other.remove();
     l.app->mouseX = -1;
     l.view->queueTouch(controlTouch(2, TouchPhase::Ended, 56, 5));
     l.tick();
-    EXPECT_EQ(log, (std::vector<std::string>{"first began 5,5", "second began 55,5", "first ended 5,5"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first began 5,5", "first ended 5,5", "second began 55,5"}));
     // The layer of a view that is gone: a handle does nothing.
     CControlHandle orphan;
     EXPECT_FALSE(orphan.add());
