@@ -249,25 +249,30 @@ void CRunView::replayInput() {
         CTouchSet toAlert, toApp;
         split(r.touches, toAlert, toApp, true);
         if (!toAlert.empty() && alerts) alerts->touchesBegan(toAlert);
+        // A touch that begins on a control is the control's: it neither resumes nor reaches the game.
+        if (!toApp.empty()) toApp = controls.touchesBegan(toApp);
         if (!toApp.empty() && pRunApp != nullptr) pRunApp->touchesBegan(toApp);
     }
     for (auto& r : touchesMovedQueue) {
         CTouchSet toAlert, toApp;
         split(r.touches, toAlert, toApp, false);
+        if (!toApp.empty()) toApp = controls.touchesMoved(toApp);
         if (!toApp.empty() && pRunApp != nullptr) pRunApp->touchesMoved(toApp);
     }
     auto finish = [&](std::vector<TouchEventWrapper>& queue, void (CAlertPresenter::*alertEnd)(const CTouchSet&),
-                      void (CRunApp::*appEnd)(const CTouchSet&)) {
+                      CTouchSet (CControlLayer::*controlEnd)(const CTouchSet&), void (CRunApp::*appEnd)(const CTouchSet&)) {
         for (auto& r : queue) {
             CTouchSet toAlert, toApp;
             split(r.touches, toAlert, toApp, false);
             release(toAlert);
             if (!toAlert.empty() && alerts) (alerts.get()->*alertEnd)(toAlert);
+            if (!toApp.empty()) toApp = (controls.*controlEnd)(toApp);
             if (!toApp.empty() && pRunApp != nullptr) (pRunApp->*appEnd)(toApp);
         }
     };
-    finish(touchesEndedQueue, &CAlertPresenter::touchesEnded, &CRunApp::touchesEnded);
-    finish(touchesCanceledQueue, &CAlertPresenter::touchesCancelled, &CRunApp::touchesCancelled);
+    finish(touchesEndedQueue, &CAlertPresenter::touchesEnded, &CControlLayer::touchesEnded, &CRunApp::touchesEnded);
+    finish(touchesCanceledQueue, &CAlertPresenter::touchesCancelled, &CControlLayer::touchesCancelled,
+           &CRunApp::touchesCancelled);
     touchesBeganQueue.clear();
     touchesMovedQueue.clear();
     touchesEndedQueue.clear();
@@ -344,6 +349,7 @@ void CRunView::timerEntry() {
         pRunApp = nullptr;
     }
     drawJoystick();
+    drawControls();
     updateTextInput();
     drawAlert();
     endFrameDrawing();
@@ -365,6 +371,14 @@ void CRunView::drawJoystick() {
     int32_t x = renderer->originX, y = renderer->originY;
     renderer->setOriginX(0, 0);
     pRunApp->touchJoystick->draw(renderer.get());
+    renderer->setOriginX(x, y);
+}
+
+void CRunView::drawControls() {
+    if (controls.controls().empty()) return;
+    int32_t x = renderer->originX, y = renderer->originY;
+    renderer->setOriginX(0, 0);
+    controls.draw(*renderer);
     renderer->setOriginX(x, y);
 }
 

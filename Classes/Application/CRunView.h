@@ -10,6 +10,7 @@
 
 #include "CAlertPresenter.h"
 #include "CControlFocus.h"
+#include "CControlLayer.h"
 #include "CRendererHost.h"
 #include "CTickServices.h"
 #include "CTouch.h"
@@ -86,6 +87,7 @@ public:
     IAlertHost* alertHost() override { return alertHostOverride != nullptr ? alertHostOverride : alerts.get(); }
     CTickServices* tickServices() override { return &perTick; }
     CControlFocus* controlFocus() override { return &focus; }
+    CControlLayer* controlLayer() override { return &controls; }
     std::unique_ptr<ITexture> createBackingImage() override;
     std::unique_ptr<ITransitionRun> createFade(CRunApp& app, CRunFrame& frame, const CChunkRef& record, bool fadeIn,
                                                ITexture& startImage) override;
@@ -105,6 +107,8 @@ public:
     CTickServices perTick;
     // The control that takes the input no alert takes.
     CControlFocus focus;
+    // The controls over the game: they take the touches that begin on them, before the game.
+    CControlLayer controls;
     // The clipboard of the controls' cut, copy and paste: the system's unless a test set another
     // (plain reference).
     platform::SystemClipboard systemClipboard;
@@ -143,6 +147,8 @@ private:
     void clearFrame();
     // The on-screen joystick over a running frame.
     void drawJoystick();
+    // The controls over the game, after the joystick.
+    void drawControls();
     // The tick's touches, text and keys: to the alert that is up, else to the application.
     void replayInput();
     // Typed input for the control that has the focus.

@@ -9,6 +9,7 @@
 #include "ITexture.h"
 
 class CControlFocus;
+class CControlLayer;
 class CRunApp;
 class CRunFrame;
 class CTickServices;
@@ -66,4 +67,6 @@ public:
     // The work run once before each tick, and the focus of the controls; null without a view.
     virtual CTickServices* tickServices() { return nullptr; }
     virtual CControlFocus* controlFocus() { return nullptr; }
+    // The controls laid over the game; null without a view.
+    virtual CControlLayer* controlLayer() { return nullptr; }
 };

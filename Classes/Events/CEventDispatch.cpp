@@ -3,6 +3,7 @@
 // tables common to every object kind, or forwards to the extension object of the type.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "CActExtension.h"
 #include "CCndExtension.h"
@@ -105,17 +106,17 @@ class PointedReader {
 public:
     PointedReader(std::unique_ptr<Reader>& slot, tagEVT evt) : slot(slot) {
         if (!slot) slot = std::make_unique<Reader>();
-        nested = slot->callsUnderWay > 0;
-        if (nested) saved = *slot;
+        // Only a call made while another is under way keeps the outer reading to put back.
+        if (slot->callsUnderWay > 0) saved.emplace(*slot);
         slot->initialize(evt);
         slot->callsUnderWay++;
     }
     ~PointedReader() {
         if (!slot) return;
         slot->callsUnderWay--;
-        if (!nested) return;
+        if (!saved) return;
         const int32_t under = slot->callsUnderWay;
-        *slot = saved;
+        *slot = *saved;
         slot->callsUnderWay = under;
     }
     PointedReader(const PointedReader&) = delete;
@@ -124,8 +125,7 @@ public:
 
 private:
     std::unique_ptr<Reader>& slot;
-    bool nested = false;
-    Reader saved;
+    std::optional<Reader> saved;
 };
 
 bool extensionTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {

@@ -48,13 +48,10 @@ void CExtensionReader::initialize(tagEVT evt) {
     int32_t count = evt.p != nullptr ? std::min<int32_t>(evt.evtNParams(), MAX_PARAMS) : 0;
     tagEVP p = count > 0 ? evt.firstParam() : tagEVP{};
     nParams = count;
-    for (int32_t i = 0; i < MAX_PARAMS; i++) {
-        if (i < count) {
-            pParams[i] = p;
-            p = p.next();
-        } else {
-            pParams[i] = tagEVP{};
-        }
+    // Only the record's own are set: param() answers none past nParams.
+    for (int32_t i = 0; i < count; i++) {
+        pParams[i] = p;
+        p = p.next();
     }
 }
 

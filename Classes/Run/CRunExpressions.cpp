@@ -90,6 +90,15 @@ void startParameter(CRun* rh, tagEVP param) {
     rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
     rh->rh4CurToken = 0;
 }
+// A parameter that is one string constant: the program's own string, which outlives any
+// evaluation, so there is nothing to evaluate or copy. Null for any other parameter.
+const std::u16string* constantString(const CRun* rh, tagEVP param) {
+    if (!param || !isExpressionParam(param.evpCode()) || rh->rhEvtProg == nullptr || !rh->rhEvtProg->allocatedStrings)
+        return nullptr;
+    tagEXP token = param.firstToken();
+    if (token.expCode() != EXP_STRING || !token.next().isEnd()) return nullptr;
+    return rh->rhEvtProg->allocatedStrings->get(token.expStringIndex());
+}
 }  // namespace
 
 CValue* CRun::get_EventExpressionAny(tagEVP param) {
@@ -109,10 +118,12 @@ double CRun::get_EventExpressionDouble(tagEVP param) {
     return get_ExpressionDouble();
 }
 const std::u16string& CRun::get_EventExpressionString(tagEVP param) {
+    if (const std::u16string* text = constantString(this, param)) return *text;
     startParameter(this, param);
     return get_ExpressionString();
 }
 const std::u16string& CRun::get_EventExpressionStringNoCopy(tagEVP param) {
+    if (const std::u16string* text = constantString(this, param)) return *text;
     startParameter(this, param);
     return get_ExpressionStringNoCopy();
 }

@@ -1,0 +1,96 @@
+// The controls laid over the game (buttons, text fields, pickers, movie views): the run view draws
+// them after the on-screen joystick and before any alert, in the order they were added, and a touch
+// that begins on a shown control is that control's until it ends: it reaches neither the joystick
+// nor the game. A control's frame is in run-view points (CRunApp::positionUIElement places it over
+// its object); it draws itself there with the renderer's origin at the view's top-left, so it scales
+// with the game. A control holds a CControlHandle, which takes it off the layer when the control
+// goes. Reached like the focus: ho->getApplication()->host->controlLayer().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "CNativeView.h"
+#include "CTouch.h"
+
+class CRenderer;
+
+class CControlView : public CNativeView {
+public:
+    // Whether the control is drawn and takes touches.
+    virtual bool controlShown() const = 0;
+    virtual void drawControl(CRenderer& renderer) = 0;
+    // Whether a touch that begins at the point (run-view points) is the control's: by default a
+    // shown control takes the touches that begin inside its frame.
+    virtual bool controlHit(double x, double y) const { return controlShown() && inside(x, y); }
+    // A touch the control took, from its beginning to its end or cancellation.
+    virtual void controlTouchBegan(const CTouch& touch) {}
+    virtual void controlTouchMoved(const CTouch& touch) {}
+    virtual void controlTouchEnded(const CTouch& touch) {}
+    virtual void controlTouchCancelled(const CTouch& touch) {}
+    // Whether the point lies in the frame (left and top included, right and bottom excluded).
+    bool inside(double x, double y) const {
+        return x >= frame[0] && y >= frame[1] && x < frame[0] + frame[2] && y < frame[1] + frame[3];
+    }
+};
+
+class CControlLayer {
+    struct State;
+
+public:
+    CControlLayer();
+    ~CControlLayer();
+    CControlLayer(const CControlLayer&) = delete;
+    CControlLayer& operator=(const CControlLayer&) = delete;
+
+    // Adds the control over those already there; nothing when it is there.
+    void add(CControlView* control);
+    // Takes the control off, with the touches it holds (they are not cancelled: it is going).
+    void remove(CControlView* control);
+    bool contains(const CControlView* control) const;
+    // The controls in the order they were added.
+    const std::vector<CControlView*>& controls() const;
+
+    // Draws the shown controls, the first added first.
+    void draw(CRenderer& renderer);
+    // The touches of a set that belong to no control: a beginning on a shown control goes to the
+    // topmost control it hits (the last added), and later phases of such a touch go to the control
+    // that took it. A control's callback may add or remove controls, itself among them.
+    CTouchSet touchesBegan(const CTouchSet& set);
+    CTouchSet touchesMoved(const CTouchSet& set);
+    CTouchSet touchesEnded(const CTouchSet& set);
+    CTouchSet touchesCancelled(const CTouchSet& set);
+
+private:
+    friend class CControlHandle;
+    struct State {
+        std::vector<CControlView*> controls;                  // plain references
+        std::vector<std::pair<int64_t, CControlView*>> held;  // touch identifier, its control
+    };
+    static void addIn(State& s, CControlView* control);
+    static void removeIn(State& s, CControlView* control);
+    CTouchSet route(const CTouchSet& set, void (CControlView::*phase)(const CTouch&), bool ends);
+    std::shared_ptr<State> state;
+};
+
+// A control's place on the layer of one run view: it takes the control off when it goes; once the
+// view is gone it does nothing.
+class CControlHandle {
+public:
+    CControlHandle() = default;
+    CControlHandle(CControlLayer* layer, CControlView* control);
+    ~CControlHandle() { remove(); }
+    CControlHandle(const CControlHandle&) = delete;
+    CControlHandle& operator=(const CControlHandle&) = delete;
+
+    // Puts the control on the layer (over the others); false when there is no layer.
+    bool add();
+    void remove();
+    bool added() const;
+
+private:
+    std::weak_ptr<CControlLayer::State> state;
+    CControlView* control = nullptr;
+};
