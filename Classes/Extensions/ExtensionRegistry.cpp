@@ -48,6 +48,9 @@
 #include "Utility/CRunCalcRect.h"
 #include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
+#include "Widgets/CRuniOSButton.h"
+#include "Widgets/CRuniOSMultipleEdit.h"
+#include "Widgets/CRuniOSSingleEdit.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -95,6 +98,9 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
+        {u"iOSButton", CExtMaker::of<CRuniOSButton>()},
+        {u"iOSSingleEdit", CExtMaker::of<CRuniOSSingleEdit>()},
+        {u"iOSMultipleEdit", CExtMaker::of<CRuniOSMultipleEdit>()},
     };
     return registry;
 }
