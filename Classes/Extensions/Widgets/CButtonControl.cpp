@@ -7,7 +7,7 @@
 #include "CServices.h"
 #include "ITexture.h"
 
-namespace {
+namespace buttoncontrol {
 
 int32_t toPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
 
@@ -23,7 +23,8 @@ void alignAxis(int32_t alignment, int32_t from, int32_t length, int32_t content,
 
 constexpr uint32_t SYSTEM_BLUE = 0x007AFF;
 
-}  // namespace
+}  // namespace buttoncontrol
+
 
 CButtonControl::CButtonControl() {
     titleFont.lfHeight = TITLE_SIZE;
@@ -39,8 +40,8 @@ CButtonControl::State CButtonControl::state() const {
 ITexture* CButtonControl::imageOf(State s) const { return images[s] != nullptr ? images[s] : images[NORMAL]; }
 
 void CButtonControl::layout(CRect& picture, CRect& titleBox) {
-    const int32_t fx = toPixel(frame[0]), fy = toPixel(frame[1]);
-    const int32_t fw = toPixel(frame[2]), fh = toPixel(frame[3]);
+    const int32_t fx = buttoncontrol::toPixel(frame[0]), fy = buttoncontrol::toPixel(frame[1]);
+    const int32_t fw = buttoncontrol::toPixel(frame[2]), fh = buttoncontrol::toPixel(frame[3]);
     ITexture* image = imageOf(state());
     int32_t pw = 0, ph = 0;
     if (image != nullptr) {
@@ -57,8 +58,8 @@ void CButtonControl::layout(CRect& picture, CRect& titleBox) {
     if (vAlign == FILL && ph > 0) ph = fh;
     const int32_t cw = pw + gap + tw, ch = std::max(ph, th);
     int32_t x = 0, y = 0;
-    alignAxis(hAlign, fx, fw, cw, x);
-    alignAxis(vAlign, fy, fh, ch, y);
+    buttoncontrol::alignAxis(hAlign, fx, fw, cw, x);
+    buttoncontrol::alignAxis(vAlign, fy, fh, ch, y);
     picture = pw > 0 && ph > 0 ? CRect{x, y + (ch - ph) / 2, x + pw, y + (ch - ph) / 2 + ph} : CRect{};
     titleBox = tw > 0 ? CRect{x + pw + gap, y + (ch - th) / 2, x + pw + gap + tw, y + (ch - th) / 2 + th} : CRect{};
 }
@@ -80,8 +81,8 @@ void CButtonControl::drawControl(CRenderer& r) {
         } else {
             // The circled mark: white on blue, on white for the light info mark, on dark grey for
             // the dark one.
-            const uint32_t ring = kind == INFO_LIGHT ? 0xFFFFFF : kind == INFO_DARK ? 0x3A3A3C : SYSTEM_BLUE;
-            const uint32_t glyph = kind == INFO_LIGHT ? SYSTEM_BLUE : 0xFFFFFF;
+            const uint32_t ring = kind == INFO_LIGHT ? 0xFFFFFF : kind == INFO_DARK ? 0x3A3A3C : buttoncontrol::SYSTEM_BLUE;
+            const uint32_t glyph = kind == INFO_LIGHT ? buttoncontrol::SYSTEM_BLUE : 0xFFFFFF;
             nativecontrol::disc(r, picture, ring, alpha);
             const char16_t* mark = kind == DETAIL_DISCLOSURE ? u">" : kind == CONTACT_ADD ? u"+" : u"i";
             texts.draw(r, 1, picture, mark, CServices::DT_CENTER | CServices::DT_VCENTER, glyph, &titleFont, alpha);

@@ -7,13 +7,14 @@
 #include "CRenderer.h"
 #include "CServices.h"
 
-namespace {
+namespace texteditcontrol {
 
 int32_t pointToPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
 
 constexpr uint32_t EDIT_BLUE = 0x007AFF;
 
-}  // namespace
+}  // namespace texteditcontrol
+
 
 CTextEditControl::CTextEditControl() : doneFont(std::make_unique<CFontInfo>()) {
     doneFont->lfHeight = 15;
@@ -103,8 +104,8 @@ void CTextEditControl::focusComposition(std::u16string_view text, int32_t, int32
 void CTextEditControl::drawControl(CRenderer& r) {
     if (beforeDraw) beforeDraw();
     if (!hidden) {
-        const CRect box{pointToPixel(frame[0]), pointToPixel(frame[1]), pointToPixel(frame[0] + frame[2]),
-                        pointToPixel(frame[1] + frame[3])};
+        const CRect box{texteditcontrol::pointToPixel(frame[0]), texteditcontrol::pointToPixel(frame[1]), texteditcontrol::pointToPixel(frame[0] + frame[2]),
+                        texteditcontrol::pointToPixel(frame[1] + frame[3])};
         nativecontrol::fill(r, box, backColour);
         switch (border) {
             case LINE: nativecontrol::outline(r, box, 0x000000); break;
@@ -123,11 +124,11 @@ void CTextEditControl::drawControl(CRenderer& r) {
                        enabled ? 255 : 128);
     }
     if (doneBarShown()) {
-        const int32_t w = pointToPixel(viewWidth), h = pointToPixel(viewHeight);
+        const int32_t w = texteditcontrol::pointToPixel(viewWidth), h = texteditcontrol::pointToPixel(viewHeight);
         const CRect bar{0, h - DONE_BAR_HEIGHT, w, h};
         nativecontrol::fill(r, bar, 0xD1D4D9);
         nativecontrol::fill(r, {0, bar.top, w, bar.top + 1}, 0xA7A9AD);
         texts.draw(r, 1, {w - DONE_BUTTON_WIDTH, bar.top + 1, w, h}, u"Done", CServices::DT_CENTER | CServices::DT_VCENTER,
-                   EDIT_BLUE, doneFont.get(), donePressed ? 110 : 255);
+                   texteditcontrol::EDIT_BLUE, doneFont.get(), donePressed ? 110 : 255);
     }
 }

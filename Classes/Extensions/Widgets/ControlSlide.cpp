@@ -5,25 +5,26 @@
 
 #include "CValue.h"
 
-namespace {
+namespace controlslide {
 
 int32_t wrapped32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 // The step of a clamped speed: a quarter turn over 100 - speed ticks.
 double slideStep(int32_t speed) { return (std::numbers::pi / 2) / static_cast<double>(100 - speed); }
 
-}  // namespace
+}  // namespace controlslide
+
 
 void ControlSlide::begin(int32_t x, int32_t y, int32_t width, int32_t height, int32_t windowWidth, int32_t windowHeight) {
     if (!(running && returning)) {
         savedX = x;
         savedY = y;
     }
-    endX = gotoX != AUTOMATIC ? gotoX : wrapped32(static_cast<int64_t>(windowWidth / 2) - width / 2);
-    endY = gotoY != AUTOMATIC ? gotoY : wrapped32(static_cast<int64_t>(windowHeight / 4) - height / 2);
+    endX = gotoX != AUTOMATIC ? gotoX : controlslide::wrapped32(static_cast<int64_t>(windowWidth / 2) - width / 2);
+    endY = gotoY != AUTOMATIC ? gotoY : controlslide::wrapped32(static_cast<int64_t>(windowHeight / 4) - height / 2);
     if (gotoSpeed <= 0) gotoSpeed = 1;
     if (gotoSpeed >= 100) gotoSpeed = 99;
-    plusPosition = slideStep(gotoSpeed);
+    plusPosition = controlslide::slideStep(gotoSpeed);
     startX = x;
     startY = y;
     position = 0;
@@ -38,7 +39,7 @@ void ControlSlide::end(int32_t x, int32_t y) {
     startY = y;
     position = 0;
     // An end without a beginning uses the speed as a beginning would have clamped it.
-    if (plusPosition <= 0) plusPosition = slideStep(gotoSpeed <= 0 ? 1 : gotoSpeed >= 100 ? 99 : gotoSpeed);
+    if (plusPosition <= 0) plusPosition = controlslide::slideStep(gotoSpeed <= 0 ? 1 : gotoSpeed >= 100 ? 99 : gotoSpeed);
     running = true;
     returning = true;
 }

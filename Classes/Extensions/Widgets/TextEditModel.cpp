@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-namespace {
+namespace texteditmodel {
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-}  // namespace
+}  // namespace texteditmodel
+
 
 void TextEditModel::setText(std::u16string_view text) {
     text_.clear();
@@ -36,12 +37,12 @@ void TextEditModel::insert(std::u16string_view text) {
             if (i + 1 < text.size() && text[i + 1] == u'\n') continue;
             c = u'\n';
         }
-        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        if (texteditmodel::isHighSurrogate(c) && i + 1 < text.size() && texteditmodel::isLowSurrogate(text[i + 1])) {
             if (!digitsOnly) kept.append(text.substr(i, 2));
             i++;
             continue;
         }
-        if (isHighSurrogate(c) || isLowSurrogate(c)) continue;  // half a pair
+        if (texteditmodel::isHighSurrogate(c) || texteditmodel::isLowSurrogate(c)) continue;  // half a pair
         if (takes(c)) kept.push_back(c);
     }
     const size_t from = std::min(cursor_, anchor_);
@@ -58,14 +59,14 @@ void TextEditModel::erase(size_t from, size_t to) {
 size_t TextEditModel::previous(size_t at) const {
     if (at == 0) return 0;
     at--;
-    if (at > 0 && isLowSurrogate(text_[at]) && isHighSurrogate(text_[at - 1])) at--;
+    if (at > 0 && texteditmodel::isLowSurrogate(text_[at]) && texteditmodel::isHighSurrogate(text_[at - 1])) at--;
     return at;
 }
 
 size_t TextEditModel::next(size_t at) const {
     if (at >= text_.size()) return text_.size();
     at++;
-    if (at < text_.size() && isLowSurrogate(text_[at]) && isHighSurrogate(text_[at - 1])) at++;
+    if (at < text_.size() && texteditmodel::isLowSurrogate(text_[at]) && texteditmodel::isHighSurrogate(text_[at - 1])) at++;
     return at;
 }
 
@@ -142,7 +143,7 @@ TextEditModel::KeyResult TextEditModel::key(platform::EditKey key, uint32_t modi
                 }
             }
             // A column inside a surrogate pair moves to the pair's start.
-            if (target > 0 && target < text_.size() && isLowSurrogate(text_[target]) && isHighSurrogate(text_[target - 1]))
+            if (target > 0 && target < text_.size() && texteditmodel::isLowSurrogate(text_[target]) && texteditmodel::isHighSurrogate(text_[target - 1]))
                 target--;
             moveTo(target, shift);
             break;
@@ -170,7 +171,7 @@ std::u16string TextEditModel::shown(char16_t mark) const {
     if (secure) {
         auto dots = [](const std::u16string& s) {
             size_t n = 0;
-            for (char16_t c : s) n += isLowSurrogate(c) ? 0 : 1;
+            for (char16_t c : s) n += texteditmodel::isLowSurrogate(c) ? 0 : 1;
             return std::u16string(n, u'\u2022');
         };
         before = dots(before);

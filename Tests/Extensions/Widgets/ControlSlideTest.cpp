@@ -5,6 +5,7 @@
 
 #include "Widgets/ControlSlide.h"
 
+namespace nativetest {
 namespace {
 
 // Ticks until the move stops (the stopping tick counted); x and y end where it stopped.
@@ -132,3 +133,4 @@ TEST(ControlSlide, ABeginningDuringTheMoveBackKeepsThePlaceToReturnTo) {
 }
 
 }  // namespace
+}  // namespace nativetest

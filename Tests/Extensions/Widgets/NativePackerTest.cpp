@@ -6,6 +6,7 @@
 
 #include "Player/PlayerSupport.h"
 
+namespace nativetest {
 namespace {
 
 using nlohmann::json;
@@ -78,3 +79,4 @@ TEST(NativePacker, TheTitleFrameHasAButtonToScrollingAndAnEditBoxItsTextShows) {
 }
 
 }  // namespace
+}  // namespace nativetest

@@ -8,6 +8,7 @@
 #include "StringUtilities.h"
 #include "Widgets/TextEditModel.h"
 
+namespace nativetest {
 namespace {
 
 using platform::EditKey;
@@ -112,3 +113,4 @@ TEST(TextEditModel, DigitsOnlySecureAndComposedText) {
 }
 
 }  // namespace
+}  // namespace nativetest
