@@ -8,6 +8,7 @@
 #include "CRenderer.h"
 #include "Display/RendererTestSupport.h"
 #include "ExtWidgetsBlocks.h"
+#include "Player/PlayerSupport.h"
 #include "Extensions/Widgets/NativeControlFixture.h"
 #include "Widgets/CRuniOSButton.h"
 
@@ -361,6 +362,24 @@ TEST(NativeButton, ItFollowsItsObjectInAScrolledFrame) {
     g.l.app->mouseX = -1;
     g.tick();
     EXPECT_NE(button->clickCount, -1) << "and is tapped there";
+}
+
+TEST(NativeButton, InASubApplicationItLiesOverItsObjectThroughTheSubApplicationsPlace) {
+    // The demo's window frame runs the title frame in a sub-application object at (40, 30); the
+    // title's button stands at (200, 110) of it.
+    const int window = demoFrameNumber("Window");
+    ASSERT_GT(window, 0);
+    Launched l(GVD_DEMO_FILE, window - 1);
+    ASSERT_NE(l.view, nullptr);
+    for (int i = 0; i < 4; i++) l.tick();
+    CButtonControl* found = nullptr;
+    for (CControlView* c : l.view->controls.controls())
+        if (auto* b = dynamic_cast<CButtonControl*>(c)) found = b;
+    ASSERT_NE(found, nullptr) << "the sub-application's button is on the root view's layer";
+    EXPECT_EQ(found->frame[0], 240);
+    EXPECT_EQ(found->frame[1], 140);
+    EXPECT_EQ(found->frame[2], 110);
+    EXPECT_EQ(found->title, u"Scrolling");
 }
 
 }  // namespace
