@@ -3,6 +3,7 @@
 #include "CControlFocus.h"
 #include "CControlLayer.h"
 #include "CExtension.h"
+#include "CFile.h"
 #include "CFontInfo.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -32,6 +33,16 @@ void CNativeEditBox::setUp(bool multiline) {
     IRunAppHost* host = app != nullptr ? app->host : nullptr;
     control.attach(host != nullptr ? host->controlLayer() : nullptr, host != nullptr ? host->controlFocus() : nullptr);
     enterEditCount = quitEditCount = -1;
+}
+
+void CNativeEditBox::readReturnKeyToFont(CFile& file) {
+    ret = file.readAShort();
+    align = file.readAShort();
+    flags = file.readAShort();
+    slide.gotoX = file.readAInt();
+    slide.gotoY = file.readAInt();
+    slide.gotoSpeed = file.readAShort();
+    font = file.readLogFont();
 }
 
 void CNativeEditBox::place() {

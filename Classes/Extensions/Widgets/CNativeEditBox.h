@@ -50,6 +50,8 @@ public:
     CTextEditControl control;
 
 protected:
+    // The fields both blocks end with, from the return key to the font.
+    void readReturnKeyToFont(CFile& file);
     // After the block is read: the control takes the block's values, its place over the game and
     // its right to the focus.
     void setUp(bool multiline);

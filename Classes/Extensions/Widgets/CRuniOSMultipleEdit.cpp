@@ -16,13 +16,7 @@ bool CRuniOSMultipleEdit::createRunObject(CFile* file, CCreateObjectInfo*, int32
         backColor = static_cast<int32_t>(file->readAColor());
         textColor = static_cast<int32_t>(file->readAColor());
         keyboard = file->readAShort();
-        ret = file->readAShort();
-        align = file->readAShort();
-        flags = file->readAShort();
-        slide.gotoX = file->readAInt();
-        slide.gotoY = file->readAInt();
-        slide.gotoSpeed = file->readAShort();
-        font = file->readLogFont();
+        readReturnKeyToFont(*file);
         file->skipBytes(40);  // 40 bytes whatever the character width, not used
         text = file->readAString();
     }

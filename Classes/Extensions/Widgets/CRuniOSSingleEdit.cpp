@@ -18,13 +18,7 @@ bool CRuniOSSingleEdit::createRunObject(CFile* file, CCreateObjectInfo*, int32_t
         keyboard = file->readAShort();
         correction = file->readAShort();
         clear = file->readAShort();
-        ret = file->readAShort();
-        align = file->readAShort();
-        flags = file->readAShort();
-        slide.gotoX = file->readAInt();
-        slide.gotoY = file->readAInt();
-        slide.gotoSpeed = file->readAShort();
-        font = file->readLogFont();
+        readReturnKeyToFont(*file);
         file->skipBytes(file->bUnicode ? 80 : 40);  // 40 characters, not used
         text = file->readAString();
         placeHolder = file->readAString();
