@@ -49,6 +49,9 @@
 #include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
 #include "Widgets/CRunJoystickControl.h"
+#include "Widgets/CRuniOSButton.h"
+#include "Widgets/CRuniOSMultipleEdit.h"
+#include "Widgets/CRuniOSSingleEdit.h"
 #include "Widgets/CRunjxinput.h"
 #include "Widgets/CRunjxwctrl.h"
 
@@ -101,6 +104,9 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"JoystickControl", CExtMaker::of<CRunJoystickControl>()},
         {u"jxinput", CExtMaker::of<CRunjxinput>()},
         {u"jxwctrl", CExtMaker::of<CRunjxwctrl>()},
+        {u"iOSButton", CExtMaker::of<CRuniOSButton>()},
+        {u"iOSSingleEdit", CExtMaker::of<CRuniOSSingleEdit>()},
+        {u"iOSMultipleEdit", CExtMaker::of<CRuniOSMultipleEdit>()},
     };
     return registry;
 }

@@ -1,0 +1,90 @@
+#include "Widgets/NativeControlDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CRenderer.h"
+#include "CBitmap.h"
+#include "CServices.h"
+#include "CTextSurface.h"
+#include "IFont.h"
+#include "PlatformFont.h"
+
+namespace nativecontrol {
+
+namespace {
+
+// Solid fills read their colour with red in bits 0-7.
+int32_t fillWord(uint32_t rrggbb) {
+    return static_cast<int32_t>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16));
+}
+
+int32_t alphaParam(int32_t alpha) { return static_cast<int32_t>(static_cast<uint32_t>(clampInt(alpha, 0, 255)) << 24); }
+
+}  // namespace
+
+void fill(CRenderer& r, const CRect& box, uint32_t rrggbb, int32_t alpha) {
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    r.renderSolidColor(fillWord(rrggbb), box.left, box.top, box.right - box.left, box.bottom - box.top, BOP_EFFECTEX,
+                       alphaParam(alpha));
+}
+
+void outline(CRenderer& r, const CRect& box, uint32_t rrggbb, int32_t t) {
+    fill(r, {box.left, box.top, box.right, box.top + t}, rrggbb);
+    fill(r, {box.left, box.bottom - t, box.right, box.bottom}, rrggbb);
+    fill(r, {box.left, box.top + t, box.left + t, box.bottom - t}, rrggbb);
+    fill(r, {box.right - t, box.top + t, box.right, box.bottom - t}, rrggbb);
+}
+
+void disc(CRenderer& r, const CRect& box, uint32_t rrggbb, int32_t alpha) {
+    // Rows of solid spans, which every back end draws alike.
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0) return;
+    const double rx = w / 2.0, ry = h / 2.0;
+    for (int32_t row = 0; row < h; row++) {
+        const double dy = (row + 0.5 - ry) / ry;
+        const double half = rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+        const int32_t from = static_cast<int32_t>(std::lround(rx - half));
+        const int32_t to = static_cast<int32_t>(std::lround(rx + half));
+        if (to > from) fill(r, {box.left + from, box.top + row, box.left + to, box.top + row + 1}, rrggbb, alpha);
+    }
+}
+
+CRect inset(const CRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right - dx, r.bottom - dy}; }
+
+int32_t textWidth(IFont* font, std::u16string_view text) {
+    platform::Font* f = font != nullptr ? font->createFont() : nullptr;
+    if (f == nullptr) return 0;
+    double w = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            i++;
+        }
+        w += f->glyph(c).advance;
+    }
+    return static_cast<int32_t>(std::ceil(std::min(w, 1e6)));
+}
+
+int32_t lineHeight(IFont* font) {
+    platform::Font* f = font != nullptr ? font->createFont() : nullptr;
+    return f != nullptr ? static_cast<int32_t>(std::ceil(std::min(static_cast<double>(f->lineHeight()), 1e6))) : 0;
+}
+
+TextPainter::TextPainter() = default;
+TextPainter::~TextPainter() = default;
+
+void TextPainter::draw(CRenderer& r, size_t slot, const CRect& box, std::u16string_view text, int16_t flags,
+                       uint32_t rrggbb, IFont* font, int32_t alpha) {
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0 || text.empty()) return;
+    if (surfaces.size() <= slot) surfaces.resize(slot + 1);
+    std::unique_ptr<CTextSurface>& s = surfaces[slot];
+    if (!s || s->width != std::min(w, CBitmap::MAX_SIZE) || s->height != std::min(h, CBitmap::MAX_SIZE))
+        s = CTextSurface::initWidthWidth(w, h);
+    s->setText(text, flags, static_cast<int32_t>(rrggbb & 0xFFFFFF), font);
+    s->draw(&r, box.left, box.top, alpha >= 255 ? 0 : BOP_EFFECTEX, alpha >= 255 ? 0 : alphaParam(alpha));
+}
+
+}  // namespace nativecontrol

@@ -1,0 +1,182 @@
+#include "Widgets/TextEditModel.h"
+
+#include <algorithm>
+
+namespace texteditmodel {
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace texteditmodel
+
+
+void TextEditModel::setText(std::u16string_view text) {
+    text_.clear();
+    composition_.clear();
+    cursor_ = anchor_ = 0;
+    // A text the game sets is kept whatever the keyboard: only the line rule holds.
+    const bool digits = digitsOnly;
+    digitsOnly = false;
+    insert(text);
+    digitsOnly = digits;
+    anchor_ = cursor_ = text_.size();
+}
+
+bool TextEditModel::takes(char32_t c) const {
+    if (c == U'\n') return multiline && !digitsOnly;
+    if (c < 0x20 || c == 0x7F) return false;
+    return !digitsOnly || (c >= U'0' && c <= U'9');
+}
+
+void TextEditModel::insert(std::u16string_view text) {
+    std::u16string kept;
+    for (size_t i = 0; i < text.size(); i++) {
+        char16_t c = text[i];
+        if (c == u'\r') {
+            // A CR LF pair, or a CR alone, is one line break.
+            if (i + 1 < text.size() && text[i + 1] == u'\n') continue;
+            c = u'\n';
+        }
+        if (texteditmodel::isHighSurrogate(c) && i + 1 < text.size() && texteditmodel::isLowSurrogate(text[i + 1])) {
+            if (!digitsOnly) kept.append(text.substr(i, 2));
+            i++;
+            continue;
+        }
+        if (texteditmodel::isHighSurrogate(c) || texteditmodel::isLowSurrogate(c)) continue;  // half a pair
+        if (takes(c)) kept.push_back(c);
+    }
+    const size_t from = std::min(cursor_, anchor_);
+    erase(from, std::max(cursor_, anchor_));
+    text_.insert(from, kept);
+    cursor_ = anchor_ = from + kept.size();
+}
+
+void TextEditModel::erase(size_t from, size_t to) {
+    if (to > from) text_.erase(from, to - from);
+    cursor_ = anchor_ = from;
+}
+
+size_t TextEditModel::previous(size_t at) const {
+    if (at == 0) return 0;
+    at--;
+    if (at > 0 && texteditmodel::isLowSurrogate(text_[at]) && texteditmodel::isHighSurrogate(text_[at - 1])) at--;
+    return at;
+}
+
+size_t TextEditModel::next(size_t at) const {
+    if (at >= text_.size()) return text_.size();
+    at++;
+    if (at < text_.size() && texteditmodel::isLowSurrogate(text_[at]) && texteditmodel::isHighSurrogate(text_[at - 1])) at++;
+    return at;
+}
+
+size_t TextEditModel::lineStart(size_t at) const {
+    if (!multiline) return 0;
+    size_t nl = at == 0 ? std::u16string::npos : text_.rfind(u'\n', at - 1);
+    return nl == std::u16string::npos ? 0 : nl + 1;
+}
+
+size_t TextEditModel::lineEnd(size_t at) const {
+    if (!multiline) return text_.size();
+    size_t nl = text_.find(u'\n', at);
+    return nl == std::u16string::npos ? text_.size() : nl;
+}
+
+void TextEditModel::moveTo(size_t at, bool extend) {
+    cursor_ = std::min(at, text_.size());
+    if (!extend) anchor_ = cursor_;
+}
+
+TextEditModel::KeyResult TextEditModel::key(platform::EditKey key, uint32_t modifiers) {
+    using platform::EditKey;
+    const bool shift = (modifiers & platform::kShiftHeld) != 0, ctrl = (modifiers & platform::kCtrlHeld) != 0;
+    const bool selected = cursor_ != anchor_;
+    switch (key) {
+        case EditKey::Backspace:
+            if (selected)
+                deleteSelection();
+            else
+                erase(previous(cursor_), cursor_);
+            break;
+        case EditKey::Delete:
+            if (selected)
+                deleteSelection();
+            else
+                erase(cursor_, next(cursor_));
+            break;
+        case EditKey::Left:
+            if (selected && !shift)
+                moveTo(std::min(cursor_, anchor_), false);
+            else
+                moveTo(previous(cursor_), shift);
+            break;
+        case EditKey::Right:
+            if (selected && !shift)
+                moveTo(std::max(cursor_, anchor_), false);
+            else
+                moveTo(next(cursor_), shift);
+            break;
+        case EditKey::Home: moveTo(ctrl ? 0 : lineStart(cursor_), shift); break;
+        case EditKey::End: moveTo(ctrl ? text_.size() : lineEnd(cursor_), shift); break;
+        case EditKey::Up:
+        case EditKey::Down: {
+            const size_t start = lineStart(cursor_);
+            if (!multiline) {
+                moveTo(key == EditKey::Up ? 0 : text_.size(), shift);
+                break;
+            }
+            const size_t column = cursor_ - start;
+            size_t target;
+            if (key == EditKey::Up) {
+                if (start == 0) {
+                    target = 0;
+                } else {
+                    const size_t above = lineStart(start - 1);
+                    target = std::min(above + column, start - 1);
+                }
+            } else {
+                const size_t end = lineEnd(cursor_);
+                if (end >= text_.size()) {
+                    target = text_.size();
+                } else {
+                    target = std::min(end + 1 + column, lineEnd(end + 1));
+                }
+            }
+            // A column inside a surrogate pair moves to the pair's start.
+            if (target > 0 && target < text_.size() && texteditmodel::isLowSurrogate(text_[target]) && texteditmodel::isHighSurrogate(text_[target - 1]))
+                target--;
+            moveTo(target, shift);
+            break;
+        }
+        case EditKey::Enter:
+            if (!multiline) return KeyResult::Return;
+            insert(u"\n");
+            break;
+        case EditKey::Escape: return KeyResult::Escape;
+        default: break;
+    }
+    return KeyResult::None;
+}
+
+std::u16string TextEditModel::selection() const {
+    if (secure || cursor_ == anchor_) return std::u16string();
+    const size_t from = std::min(cursor_, anchor_);
+    return text_.substr(from, std::max(cursor_, anchor_) - from);
+}
+
+void TextEditModel::deleteSelection() { erase(std::min(cursor_, anchor_), std::max(cursor_, anchor_)); }
+
+std::u16string TextEditModel::shown(char16_t mark) const {
+    std::u16string before = text_.substr(0, cursor_) + composition_, after = text_.substr(cursor_);
+    if (secure) {
+        auto dots = [](const std::u16string& s) {
+            size_t n = 0;
+            for (char16_t c : s) n += texteditmodel::isLowSurrogate(c) ? 0 : 1;
+            return std::u16string(n, u'\u2022');
+        };
+        before = dots(before);
+        after = dots(after);
+    }
+    if (mark != 0) before.push_back(mark);
+    return before + after;
+}

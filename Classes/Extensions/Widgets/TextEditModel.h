@@ -1,0 +1,54 @@
+// The editing of a text field or a text view: the text, the cursor and the selection (the text
+// between the anchor and the cursor), the text being composed, and what typed text and the edit
+// keys do to them. A field keeps to one line; a view takes line breaks and moves between its lines.
+// A digits-only field drops every other character; a secure field hands out no selection, so
+// nothing of it can be copied. Positions count 16-bit units and never split a surrogate pair.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "WindowEvents.h"
+
+class TextEditModel {
+public:
+    // What a key asks of the control beyond the edit.
+    enum class KeyResult { None, Return, Escape };
+
+    bool multiline = false;
+    bool digitsOnly = false;
+    bool secure = false;
+
+    const std::u16string& text() const { return text_; }
+    size_t cursor() const { return cursor_; }
+    size_t anchor() const { return anchor_; }
+    // Replaces the text; the cursor goes to its end, nothing selected, no composition.
+    void setText(std::u16string_view text);
+    // Typed or pasted text in place of the selection, the characters the control does not take
+    // left out.
+    void insert(std::u16string_view text);
+    KeyResult key(platform::EditKey key, uint32_t modifiers);
+    // The selected text; empty when nothing is selected or the field is secure.
+    std::u16string selection() const;
+    void deleteSelection();
+    // The text being composed at the cursor, not yet committed; empty ends it.
+    void compose(std::u16string_view text) { composition_ = text; }
+    const std::u16string& composition() const { return composition_; }
+    // The text as the control shows it: the composition at the cursor, a secure field's
+    // characters as dots, and the cursor's mark when `mark` is not 0.
+    std::u16string shown(char16_t mark) const;
+
+private:
+    bool takes(char32_t c) const;
+    size_t previous(size_t at) const;  // the position one character before
+    size_t next(size_t at) const;      // one character after
+    size_t lineStart(size_t at) const;
+    size_t lineEnd(size_t at) const;
+    void moveTo(size_t at, bool extend);
+    void erase(size_t from, size_t to);
+
+    std::u16string text_, composition_;
+    size_t cursor_ = 0, anchor_ = 0;
+};
