@@ -48,6 +48,8 @@
 #include "Utility/CRunCalcRect.h"
 #include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
+#include "Widgets/CRunjxlist.h"
+#include "Widgets/CRunjxpica.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -95,6 +97,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
+        {u"jxlist", CExtMaker::of<CRunjxlist>()},
+        {u"jxpica", CExtMaker::of<CRunjxpica>()},
     };
     return registry;
 }
