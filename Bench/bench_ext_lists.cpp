@@ -69,8 +69,9 @@ std::unique_ptr<CImage> bigPicture() {
     return CImage::loadUIImage(p);
 }
 
-// One tick's draw of the picture: scaled to 800 x 600, turned 30 degrees, offset and tiled.
-void BM_PictureScaledRotatedTiled(benchmark::State& state) {
+// Each tick: the target cleared, the picture drawn by `draw`, the drawing finished.
+template <typename Draw>
+void picturePerTick(benchmark::State& state, Draw draw) {
     HeadlessRenderer h(false, 640, 480);
     if (!h.renderer) {
         state.SkipWithError("no ES 2 context");
@@ -81,29 +82,23 @@ void BM_PictureScaledRotatedTiled(benchmark::State& state) {
     int tick = 0;
     for (auto _ : state) {
         r->clear(0, 0, 0);
-        r->renderScaledRotatedImage(image.get(), 30.0f, 800.0f / 1024, 600.0f / 1024, 512, 512, 320, 240, 1024, 1024, 0, 0,
-                                    static_cast<float>(-(tick % 64)), -17.0f, false, true, true);
-        tick++;
+        draw(*r, image.get(), tick++);
         r->flush();
         glFinish();
     }
 }
+
+// Scaled to 800 x 600, turned 30 degrees, offset and tiled.
+void BM_PictureScaledRotatedTiled(benchmark::State& state) {
+    picturePerTick(state, [](CRenderer& r, CImage* image, int tick) {
+        r.renderScaledRotatedImage(image, 30.0f, 800.0f / 1024, 600.0f / 1024, 512, 512, 320, 240, 1024, 1024, 0, 0,
+                                   static_cast<float>(-(tick % 64)), -17.0f, false, true, true);
+    });
+}
 BENCHMARK(BM_PictureScaledRotatedTiled)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureRenderImage(benchmark::State& state) {
-    HeadlessRenderer h(false, 640, 480);
-    if (!h.renderer) {
-        state.SkipWithError("no ES 2 context");
-        return;
-    }
-    std::unique_ptr<CImage> image = bigPicture();
-    CRenderer* r = h.renderer.get();
-    for (auto _ : state) {
-        r->clear(0, 0, 0);
-        r->renderImage(image.get(), -192, -272, 1024, 1024, 0, 0);
-        r->flush();
-        glFinish();
-    }
+    picturePerTick(state, [](CRenderer& r, CImage* image, int) { r.renderImage(image, -192, -272, 1024, 1024, 0, 0); });
 }
 BENCHMARK(BM_PictureRenderImage)->Unit(benchmark::kMicrosecond);
 

@@ -233,8 +233,8 @@ void CRunjxpica::setHotSpot(int32_t x, int32_t y) {
     }
     const double dx = static_cast<double>(scaleX) * (static_cast<double>(x) - oldHotSpotX);
     const double dy = static_cast<double>(scaleY) * (static_cast<double>(y) - oldHotSpotY);
-    ho->setX(truncatedInt(ho->getX() + truncatedInt(c * dx + s * dy)));
-    ho->setY(truncatedInt(ho->getY() + truncatedInt(c * dy - s * dx)));
+    ho->setX(truncatedInt(static_cast<double>(ho->getX()) + truncatedInt(c * dx + s * dy)));
+    ho->setY(truncatedInt(static_cast<double>(ho->getY()) + truncatedInt(c * dy - s * dx)));
     ho->hoImgXSpot = x;
     ho->hoImgYSpot = y;
     ho->modif();

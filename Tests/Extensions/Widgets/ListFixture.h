@@ -41,21 +41,17 @@ inline const char16_t* const WIDGET_KINDS[] = {u"jxlist", u"jxpica"};
 constexpr int WIDGET_BOARD = devicetest::BOARD;
 
 inline int widgetType(Kind k) { return 32 + k; }
-// Expression n of the object `oi` of the kind, with its arguments.
+// The kind's own expressions, actions and conditions: object type 32 + k, as the device fixture
+// numbers its kinds.
 inline ExpressionWriter own(Kind k, int oi, int n, const std::vector<ExpressionWriter>& args = {}) {
-    ExpressionWriter e;
-    e.object(widgetType(k), 80 + n, oi);
-    for (size_t i = 0; i < args.size(); i++) {
-        if (i > 0) e.separator();
-        e.append(args[i]);
-    }
-    if (!args.empty()) e.close();
-    return e;
+    return devicetest::own(static_cast<devicetest::Kind>(k), oi, n, args);
 }
 inline EventRecord ownAction(Kind k, int oi, int n, std::vector<EventParam> params = {}) {
-    return action(widgetType(k), 80 + n, oi, std::move(params));
+    return devicetest::ownAction(static_cast<devicetest::Kind>(k), oi, n, std::move(params));
 }
-inline EventRecord ownCondition(Kind k, int oi, int n) { return condition(widgetType(k), -(81 + n), oi); }
+inline EventRecord ownCondition(Kind k, int oi, int n) {
+    return devicetest::ownCondition(static_cast<devicetest::Kind>(k), oi, n);
+}
 
 struct WidgetObject {
     int oi;
