@@ -4,6 +4,7 @@
 
 #include "Corpora.h"
 #include "DataUtilities.h"
+#include "ExtListBlocks.h"
 #include "ImageWriter.h"
 
 namespace {
@@ -40,6 +41,16 @@ Seeds imageSeeds() {
         std::vector<uint8_t> file(size);
         if (png_image_write_to_memory(&image, file.data(), &size, 0, rgba, 0, nullptr)) seeds.push_back(file);
     }
+    // JPEG pictures: whole, cut short, and one whose frame header announces 16385 pixels a side.
+    std::vector<uint8_t> jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(9, 5, [](int x, int y) { return 0xFF000000u | (x * 0x1D0000u) | (y * 0x31u); }));
+    seeds.push_back(jpeg);
+    seeds.emplace_back(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    for (size_t i = 2; i + 9 < jpeg.size(); i++)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0x40, jpeg[i + 6] = jpeg[i + 8] = 0x01;
+            seeds.push_back(jpeg);
+            break;
+        }
     return seeds;
 }
 

@@ -13,6 +13,12 @@ Seeds iniSeeds() {
     seeds.push_back(seed("", "[S0]\r\nk0 = a\r\n[S1]\nk1=b=c\n"));
     seeds.push_back(seed(std::string("\x00\x04\x21\x03\x42", 5), "top=1\n[ S0 ]\n  k1 =  x \n\n[S2\nline\v[S1]\fk0=\t\n"));
     seeds.push_back(seed("\x01\x02", "\xEF\xBB\xBF[S0]\xC2\x85k0=\xE2\x80\xA8\x81\x98\xFF"));
+    // Text and list files, read with the same guess and split: CRLF and a final break, Windows-1252,
+    // the other separators, bytes no guess decodes.
+    seeds.push_back(seed("", "one\r\ntwo\r\n\r\n"));
+    seeds.push_back(seed("", "caf\xE9\n\x80\x9F"));
+    seeds.push_back(seed("", "a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e\xE2\x80\xA9"));
+    seeds.push_back(seed("", "\x81\x98\xAA"));
     return seeds;
 }
 

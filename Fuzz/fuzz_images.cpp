@@ -1,17 +1,24 @@
-// Any bytes as an image bank chunk (indexed, loaded, masks built and turned) and as a PNG file:
-// no crash, no read or write out of bounds, no hang.
+// Any bytes as an image bank chunk (indexed, loaded, masks built and turned) and as a PNG or JPEG
+// file: no crash, no read or write out of bounds, no hang.
 #include <cstddef>
 #include <cstdint>
 
 #include "CColMask.h"
 #include "CFile.h"
 #include "CImageBank.h"
+#include "JpegImage.h"
 #include "PngImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     if (size > 0 && data[0] == 0x89) {
         auto picture = platform::decodePng(std::span<const uint8_t>(data, size));
+        if (picture) CImage::loadUIImage(*picture)->getMask(0);
+        return 0;
+    }
+    if (size > 1 && data[0] == 0xFF && data[1] == 0xD8) {
+        // Sides past 1024 are refused from the header, as the cap refuses larger ones, to keep runs short.
+        auto picture = platform::decodeJpeg(std::span<const uint8_t>(data, size), 1024);
         if (picture) CImage::loadUIImage(*picture)->getMask(0);
         return 0;
     }

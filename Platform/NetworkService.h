@@ -30,6 +30,9 @@ struct WebRequest {
     std::string url;
     bool post = false;
     std::string body;  // POST only, sent as application/x-www-form-urlencoded
+    // Seconds without data (or without a connection) after which the transfer fails; 0 for the
+    // service's STALL_SECONDS.
+    long stallSeconds = 0;
 };
 
 class NetworkService {

@@ -53,6 +53,8 @@
 #include "Widgets/CRuniOSMultipleEdit.h"
 #include "Widgets/CRuniOSSingleEdit.h"
 #include "Widgets/CRunjxinput.h"
+#include "Widgets/CRunjxlist.h"
+#include "Widgets/CRunjxpica.h"
 #include "Widgets/CRunjxwctrl.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
@@ -107,6 +109,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"iOSButton", CExtMaker::of<CRuniOSButton>()},
         {u"iOSSingleEdit", CExtMaker::of<CRuniOSSingleEdit>()},
         {u"iOSMultipleEdit", CExtMaker::of<CRuniOSMultipleEdit>()},
+        {u"jxlist", CExtMaker::of<CRunjxlist>()},
+        {u"jxpica", CExtMaker::of<CRunjxpica>()},
     };
     return registry;
 }

@@ -48,6 +48,7 @@ TEST(DemoGame, ItsScrollingFrameLoadsWithItsLayersAndBackdrops) {
     ASSERT_NE(f.LOList, nullptr);
     int images = 0, gradients = 0, patterns = 0, ellipses = 0;
     for (const CLO& lo : f.LOList->list) {
+        if (lo.loType >= 32) continue;  // the frame's list and picture objects
         COI* oi = app->OIList->getOIFromHandle(lo.loOiHandle);
         ASSERT_NE(oi, nullptr);
         ASSERT_NE(oi->oiOC, nullptr);

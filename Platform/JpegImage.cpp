@@ -1,0 +1,79 @@
+#include "JpegImage.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
+// decoder. Warnings (damaged or missing data) count as faults too.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+}
+
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0) jumpBack(info);  // a warning: the data is damaged or cut short
+}
+
+void silent(j_common_ptr) {}
+
+// Decodes into `out`, which lives in the caller's frame so the jump back loses nothing. No C++
+// object is made between the setjmp and the end of the decoding.
+bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpBack;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = silent;
+    if (setjmp(errors.back) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
+        info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const size_t stride = static_cast<size_t>(info.output_width) * 4;
+    out.width = static_cast<int>(info.output_width);
+    out.height = static_cast<int>(info.output_height);
+    out.pixels.resize(stride * static_cast<size_t>(info.output_height));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) return std::nullopt;
+    RgbaImage out;
+    if (!decodeInto(bytes.data(), bytes.size(), maxSide, out)) return std::nullopt;
+    return out;
+}
+
+std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return decodeJpeg(bytes);
+    return decodePng(bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,436 @@
+// The picture object in a running frame: pictures from files (PNG, JPEG, damaged and oversized
+// ones), from a server on 127.0.0.1 (a picture, a page that is no picture, a cut transfer, a stalled
+// server) and from the album chooser; sizes, zooms, hot spots, angles and look-at; and its drawing,
+// rotated, flipped and tiled, read back on both back ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CActExtension.h"
+#include "CImage.h"
+#include "Display/RendererTestSupport.h"
+#include "Extensions/Device/LoopbackServer.h"
+#include "Extensions/Widgets/ListFixture.h"
+#include "JpegImage.h"
+#include "NetworkService.h"
+#include "Support/LogCapture.h"
+#include "Widgets/CAlbumChooser.h"
+#include "Widgets/CRunjxpica.h"
+
+namespace jxwidgets {
+namespace {
+
+constexpr int SHOWN = 21;
+constexpr uint32_t PIC_RED = 0xFFFF0000, PIC_GREEN = 0xFF00FF00, PIC_BLUE = 0xFF0000FF;
+
+std::vector<uint8_t> pictureBlockOf(int32_t w, int32_t h, int32_t flags = 0, std::u16string name = u"") {
+    return gvdwriter::pictureBlock({w, h, flags, std::move(name)}, true);
+}
+// A picture whose left half is red and right half green.
+std::string halvesPng(int w, int h) {
+    return asBytes(gvdwriter::pngFile(gvdwriter::pictureOf(w, h, [w](int x, int) { return x < w / 2 ? PIC_RED : PIC_GREEN; })));
+}
+std::string plainPng(int w, int h) {
+    return asBytes(gvdwriter::pngFile(gvdwriter::pictureOf(w, h, [](int, int) { return PIC_BLUE; })));
+}
+
+// A picture object of the block in a frame, with Documents holding the files.
+struct PictureFrame {
+    explicit PictureFrame(std::vector<uint8_t> block, std::vector<std::pair<std::string, std::string>> files = {},
+                          int32_t x = 50, int32_t y = 40, uint32_t oeFlags = 0)
+        : f({{SHOWN, PICTURE, std::move(block), x, y, oeFlags}}, devicetest::programWriter(), true, files),
+          pic(f.kind<CRunjxpica>()) {}
+    WidgetFrame f;
+    CRunjxpica* pic;
+};
+
+TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
+    const auto jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(40, 20, [](int, int) { return 0xFF808080u; }));
+    std::string cut = asBytes(jpeg);
+    cut.resize(cut.size() / 2);
+    LogCapture log;
+    PictureFrame p(pictureBlockOf(10, 10), {{"a.png", plainPng(64, 32)}, {"b.jpg", asBytes(jpeg)},
+                                            {"cut.jpg", cut}, {"text.png", "not a picture"}});
+    ASSERT_NE(p.pic, nullptr);
+    struct Case {
+        std::u16string name;
+        bool loads;
+        int32_t w, h;
+    };
+    const Case cases[] = {{u"a.png", true, 64, 32}, {u"b.jpg", true, 40, 20}, {u"cut.jpg", false, 40, 20},
+                          {u"text.png", false, 40, 20}, {u"missing.png", false, 40, 20}, {u"", false, 40, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.name));
+        p.pic->loadPicture(c.name);
+        EXPECT_EQ(p.pic->dwPictureWidth, c.w);
+        EXPECT_EQ(p.pic->dwPictureHeight, c.h);
+        if (c.loads) {
+            EXPECT_EQ(p.pic->szImageName, c.name);
+        }
+    }
+    EXPECT_EQ(p.pic->szImageName, u"b.jpg") << "a failed load keeps the picture";
+    EXPECT_TRUE(p.pic->condition(0, nullptr));
+    EXPECT_TRUE(log.contains("Could not open the file: missing.png"));
+}
+
+TEST(PictureFiles, JpegSidesAboveTheCapAreRefusedFromTheHeader) {
+    std::vector<uint8_t> jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(40, 20, [](int, int) { return 0xFF102030u; }));
+    ASSERT_FALSE(jpeg.empty());
+    auto whole = platform::decodeJpeg(jpeg);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->width, 40);
+    EXPECT_EQ(whole->pixels.size(), 40u * 20u * 4u);
+    EXPECT_EQ(whole->pixels[3], 255);
+    EXPECT_TRUE(platform::decodeJpeg(jpeg, 40));
+    EXPECT_FALSE(platform::decodeJpeg(jpeg, 39));
+    // The frame header says 16385 pixels wide: refused before any scan is read.
+    for (size_t i = 2; i + 9 < jpeg.size(); i++)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x01;
+            break;
+        }
+    EXPECT_FALSE(platform::decodeJpeg(jpeg));
+    EXPECT_FALSE(platform::decodePicture(std::vector<uint8_t>{0xFF, 0xD8}));
+}
+
+TEST(PictureSize, ANewPictureSizesTheObjectUnlessItFits) {
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fit" : "not fit");
+        PictureFrame p(pictureBlockOf(100, 80, fit ? CRunjxpica::FLAG_FIT : 0, u"p.png"), {{"p.png", plainPng(64, 32)}});
+        ASSERT_NE(p.pic, nullptr);
+        EXPECT_EQ(p.pic->dwPictureWidth, 64);
+        EXPECT_EQ(p.pic->dwScreenWidth, fit ? 100 : 64);
+        EXPECT_EQ(p.pic->dwScreenHeight, fit ? 80 : 32);
+        EXPECT_EQ(p.pic->ho->getWidth(), fit ? 100 : 64);
+        EXPECT_EQ(p.pic->ho->getHeight(), fit ? 80 : 32);
+    }
+}
+
+TEST(PictureSize, ZoomsAndTheirPercentages) {
+    struct Case {
+        const char* what;
+        int pw, ph;
+        std::function<void(CRunjxpica&)> zoom;
+        int32_t w, h;
+    };
+    const Case cases[] = {
+        {"rectangle of a larger picture", 400, 200, [](CRunjxpica& c) { c.zoomInto(100, 100, 0); }, 100, 50},
+        {"rectangle holding the picture", 50, 20, [](CRunjxpica& c) { c.zoomInto(100, 100, 0); }, 50, 20},
+        {"rectangle, mode 1", 50, 20, [](CRunjxpica& c) { c.zoomInto(100, 100, 1); }, 100, 40},
+        {"rectangle of no width", 50, 20, [](CRunjxpica& c) { c.zoomInto(0, 100, 1); }, 0, 0},
+        {"tall into wide", 20, 50, [](CRunjxpica& c) { c.zoomInto(100, 100, 1); }, 40, 100},
+        {"negative size", 8, 8, [](CRunjxpica& c) { c.setDisplayedSize(-5, 12); }, 0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFrame p(pictureBlockOf(10, 10, 0, u"p.png"), {{"p.png", plainPng(c.pw, c.ph)}});
+        ASSERT_NE(p.pic, nullptr);
+        c.zoom(*p.pic);
+        EXPECT_EQ(p.pic->dwScreenWidth, c.w);
+        EXPECT_EQ(p.pic->dwScreenHeight, c.h);
+        EXPECT_FLOAT_EQ(p.pic->scaleX, static_cast<float>(c.w) / static_cast<float>(c.pw));
+    }
+}
+
+// Actions and expressions through the event program: value 0..n of the board.
+TEST(PictureSize, ActionsThroughEventsZoomRotateAndReadTheirParameters) {
+    auto act = [](int n, std::vector<EventParam> params = {}) { return ownAction(PICTURE, SHOWN, n, std::move(params)); };
+    auto exp = [](int n) { return own(PICTURE, SHOWN, n); };
+    EventProgramWriter p = devicetest::programWriter();
+    p.event({once()}, {act(29, {expr(150)}), setValue(0, exp(13)), setValue(1, exp(3)), act(4, {expr(-90)}),
+                       setValue(2, exp(9)), act(4, {expr(725)}), setValue(3, exp(9)), act(30, {expr(32)}),
+                       setValue(4, exp(4)), act(31, {expr(8)}), setValue(5, exp(3)),
+                       act(26, {expr(1), expr(2), expr(3), expr(4), expr(5), expr(6), expr(7)}), act(10),
+                       setValue(6, exp(7)), setValue(7, exp(8)), setString(0, exp(0))});
+    WidgetFrame f({{SHOWN, PICTURE, pictureBlockOf(10, 10, 0, u"p.png"), 0, 0}}, p, true, {{"p.png", plainPng(64, 32)}});
+    ASSERT_NE(f.run, nullptr);
+    EXPECT_EQ(f.value(0), 150);
+    EXPECT_EQ(f.value(1), 96);
+    EXPECT_EQ(f.value(2), 270);
+    EXPECT_EQ(f.value(3), 5);
+    EXPECT_EQ(f.value(4), 16) << "width 32 keeps the proportions";
+    EXPECT_EQ(f.value(5), 16);
+    EXPECT_EQ(f.value(6), 32) << "action 26 read its seven parameters and the next action ran";
+    EXPECT_EQ(f.value(7), 16);
+    EXPECT_EQ(f.string(0), u"p.png");
+}
+
+TEST(PictureHotSpot, PresetsAndMovesKeepThePictureInPlace) {
+    struct Case {
+        int action;
+        int32_t x, y;
+    };
+    const Case presets[] = {{6, 0, 0},   {7, 32, 0},   {8, 64, 0},   {9, 0, 16}, {10, 32, 16},
+                            {11, 64, 16}, {12, 0, 32}, {13, 32, 32}, {14, 64, 32}};
+    PictureFrame p(pictureBlockOf(10, 10, 0, u"p.png"), {{"p.png", plainPng(65, 33)}}, 100, 100);
+    ASSERT_NE(p.pic, nullptr);
+    for (const Case& c : presets) {
+        SCOPED_TRACE(c.action);
+        p.pic->setHotSpot(0, 0);
+        CActExtension act;
+        p.pic->action(c.action, &act);
+        EXPECT_EQ(p.pic->iHotSpotX, c.x);
+        EXPECT_EQ(p.pic->iHotSpotY, c.y);
+    }
+    struct Move {
+        int32_t angle;
+        float scale;
+        int32_t toX, toY;
+        int32_t dx, dy;
+    };
+    const Move moves[] = {{0, 1, 10, 0, 10, 0}, {0, 2, 10, 5, 20, 10}, {90, 1, 10, 0, 0, -10}, {270, 1, 10, 0, 0, 10},
+                          {180, 1, 10, 0, -10, 0}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message() << "angle " << m.angle << " scale " << m.scale);
+        p.pic->setHotSpot(0, 0);
+        p.pic->setAngle(m.angle);
+        p.pic->setDisplayedSize(static_cast<int32_t>(65 * m.scale), static_cast<int32_t>(33 * m.scale));
+        const int32_t x = p.pic->ho->getX(), y = p.pic->ho->getY();
+        p.pic->setHotSpot(m.toX, m.toY);
+        EXPECT_EQ(p.pic->ho->getX() - x, m.dx);
+        EXPECT_EQ(p.pic->ho->getY() - y, m.dy);
+        EXPECT_EQ(p.pic->ho->hoImgXSpot, m.toX);
+        EXPECT_EQ(p.pic->oldHotSpotX, 0);
+    }
+}
+
+TEST(PictureHotSpot, ASizeWithoutAPictureKeepsTheScaleAndTheObjectWhereItIs) {
+    PictureFrame p(pictureBlockOf(30, 20), {}, 100, 100);
+    ASSERT_NE(p.pic, nullptr);
+    p.pic->setDisplayedSize(60, 40);
+    EXPECT_EQ(p.pic->dwScreenWidth, 60);
+    EXPECT_FLOAT_EQ(p.pic->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(p.pic->scaleY, 1.0f);
+    p.pic->setHotSpot(5, 7);
+    EXPECT_EQ(p.pic->ho->getX(), 105);
+    EXPECT_EQ(p.pic->ho->getY(), 107);
+    // Zooms without a picture give 0 where they divide by its size.
+    p.pic->zoomInto(50, 50, 1);
+    EXPECT_EQ(p.pic->dwScreenWidth, 0);
+    EXPECT_FLOAT_EQ(p.pic->scaleX, 1.0f);
+}
+
+TEST(PictureAngle, LookAtAndTheDirection) {
+    // The object's centre is (100 + 32 - 0, 100 + 16 - 0).
+    PictureFrame p(pictureBlockOf(10, 10, 0, u"p.png"), {{"p.png", plainPng(64, 32)}}, 100, 100,
+                   CObject::OEFLAG_MOVEMENTS);
+    ASSERT_NE(p.pic, nullptr);
+    struct Case {
+        int32_t x, y, angle;
+    };
+    const Case cases[] = {{132, 50, 90}, {132, 200, 270}, {232, 116, 0}, {232, 16, 45},
+                          {232, 216, 315}, {32, 216, 225}, {32, 16, 135}, {32, 116, 180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        p.pic->lookAt(c.x, c.y);
+        EXPECT_EQ(p.pic->iAngle, c.angle);
+    }
+    p.pic->ho->roc->rcDir = 8;
+    p.pic->handleRunObject();
+    EXPECT_EQ(p.pic->iAngle, 180) << "the angle follows the direction only once linked";
+    p.pic->dwImageFlags |= CRunjxpica::FLAG_FOLLOW_DIRECTION;
+    p.pic->handleRunObject();
+    EXPECT_EQ(p.pic->iAngle, 90);
+    EXPECT_EQ(p.pic->ho->roc->rcAngle, 90);
+    p.pic->ho->roc->rcDir = 3;
+    p.pic->handleRunObject();
+    EXPECT_EQ(p.pic->iAngle, 33) << "3 x 11.25 truncated";
+}
+
+// ---- Fetches
+
+// Polls the service until the picture has no fetch running (at most about five seconds).
+bool settleFetch(PictureFrame& p, int rounds = 1000) {
+    for (int i = 0; i < rounds && p.pic->fetching(); i++) {
+        platform::NetworkService::shared().wait(5);
+        platform::NetworkService::shared().poll();
+        p.f.tick();
+        if (p.pic->dwPictureWidth != 0 && !p.pic->fetching()) break;
+    }
+    return !p.pic->fetching();
+}
+
+TEST(PictureFetch, APictureArrivesAndAPageThatIsNoPictureKeepsTheConnection) {
+    const std::string png = plainPng(12, 6);
+    LoopbackServer server([&](const LoopbackRequest& r) {
+        if (r.path == "/p.png") return httpReply(200, png);
+        return httpReply(404, "<html>not here</html>");
+    });
+    PictureFrame p(pictureBlockOf(10, 10));
+    ASSERT_NE(p.pic, nullptr);
+    p.pic->loadPicture(asciiToText(server.url("/missing.png")));
+    ASSERT_TRUE(p.pic->fetching());
+    for (int i = 0; i < 400 && p.pic->uData.empty(); i++) {
+        platform::NetworkService::shared().wait(5);
+        platform::NetworkService::shared().poll();
+    }
+    for (int i = 0; i < 20; i++) platform::NetworkService::shared().poll();
+    EXPECT_EQ(platform::NetworkService::shared().running(), 0u);
+    EXPECT_TRUE(p.pic->fetching()) << "the connection stays until the next load";
+    EXPECT_EQ(p.pic->uData, "<html>not here</html>");
+    EXPECT_FALSE(p.pic->condition(0, nullptr));
+
+    p.pic->loadPicture(asciiToText(server.url("/p.png")));
+    ASSERT_TRUE(settleFetch(p));
+    EXPECT_EQ(p.pic->dwPictureWidth, 12);
+    EXPECT_EQ(p.pic->szImageName, asciiToText(server.url("/p.png")));
+    EXPECT_TRUE(p.pic->uData.empty());
+}
+
+TEST(PictureFetch, ACutTransferAStalledServerAndAnUnreachableHostAreLogged) {
+    LoopbackServer server([](const LoopbackRequest& r) {
+        if (r.path == "/cut") return std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\npartial");
+        return std::string();  // held open, unanswered
+    });
+    struct Case {
+        std::string address;
+    };
+    const Case cases[] = {{server.url("/cut")}, {server.url("/stall")}, {"http://127.0.0.1:1/none.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        LogCapture log;
+        PictureFrame p(pictureBlockOf(10, 10));
+        ASSERT_NE(p.pic, nullptr);
+        p.pic->fetchStallSeconds = 1;
+        p.pic->loadPicture(asciiToText(c.address));
+        ASSERT_TRUE(settleFetch(p, 600));
+        EXPECT_TRUE(log.contains("Fetching image '" + c.address + "' failed with error: ")) << "log lines: " << log.lines.size();
+        EXPECT_TRUE(p.pic->uData.empty());
+        EXPECT_FALSE(p.pic->condition(0, nullptr));
+    }
+}
+
+TEST(PictureFetch, HttpIsACaseSensitivePrefixAndDestructionCancels) {
+    LoopbackServer server([](const LoopbackRequest&) { return std::string(); });
+    PictureFrame p(pictureBlockOf(10, 10), {{"httpfoo.png", plainPng(4, 4)}, {"HTTP.png", plainPng(5, 5)}});
+    ASSERT_NE(p.pic, nullptr);
+    LogCapture log;
+    p.pic->loadPicture(u"HTTP.png");
+    EXPECT_EQ(p.pic->dwPictureWidth, 5) << "upper case is a file";
+    p.pic->loadPicture(u"httpfoo.png");
+    EXPECT_EQ(p.pic->dwPictureWidth, 5) << "taken as an address, not the file";
+    EXPECT_FALSE(p.pic->fetching());
+    EXPECT_TRUE(log.contains("httpfoo.png"));
+    p.pic->loadPicture(asciiToText(server.url("/slow.png")));
+    ASSERT_TRUE(p.pic->fetching());
+    const size_t running = platform::NetworkService::shared().running();
+    p.pic->destroyRunObject(false);
+    EXPECT_FALSE(p.pic->fetching());
+    EXPECT_EQ(platform::NetworkService::shared().running(), running - 1);
+}
+
+// ---- The album chooser
+
+struct AlbumFrame : PictureFrame {
+    AlbumFrame()
+        : PictureFrame(pictureBlockOf(10, 10), {{"Album/photo-0001.png", plainPng(7, 3)},
+                                                {"Album/photo-0002.png", plainPng(9, 3)},
+                                                {"Album/photo-0003.png", plainPng(2100, 2)},
+                                                {"Album/notes.txt", "no picture"}}) {}
+    CPickerControl* picker() const { return pic->chooser ? pic->chooser->pickerControl() : nullptr; }
+    void tap(double x, double y) {
+        using platform::TouchPhase;
+        f.view.layer.touchesBegan({widgetTouch(9, TouchPhase::Began, x, y)});
+        f.view.layer.touchesEnded({widgetTouch(9, TouchPhase::Ended, x, y)});
+    }
+    // A tap on row r of the open chooser's picker.
+    void tapRow(int r) {
+        CPickerControl* c = picker();
+        ASSERT_NE(c, nullptr);
+        const double band = c->frame[1] + (c->frame[3] - CPickerControl::ROW_HEIGHT) / 2;
+        tap(c->frame[0] + 20, band + (r - c->rowInBand()) * CPickerControl::ROW_HEIGHT + 10);
+    }
+};
+
+TEST(PictureAlbum, ListsThePicturesNewestFirstAndATapPicksOne) {
+    AlbumFrame a;
+    ASSERT_NE(a.pic, nullptr);
+    EXPECT_EQ(albumPictures(*a.f.app),
+              (std::vector<std::u16string>{u"photo-0003.png", u"photo-0002.png", u"photo-0001.png"}));
+    a.pic->openAlbum();
+    ASSERT_TRUE(a.pic->chooserOpen());
+    EXPECT_EQ(a.f.view.layer.controls().size(), 2u);
+    EXPECT_EQ(a.f.view.focus.current(), a.picker());
+    // Arrows move the band without picking; a tap on a row picks it.
+    a.picker()->focusKey(platform::EditKey::Down, 0);
+    EXPECT_TRUE(a.pic->chooserOpen());
+    a.f.tick();
+    a.tapRow(1);
+    EXPECT_FALSE(a.pic->chooserOpen());
+    EXPECT_TRUE(a.f.view.layer.controls().empty());
+    EXPECT_EQ(a.pic->szImageName, u"album:photo-0002.png");
+    EXPECT_EQ(a.pic->dwPictureWidth, 9);
+    // Enter picks the row in the band; a picture above 2048 pixels becomes 2048 x 2048.
+    a.pic->openAlbum();
+    a.picker()->focusKey(platform::EditKey::Enter, 0);
+    EXPECT_EQ(a.pic->szImageName, u"album:photo-0003.png");
+    EXPECT_EQ(a.pic->dwPictureWidth, 2048);
+    EXPECT_EQ(a.pic->dwPictureHeight, 2048);
+}
+
+TEST(PictureAlbum, EscapeATapOutsideAndDestructionCloseItUnanswered) {
+    for (int way = 0; way < 3; way++) {
+        SCOPED_TRACE(way);
+        AlbumFrame a;
+        ASSERT_NE(a.pic, nullptr);
+        a.pic->openAlbum();
+        ASSERT_TRUE(a.pic->chooserOpen());
+        if (way == 0) a.picker()->focusKey(platform::EditKey::Escape, 0);
+        if (way == 1) a.tap(2, 2);
+        if (way == 2) a.pic->destroyRunObject(false);
+        EXPECT_FALSE(a.pic->chooserOpen());
+        EXPECT_TRUE(a.f.view.layer.controls().empty());
+        EXPECT_EQ(a.f.view.focus.current(), nullptr);
+        EXPECT_FALSE(a.pic->condition(0, nullptr));
+        EXPECT_EQ(a.pic->szImageName, u"");
+    }
+    // An empty album opens nothing.
+    PictureFrame p(pictureBlockOf(10, 10));
+    p.pic->openAlbum();
+    EXPECT_FALSE(p.pic->chooserOpen());
+}
+
+// ---- Drawing
+
+// The colour at (x, y) of the target, 0xAARRGGBB with alpha 0xFF.
+uint32_t drawnAt(HeadlessRenderer& h, int x, int y) {
+    auto p = h.pixel(x, y);
+    return 0xFF000000u | (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+}
+
+TEST(PictureDraw, ScaledRotatedFlippedAndTiledOnBothBackEnds) {
+    // A 4 x 4 picture, red on the left and green on the right, shown 40 x 40 with its hot spot at
+    // its centre placed at (40, 40).
+    struct Case {
+        const char* what;
+        std::function<void(CRunjxpica&)> set;
+        std::vector<std::pair<std::pair<int, int>, uint32_t>> expected;
+    };
+    const uint32_t BLACK = 0xFF000000;
+    const Case cases[] = {
+        {"plain", [](CRunjxpica&) {}, {{{25, 40}, PIC_RED}, {{55, 40}, PIC_GREEN}, {{65, 40}, BLACK}}},
+        {"flipped", [](CRunjxpica& c) { c.flippedH = true; }, {{{25, 40}, PIC_GREEN}, {{55, 40}, PIC_RED}}},
+        {"turned a quarter", [](CRunjxpica& c) { c.setAngle(90); },
+         {{{40, 25}, PIC_GREEN}, {{40, 55}, PIC_RED}}},
+        {"offset and tiled", [](CRunjxpica& c) { c.nOffsetX = 20; }, {{{25, 40}, PIC_GREEN}, {{55, 40}, PIC_RED}}},
+    };
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 96, 96);
+        if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (es1 ? " ES 1" : " ES 2"));
+            PictureFrame p(pictureBlockOf(10, 10, 0, u"h.png"), {{"h.png", halvesPng(4, 4)}}, 38, 38);
+            ASSERT_NE(p.pic, nullptr);
+            p.pic->setHotSpot(2, 2);
+            p.pic->setDisplayedSize(40, 40);
+            c.set(*p.pic);
+            h.renderer->clear(0, 0, 0);
+            p.pic->displayRunObject(h.renderer.get());
+            for (const auto& [at, colour] : c.expected)
+                EXPECT_EQ(drawnAt(h, at.first, at.second), colour) << at.first << "," << at.second;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jxwidgets
