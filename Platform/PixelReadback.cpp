@@ -22,7 +22,7 @@ std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int tar
     return topDown;
 }
 
-bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
     std::string temp = path + ".part";
@@ -37,8 +37,11 @@ bool writePNG(const std::string& path, int width, int height, const std::vector<
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, f);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
+        // The rows keep their four bytes: the fourth is a filler libpng leaves out.
+        if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
         for (int r = 0; r < height; r++)
             png_write_row(png, &rgba[static_cast<size_t>(r) * static_cast<size_t>(width) * 4]);
         png_write_end(png, nullptr);

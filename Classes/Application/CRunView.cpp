@@ -368,8 +368,36 @@ void CRunView::drawJoystick() {
     renderer->setOriginX(x, y);
 }
 
+void CRunView::holdPresentedImage() {
+    if (presentedImageHolders++ == 0 && !captureFrames) {
+        capturedFrame.clear();
+        capturedWidth = capturedHeight = 0;
+    }
+}
+
+void CRunView::releasePresentedImage() {
+    if (presentedImageHolders > 0) presentedImageHolders--;
+}
+
+void CRunView::gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    int32_t w = 0, h = 0;
+    if (layer) layer->drawableSize(&w, &h);
+    if (!hasViewport) {
+        x = y = 0;
+        width = w;
+        height = h;
+        return;
+    }
+    x = doubleToIntSaturated(viewport[0]);
+    width = doubleToIntSaturated(viewport[2]);
+    height = doubleToIntSaturated(viewport[3]);
+    // The viewport counts its rows from the bottom.
+    y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{h} - doubleToIntSaturated(viewport[1]) - height, INT32_MIN,
+                                                 INT32_MAX));
+}
+
 void CRunView::present() {
-    if (captureFrames) {
+    if (captureFrames || presentedImageHolders > 0) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
         capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
     }

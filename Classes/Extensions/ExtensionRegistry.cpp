@@ -21,6 +21,8 @@
 #include "Device/CRunRateMe.h"
 #include "Device/CRuniOS.h"
 #include "Device/CRuniOSGetDevice.h"
+#include "Device/CRunCapture.h"
+#include "Device/CRunCamera.h"
 #include "GameService/CRunGameCenterAchievement.h"
 #include "GameService/CRunGameCenterAchievements.h"
 #include "GameService/CRunGameCenterConnect.h"
@@ -95,6 +97,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
+        {u"Capture", CExtMaker::of<CRunCapture>()},
+        {u"Camera", CExtMaker::of<CRunCamera>()},
     };
     return registry;
 }
