@@ -44,7 +44,7 @@ struct CaptureGame {
     bool unicode = true;
     // The capture object's data block: a path for Documents, empty for the album.
     std::vector<uint8_t> captureBlock = gvdwriter::CaptureBlock{}.bytes(true);
-    gvdwriter::CameraBlock camera{64, 48, 0};
+    std::vector<uint8_t> cameraBlock = gvdwriter::CameraBlock{64, 48, 0}.bytes();
     EventProgramWriter events = programWriter();
 };
 
@@ -71,7 +71,7 @@ inline AppDescription captureGame(const CaptureGame& g) {
     gvdwriter::ObjectDefinition snap;
     snap.oeFlags = gvdwriter::oeflags::sprites;
     snap.flags2 = 0x8;
-    snap.extension = gvdwriter::extensionBlock(0, 0, 0, g.camera.bytes());
+    snap.extension = gvdwriter::extensionBlock(0, 0, 0, g.cameraBlock);
     infos.push_back({SNAP, CAMERA_TYPE, 0, 0, 0, u"Camera", snap.bytes()});
     DataWriter w(g.unicode);
     gvdwriter::writeObjectInfos(w, infos);
