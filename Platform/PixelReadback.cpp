@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -10,16 +12,26 @@
 
 namespace platform {
 
-std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight) {
-    if (width <= 0 || height <= 0) return {};
-    size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+void readPixelsRGBAInto(std::vector<uint8_t>& out, int x, int y, int width, int height, int targetHeight) {
+    if (width <= 0 || height <= 0) {
+        out.clear();
+        return;
+    }
+    const size_t row = static_cast<size_t>(width) * 4;
+    out.resize(row * static_cast<size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    for (int r = 0; r < height; r++)
-        std::memcpy(&topDown[static_cast<size_t>(r) * row], &bottomUp[static_cast<size_t>(height - 1 - r) * row], row);
-    return topDown;
+    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // GL gives the bottom row first.
+    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(top) * row),
+                         out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(top + 1) * row),
+                         out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(bottom) * row));
+}
+
+std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight) {
+    std::vector<uint8_t> pixels;
+    readPixelsRGBAInto(pixels, x, y, width, height, targetHeight);
+    return pixels;
 }
 
 bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {

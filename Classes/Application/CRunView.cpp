@@ -369,14 +369,18 @@ void CRunView::drawJoystick() {
 }
 
 void CRunView::holdPresentedImage() {
-    if (presentedImageHolders++ == 0 && !captureFrames) {
-        capturedFrame.clear();
-        capturedWidth = capturedHeight = 0;
-    }
+    if (presentedImageHolders++ == 0) keptForHolders = false;
 }
 
 void CRunView::releasePresentedImage() {
-    if (presentedImageHolders > 0) presentedImageHolders--;
+    if (presentedImageHolders > 0 && --presentedImageHolders == 0) keptForHolders = false;
+}
+
+const std::vector<uint8_t>* CRunView::presentedImage(int32_t& width, int32_t& height) {
+    const bool have = (captureFrames || keptForHolders) && !capturedFrame.empty();
+    width = have ? capturedWidth : 0;
+    height = have ? capturedHeight : 0;
+    return have ? &capturedFrame : nullptr;
 }
 
 void CRunView::gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
@@ -399,7 +403,8 @@ void CRunView::gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_
 void CRunView::present() {
     if (captureFrames || presentedImageHolders > 0) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
-        capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
+        platform::readPixelsRGBAInto(capturedFrame, 0, 0, capturedWidth, capturedHeight, capturedHeight);
+        keptForHolders = presentedImageHolders > 0;
     }
     renderer->swapBuffers();
 }

@@ -119,10 +119,10 @@ CValue* CRunCapture::expression(int32_t num) {
     return rh->getTempString(myFilename);
 }
 
-CRunCapture::Region CRunCapture::regionOf(Kind kind) const {
-    const CRunView* view = holding;
-    if (view == nullptr || view->capturedFrame.empty()) return {};
-    const int32_t w = view->capturedWidth, h = view->capturedHeight;
+CRunCapture::Region CRunCapture::regionOf(Kind kind) {
+    CRunView* view = holding;
+    int32_t w = 0, h = 0;
+    if (view == nullptr || view->presentedImage(w, h) == nullptr) return {};
     switch (kind) {
         case Kind::screen: return intersect(0, 0, w, h, w, h);
         case Kind::window: {
@@ -144,12 +144,14 @@ bool CRunCapture::capture(Kind kind) {
         platform::logLine("Capture: no picture to take");
         return false;
     }
-    const CRunView* view = holding;
-    const size_t row = static_cast<size_t>(r.width) * 4, stride = static_cast<size_t>(view->capturedWidth) * 4;
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t>* image = holding->presentedImage(w, h);
+    if (image == nullptr) return false;
+    const size_t row = static_cast<size_t>(r.width) * 4, stride = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> rgba(row * static_cast<size_t>(r.height));
     for (int32_t i = 0; i < r.height; i++)
         std::memcpy(&rgba[static_cast<size_t>(i) * row],
-                    &view->capturedFrame[static_cast<size_t>(r.y + i) * stride + static_cast<size_t>(r.x) * 4], row);
+                    &(*image)[static_cast<size_t>(r.y + i) * stride + static_cast<size_t>(r.x) * 4], row);
     return save(r.width, r.height, rgba);
 }
 

@@ -49,7 +49,7 @@ public:
     enum class Kind { screen, window, area };
     // The part of the presented image the capture takes: empty when there is no image or the
     // region lies wholly outside it.
-    Region regionOf(Kind kind) const;
+    Region regionOf(Kind kind);
     // Takes and saves a picture; false when nothing was written.
     bool capture(Kind kind);
     // Where the last picture went; empty when the last capture wrote nothing.

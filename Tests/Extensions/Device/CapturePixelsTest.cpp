@@ -64,7 +64,6 @@ TEST_P(CapturePixels, ScreenWindowAndAreaAreThePictureThePlayerSawWithTheDialog)
     CRunCapture* c = l.capture();
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(l.view->captureFrames) << "the capture object alone keeps the image";
-    ASSERT_EQ(l.view->capturedWidth, FRAME_WIDTH);
     EXPECT_EQ(l.presented(5, 5), BLOCK_COLOUR);
     EXPECT_EQ(l.presented(300, 5), BACKGROUND);
     EXPECT_EQ(l.presented(160, 120), BACKGROUND);
@@ -293,18 +292,24 @@ TEST(CaptureView, ThePresentedImageIsKeptWhileACaptureObjectLivesAndAnOldOneIsNo
     CaptureLaunch l;
     ASSERT_NE(l.view, nullptr);
     EXPECT_EQ(l.view->presentedImageHolders, 1);
-    EXPECT_FALSE(l.view->capturedFrame.empty());
+    int32_t w = 0, h = 0;
+    ASSERT_NE(l.view->presentedImage(w, h), nullptr);
+    EXPECT_EQ(w, FRAME_WIDTH);
+    EXPECT_EQ(h, FRAME_HEIGHT);
     CRunCapture* c = l.capture();
     ASSERT_NE(c, nullptr);
     l.run()->destroy_Add(c->ho->hoNumber);
     l.tick();
     EXPECT_EQ(l.capture(), nullptr);
     EXPECT_EQ(l.view->presentedImageHolders, 0);
+    l.tick();
+    EXPECT_EQ(l.view->presentedImage(w, h), nullptr) << "nothing is kept without a holder";
     // A newcomer finds no picture until one is presented while it lives.
     l.view->holdPresentedImage();
-    EXPECT_TRUE(l.view->capturedFrame.empty());
+    EXPECT_EQ(l.view->presentedImage(w, h), nullptr);
     l.tick();
-    EXPECT_FALSE(l.view->capturedFrame.empty());
+    EXPECT_NE(l.view->presentedImage(w, h), nullptr);
+    EXPECT_EQ(l.presented(300, 5), BACKGROUND);
     l.view->releasePresentedImage();
 }
 
