@@ -71,18 +71,24 @@ constexpr uint32_t RED = 0xE00000, GREEN = 0x00C000, BLUE = 0x0000E0, WHITE = 0x
 
 struct CameraLaunch : CaptureLaunch {
     using CaptureLaunch::CaptureLaunch;
-    CRunCamera* cam() const { return camera(); }
     CCameraPicker* shown() const { return dynamic_cast<CCameraPicker*>(view->alerts->current()); }
     int32_t pauses() const { return run()->rh2PauseCompteur; }
 };
 
-TEST(Camera, ThePickerPausesTheRunShowsTheLivePictureAndTakesTheFrameAsThePhoto) {
+// The game launched with a scripted camera that gives the frame first; its camera object is null
+// when the game did not start.
+struct CameraGame {
+    explicit CameraGame(const platform::CameraFrame& first, const CaptureGame& g = {})
+        : l((camera.frames = {first}, g)), c(l.view != nullptr ? l.camera() : nullptr) {}
     ScriptedCamera camera;
-    camera.frames = {twoColours(4, 2, RED, RED)};
     CameraLaunch l;
-    ASSERT_NE(l.view, nullptr);
-    CRunCamera* c = l.cam();
-    ASSERT_NE(c, nullptr);
+    CRunCamera* c;
+};
+
+TEST(Camera, ThePickerPausesTheRunShowsTheLivePictureAndTakesTheFrameAsThePhoto) {
+    CameraGame t(twoColours(4, 2, RED, RED));
+    ASSERT_NE(t.c, nullptr);
+    auto& [camera, l, c] = t;
     EXPECT_FALSE(c->take(CRunCamera::MEDIA_MOVIE)) << "the camera offers no videos";
     EXPECT_EQ(l.shown(), nullptr);
     ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE | CRunCamera::MEDIA_MOVIE));
@@ -129,12 +135,9 @@ TEST(Camera, ThePickerPausesTheRunShowsTheLivePictureAndTakesTheFrameAsThePhoto)
 }
 
 TEST(Camera, ASecondPhotoReplacesTheFirstAndACancelOrAStoppedCameraKeepsTheLast) {
-    ScriptedCamera camera;
-    camera.frames = {twoColours(2, 2, RED, RED)};
-    CameraLaunch l;
-    ASSERT_NE(l.view, nullptr);
-    CRunCamera* c = l.cam();
-    ASSERT_NE(c, nullptr);
+    CameraGame t(twoColours(2, 2, RED, RED));
+    ASSERT_NE(t.c, nullptr);
+    auto& [camera, l, c] = t;
     auto takeAndAnswer = [&](int button) {
         ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE));
         l.tick();
@@ -193,16 +196,13 @@ TEST(Camera, FramesOfTheWrongSizeForTheirBytesOrTooLargeAreLeftOut) {
 }
 
 TEST(Camera, TheActionSavesTheKeptPhotoToTheAlbumOnce) {
-    ScriptedCamera camera;
-    camera.frames = {twoColours(6, 3, GREEN, RED)};
     CaptureGame g;
     g.events.event(devicetest::tested(cameraCondition(CRunCamera::CND_HASCAMERA)),
                    {devicetest::setValue(0, devicetest::number(7))});
     g.events.event({devicetest::once()}, {cameraAction(CRunCamera::ACT_SAVE), cameraAction(CRunCamera::ACT_TAKEPHOTO)});
-    CameraLaunch l(g);
-    ASSERT_NE(l.view, nullptr);
-    CRunCamera* c = l.cam();
-    ASSERT_NE(c, nullptr);
+    CameraGame t(twoColours(6, 3, GREEN, RED), g);
+    ASSERT_NE(t.c, nullptr);
+    auto& [camera, l, c] = t;
     EXPECT_EQ(devicetest::boardValue(l.run(), 0), 7);
     EXPECT_TRUE(platform::albumPhotos(l.documents()).empty()) << "nothing to save before a photo";
     ASSERT_NE(l.shown(), nullptr);
@@ -222,17 +222,14 @@ TEST(Camera, TheActionSavesTheKeptPhotoToTheAlbumOnce) {
 }
 
 TEST(Camera, AnObjectThatGoesWhileThePickerIsUpClosesItUnansweredAndResumesTheRun) {
-    ScriptedCamera camera;
-    camera.frames = {twoColours(2, 2, RED, RED)};
-    CameraLaunch l;
-    ASSERT_NE(l.view, nullptr);
-    CRunCamera* c = l.cam();
-    ASSERT_NE(c, nullptr);
+    CameraGame t(twoColours(2, 2, RED, RED));
+    ASSERT_NE(t.c, nullptr);
+    auto& [camera, l, c] = t;
     ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE));
     l.tick();
     ASSERT_NE(l.shown(), nullptr);
     l.run()->f_KillObject(c->ho->hoNumber, false);
-    EXPECT_EQ(l.cam(), nullptr);
+    EXPECT_EQ(l.camera(), nullptr);
     EXPECT_EQ(l.shown(), nullptr) << "no answer can reach a dead object";
     EXPECT_EQ(l.pauses(), 0);
     EXPECT_FALSE(camera.streaming);
@@ -258,7 +255,7 @@ TEST(Camera, TheBlockGivesTheSizeAndTheEditingFlagAndOneCutShortAZeroSizedObject
         g.cameraBlock = k.block;
         CameraLaunch l(g);
         ASSERT_NE(l.view, nullptr);
-        CRunCamera* c = l.cam();
+        CRunCamera* c = l.camera();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->ho->hoImgWidth, k.width) << k.block.size();
         EXPECT_EQ(c->ho->hoImgHeight, k.height) << k.block.size();

@@ -7,6 +7,7 @@
 
 #include "Extensions/Device/CaptureFixture.h"
 #include "Player/PlayerSupport.h"
+#include "RunClock.h"
 
 namespace capturetest {
 namespace {
@@ -65,7 +66,14 @@ TEST(CaptureDemo, ADoubleClickOnTheTitleSavesTheWindowUnderTheNextNumber) {
     CaptureFolders folders;
     Launched l(GVD_DEMO_FILE, 0);
     ASSERT_NE(l.view, nullptr);
-    for (int i = 0; i < 3; i++) l.tick();
+    // The capture object is made half a second in.
+    ASSERT_NE(l.app->run, nullptr);
+    ManualRunClock clock{1000};
+    l.app->run->setClock(&clock);
+    for (int i = 0; i < 50; i++) {
+        clock.advance(20);
+        l.tick();
+    }
     ASSERT_NE(l.app->frame, nullptr);
     CRunCapture* c = devicetest::extensionOf<CRunCapture>(l.app->run.get());
     ASSERT_NE(c, nullptr);

@@ -179,10 +179,11 @@ TEST(CaptureDocuments, NamesAreKeptInsideDocumentsAndEmptyOnesWriteNothing) {
         const bool wrote = c->capture(CRunCapture::Kind::screen);
         EXPECT_EQ(wrote, !k.written.empty()) << textToUtf8(k.name);
         EXPECT_TRUE(log.contains("saveToDocuments"));
-        if (!k.written.empty())
+        if (!k.written.empty()) {
             EXPECT_EQ(c->lastSaved, docs + "/" + k.written);
-        else
+        } else {
             EXPECT_TRUE(log.contains("Capture not saved")) << textToUtf8(k.name);
+        }
     }
     EXPECT_FALSE(fs::exists(fs::path(docs).parent_path() / "escape.png"));
     EXPECT_FALSE(fs::exists(docs + "/escape.png"));
@@ -216,7 +217,9 @@ TEST(CaptureDocuments, AnAreaIsReadOnlyWhereItMeetsTheDrawable) {
         const bool wrote = c->capture(CRunCapture::Kind::area);
         EXPECT_EQ(wrote, k.rw > 0) << k.x << "," << k.y;
         EXPECT_EQ(fs::exists(l.documents() + "/area.png"), k.rw > 0) << k.x << "," << k.y;
-        if (k.rw > 0) EXPECT_TRUE(isRegion(l, saved(*c), k.rx, k.ry, k.rw, k.rh)) << k.x << "," << k.y;
+        if (k.rw > 0) {
+            EXPECT_TRUE(isRegion(l, saved(*c), k.rx, k.ry, k.rw, k.rh)) << k.x << "," << k.y;
+        }
     }
 }
 
