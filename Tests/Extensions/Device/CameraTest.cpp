@@ -88,7 +88,9 @@ struct CameraGame {
 TEST(Camera, ThePickerPausesTheRunShowsTheLivePictureAndTakesTheFrameAsThePhoto) {
     CameraGame t(twoColours(4, 2, RED, RED));
     ASSERT_NE(t.c, nullptr);
-    auto& [camera, l, c] = t;
+    ScriptedCamera& camera = t.camera;
+    CameraLaunch& l = t.l;
+    CRunCamera* c = t.c;
     EXPECT_FALSE(c->take(CRunCamera::MEDIA_MOVIE)) << "the camera offers no videos";
     EXPECT_EQ(l.shown(), nullptr);
     ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE | CRunCamera::MEDIA_MOVIE));
@@ -137,7 +139,9 @@ TEST(Camera, ThePickerPausesTheRunShowsTheLivePictureAndTakesTheFrameAsThePhoto)
 TEST(Camera, ASecondPhotoReplacesTheFirstAndACancelOrAStoppedCameraKeepsTheLast) {
     CameraGame t(twoColours(2, 2, RED, RED));
     ASSERT_NE(t.c, nullptr);
-    auto& [camera, l, c] = t;
+    ScriptedCamera& camera = t.camera;
+    CameraLaunch& l = t.l;
+    CRunCamera* c = t.c;
     auto takeAndAnswer = [&](int button) {
         ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE));
         l.tick();
@@ -202,7 +206,8 @@ TEST(Camera, TheActionSavesTheKeptPhotoToTheAlbumOnce) {
     g.events.event({devicetest::once()}, {cameraAction(CRunCamera::ACT_SAVE), cameraAction(CRunCamera::ACT_TAKEPHOTO)});
     CameraGame t(twoColours(6, 3, GREEN, RED), g);
     ASSERT_NE(t.c, nullptr);
-    auto& [camera, l, c] = t;
+    CameraLaunch& l = t.l;
+    CRunCamera* c = t.c;
     EXPECT_EQ(devicetest::boardValue(l.run(), 0), 7);
     EXPECT_TRUE(platform::albumPhotos(l.documents()).empty()) << "nothing to save before a photo";
     ASSERT_NE(l.shown(), nullptr);
@@ -224,7 +229,9 @@ TEST(Camera, TheActionSavesTheKeptPhotoToTheAlbumOnce) {
 TEST(Camera, AnObjectThatGoesWhileThePickerIsUpClosesItUnansweredAndResumesTheRun) {
     CameraGame t(twoColours(2, 2, RED, RED));
     ASSERT_NE(t.c, nullptr);
-    auto& [camera, l, c] = t;
+    ScriptedCamera& camera = t.camera;
+    CameraLaunch& l = t.l;
+    CRunCamera* c = t.c;
     ASSERT_TRUE(c->take(CRunCamera::MEDIA_IMAGE));
     l.tick();
     ASSERT_NE(l.shown(), nullptr);
