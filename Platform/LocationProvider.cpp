@@ -12,7 +12,7 @@ public:
     void stopUpdating() override {}
 };
 
-LocationProvider* installed = nullptr;
+LocationProvider* installedProvider = nullptr;
 
 }  // namespace
 
@@ -20,12 +20,12 @@ std::unique_ptr<LocationManager> NoLocationProvider::makeManager() { return std:
 
 LocationProvider& locationProvider() {
     static NoLocationProvider none;
-    return installed != nullptr ? *installed : none;
+    return installedProvider != nullptr ? *installedProvider : none;
 }
 
 LocationProvider* setLocationProvider(LocationProvider* provider) {
-    LocationProvider* previous = installed;
-    installed = provider;
+    LocationProvider* previous = installedProvider;
+    installedProvider = provider;
     return previous;
 }
 

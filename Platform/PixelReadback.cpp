@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -10,19 +12,29 @@
 
 namespace platform {
 
-std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight) {
-    if (width <= 0 || height <= 0) return {};
-    size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+void readPixelsRGBAInto(std::vector<uint8_t>& out, int x, int y, int width, int height, int targetHeight) {
+    if (width <= 0 || height <= 0) {
+        out.clear();
+        return;
+    }
+    const size_t row = static_cast<size_t>(width) * 4;
+    out.resize(row * static_cast<size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    for (int r = 0; r < height; r++)
-        std::memcpy(&topDown[static_cast<size_t>(r) * row], &bottomUp[static_cast<size_t>(height - 1 - r) * row], row);
-    return topDown;
+    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // GL gives the bottom row first.
+    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(top) * row),
+                         out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(top + 1) * row),
+                         out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(bottom) * row));
 }
 
-bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int targetHeight) {
+    std::vector<uint8_t> pixels;
+    readPixelsRGBAInto(pixels, x, y, width, height, targetHeight);
+    return pixels;
+}
+
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
     std::string temp = path + ".part";
@@ -37,8 +49,11 @@ bool writePNG(const std::string& path, int width, int height, const std::vector<
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, f);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
+        // The rows keep their four bytes: the fourth is a filler libpng leaves out.
+        if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
         for (int r = 0; r < height; r++)
             png_write_row(png, &rgba[static_cast<size_t>(r) * static_cast<size_t>(width) * 4]);
         png_write_end(png, nullptr);

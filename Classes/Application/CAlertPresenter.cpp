@@ -200,6 +200,7 @@ void CAlertPresenter::keyPressed(Key key) {
 void CAlertPresenter::draw(CRenderer* renderer) {
     CAlertView* alert = current();
     if (renderer == nullptr || alert == nullptr) return;
+    alert->drawBackdrop(*renderer, viewWidth, viewHeight);
     drawing->draw(*renderer, *alert, layout(viewWidth, viewHeight), focusedField, pressedButton, viewWidth,
                   viewHeight);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CAlertView;
+class CRenderer;
 
 class IAlertViewDelegate {
 public:
@@ -56,6 +57,9 @@ public:
     // The button pressed: the alert is closed, then the delegate told.
     void clickButton(int32_t index);
     bool isVisible() const { return host_ != nullptr; }
+    // What a full-window alert shows behind its panel, over the whole view (pixels); the base
+    // shows nothing there.
+    virtual void drawBackdrop(CRenderer& renderer, int32_t viewWidth, int32_t viewHeight) {}
 
     std::u16string title, message;
     std::vector<std::u16string> buttons;

@@ -382,10 +382,43 @@ void CRunView::drawControls() {
     renderer->setOriginX(x, y);
 }
 
+void CRunView::holdPresentedImage() {
+    if (presentedImageHolders++ == 0) keptForHolders = false;
+}
+
+void CRunView::releasePresentedImage() {
+    if (presentedImageHolders > 0 && --presentedImageHolders == 0) keptForHolders = false;
+}
+
+const std::vector<uint8_t>* CRunView::presentedImage(int32_t& width, int32_t& height) {
+    const bool have = (captureFrames || keptForHolders) && !capturedFrame.empty();
+    width = have ? capturedWidth : 0;
+    height = have ? capturedHeight : 0;
+    return have ? &capturedFrame : nullptr;
+}
+
+void CRunView::gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    int32_t w = 0, h = 0;
+    if (layer) layer->drawableSize(&w, &h);
+    if (!hasViewport) {
+        x = y = 0;
+        width = w;
+        height = h;
+        return;
+    }
+    x = doubleToIntSaturated(viewport[0]);
+    width = doubleToIntSaturated(viewport[2]);
+    height = doubleToIntSaturated(viewport[3]);
+    // The viewport counts its rows from the bottom.
+    y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{h} - doubleToIntSaturated(viewport[1]) - height, INT32_MIN,
+                                                 INT32_MAX));
+}
+
 void CRunView::present() {
-    if (captureFrames) {
+    if (captureFrames || presentedImageHolders > 0) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
-        capturedFrame = platform::readPixelsRGBA(0, 0, capturedWidth, capturedHeight, capturedHeight);
+        platform::readPixelsRGBAInto(capturedFrame, 0, 0, capturedWidth, capturedHeight, capturedHeight);
+        keptForHolders = presentedImageHolders > 0;
     }
     renderer->swapBuffers();
 }

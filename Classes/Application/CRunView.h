@@ -132,6 +132,17 @@ public:
     bool captureFrames = false;
     std::vector<uint8_t> capturedFrame;
     int32_t capturedWidth = 0, capturedHeight = 0;
+    // Screen capture objects that live: while there is one, each presented image is kept as with
+    // captureFrames. The first holder drops an image left from before it, which it never saw.
+    void holdPresentedImage();
+    void releasePresentedImage();
+    int32_t presentedImageHolders = 0;
+    // The last presented image (RGBA rows from the top, drawable pixels), kept by captureFrames or
+    // for the holders; null when none was presented since.
+    const std::vector<uint8_t>* presentedImage(int32_t& width, int32_t& height);
+    // The game's rectangle in the drawable, in pixels from its top left: the whole drawable unless the
+    // root view scales the game into a viewport.
+    void gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
     static constexpr int32_t DISPLAY_REFRESH_RATE = 60;
     // The fastest tick: the game's timers count whole milliseconds, and the tick timer's arithmetic
     // stays far from overflowing over any run.
@@ -164,6 +175,8 @@ private:
     void present();
     double viewport[4] = {0, 0, 0, 0};
     bool hasViewport = false;
+    // Whether capturedFrame holds an image presented while a holder lived.
+    bool keptForHolders = false;
 };
 
 class CRunViewController {

@@ -15,6 +15,8 @@
 #include "Data/CRunjxclock.h"
 #include "Data/CRunparser.h"
 #include "Device/CRunAccelerometer.h"
+#include "Device/CRunCamera.h"
+#include "Device/CRunCapture.h"
 #include "Device/CRunGet.h"
 #include "Device/CRunLocation.h"
 #include "Device/CRunMultipleTouch.h"
@@ -111,6 +113,8 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"iOSMultipleEdit", CExtMaker::of<CRuniOSMultipleEdit>()},
         {u"jxlist", CExtMaker::of<CRunjxlist>()},
         {u"jxpica", CExtMaker::of<CRunjxpica>()},
+        {u"Capture", CExtMaker::of<CRunCapture>()},
+        {u"Camera", CExtMaker::of<CRunCamera>()},
     };
     return registry;
 }

@@ -291,7 +291,7 @@ TEST(CExtLoader, ListReading) {
             {2, u"Unknown", u""},  // the later record wins: no entry, count kept
             {4, u"jxarray", u""},  // handle equal to the table size
             {-1, u"jxarray", u""},
-            {3, u"Capture", u""},  // in the table, class not built
+            {3, u"iOSVideo", u""},  // in the table, class not built
         };
         d.extensions->at(1).sizeField = -(2 + 2 + 12 + (unicode ? 12 : 6) + (unicode ? 2 : 1) + 5);
         auto app = loadedApp(d);

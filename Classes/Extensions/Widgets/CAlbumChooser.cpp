@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Album.h"
 #include "CRenderer.h"
 #include "CRunApp.h"
 #include "IRunAppHost.h"
@@ -12,23 +13,12 @@
 std::u16string albumFolderName() { return u"Album"; }
 
 std::vector<std::u16string> albumPictures(const CRunApp& app) {
-    std::vector<std::string> names;
     if (app.folders.documents.empty()) return {};
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(app.folders.documents) / "Album";
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string name = it->path().filename().string();
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") names.push_back(std::move(name));
-    }
-    // Numbered names: a longer number is a later one.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a > b;
-    });
+    std::vector<std::string> paths = platform::albumPhotos(app.folders.documents);
     std::vector<std::u16string> out;
-    for (const std::string& n : names) out.push_back(utf8ToText(n));
+    // Newest first: the album numbers its photos in the order they were saved.
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        out.push_back(utf8ToText(std::filesystem::path(*it).filename().string()));
     return out;
 }
 

@@ -16,7 +16,7 @@ class CRunApp;
 
 // The album: the pictures the screen captures keep in Documents/Album.
 std::u16string albumFolderName();
-// The file names of the album's pictures (PNG and JPEG files), newest (highest number) first.
+// The file names of the album's photos (platform::albumPhotos), newest (highest number) first.
 std::vector<std::u16string> albumPictures(const CRunApp& app);
 
 class CAlbumChooser : public IPickerSource {
