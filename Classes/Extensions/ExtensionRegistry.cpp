@@ -48,6 +48,7 @@
 #include "Utility/CRunCalcRect.h"
 #include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
+#include "Widgets/CRuniOSVideo.h"
 
 std::span<const CExtRegistration> extensionRegistry() {
     static const std::vector<CExtRegistration> registry = {
@@ -95,6 +96,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievements", CExtMaker::of<CRunGameCenterAchievements>()},
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
+        {u"iOSVideo", CExtMaker::of<CRuniOSVideo>()},
     };
     return registry;
 }
