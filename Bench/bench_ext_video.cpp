@@ -12,13 +12,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CRenderer.h"
 #include "Tests/Display/RendererTestSupport.h"
-#include "Tests/Player/PlayerSupport.h"
 #include "VideoClipWriter.h"
 #include "Widgets/CMoviePlayer.h"
 #include "Widgets/CMovieView.h"
@@ -27,9 +28,24 @@ namespace {
 
 constexpr int32_t FPS = 25;
 
+// A folder of the process, removed at its end.
+std::string benchFolder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/gvd-bench-video-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        std::string f = made != nullptr ? made : "/tmp";
+        if (made != nullptr)
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(benchFolder(), ec);
+            });
+        return f;
+    }();
+    return folder;
+}
+
 // The clip, written once: 2 s of a moving pattern with sound.
 const std::string& wideClip() {
-    static TempFolder folder;
     static const std::string path = [] {
         gvdwriter::VideoClip c;
         c.width = 640;
@@ -38,7 +54,8 @@ const std::string& wideClip() {
         c.seconds = 2;
         c.pattern = true;
         c.sound = false;
-        return c.write(folder.file("wide.mkv")) ? folder.file("wide.mkv") : std::string();
+        const std::string file = benchFolder() + "/wide.mkv";
+        return c.write(file) ? file : std::string();
     }();
     return path;
 }
@@ -129,17 +146,17 @@ BENCHMARK(videoPictureDecodedAlone)->Unit(benchmark::kMicrosecond);
 // Twenty views of one small clip, each with its control bar, drawn as the run view draws its
 // controls.
 void videoTwentyViewsDrawn(benchmark::State& state) {
-    static TempFolder folder;
+    const std::string file = benchFolder() + "/small.mkv";
     gvdwriter::VideoClip small;
     small.sound = false;
     HeadlessRenderer h(false, 640, 480);
-    if (!small.write(folder.file("small.mkv")) || !h.renderer) {
+    if (!small.write(file) || !h.renderer) {
         state.SkipWithError("no clip or no renderer");
         return;
     }
     CMoviePlayer::lateFrameWait() = 5000;
     CMoviePlayer player(CMoviePlayer::Settings{});
-    player.setContent(folder.file("small.mkv"), false);
+    player.setContent(file, false);
     player.update(0);
     std::vector<std::unique_ptr<CMovieView>> views;
     for (int k = 0; k < 20; k++) {

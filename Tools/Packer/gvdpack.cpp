@@ -830,6 +830,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 
 // The game service's descriptions file beside the data file (PackerKindsGameService.cpp).
 bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, std::string& error);
+// The video clips made beside the data file (PackerKindsVideo.cpp).
+bool writeVideoClips(const json& game, const std::string& dataFile, std::string& error);
 
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
@@ -844,6 +846,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!describe(j, app, error)) return fail(std::string(argv[1]) + ": " + error), 1;
     if (!writeGameServiceDescriptions(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
+    if (!writeVideoClips(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
     std::vector<uint8_t> bytes = writeApplication(app);
     std::string temporary = std::string(argv[2]) + ".tmp";
     {
