@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
+#include "Extensions/Device/LoopbackServer.h"
 #include "Extensions/Widgets/VideoFixture.h"
 #include "Player/PlayerSupport.h"
 #include "VideoDecoder.h"
@@ -123,6 +125,28 @@ TEST(VideoDecoder, RefusesWhatItCannotShow) {
         EXPECT_TRUE(s == platform::VideoDecoder::State::Failed || s == platform::VideoDecoder::State::Ended) << c.what;
         EXPECT_TRUE(f.rgba.empty()) << c.what;
     }
+}
+
+TEST(VideoDecoder, PlaysAnAddressAndFailsWhenItsDataStops) {
+    DecodedClip clip;
+    std::string bytes;
+    {
+        std::ifstream in(clip.path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    LoopbackServer server([&](const LoopbackRequest& r) { return r.path == "/clip.mkv" ? httpReply(200, bytes) : ""; });
+    platform::VideoDecoder::Options web;
+    web.protocols = "http,tcp";
+    web.stallSeconds = 0.3;
+    auto d = platform::VideoDecoder::open(server.url("/clip.mkv"), web);
+    ASSERT_EQ(d->waitOpened(5000), platform::VideoDecoder::State::Decoding) << d->failure();
+    platform::VideoFrame f;
+    EXPECT_TRUE(d->takeFrame(0.5, f, 5000));
+    EXPECT_TRUE(nearColour(middleColour(f), RED));
+    // An address that answers nothing: the stall limit fails it.
+    auto silent = platform::VideoDecoder::open(server.url("/silent.mkv"), web);
+    EXPECT_EQ(silent->waitOpened(5000), platform::VideoDecoder::State::Failed);
+    EXPECT_EQ(silent->failure(), "no data");
 }
 
 }  // namespace
