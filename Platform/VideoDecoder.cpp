@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -60,6 +61,9 @@ int videoInterrupt(void* opaque) {
 }
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& name, const Options& options) {
+    // FFmpeg's own messages about damaged media stay out of the output: a failure is the decoder's state.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     std::unique_ptr<VideoDecoder> d(new VideoDecoder());
     d->options_ = options;
     if (d->options_.frameQueue < 2) d->options_.frameQueue = 2;

@@ -23,14 +23,6 @@ struct DecodedClip {
     }
 };
 
-// Zero crossings upwards per second of interleaved mono samples: the tone's frequency.
-double toneOf(const std::vector<int16_t>& samples, int32_t rate) {
-    int crossings = 0;
-    for (size_t i = 1; i < samples.size(); i++)
-        if (samples[i - 1] < 0 && samples[i] >= 0) crossings++;
-    return samples.empty() ? 0 : crossings * static_cast<double>(rate) / static_cast<double>(samples.size());
-}
-
 TEST(VideoDecoder, TellsTheMediaAndGivesThePictureOfEachTime) {
     DecodedClip clip;
     auto d = platform::VideoDecoder::open(clip.path, {});

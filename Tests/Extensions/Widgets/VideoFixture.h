@@ -165,4 +165,12 @@ inline uint32_t middleColour(const platform::VideoFrame& f) {
     return static_cast<uint32_t>((p[0] << 16) | (p[1] << 8) | p[2]);
 }
 
+// Zero crossings upwards per second of mono samples: the tone's frequency.
+inline double toneOf(const std::vector<int16_t>& samples, int32_t rate) {
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); i++)
+        if (samples[i - 1] < 0 && samples[i] >= 0) crossings++;
+    return samples.empty() ? 0 : crossings * static_cast<double>(rate) / static_cast<double>(samples.size());
+}
+
 }  // namespace videotest

@@ -209,10 +209,7 @@ TEST(MovieViewInTheGame, TheToneIsHeardWhileTheWholeWindowVideoPausesTheGame) {
     }
     ASSERT_NE(audio.device, nullptr);
     EXPECT_EQ(g.run()->rh2PauseCompteur, 1) << "the game's sounds are paused, not the video's";
-    int crossings = 0;
-    for (size_t i = 1; i < heard.size(); i++)
-        if (heard[i - 1] < 0 && heard[i] >= 0) crossings++;
-    EXPECT_NEAR(crossings * 22050.0 / static_cast<double>(heard.size()), 1000, 30);
+    EXPECT_NEAR(toneOf(heard, 22050), 1000, 30);
     EXPECT_GT(rms(heard), 0.5 * 16383 / std::sqrt(2.0));
     // Paused, it is silent.
     g.video()->moviePlayer->pause();
