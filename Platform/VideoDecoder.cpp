@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -104,7 +105,8 @@ double VideoDecoder::decodedTime() const {
 void VideoDecoder::seek(double to) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        seekTarget_ = std::isfinite(to) && to > 0 ? to : 0.0;
+        // Past a billion seconds every media has ended.
+        seekTarget_ = std::isfinite(to) && to > 0 ? std::min(to, 1.0e9) : 0.0;
         seekGeneration_++;
         frames_.clear();
         frameBytes_ = 0;

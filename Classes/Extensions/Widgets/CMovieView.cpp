@@ -23,7 +23,7 @@ int32_t powerOfTwoAbove(int32_t v) {
 
 int32_t rounded(double v) {
     if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::clamp(std::lround(v), -1000000L, 1000000L));
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e6, 1.0e6)));
 }
 
 // The system font at the bar's size, as the text drawing takes it.

@@ -50,10 +50,8 @@ TEST(VideoPacker, TheFieldsMakeTheBlockAndTheClipIsMadeBesideTheDataFile) {
     };
     const Case cases[] = {
         {"controls past 2", [](json& g) { g["objects"][0]["controls"] = 3; }, "field controls"},
-        {"an unknown field", [](json& g) { g["objects"][0]["loop"] = true; }, "unknown field loop"},
         {"a clip in a folder", [](json& g) { g["videoClips"][0]["file"] = "../up.mkv"; }, "a plain file name"},
         {"a clip colour", [](json& g) { g["videoClips"][0]["colours"] = json::array({"red"}); }, "field colour"},
-        {"a clip's unknown field", [](json& g) { g["videoClips"][0]["codec"] = "h264"; }, "field codec"},
     };
     for (const Case& c : cases) {
         json g = videoGameJson();

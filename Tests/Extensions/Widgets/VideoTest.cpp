@@ -36,10 +36,10 @@ TEST(VideoObject, PlaysOnTheRunClockToItsEnd) {
     g.steps(25);
     EXPECT_EQ(g.expression(CRuniOSVideo::EXP_TIME), 500);
     EXPECT_TRUE(nearColour(middleColour(v->moviePlayer->picture()), RED));
-    g.steps(30);
+    g.steps(15, 40);
     EXPECT_EQ(g.expression(CRuniOSVideo::EXP_TIME), 1100);
     EXPECT_TRUE(nearColour(middleColour(v->moviePlayer->picture()), BLUE));
-    g.steps(50);
+    g.steps(25, 40);
     // The end: stopped on the last picture, the player kept (no whole-window flag).
     EXPECT_EQ(v->finishedCount, 1);
     EXPECT_EQ(v->lastFinish, CMoviePlayer::Finish::Ended);
