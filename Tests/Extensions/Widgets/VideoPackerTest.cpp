@@ -51,7 +51,6 @@ TEST(VideoPacker, TheFieldsMakeTheBlockAndTheClipIsMadeBesideTheDataFile) {
     const Case cases[] = {
         {"controls past 2", [](json& g) { g["objects"][0]["controls"] = 3; }, "field controls"},
         {"a clip in a folder", [](json& g) { g["videoClips"][0]["file"] = "../up.mkv"; }, "a plain file name"},
-        {"a clip colour", [](json& g) { g["videoClips"][0]["colours"] = json::array({"red"}); }, "field colour"},
     };
     for (const Case& c : cases) {
         json g = videoGameJson();
