@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMoviePlayer::lateFrameWait() = 20;
     const std::vector<uint8_t> file = application(ops & 0x7);
     auto app = CRunApp::initWithFile(CFile::initWithBytes(file.data(), static_cast<int32_t>(file.size())));
+    app->folders.documents = bundle();
     app->folders.bundle = {bundle()};
     if (!app->load()) return 0;
     ManualRunClock clock(1000);
