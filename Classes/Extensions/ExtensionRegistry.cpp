@@ -54,6 +54,7 @@
 #include "Widgets/CRuniOSButton.h"
 #include "Widgets/CRuniOSMultipleEdit.h"
 #include "Widgets/CRuniOSSingleEdit.h"
+#include "Widgets/CRuniOSVideo.h"
 #include "Widgets/CRunjxinput.h"
 #include "Widgets/CRunjxlist.h"
 #include "Widgets/CRunjxpica.h"
@@ -115,6 +116,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"jxpica", CExtMaker::of<CRunjxpica>()},
         {u"Capture", CExtMaker::of<CRunCapture>()},
         {u"Camera", CExtMaker::of<CRunCamera>()},
+        {u"iOSVideo", CExtMaker::of<CRuniOSVideo>()},
     };
     return registry;
 }

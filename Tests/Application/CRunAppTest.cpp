@@ -278,6 +278,8 @@ TEST(CExtLoader, ListReading) {
                     []() -> int16_t { return 7; }};
     ScopedExtMaker array(u"jxarray", maker);
     ScopedExtMaker layer(u"Layer", CExtMaker{maker.create, []() -> int16_t { return 3; }});
+    // A name of the table left without a class for the test.
+    ScopedExtMaker unmade(u"iOSVideo", CExtMaker{});
     ASSERT_TRUE(array.lent() && layer.lent());
     EXPECT_FALSE(CExtLoad::setMaker(u"NotAnExtension", maker).has_value());
 
@@ -291,7 +293,7 @@ TEST(CExtLoader, ListReading) {
             {2, u"Unknown", u""},  // the later record wins: no entry, count kept
             {4, u"jxarray", u""},  // handle equal to the table size
             {-1, u"jxarray", u""},
-            {3, u"iOSVideo", u""},  // in the table, class not built
+            {3, u"iOSVideo", u""},  // in the table, its class left out
         };
         d.extensions->at(1).sizeField = -(2 + 2 + 12 + (unicode ? 12 : 6) + (unicode ? 2 : 1) + 5);
         auto app = loadedApp(d);

@@ -832,6 +832,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, std::string& error);
 // The list and picture files beside the data file (PackerKindsLists.cpp).
 bool writeSideFiles(const json& game, const std::string& dataFile, std::string& error);
+// The video clips made beside the data file (PackerKindsVideo.cpp).
+bool writeVideoClips(const json& game, const std::string& dataFile, std::string& error);
 
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
@@ -847,6 +849,7 @@ int main(int argc, char** argv) {
     if (!describe(j, app, error)) return fail(std::string(argv[1]) + ": " + error), 1;
     if (!writeGameServiceDescriptions(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
     if (!writeSideFiles(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
+    if (!writeVideoClips(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
     std::vector<uint8_t> bytes = writeApplication(app);
     std::string temporary = std::string(argv[2]) + ".tmp";
     {

@@ -1,0 +1,469 @@
+#include "VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+int64_t steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double seconds(int64_t ts, AVRational base) {
+    return ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(base);
+}
+
+}  // namespace
+
+struct VideoDecoder::Media {
+    struct CodecState {
+        AVCodecContext* context = nullptr;
+        int stream = -1;
+        ~CodecState() { avcodec_free_context(&context); }
+    };
+    AVFormatContext* format = nullptr;
+    CodecState video, sound;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVFrame* held = nullptr;  // the last picture before a seek's target, pushed once a later one comes
+    double start = 0;         // the media's start time, taken off every time
+    int32_t width = 0, height = 0;
+    ~Media() {
+        av_frame_free(&held);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        sws_freeContext(scaler);
+        avformat_close_input(&format);
+    }
+};
+
+int videoInterrupt(void* opaque) {
+    auto* d = static_cast<VideoDecoder*>(opaque);
+    return d->stop_ || d->timedOut() ? 1 : 0;
+}
+
+std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& name, const Options& options) {
+    // FFmpeg's own messages about damaged media stay out of the output: a failure is the decoder's state.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::unique_ptr<VideoDecoder> d(new VideoDecoder());
+    d->options_ = options;
+    if (d->options_.frameQueue < 2) d->options_.frameQueue = 2;
+    d->lastProgress_ = steadyNanos();
+    d->thread_ = std::thread([raw = d.get(), name] { raw->run(name); });
+    return d;
+}
+
+VideoDecoder::~VideoDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+VideoDecoder::State VideoDecoder::state() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+VideoDecoder::Info VideoDecoder::info() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return info_;
+}
+
+std::string VideoDecoder::failure() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
+double VideoDecoder::decodedTime() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return decoded_;
+}
+
+void VideoDecoder::seek(double to) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Past a billion seconds every media has ended.
+        seekTarget_ = std::isfinite(to) && to > 0 ? std::min(to, 1.0e9) : 0.0;
+        seekGeneration_++;
+        frames_.clear();
+        frameBytes_ = 0;
+        sound_.clear();
+        soundQueued_ = 0;
+        if (state_ == State::Ended) state_ = State::Decoding;
+    }
+    changed_.notify_all();
+}
+
+VideoDecoder::State VideoDecoder::waitOpened(int32_t waitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(waitMs > 0 ? waitMs : 0),
+                      [&] { return state_ != State::Opening; });
+    return state_;
+}
+
+bool VideoDecoder::takeFrame(double time, VideoFrame& out, int32_t waitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    bool took = false;
+    for (;;) {
+        took = takeDue(time, out) || took;
+        changed_.notify_all();
+        bool settled = !frames_.empty() || state_ == State::Ended || state_ == State::Failed;
+        if (settled) return took;
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            took = takeDue(time, out) || took;
+            changed_.notify_all();
+            return took;
+        }
+    }
+}
+
+bool VideoDecoder::takeDue(double time, VideoFrame& out) {
+    bool took = false;
+    while (!frames_.empty() && frames_.front().time <= time) {
+        frameBytes_ -= frames_.front().rgba.size();
+        out = std::move(frames_.front());
+        frames_.pop_front();
+        took = true;
+    }
+    return took;
+}
+
+std::vector<VideoSamples> VideoDecoder::takeSound(double before) {
+    std::vector<VideoSamples> out;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!sound_.empty() && sound_.front().time < before) {
+            soundQueued_ -= sound_.front().seconds();
+            out.push_back(std::move(sound_.front()));
+            sound_.pop_front();
+        }
+        if (sound_.empty()) soundQueued_ = 0;
+    }
+    changed_.notify_all();
+    return out;
+}
+
+bool VideoDecoder::timedOut() const {
+    double limit = options_.stallSeconds;
+    if (!(limit > 0)) return false;
+    return static_cast<double>(steadyNanos() - lastProgress_) > limit * 1e9;
+}
+
+void VideoDecoder::fail(const std::string& why) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_ = State::Failed;
+        failure_ = why;
+        frames_.clear();
+        frameBytes_ = 0;
+        sound_.clear();
+        soundQueued_ = 0;
+    }
+    changed_.notify_all();
+}
+
+void VideoDecoder::run(std::string name) {
+    Media m;
+    if (!openMedia(name, m)) return;
+    decodeLoop(m);
+}
+
+bool VideoDecoder::openMedia(const std::string& name, Media& m) {
+    m.format = avformat_alloc_context();
+    if (m.format == nullptr) {
+        fail("no memory");
+        return false;
+    }
+    m.format->interrupt_callback.callback = videoInterrupt;
+    m.format->interrupt_callback.opaque = this;
+    AVDictionary* settings = nullptr;
+    av_dict_set(&settings, "protocol_whitelist", options_.protocols.c_str(), 0);
+    int error = avformat_open_input(&m.format, name.c_str(), nullptr, &settings);
+    av_dict_free(&settings);
+    if (error < 0) {
+        // avformat_open_input frees the context when it fails.
+        m.format = nullptr;
+        fail(stop_ ? "stopped" : timedOut() ? "no data" : "cannot be opened");
+        return false;
+    }
+    lastProgress_ = steadyNanos();
+    if (avformat_find_stream_info(m.format, nullptr) < 0) {
+        fail(timedOut() ? "no data" : "no streams");
+        return false;
+    }
+    auto openCodec = [&](AVMediaType type, Media::CodecState& c) {
+        const AVCodec* codec = nullptr;
+        int k = av_find_best_stream(m.format, type, -1, -1, &codec, 0);
+        if (k < 0 || codec == nullptr) return false;
+        c.context = avcodec_alloc_context3(codec);
+        if (c.context == nullptr || avcodec_parameters_to_context(c.context, m.format->streams[k]->codecpar) < 0)
+            return false;
+        c.context->thread_count = 1;
+        if (avcodec_open2(c.context, codec, nullptr) < 0) return false;
+        c.stream = k;
+        return true;
+    };
+    if (!openCodec(AVMEDIA_TYPE_VIDEO, m.video)) {
+        fail("no video stream");
+        return false;
+    }
+    m.width = m.video.context->width;
+    m.height = m.video.context->height;
+    if (m.width <= 0 || m.height <= 0 || m.width > options_.maxSize || m.height > options_.maxSize) {
+        fail("picture size out of range");
+        return false;
+    }
+    Info info;
+    info.width = m.width;
+    info.height = m.height;
+    if (options_.sound && openCodec(AVMEDIA_TYPE_AUDIO, m.sound)) {
+        const int inChannels = m.sound.context->ch_layout.nb_channels;
+        const int rate = m.sound.context->sample_rate;
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, inChannels >= 2 ? 2 : 1);
+        if (inChannels > 0 && rate > 0 && rate <= 384000 &&
+            swr_alloc_set_opts2(&m.resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &m.sound.context->ch_layout,
+                                m.sound.context->sample_fmt, rate, 0, nullptr) >= 0 &&
+            swr_init(m.resampler) >= 0) {
+            info.hasSound = true;
+            info.rate = rate;
+            info.channels = outLayout.nb_channels;
+        } else {
+            swr_free(&m.resampler);
+            avcodec_free_context(&m.sound.context);
+            m.sound.stream = -1;
+        }
+        av_channel_layout_uninit(&outLayout);
+    }
+    m.start = m.format->start_time != AV_NOPTS_VALUE ? static_cast<double>(m.format->start_time) / AV_TIME_BASE : 0.0;
+    if (m.format->duration > 0) {
+        info.duration = static_cast<double>(m.format->duration) / AV_TIME_BASE;
+    } else {
+        AVStream* s = m.format->streams[m.video.stream];
+        if (s->duration > 0) info.duration = seconds(s->duration, s->time_base);
+    }
+    if (!std::isfinite(info.duration) || info.duration < 0) info.duration = 0;
+    m.packet = av_packet_alloc();
+    m.frame = av_frame_alloc();
+    if (m.packet == nullptr || m.frame == nullptr) {
+        fail("no memory");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        info_ = info;
+        state_ = State::Decoding;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool VideoDecoder::hasRoom() const {
+    const bool pictures = frames_.empty() || (frames_.size() < options_.frameQueue && frameBytes_ < options_.frameBytes);
+    return pictures && soundQueued_ < options_.soundQueue;
+}
+
+// Waits, the lock held, until there is room (or, with room false, until a seek or the stop);
+// answers false once the decoder is to stop.
+bool VideoDecoder::wakeOrStop(std::unique_lock<std::mutex>& lock, bool room) {
+    uint64_t generation = seekGeneration_;
+    changed_.wait(lock, [&] {
+        if (stop_ || seekGeneration_ != generation) return true;
+        return room && hasRoom();
+    });
+    lastProgress_ = steadyNanos();
+    return !stop_;
+}
+
+void VideoDecoder::decodeLoop(Media& m) {
+    uint64_t generation = 0;
+    double skipBefore = -1;  // pictures and sound before this time are the seek's, not shown
+    bool inputEnded = false;
+    AVStream* videoStream = m.format->streams[m.video.stream];
+    AVStream* soundStream = m.sound.stream >= 0 ? m.format->streams[m.sound.stream] : nullptr;
+
+    auto push = [&](AVFrame* f) {
+        VideoFrame out;
+        out.time = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
+        out.width = m.width;
+        out.height = m.height;
+        m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
+                                        m.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m.scaler == nullptr) return false;
+        out.rgba.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height) * 4, 0);
+        uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {m.width * 4, 0, 0, 0};
+        if (sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (seekGeneration_ != generation) return true;
+        if (out.time > decoded_) decoded_ = out.time;
+        frameBytes_ += out.rgba.size();
+        frames_.push_back(std::move(out));
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    };
+    auto pushSound = [&](AVFrame* f) {
+        VideoSamples out;
+        out.rate = m.sound.context->sample_rate;
+        int outChannels = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            outChannels = info_.channels;
+        }
+        out.channels = outChannels;
+        out.time = seconds(f->best_effort_timestamp, soundStream->time_base) - m.start;
+        int capacity = swr_get_out_samples(m.resampler, f->nb_samples);
+        if (capacity <= 0) return;
+        out.samples.resize(static_cast<size_t>(capacity) * static_cast<size_t>(outChannels));
+        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.samples.data())};
+        int got = swr_convert(m.resampler, planes, capacity, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        if (got <= 0) return;
+        out.samples.resize(static_cast<size_t>(got) * static_cast<size_t>(outChannels));
+        if (skipBefore >= 0 && out.time < skipBefore) {
+            // Only the part from the target on.
+            double cut = (skipBefore - out.time) * out.rate;
+            size_t frames = cut >= static_cast<double>(got) ? static_cast<size_t>(got) : static_cast<size_t>(cut);
+            out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(frames * outChannels));
+            out.time += static_cast<double>(frames) / out.rate;
+            if (out.samples.empty()) return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (seekGeneration_ != generation) return;
+        soundQueued_ += out.seconds();
+        sound_.push_back(std::move(out));
+        lock.unlock();
+        changed_.notify_all();
+    };
+    // A decoded picture: those before a seek's target are held back, only the last of them shown.
+    auto picture = [&](AVFrame* f) {
+        double t = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
+        if (skipBefore >= 0 && t < skipBefore) {
+            if (m.held == nullptr) m.held = av_frame_alloc();
+            if (m.held == nullptr) return false;
+            av_frame_unref(m.held);
+            return av_frame_ref(m.held, f) >= 0;
+        }
+        if (skipBefore >= 0 && m.held != nullptr && m.held->buf[0] != nullptr && t > skipBefore) {
+            if (!push(m.held)) return false;
+        }
+        if (m.held != nullptr) av_frame_unref(m.held);
+        skipBefore = -1;
+        return push(f);
+    };
+    auto drain = [&](Media::CodecState& c, bool isVideo) {
+        while (true) {
+            int r = avcodec_receive_frame(c.context, m.frame);
+            if (r < 0) return r == AVERROR(EAGAIN) || r == AVERROR_EOF;
+            bool ok = true;
+            if (isVideo)
+                ok = picture(m.frame);
+            else
+                pushSound(m.frame);
+            av_frame_unref(m.frame);
+            if (!ok) return false;
+        }
+    };
+
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (stop_) return;
+            if (seekGeneration_ != generation) {
+                generation = seekGeneration_;
+                double target = seekTarget_;
+                lock.unlock();
+                int64_t ts = static_cast<int64_t>((target + m.start) * AV_TIME_BASE);
+                avformat_seek_file(m.format, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+                avcodec_flush_buffers(m.video.context);
+                if (m.sound.context != nullptr) avcodec_flush_buffers(m.sound.context);
+                if (m.held != nullptr) av_frame_unref(m.held);
+                skipBefore = target;
+                inputEnded = false;
+                lastProgress_ = steadyNanos();
+                continue;
+            }
+            if (inputEnded) {
+                // The end: whatever picture was held back is the last one.
+                if (m.held != nullptr && m.held->buf[0] != nullptr) {
+                    lock.unlock();
+                    skipBefore = -1;
+                    push(m.held);
+                    av_frame_unref(m.held);
+                    lock.lock();
+                    if (seekGeneration_ != generation) continue;
+                }
+                if (state_ == State::Decoding) state_ = State::Ended;
+                changed_.notify_all();
+                if (!wakeOrStop(lock, false)) return;
+                continue;
+            }
+            if (!hasRoom()) {
+                if (!wakeOrStop(lock, true)) return;
+                continue;
+            }
+        }
+        int r = av_read_frame(m.format, m.packet);
+        if (r < 0) {
+            if (stop_) return;
+            if (timedOut()) {
+                fail("no data");
+                return;
+            }
+            avcodec_send_packet(m.video.context, nullptr);
+            if (!drain(m.video, true)) {
+                fail("cannot be decoded");
+                return;
+            }
+            if (m.sound.context != nullptr) {
+                avcodec_send_packet(m.sound.context, nullptr);
+                drain(m.sound, false);
+            }
+            // The decoders are ready for more after a seek.
+            avcodec_flush_buffers(m.video.context);
+            if (m.sound.context != nullptr) avcodec_flush_buffers(m.sound.context);
+            inputEnded = true;
+            continue;
+        }
+        lastProgress_ = steadyNanos();
+        bool ok = true;
+        if (m.packet->stream_index == m.video.stream) {
+            // A damaged packet is skipped: what decodes of the rest is still shown.
+            avcodec_send_packet(m.video.context, m.packet);
+            ok = drain(m.video, true);
+        } else if (m.packet->stream_index == m.sound.stream && m.sound.context != nullptr) {
+            if (avcodec_send_packet(m.sound.context, m.packet) >= 0) drain(m.sound, false);
+        }
+        av_packet_unref(m.packet);
+        if (!ok) {
+            fail("cannot be decoded");
+            return;
+        }
+    }
+}
+
+}  // namespace platform
