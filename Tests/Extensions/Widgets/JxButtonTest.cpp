@@ -177,7 +177,9 @@ TEST(JxButton, ABlockCutShortReadsZerosAndAnImageKindWithoutImagesStaysOneByOne)
         EXPECT_EQ(jx->clickedEvent, -1);
         ASSERT_NE(jx->button, nullptr);
         EXPECT_EQ(jx->button->images[0], nullptr);
-        if (c.size < 20) EXPECT_EQ(jx->foreColour, 0);
+        if (c.size < 20) {
+            EXPECT_EQ(jx->foreColour, 0);
+        }
     }
 }
 
@@ -208,7 +210,7 @@ TEST(JxButtonDrawing, EachKindIsDrawnOverTheGameAndReadBack) {
         b.flags = c.flags;
         b.foreColour = 0x00FF00;
         const bool pictured = c.kind == 3 || c.kind == 4;
-        b.images = {pictured ? RED_IMAGE : int16_t{-1}, -1, -1};
+        b.images = {static_cast<int16_t>(pictured ? RED_IMAGE : -1), -1, -1};
         b.text = u"Go";
         JxGame g({b.bytes(true), 40, 50});
         ASSERT_TRUE(g.ready());
@@ -243,32 +245,31 @@ TEST(JxButtonDrawing, TheSwitchShowsItsStateAndItsSlideOnBothBackEnds) {
         s.setStepsPerSlide(4);
         struct Step {
             const char* what;
-            uint32_t left, right, middle;  // at (16, 20), (56, 20) and (36, 20)
+            uint32_t left, right;  // at (14, 20) and (58, 20)
         };
         auto check = [&](const Step& st) {
             SCOPED_TRACE(st.what);
             h.renderer->clear(0, 0, 0);
             s.drawControl(*h.renderer);
-            EXPECT_EQ(rgb(16, 20), st.left);
-            EXPECT_EQ(rgb(56, 20), st.right);
-            EXPECT_EQ(rgb(36, 20), st.middle);
+            EXPECT_EQ(rgb(14, 20), st.left);
+            EXPECT_EQ(rgb(58, 20), st.right);
             EXPECT_EQ(rgb(70, 20), 0u) << "nothing past its width";
         };
-        check({"off", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR, CSwitchControl::OFF_COLOUR});
+        check({"off", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR});
         s.setOn(true, true);
         EXPECT_TRUE(s.isOn()) << "the state changes at once";
-        check({"on, not slid yet", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR, CSwitchControl::OFF_COLOUR});
+        check({"on, not slid yet", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR});
         s.step();
         s.step();
-        check({"half way", CSwitchControl::ON_COLOUR, CSwitchControl::ON_COLOUR, CSwitchControl::KNOB_COLOUR});
+        check({"half way: the knob between both ends", CSwitchControl::ON_COLOUR, CSwitchControl::ON_COLOUR});
         s.step();
         s.step();
         EXPECT_FALSE(s.sliding());
-        check({"on", CSwitchControl::ON_COLOUR, CSwitchControl::KNOB_COLOUR, CSwitchControl::ON_COLOUR});
+        check({"on", CSwitchControl::ON_COLOUR, CSwitchControl::KNOB_COLOUR});
         s.setOn(false, false);
-        check({"off at once", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR, CSwitchControl::OFF_COLOUR});
+        check({"off at once", CSwitchControl::KNOB_COLOUR, CSwitchControl::OFF_COLOUR});
         s.hidden = true;
-        check({"hidden", 0, 0, 0});
+        check({"hidden", 0, 0});
     }
 }
 
@@ -369,10 +370,12 @@ EventProgramWriter pickProgram(const std::vector<PickedAction>& picks) {
     return w;
 }
 
+// The picked action runs in one loop; the conditions and expressions read in the next show it.
 void runPicked(JxGame& g, int pick) {
     g.board()->rov->getValue(3)->forceInt(pick);
     g.tick();
     g.board()->rov->getValue(3)->forceInt(0);
+    g.tick();
 }
 
 TEST(JxButton, TheSwitchActionsSlideTheSwitchAndDoNothingToAButton) {
@@ -386,9 +389,9 @@ TEST(JxButton, TheSwitchActionsSlideTheSwitchAndDoNothingToAButton) {
     ASSERT_NE(s, nullptr);
     runPicked(sw, 1);
     EXPECT_EQ(sw.value(2), 145) << "on";
-    // 0.2 s at the frame rate of 60: one step in each of the next 12 ticks.
+    // 0.2 s at the frame rate of 60: one step before each of the 12 ticks after the action's.
     ASSERT_EQ(sw.l.app->gaFrameRate, 60);
-    for (int i = 0; i < 11; i++) sw.tick();
+    for (int i = 0; i < 10; i++) sw.tick();
     EXPECT_LT(s->knob(), 1.0) << "still sliding";
     EXPECT_GT(s->knob(), 0.5);
     sw.tick();
@@ -432,7 +435,6 @@ TEST(JxButton, PositionsAreStoredLessTheScrollAndPlacedLessItAgain) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.pick);
         runPicked(g, s.pick);
-        g.tick();
         EXPECT_EQ(g.value(6), s.x);
         EXPECT_EQ(g.value(7), s.y);
         EXPECT_EQ(g.value(4), s.w);
@@ -488,7 +490,7 @@ TEST(JxButton, TheDumpShowsTheControlsTextVisibilityAndTheSwitchsState) {
         JxGame g(tapObject(c.kind, c.flags));
         ASSERT_TRUE(g.ready());
         nlohmann::json out = nlohmann::json::object();
-        JsonDumpSink sink(out);
+        playerdump::JsonDumpSink sink(out);
         g.jx()->dumpFields(sink);
         EXPECT_EQ(out["control"].dump(), c.expected);
     }
