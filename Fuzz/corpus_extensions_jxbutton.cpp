@@ -12,21 +12,9 @@ using extfuzz::Param;
 using extfuzz::Record;
 using extfuzz::seed::integer;
 using extfuzz::seed::letters;
+using extfuzz::seed::place;
+using extfuzz::seed::wide;
 
-// An integer expression of any 32-bit value.
-Param jxWide(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    return {22, {0, 0, 0x80, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                 static_cast<uint8_t>(u >> 24), 0}};
-}
-// A position in the frame (x, y), no parent.
-Param jxPlace(int16_t x, int16_t y) {
-    std::vector<uint8_t> b(22, 0);
-    b[0] = b[1] = 0xFF;
-    b[4] = static_cast<uint8_t>(x), b[5] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
-    b[6] = static_cast<uint8_t>(y), b[7] = static_cast<uint8_t>(static_cast<uint16_t>(y) >> 8);
-    return {9, b};
-}
 Record jxAct(uint8_t n, std::vector<Param> params = {}) { return {false, false, n, std::move(params)}; }
 
 Seeds jxButtonSeeds() {
@@ -47,11 +35,11 @@ Seeds jxButtonSeeds() {
                 in.block = block;
                 for (uint8_t n = 0; n < 6; n++) in.records.push_back({true, false, n, {}});
                 in.records.push_back(jxAct(0, {letters(4)}));
-                in.records.push_back(jxAct(5, {jxPlace(-32768, 32767)}));
-                in.records.push_back(jxAct(6, {jxWide(INT32_MIN)}));
-                in.records.push_back(jxAct(7, {jxWide(INT32_MAX)}));
-                in.records.push_back(jxAct(12, {jxWide(INT32_MIN)}));
-                in.records.push_back(jxAct(13, {jxWide(INT32_MAX)}));
+                in.records.push_back(jxAct(5, {place(-32768, 32767)}));
+                in.records.push_back(jxAct(6, {wide(INT32_MIN)}));
+                in.records.push_back(jxAct(7, {wide(INT32_MAX)}));
+                in.records.push_back(jxAct(12, {wide(INT32_MIN)}));
+                in.records.push_back(jxAct(13, {wide(INT32_MAX)}));
                 for (uint8_t n : {1, 2, 3, 14, 15, 16}) in.records.push_back(jxAct(n));
                 // Each expression read as the text of action 0, the last with its argument.
                 for (uint8_t n = 0; n < 5; n++) in.records.push_back(jxAct(6, {{22, {0, 3, n, 0, 0}}}));
