@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include "CRenderer.h"
+#include "ES1Renderer.h"
 #include "Display/RendererTestSupport.h"
 #include "ExtJxButtonBlocks.h"
 #include "Extensions/Widgets/NativeControlFixture.h"
@@ -185,6 +188,16 @@ TEST(JxButton, ABlockCutShortReadsZerosAndAnImageKindWithoutImagesStaysOneByOne)
 
 // ---- Drawing
 
+// The game views made while it lives use the ES 1.1 back end when asked.
+struct JxBackEnd {
+    explicit JxBackEnd(bool es1) {
+        if (es1) setenv("GVD_FORCE_GLES1", "1", 1);
+    }
+    ~JxBackEnd() { unsetenv("GVD_FORCE_GLES1"); }
+    JxBackEnd(const JxBackEnd&) = delete;
+    JxBackEnd& operator=(const JxBackEnd&) = delete;
+};
+
 TEST(JxButtonDrawing, EachKindIsDrawnOverTheGameAndReadBack) {
     constexpr uint32_t BACKGROUND = 0xFFFFFFFFu;
     struct Case {
@@ -202,30 +215,34 @@ TEST(JxButtonDrawing, EachKindIsDrawnOverTheGameAndReadBack) {
         {1, 0, 86, 66, CSwitchControl::OFF_COLOUR, false},      // and the grey track at the right
         {1, 0, 100, 66, BACKGROUND, false},                     // its own width, 52
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind) + " flags " + std::to_string(c.flags));
-        gvdwriter::JxButtonBlock b = sampleBlock(c.kind);
-        b.width = 120;
-        b.height = 40;
-        b.flags = c.flags;
-        b.foreColour = 0x00FF00;
-        const bool pictured = c.kind == 3 || c.kind == 4;
-        b.images = {static_cast<int16_t>(pictured ? RED_IMAGE : -1), -1, -1};
-        b.text = u"Go";
-        JxGame g({b.bytes(true), 40, 50});
-        ASSERT_TRUE(g.ready());
-        g.l.view->captureFrames = true;
-        g.tick();
-        EXPECT_EQ(g.rgb(c.px, c.py), c.colour == BACKGROUND ? g.rgb(300, 230) : c.colour);
-        int green = 0, red = 0;
-        for (int y = 50; y < 90; y++)
-            for (int x = 40; x < 160; x++) {
-                green += g.rgb(x, y) == 0x00FF00;
-                red += g.rgb(x, y) == 0xFF0000;
-            }
-        EXPECT_EQ(green > 10, c.titleSeen) << green;
-        EXPECT_EQ(red, pictured ? 100 : 0) << "the whole 10 x 10 image, unscaled";
-    }
+    for (bool es1 : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(es1 ? "ES 1" : "ES 2") + " kind " + std::to_string(c.kind) + " flags " +
+                         std::to_string(c.flags));
+            gvdwriter::JxButtonBlock b = sampleBlock(c.kind);
+            b.width = 120;
+            b.height = 40;
+            b.flags = c.flags;
+            b.foreColour = 0x00FF00;
+            const bool pictured = c.kind == 3 || c.kind == 4;
+            b.images = {static_cast<int16_t>(pictured ? RED_IMAGE : -1), -1, -1};
+            b.text = u"Go";
+            JxBackEnd backEnd(es1);
+            JxGame g({b.bytes(true), 40, 50});
+            ASSERT_TRUE(g.ready());
+            ASSERT_EQ(dynamic_cast<ES1Renderer*>(g.l.view->getRenderer()) != nullptr, es1);
+            g.l.view->captureFrames = true;
+            g.tick();
+            EXPECT_EQ(g.rgb(c.px, c.py), c.colour == BACKGROUND ? g.rgb(300, 230) : c.colour);
+            int green = 0, red = 0;
+            for (int y = 50; y < 90; y++)
+                for (int x = 40; x < 160; x++) {
+                    green += g.rgb(x, y) == 0x00FF00;
+                    red += g.rgb(x, y) == 0xFF0000;
+                }
+            EXPECT_EQ(green > 10, c.titleSeen) << green;
+            EXPECT_EQ(red, pictured ? 100 : 0) << "the whole 10 x 10 image, unscaled";
+        }
 }
 
 TEST(JxButtonDrawing, TheSwitchShowsItsStateAndItsSlideOnBothBackEnds) {
