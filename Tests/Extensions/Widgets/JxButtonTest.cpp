@@ -438,7 +438,9 @@ TEST(JxButton, PositionsAreStoredLessTheScrollAndPlacedLessItAgain) {
                                              {3, CRunjxbutton::ACT_SETWIDTH, {expr(33)}},
                                              {4, CRunjxbutton::ACT_SETHEIGHT, {expr(-5)}},
                                              {5, CRunjxbutton::ACT_SETPOSITION, {jxPosition(150, 60)}},
-                                             {6, CRunjxbutton::ACT_SETTEXT, {nativetest::text(u"Again")}}};
+                                             {6, CRunjxbutton::ACT_SETTEXT, {nativetest::text(u"Again")}},
+                                             {7, CRunjxbutton::ACT_SETWIDTH, {expr(INT32_MAX)}},
+                                             {8, CRunjxbutton::ACT_SETX, {expr(INT32_MIN)}}};
     JxGame g(tapObject(0), pickProgram(picks), true, 800);
     ASSERT_TRUE(g.ready());
     CRunjxbutton* jx = g.jx();
@@ -448,7 +450,9 @@ TEST(JxButton, PositionsAreStoredLessTheScrollAndPlacedLessItAgain) {
         int32_t x, y, w, h;    // expressions 2, 3, 0, 1 after it
         double frameX, frameY;  // the control's place
     } steps[] = {{1, 60, 50, 80, 30, 20, 50},  {2, 60, 70, 80, 30, 20, 70},   {3, 60, 70, 33, 30, 20, 70},
-                 {4, 60, 70, 33, -5, 20, 70}, {5, 110, 60, 33, -5, 70, 60}};
+                 {4, 60, 70, 33, -5, 20, 70}, {5, 110, 60, 33, -5, 70, 60},
+                 // Any size and position is stored as given, wrapping past the 32-bit range.
+                 {7, 110, 60, INT32_MAX, -5, 70, 60}, {8, INT32_MAX - 39, 60, INT32_MAX, -5, INT32_MAX - 79.0, 60}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.pick);
         runPicked(g, s.pick);
