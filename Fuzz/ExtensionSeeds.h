@@ -51,6 +51,20 @@ inline Param own(uint8_t n, int8_t argument) {
 // An object parameter naming a type by handle: the fuzzed kind (1, type 32) or an active of the
 // frame around it (3 still, 4 moving, 5 hidden).
 inline Param object(uint8_t oi, uint8_t type) { return {1, {0, 0, oi, 0, type, 0}}; }
+// An integer expression of any 32-bit value.
+inline Param wide(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return {22, {0, 0, 0x80, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                 static_cast<uint8_t>(u >> 24), 0}};
+}
+// A position in the frame (x, y), no parent.
+inline Param place(int16_t x, int16_t y) {
+    std::vector<uint8_t> b(22, 0);
+    b[0] = b[1] = 0xFF;
+    b[4] = static_cast<uint8_t>(x), b[5] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
+    b[6] = static_cast<uint8_t>(y), b[7] = static_cast<uint8_t>(static_cast<uint16_t>(y) >> 8);
+    return {9, b};
+}
 
 }  // namespace seed
 

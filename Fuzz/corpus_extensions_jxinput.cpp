@@ -11,23 +11,11 @@ using extfuzz::Param;
 using extfuzz::Record;
 using extfuzz::seed::integer;
 using extfuzz::seed::letters;
+using extfuzz::seed::place;
+using extfuzz::seed::wide;
 
-// An integer expression of any 32-bit value.
-Param wide(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    return {22, {0, 0, 0x80, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                 static_cast<uint8_t>(u >> 24), 0}};
-}
 // The kind's own expression n, without arguments.
 Param own(uint8_t n) { return {22, {0, 3, n, 0, 0}}; }
-// A position in the frame (x, y), no parent.
-Param place(int16_t x, int16_t y) {
-    std::vector<uint8_t> b(22, 0);
-    b[0] = b[1] = 0xFF;
-    b[4] = static_cast<uint8_t>(x), b[5] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
-    b[6] = static_cast<uint8_t>(y), b[7] = static_cast<uint8_t>(static_cast<uint16_t>(y) >> 8);
-    return {9, b};
-}
 Record act(uint8_t n, std::vector<Param> params) { return {false, false, n, std::move(params)}; }
 Record cnd(uint8_t n, bool negated = false) { return {true, negated, n, {}}; }
 

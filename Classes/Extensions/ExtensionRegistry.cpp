@@ -55,6 +55,7 @@
 #include "Widgets/CRuniOSMultipleEdit.h"
 #include "Widgets/CRuniOSSingleEdit.h"
 #include "Widgets/CRuniOSVideo.h"
+#include "Widgets/CRunjxbutton.h"
 #include "Widgets/CRunjxinput.h"
 #include "Widgets/CRunjxlist.h"
 #include "Widgets/CRunjxpica.h"
@@ -117,6 +118,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Capture", CExtMaker::of<CRunCapture>()},
         {u"Camera", CExtMaker::of<CRunCamera>()},
         {u"iOSVideo", CExtMaker::of<CRuniOSVideo>()},
+        {u"jxbutton", CExtMaker::of<CRunjxbutton>()},
     };
     return registry;
 }

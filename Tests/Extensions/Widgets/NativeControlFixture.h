@@ -127,6 +127,10 @@ struct NativeGame {
         : l(nativeGame(objects, program, unicode, frameWidth, frameHeight)) {
         if (l.view != nullptr) l.tick();
     }
+    // A game described elsewhere (a frame of other kinds), launched the same way.
+    explicit NativeGame(AppDescription description) : l(std::move(description)) {
+        if (l.view != nullptr) l.tick();
+    }
     bool ready() const { return l.view != nullptr && l.app != nullptr && l.app->run != nullptr; }
     void tick() { l.tick(); }
     CRun* run() const { return l.app->run.get(); }
