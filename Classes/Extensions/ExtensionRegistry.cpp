@@ -52,6 +52,7 @@
 #include "Widgets/CRuniOSButton.h"
 #include "Widgets/CRuniOSMultipleEdit.h"
 #include "Widgets/CRuniOSSingleEdit.h"
+#include "Widgets/CRunjxedit.h"
 #include "Widgets/CRunjxinput.h"
 #include "Widgets/CRunjxwctrl.h"
 
@@ -102,6 +103,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"GameCenterAchievement", CExtMaker::of<CRunGameCenterAchievement>()},
         {u"GameCenterMultiplayer", CExtMaker::of<CRunGameCenterMultiplayer>()},
         {u"JoystickControl", CExtMaker::of<CRunJoystickControl>()},
+        {u"jxedit", CExtMaker::of<CRunjxedit>()},
         {u"jxinput", CExtMaker::of<CRunjxinput>()},
         {u"jxwctrl", CExtMaker::of<CRunjxwctrl>()},
         {u"iOSButton", CExtMaker::of<CRuniOSButton>()},
