@@ -13,6 +13,9 @@ Seeds iniSeeds() {
     seeds.push_back(seed("", "[S0]\r\nk0 = a\r\n[S1]\nk1=b=c\n"));
     seeds.push_back(seed(std::string("\x00\x04\x21\x03\x42", 5), "top=1\n[ S0 ]\n  k1 =  x \n\n[S2\nline\v[S1]\fk0=\t\n"));
     seeds.push_back(seed("\x01\x02", "\xEF\xBB\xBF[S0]\xC2\x85k0=\xE2\x80\xA8\x81\x98\xFF"));
+    // Text files as the text boxes load them: Windows line ends, Windows-1252 bytes, no line end.
+    seeds.push_back(seed("", "first line\r\nsecond\r\n\r\nk0=last"));
+    seeds.push_back(seed("\x04", "[S0]\r\nk1=na\xEFve \x80\x93q\x94\r\n\x81\x8D"));
     return seeds;
 }
 
