@@ -81,10 +81,12 @@ void CRSpr::setRectFromPosition() {
     CRun* r = run();
     int32_t wx = r != nullptr ? r->rhWindowX : 0, wy = r != nullptr ? r->rhWindowY : 0;
     CRect& rc = hoPtr->hoRect;
-    rc.left = hoPtr->hoX - wx - hoPtr->hoImgXSpot;
-    rc.top = hoPtr->hoY - wy - hoPtr->hoImgYSpot;
-    rc.right = rc.left + hoPtr->hoImgWidth;
-    rc.bottom = rc.top + hoPtr->hoImgHeight;
+    // Wrapped to 32 bits, as the positions are: an object set far out keeps a rectangle.
+    auto wrapped = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+    rc.left = wrapped(int64_t{hoPtr->hoX} - wx - hoPtr->hoImgXSpot);
+    rc.top = wrapped(int64_t{hoPtr->hoY} - wy - hoPtr->hoImgYSpot);
+    rc.right = wrapped(int64_t{rc.left} + hoPtr->hoImgWidth);
+    rc.bottom = wrapped(int64_t{rc.top} + hoPtr->hoImgHeight);
 }
 
 void CRSpr::objGetZoneInfos() {

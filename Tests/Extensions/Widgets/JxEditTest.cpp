@@ -75,12 +75,12 @@ struct JxDataHome {
 // One frame of 320 x 240 holding the board and one box at (x, y), the program playing.
 struct JxGame {
     JxGame(std::vector<uint8_t> block, EventProgramWriter program = nativetest::nativeProgram(), int32_t x = 20,
-           int32_t y = 150, bool unicode = true)
-        : l(describe(block, program, x, y, unicode)) {
+           int32_t y = 150, bool unicode = true, uint32_t oeFlags = 0)
+        : l(describe(block, program, x, y, unicode, oeFlags)) {
         if (l.view != nullptr) l.tick();
     }
     static AppDescription describe(const std::vector<uint8_t>& block, EventProgramWriter program, int32_t x, int32_t y,
-                                   bool unicode) {
+                                   bool unicode, uint32_t oeFlags = 0) {
         AppDescription d = plainApplication(2, unicode);
         d.frames[0].width = 320;
         d.frames[0].height = 240;
@@ -89,6 +89,7 @@ struct JxGame {
         board.oeFlags = 0x100;
         board.flags2 = 0x8;
         gvdwriter::ObjectDefinition def;
+        def.oeFlags = oeFlags;
         def.flags2 = 0x8;
         def.extension = gvdwriter::extensionBlock(1, 0, 0, block);
         std::vector<gvdwriter::ObjectInfo> infos = {{BOARD, gvdwriter::objtype::active, 0, 0, 0, u"Board", board.bytes()},
@@ -357,7 +358,9 @@ TEST(JxEdit, PositionXAndYLeaveOutTheWindowsPosition) {
     p.x = 100;
     p.y = 60;
     w.event(at(2), {jxAction(CRunjxedit::ACT_POSITION, {eventparam::position(p)})});
-    JxGame g(jxBlock(0), w);
+    w.event(at(3), {jxAction(CRunjxedit::ACT_X, {nativetest::expr(INT32_MAX)})});
+    // With a sprite part, whose rectangle follows the position.
+    JxGame g(jxBlock(0), w, 20, 150, true, gvdwriter::oeflags::sprites);
     CRunjxedit* box = g.box();
     ASSERT_NE(box, nullptr);
     box->rh->rhWindowX = 30;
@@ -370,6 +373,12 @@ TEST(JxEdit, PositionXAndYLeaveOutTheWindowsPosition) {
     g.ticks(1);
     EXPECT_EQ(box->ho->hoX, 70) << "100 - 30";
     EXPECT_EQ(box->ho->hoY, 50) << "60 - 10";
+    // Far out, wrapped as positions are, the rectangle with it.
+    box->rh->rhWindowX = 0;
+    g.ticks(1);
+    EXPECT_EQ(box->ho->hoX, INT32_MAX);
+    EXPECT_EQ(box->ho->hoRect.left, INT32_MAX);
+    EXPECT_EQ(box->ho->hoRect.right, INT32_MIN + 99);
 }
 
 TEST(JxEdit, EndingAnEditMarksTheBoxModifiedAndOnlyTheViewReportsEditing) {
