@@ -19,6 +19,9 @@ Seeds iniSeeds() {
     seeds.push_back(seed("", "caf\xE9\n\x80\x9F"));
     seeds.push_back(seed("", "a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e\xE2\x80\xA9"));
     seeds.push_back(seed("", "\x81\x98\xAA"));
+    // Text files as the text boxes load them: Windows line ends, Windows-1252 bytes, no line end.
+    seeds.push_back(seed("", "first line\r\nsecond\r\n\r\nk0=last"));
+    seeds.push_back(seed("\x04", "[S0]\r\nk1=na\xEFve \x80\x93q\x94\r\n\x81\x8D"));
     return seeds;
 }
 

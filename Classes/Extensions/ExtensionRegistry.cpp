@@ -56,6 +56,7 @@
 #include "Widgets/CRuniOSSingleEdit.h"
 #include "Widgets/CRuniOSVideo.h"
 #include "Widgets/CRunjxbutton.h"
+#include "Widgets/CRunjxedit.h"
 #include "Widgets/CRunjxinput.h"
 #include "Widgets/CRunjxlist.h"
 #include "Widgets/CRunjxpica.h"
@@ -119,6 +120,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Camera", CExtMaker::of<CRunCamera>()},
         {u"iOSVideo", CExtMaker::of<CRuniOSVideo>()},
         {u"jxbutton", CExtMaker::of<CRunjxbutton>()},
+        {u"jxedit", CExtMaker::of<CRunjxedit>()},
     };
     return registry;
 }
