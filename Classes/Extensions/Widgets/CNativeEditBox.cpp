@@ -100,15 +100,7 @@ CValue* CNativeEditBox::expression(int32_t num) {
 }
 
 void CNativeEditBox::setRunObjectFont(const CFontInfo* given, const CRect* rect) {
-    if (given != nullptr) font = CFontInfo::fontInfoFromFontInfo(*given);
-    if (!font) font = std::make_unique<CFontInfo>();
-    control.font = font.get();
-    if (ho == nullptr) return;
-    if (rect != nullptr && (rect->left != 0 || rect->top != 0 || rect->right != 0 || rect->bottom != 0)) {
-        ho->setWidth(rect->right);
-        ho->setHeight(rect->bottom);
-    }
-    ho->redraw();
+    setEditControlFont(control, font, given, ho, rect);
 }
 
 void CNativeEditBox::setRunObjectTextColor(int32_t color) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CFontInfo.h"
+#include "CObject.h"
 #include "CRenderer.h"
 #include "CServices.h"
 
@@ -131,4 +132,17 @@ void CTextEditControl::drawControl(CRenderer& r) {
         texts.draw(r, 1, {w - DONE_BUTTON_WIDTH, bar.top + 1, w, h}, u"Done", CServices::DT_CENTER | CServices::DT_VCENTER,
                    texteditcontrol::EDIT_BLUE, doneFont.get(), donePressed ? 110 : 255);
     }
+}
+
+void setEditControlFont(CTextEditControl& control, std::unique_ptr<CFontInfo>& font, const CFontInfo* given,
+                        CObject* ho, const CRect* rect) {
+    if (given != nullptr) font = CFontInfo::fontInfoFromFontInfo(*given);
+    if (!font) font = std::make_unique<CFontInfo>();
+    control.font = font.get();
+    if (ho == nullptr) return;
+    if (rect != nullptr && (rect->left != 0 || rect->top != 0 || rect->right != 0 || rect->bottom != 0)) {
+        ho->setWidth(rect->right);
+        ho->setHeight(rect->bottom);
+    }
+    ho->redraw();
 }

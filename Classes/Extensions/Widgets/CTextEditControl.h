@@ -19,6 +19,10 @@
 class CFontInfo;
 class IFont;
 
+class CFontInfo;
+class CObject;
+struct CRect;
+
 class CTextEditControl : public CControlView, public IFocusControl {
 public:
     // Border styles of a field.
@@ -82,3 +86,8 @@ private:
     // The font of the Done button.
     std::unique_ptr<CFontInfo> doneFont;
 };
+
+// The font an edit kind's control draws with: the one the game gives, kept in `font` (a default
+// when there is none yet), and the object's size from the rectangle given with it, when it has one.
+void setEditControlFont(CTextEditControl& control, std::unique_ptr<CFontInfo>& font, const CFontInfo* given,
+                        CObject* ho, const CRect* rect);
