@@ -68,13 +68,15 @@ void CMoviePlayer::restartAt(double seconds) {
 }
 
 void CMoviePlayer::play() {
-    if (state_ == PLAYING) return;
+    // Media that could not be played stays stopped: nothing would move.
+    if (state_ == PLAYING || failed_) return;
     double e = endTime();
     if (state_ == STOPPED && e >= 0 && currentTime() >= e) restartAt(startTime());
     state_ = PLAYING;
 }
 
 void CMoviePlayer::pause() {
+    if (failed_) return;
     if (state_ == SEEKING_FORWARD || state_ == SEEKING_BACKWARD) restartAt(currentTime());
     state_ = PAUSED;
     if (sound_) sound_->pause();
@@ -92,12 +94,14 @@ void CMoviePlayer::setCurrentTime(double seconds) {
 }
 
 void CMoviePlayer::beginSeekingForward() {
+    if (failed_) return;
     if (state_ != SEEKING_FORWARD && state_ != SEEKING_BACKWARD) beforeSeeking_ = state_;
     state_ = SEEKING_FORWARD;
     silence();
 }
 
 void CMoviePlayer::beginSeekingBackward() {
+    if (failed_) return;
     if (state_ != SEEKING_FORWARD && state_ != SEEKING_BACKWARD) beforeSeeking_ = state_;
     state_ = SEEKING_BACKWARD;
     silence();

@@ -291,6 +291,15 @@ TEST(VideoObject, MediaItCannotPlayEndsPlaybackAsAnError) {
         EXPECT_EQ(v->finishedCount, 1) << c.what;
         EXPECT_EQ(g.expression(CRuniOSVideo::EXP_STATE), CMoviePlayer::STOPPED) << c.what;
         EXPECT_EQ(g.run()->rh2PauseCompteur, 0) << c.what << ": the game goes on";
+        // Asked to play, pause or seek afterwards, it stays stopped: there is nothing to move.
+        if (CMoviePlayer* p = v->moviePlayer.get()) {
+            p->beginSeekingBackward();
+            p->beginSeekingForward();
+            p->pause();
+            p->play();
+            g.steps(1);
+            EXPECT_EQ(p->state(), CMoviePlayer::STOPPED) << c.what;
+        }
     }
 }
 
