@@ -124,4 +124,25 @@ void AudioDevice::update() {
     updating_.clear();
 }
 
+static_assert(sizeof(ALuint) == sizeof(uint32_t));
+
+bool AudioDevice::makeQueuedSource(uint32_t& source, uint32_t* buffers, int32_t count) {
+    makeCurrent();
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return false;
+    alGenBuffers(count, buffers);
+    if (alGetError() == AL_NO_ERROR) return true;
+    alDeleteSources(1, &source);
+    return false;
+}
+
+void AudioDevice::deleteQueuedSource(uint32_t source, const uint32_t* buffers, int32_t count) {
+    makeCurrent();
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(count, buffers);
+}
+
 }  // namespace platform

@@ -55,6 +55,11 @@ public:
     void removeClient(Client* client);
     // Refills every client; a client may leave during the call.
     void update();
+    // A source of a client's own with `count` buffers to queue on it, made in this device's context;
+    // false, with nothing left made, when OpenAL refuses either.
+    bool makeQueuedSource(uint32_t& source, uint32_t* buffers, int32_t count);
+    // Stops such a source and deletes it with its buffers.
+    void deleteQueuedSource(uint32_t source, const uint32_t* buffers, int32_t count);
 
     ALCdevice* device() const { return device_; }
     ALCcontext* context() const { return context_; }

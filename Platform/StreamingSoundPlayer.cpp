@@ -11,16 +11,8 @@ std::unique_ptr<StreamingSoundPlayer> StreamingSoundPlayer::create(AudioDevice* 
     if (device == nullptr) return nullptr;
     auto reader = SoundReader::open(bytes, length);
     if (!reader || reader->channels() > 2) return nullptr;
-    device->makeCurrent();
-    alGetError();
     std::unique_ptr<StreamingSoundPlayer> player(new StreamingSoundPlayer());
-    alGenSources(1, &player->source_);
-    if (alGetError() != AL_NO_ERROR) return nullptr;
-    alGenBuffers(BUFFERS, player->buffers_.data());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &player->source_);
-        return nullptr;
-    }
+    if (!device->makeQueuedSource(player->source_, player->buffers_.data(), BUFFERS)) return nullptr;
     player->device_ = device;
     player->format_ = reader->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     player->scratch_.resize(static_cast<size_t>(FRAMES_PER_BUFFER) * static_cast<size_t>(reader->channels()));
@@ -33,11 +25,7 @@ std::unique_ptr<StreamingSoundPlayer> StreamingSoundPlayer::create(AudioDevice* 
 StreamingSoundPlayer::~StreamingSoundPlayer() {
     if (device_ == nullptr) return;
     device_->removeClient(this);
-    device_->makeCurrent();
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(BUFFERS, buffers_.data());
+    device_->deleteQueuedSource(source_, buffers_.data(), BUFFERS);
 }
 
 void StreamingSoundPlayer::setNumberOfLoops(int32_t n) {

@@ -6,16 +6,8 @@ namespace platform {
 
 std::unique_ptr<VideoSound> VideoSound::create(AudioDevice* device) {
     if (device == nullptr) return nullptr;
-    device->makeCurrent();
-    alGetError();
     std::unique_ptr<VideoSound> sound(new VideoSound());
-    alGenSources(1, &sound->source_);
-    if (alGetError() != AL_NO_ERROR) return nullptr;
-    alGenBuffers(BUFFERS, sound->buffers_.data());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &sound->source_);
-        return nullptr;
-    }
+    if (!device->makeQueuedSource(sound->source_, sound->buffers_.data(), BUFFERS)) return nullptr;
     sound->device_ = device;
     sound->free_.assign(sound->buffers_.begin(), sound->buffers_.end());
     device->addClient(sound.get());
@@ -25,11 +17,7 @@ std::unique_ptr<VideoSound> VideoSound::create(AudioDevice* device) {
 VideoSound::~VideoSound() {
     if (device_ == nullptr) return;
     device_->removeClient(this);
-    device_->makeCurrent();
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(BUFFERS, buffers_.data());
+    device_->deleteQueuedSource(source_, buffers_.data(), BUFFERS);
 }
 
 bool VideoSound::queue(const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
