@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzDocuments.h"
 #include "CFile.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -10,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
     auto app = CRunApp::initWithFile(CFile::initWithBytes(data, static_cast<int32_t>(size)));
-    app->folders.documents = "/nonexistent-gvd-fuzz";
+    app->folders.documents = FUZZ_DOCUMENTS;
     if (!app->load()) return 0;
     for (const auto& embedded : app->embeddedFiles) embedded->open();
     app->HCellToNCell(0);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "FuzzDocuments.h"
 #include "AppWriter.h"
 #include "CActExtension.h"
 #include "CCndExtension.h"
@@ -395,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes = application(in, chosen.name);
     {
         auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-        app->folders.documents = "/nonexistent-gvd-fuzz";
+        app->folders.documents = FUZZ_DOCUMENTS;
         CRunView* view = (in.flags & extfuzz::VIEW) != 0 ? runView() : nullptr;
         if (app->load()) {
             if (view != nullptr)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzDocuments.h"
 #include "CFile.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     std::vector<uint8_t> bytes = applicationAroundFrame(std::vector<uint8_t>(data, data + size));
     auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-    app->folders.documents = "/nonexistent-gvd-fuzz";
+    app->folders.documents = FUZZ_DOCUMENTS;
     if (!app->load()) return 0;
     app->startApplication();
     // Fast loops of any size are the game's own; here they share a small budget of turns.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzDocuments.h"
 #include "CActive.h"
 #include "CDefGRB.h"
 #include "CGRB.h"
@@ -66,7 +67,7 @@ void runSubApplication(const CDefGRB& def, const CObjectCommon& oc, const uint8_
     g.hostFrameLayers = (def.odOptions & 0x100) == 0;
     std::vector<uint8_t> bytes = writeApplication(subapp_test::subAppGame(g));
     auto app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-    app->folders.documents = "/nonexistent-gvd-fuzz";
+    app->folders.documents = FUZZ_DOCUMENTS;
     if (!app->load()) return;
     app->startApplication();
     auto byte = [&](size_t i) { return size == 0 ? 0 : static_cast<int>(data[i % size]); };

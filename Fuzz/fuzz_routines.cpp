@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzDocuments.h"
 #include "CFile.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file = routinefuzz::application(std::vector<uint8_t>(data, data + size));
     ManualRunClock clock(1000);
     auto app = CRunApp::initWithFile(CFile::initWithBytes(file.data(), static_cast<int32_t>(file.size())));
-    app->folders.documents = "/nonexistent-gvd-fuzz";
+    app->folders.documents = FUZZ_DOCUMENTS;
     if (!app->load()) return 0;
     app->startApplication();
     if (app->run) {
