@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <type_traits>
+#include <string_view>
 
 #include "Application/JoystickSupport.h"
 #include "CRun.h"
@@ -31,14 +32,20 @@ void tapControl(Launched& l, const CControlView& c, int64_t id) {
     l.view->queueTouch(up);
 }
 
-template <typename T>
-T* controlOf(Launched& l, const std::u16string* title = nullptr) {
+// A control's frame (left, top, width, height), in whole points.
+std::array<long, 4> frameOf(const CControlView& c) {
+    return {std::lround(c.frame[0]), std::lround(c.frame[1]), std::lround(c.frame[2]), std::lround(c.frame[3])};
+}
+
+// The frame's first switch, and its button of the given title.
+CSwitchControl* switchOf(Launched& l) {
     for (CControlView* c : l.view->controls.controls())
-        if (auto* t = dynamic_cast<T*>(c)) {
-            if constexpr (std::is_same_v<T, CButtonControl>)
-                if (title != nullptr && t->title != *title) continue;
-            return t;
-        }
+        if (auto* s = dynamic_cast<CSwitchControl*>(c)) return s;
+    return nullptr;
+}
+CButtonControl* buttonTitled(Launched& l, std::u16string_view title) {
+    for (CControlView* c : l.view->controls.controls())
+        if (auto* b = dynamic_cast<CButtonControl*>(c); b != nullptr && b->title == title) return b;
     return nullptr;
 }
 
@@ -48,12 +55,12 @@ TEST(DemoWidgets, TheScrollingSwitchStartsAndStopsTheOnScreenStick) {
     Launched l(GVD_DEMO_FILE, frame - 1);
     ASSERT_NE(l.view, nullptr);
     for (int i = 0; i < 3; i++) l.tick();
-    CSwitchControl* sw = controlOf<CSwitchControl>(l);
+    CSwitchControl* sw = switchOf(l);
     ASSERT_NE(sw, nullptr);
     // The switch keeps its own size at its object's place, clear of the wheel and the scenery.
-    EXPECT_EQ((std::array<int32_t, 4>{sw->frame[0], sw->frame[1], sw->frame[2], sw->frame[3]}),
-              (std::array<int32_t, 4>{258, 96, 52, 32}));
-    json start = dumpState(l.delegate, l.view->ticks);
+    EXPECT_EQ(frameOf(*sw),
+              (std::array<long, 4>{258, 96, 52, 32}));
+    json start = playerdump::dumpState(l.delegate, l.view->ticks);
     EXPECT_FALSE(start.contains("joystick")) << "the frame's joysticks wait for its events";
     EXPECT_EQ(dumpObject(start, "Stick switch")["control"]["on"], false);
 
@@ -64,7 +71,7 @@ TEST(DemoWidgets, TheScrollingSwitchStartsAndStopsTheOnScreenStick) {
         tapControl(l, *sw, n);
         l.tick();
         l.tick();
-        json j = dumpState(l.delegate, l.view->ticks);
+        json j = playerdump::dumpState(l.delegate, l.view->ticks);
         EXPECT_EQ(dumpObject(j, "Stick switch")["control"]["on"], on);
         EXPECT_EQ(dumpObject(j, "Stick control")["joystick"], on);
         ASSERT_EQ(j.contains("joystick"), on) << j.dump();
@@ -95,15 +102,14 @@ TEST(DemoWidgets, TheTitleButtonAsksTheNameAndAnOkShowsItInTheText) {
         Launched l(GVD_DEMO_FILE, 0);
         ASSERT_NE(l.view, nullptr);
         for (int i = 0; i < 3; i++) l.tick();
-        const std::u16string title = u"Your name?";
-        CButtonControl* ask = controlOf<CButtonControl>(l, &title);
+        CButtonControl* ask = buttonTitled(l, u"Your name?");
         ASSERT_NE(ask, nullptr);
-        EXPECT_EQ((std::array<int32_t, 4>{ask->frame[0], ask->frame[1], ask->frame[2], ask->frame[3]}),
-                  (std::array<int32_t, 4>{200, 150, 110, 26}));
+        EXPECT_EQ(frameOf(*ask),
+                  (std::array<long, 4>{200, 150, 110, 26}));
         tapControl(l, *ask, 1);
         l.tick();
         l.tick();
-        json asking = dumpState(l.delegate, l.view->ticks);
+        json asking = playerdump::dumpState(l.delegate, l.view->ticks);
         ASSERT_TRUE(asking.contains("alert")) << asking.dump();
         EXPECT_EQ(asking["alert"]["title"], "Your name");
         EXPECT_EQ(asking["alert"]["message"], "Who is playing?");
@@ -119,10 +125,10 @@ TEST(DemoWidgets, TheTitleButtonAsksTheNameAndAnOkShowsItInTheText) {
         l.view->touchesEnded({touchAt(2, (b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0)});
         l.tick();
         l.tick();
-        json j = dumpState(l.delegate, l.view->ticks);
+        json j = playerdump::dumpState(l.delegate, l.view->ticks);
         EXPECT_FALSE(j.contains("alert"));
         EXPECT_EQ(l.app->run->rh2PauseCompteur, 0);
-        EXPECT_EQ(dumpObject(j, "Name answer")["text"], c.shown);
+        EXPECT_EQ(dumpObject(j, "Name answer")["text"], std::string(c.shown));
         EXPECT_EQ(dumpObject(j, "Name echo")["text"], "Player") << "the edit box's echo is its own";
     }
 }
