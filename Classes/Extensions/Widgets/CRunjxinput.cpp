@@ -131,7 +131,7 @@ CValue* CRunjxinput::expression(int32_t num) {
 
 void CRunjxinput::dumpFields(DumpSink& sink) {
     sink.integer("state", state);
-    sink.text("text", string);
+    sink.text("answer", string);
     sink.integer("limit", limit);
     sink.integer("passwordLimit", limit2);
     sink.integer("openDialogs", static_cast<int64_t>(dialogs.size()));

@@ -374,7 +374,7 @@ TEST(NativeButton, InASubApplicationItLiesOverItsObjectThroughTheSubApplications
     for (int i = 0; i < 4; i++) l.tick();
     CButtonControl* found = nullptr;
     for (CControlView* c : l.view->controls.controls())
-        if (auto* b = dynamic_cast<CButtonControl*>(c)) found = b;
+        if (auto* b = dynamic_cast<CButtonControl*>(c); b != nullptr && b->title == u"Scrolling") found = b;
     ASSERT_NE(found, nullptr) << "the sub-application's button is on the root view's layer";
     EXPECT_EQ(found->frame[0], 240);
     EXPECT_EQ(found->frame[1], 140);
