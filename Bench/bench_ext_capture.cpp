@@ -132,6 +132,9 @@ void captureWindowPlainLibpng(benchmark::State& state) {
 }
 BENCHMARK(captureWindowPlainLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One tick of the timed loop, a function of its own so that an instruction count can be limited to it.
+[[gnu::noinline]] void timedTick(WideGame& l) { l.tick(); }
+
 // Ticks of the 1280 x 720 game. 0: the capture object lets its view go, so the tick presents
 // straight into the drawable; 1: the capture object lives, the ticks draw into its targets in turn
 // (headless: not drawn into the drawable); 2: the same, each target then drawn into the drawable
@@ -148,7 +151,7 @@ void captureTickKeepingTheImage(benchmark::State& state) {
     l.view->targetsToDrawable = how == 2;
     l.view->captureFrames = how == 3;
     for (int i = 0; i < 2; i++) l.tick();
-    for (auto _ : state) l.tick();
+    for (auto _ : state) timedTick(l);
     l.view->captureFrames = false;
     if (how == 0 || how == 3) l.view->holdPresentedImage();
     const char* labels[] = {"without", "targets, headless", "targets drawn into the drawable", "read back each tick"};
