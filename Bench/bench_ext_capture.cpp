@@ -1,6 +1,6 @@
 // The screen capture object: a 1280 x 720 window captured and saved as a PNG file in Documents,
 // beside libpng writing the same pixels alone (the limit); and the tick of the run view with a
-// capture object, which keeps each presented image, beside the same tick without one.
+// capture object, which keeps the presented image readable, beside the same tick without one.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -72,6 +72,8 @@ struct WideGame {
     CRunCapture* capture = nullptr;
 };
 
+// With the argument 1 a tick comes before each capture, which then reads the presented picture
+// back from its target first; with 0 the picture read once is saved again and again.
 void captureWindowSaved(benchmark::State& state) {
     WideGame l;
     CRunCapture* c = l.capture;
@@ -79,14 +81,18 @@ void captureWindowSaved(benchmark::State& state) {
         state.SkipWithError("the game did not start at 1280 x 720");
         return;
     }
+    const bool afterATick = state.range(0) != 0;
     c->setFilename(u"window.png");
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (afterATick) l.tick();
         if (!c->capture(CRunCapture::Kind::window)) {
             state.SkipWithError("nothing was written");
             return;
         }
+    }
+    state.SetLabel(afterATick ? "a tick and the read-back before each" : "the picture read once");
 }
-BENCHMARK(captureWindowSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(captureWindowSaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // libpng alone: the same RGBA rows written as RGB to a file, default settings.
 bool writePlainPng(const std::string& path, const std::vector<uint8_t>& rgba) {
@@ -126,20 +132,31 @@ void captureWindowPlainLibpng(benchmark::State& state) {
 }
 BENCHMARK(captureWindowPlainLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ticks of the 1280 x 720 game; with the argument 0 the capture object lets its view go, so the
-// tick presents without keeping the image.
+// One tick of the timed loop, a function of its own so that an instruction count can be limited to it.
+[[gnu::noinline]] void timedTick(WideGame& l) { l.tick(); }
+
+// Ticks of the 1280 x 720 game. 0: the capture object lets its view go, so the tick presents
+// straight into the drawable; 1: the capture object lives, the ticks draw into its targets in turn
+// (headless: not drawn into the drawable); 2: the same, each target then drawn into the drawable
+// (as with a window shown); 3: no capture object but every presented image read back from the
+// drawable (what the capture object cost before it had targets).
 void captureTickKeepingTheImage(benchmark::State& state) {
     WideGame l;
     if (!l.ready()) {
         state.SkipWithError("the game did not start");
         return;
     }
-    const bool keeping = state.range(0) != 0;
-    if (!keeping) l.view->releasePresentedImage();
-    for (auto _ : state) l.tick();
-    if (!keeping) l.view->holdPresentedImage();
-    state.SetLabel(keeping ? "keeping the image" : "without");
+    const int64_t how = state.range(0);
+    if (how == 0 || how == 3) l.view->releasePresentedImage();
+    l.view->targetsToDrawable = how == 2;
+    l.view->captureFrames = how == 3;
+    for (int i = 0; i < 2; i++) l.tick();
+    for (auto _ : state) timedTick(l);
+    l.view->captureFrames = false;
+    if (how == 0 || how == 3) l.view->holdPresentedImage();
+    const char* labels[] = {"without", "targets, headless", "targets drawn into the drawable", "read back each tick"};
+    state.SetLabel(labels[static_cast<size_t>(how) % 4]);
 }
-BENCHMARK(captureTickKeepingTheImage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(captureTickKeepingTheImage)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

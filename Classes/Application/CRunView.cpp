@@ -7,6 +7,7 @@
 
 #include "CALPlayer.h"
 #include "CJoystick.h"
+#include "CPresentTargets.h"
 #include "CRenderToTexture.h"
 #include "CRenderer.h"
 #include "CRun.h"
@@ -50,6 +51,7 @@ std::unique_ptr<CRunView> CRunView::initWithFrame(int32_t width, int32_t height,
     options.headless = headless;
     options.vsync = false;
     options.resizable = !headless;
+    view->targetsToDrawable = !headless;
     view->layer = platform::GLLayer::create(options);
     if (!view->layer) return nullptr;
     view->renderer = createRendererForView(view.get());
@@ -63,6 +65,8 @@ CRunView::~CRunView() {
     pauseTimer();
     // The alerts' textures go through the renderer.
     alerts.reset();
+    if (presentTargets && renderer && renderer->context) renderer->context->makeCurrent();
+    presentTargets.reset();
     renderer.reset();
     layer.reset();
 }
@@ -195,6 +199,17 @@ void CRunView::fireTimers() {
 void CRunView::prepareDrawing() {
     renderer->context->makeCurrent();
     renderer->bindRenderBuffer();
+    // While a capture object lives the tick draws into a target, so that the image presented before
+    // stays readable; the targets go with the last holder.
+    drawingIntoTarget = false;
+    if (presentedImageHolders > 0) {
+        int32_t w = 0, h = 0;
+        layer->drawableSize(&w, &h);
+        if (!presentTargets) presentTargets = std::make_unique<CPresentTargets>(*renderer);
+        drawingIntoTarget = presentTargets->beginDrawing(w, h);
+    } else {
+        presentTargets.reset();
+    }
     renderer->updateViewport();
     if (hasViewport)
         glViewport(static_cast<GLint>(viewport[0]), static_cast<GLint>(viewport[1]), static_cast<GLsizei>(viewport[2]),
@@ -390,7 +405,15 @@ void CRunView::releasePresentedImage() {
     if (presentedImageHolders > 0 && --presentedImageHolders == 0) keptForHolders = false;
 }
 
+void CRunView::readPresentedTarget() {
+    if (!presentedUnread) return;
+    presentedUnread = false;
+    if (!presentTargets || !presentTargets->readPresented(capturedFrame, capturedWidth, capturedHeight))
+        capturedFrame.clear();
+}
+
 const std::vector<uint8_t>* CRunView::presentedImage(int32_t& width, int32_t& height) {
+    if (keptForHolders) readPresentedTarget();
     const bool have = (captureFrames || keptForHolders) && !capturedFrame.empty();
     width = have ? capturedWidth : 0;
     height = have ? capturedHeight : 0;
@@ -415,10 +438,21 @@ void CRunView::gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_
 }
 
 void CRunView::present() {
-    if (captureFrames || presentedImageHolders > 0) {
+    const bool fromTarget = drawingIntoTarget;
+    if (fromTarget) {
+        drawingIntoTarget = false;
+        presentTargets->finishDrawing(renderer->defaultFramebuffer, targetsToDrawable);
+        keptForHolders = presentedImageHolders > 0;
+        presentedUnread = true;
+    }
+    // captureFrames keeps what the drawable shows; headless, with no copy in it, the target's image.
+    if (fromTarget && captureFrames && !targetsToDrawable) {
+        readPresentedTarget();
+    } else if (captureFrames || (!fromTarget && presentedImageHolders > 0)) {
         layer->drawableSize(&capturedWidth, &capturedHeight);
         platform::readPixelsRGBAInto(capturedFrame, 0, 0, capturedWidth, capturedHeight, capturedHeight);
         keptForHolders = presentedImageHolders > 0;
+        presentedUnread = false;
     }
     renderer->swapBuffers();
 }

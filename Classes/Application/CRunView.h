@@ -19,6 +19,7 @@
 #include "GLLayer.h"
 #include "IRunAppHost.h"
 
+class CPresentTargets;
 class CRenderer;
 class CRunApp;
 
@@ -132,14 +133,21 @@ public:
     bool captureFrames = false;
     std::vector<uint8_t> capturedFrame;
     int32_t capturedWidth = 0, capturedHeight = 0;
-    // Screen capture objects that live: while there is one, each presented image is kept as with
-    // captureFrames. The first holder drops an image left from before it, which it never saw.
+    // Screen capture objects that live: while there is one, the ticks are drawn into two off-screen
+    // targets in turn (CPresentTargets) and presented from them, so the last presented image stays
+    // readable without reading the drawable back at every tick. A back end that cannot draw off
+    // screen, and the tick during which the first holder came, read the drawable back as
+    // captureFrames does. The first holder drops an image left from before it, which it never saw.
     void holdPresentedImage();
     void releasePresentedImage();
     int32_t presentedImageHolders = 0;
     // The last presented image (RGBA rows from the top, drawable pixels), kept by captureFrames or
-    // for the holders; null when none was presented since.
+    // for the holders; null when none was presented since. An image presented from a target is read
+    // back on the first ask.
     const std::vector<uint8_t>* presentedImage(int32_t& width, int32_t& height);
+    // Whether a tick drawn into a target is drawn into the drawable too: not headless, where the
+    // drawable is shown to nobody.
+    bool targetsToDrawable = true;
     // The game's rectangle in the drawable, in pixels from its top left: the whole drawable unless the
     // root view scales the game into a viewport.
     void gameRectInDrawable(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
@@ -171,12 +179,20 @@ private:
     void drawAlert();
     // Ends the tick's drawing: flushes it and lifts the clip to the game's rectangle.
     void endFrameDrawing();
-    // Presents the drawn image, keeping a copy first when captureFrames is set.
+    // Presents the drawn image, keeping a copy first when captureFrames is set (drawing it from its
+    // target into the drawable first when the tick drew into one).
     void present();
     double viewport[4] = {0, 0, 0, 0};
     bool hasViewport = false;
     // Whether capturedFrame holds an image presented while a holder lived.
     bool keptForHolders = false;
+    // The targets of the holders; whether the tick draws into one; whether the image presented from
+    // a target is still to be read into capturedFrame.
+    std::unique_ptr<CPresentTargets> presentTargets;
+    bool drawingIntoTarget = false;
+    bool presentedUnread = false;
+    // Reads the image presented from a target into capturedFrame if it is not read yet.
+    void readPresentedTarget();
 };
 
 class CRunViewController {

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 #include "CRenderer.h"
 #include "Log.h"
 
@@ -18,10 +20,11 @@ int32_t textureSize(int32_t size) {
 
 }  // namespace
 
-CRenderToTexture::CRenderToTexture(int32_t w, int32_t h, CRenderer* r) : width(w), height(h), renderer(r) {
+CRenderToTexture::CRenderToTexture(int32_t w, int32_t h, CRenderer* r, bool exactSize)
+    : width(w), height(h), renderer(r) {
     openGLversion = r != nullptr ? r->openGLversion : 0;
-    textureWidth = textureSize(width);
-    textureHeight = textureSize(height);
+    textureWidth = exactSize ? std::max(width, 1) : textureSize(width);
+    textureHeight = exactSize ? std::max(height, 1) : textureSize(height);
     float u = static_cast<float>(width) / static_cast<float>(textureWidth);
     float v = static_cast<float>(height) / static_cast<float>(textureHeight);
     const float tc[8] = {0.0f, 0.0f, u, 0.0f, 0.0f, v, u, v};
@@ -31,7 +34,6 @@ CRenderToTexture::CRenderToTexture(int32_t w, int32_t h, CRenderer* r) : width(w
     textureID = newEmptyTextureWithWidth(textureWidth, textureHeight);
     renderer->currentTextureID = -1;
     uint32_t remembered = renderer->boundFramebuffer();
-    bool complete = false;
     framebuffer = renderer->createTextureFramebuffer(textureID, &complete);
     if (!complete) platform::logLine("Error: Could not create framebuffer!");
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

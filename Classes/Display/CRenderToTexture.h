@@ -22,9 +22,11 @@ public:
     int32_t prevWidth = 0, prevHeight = 0;
     bool isUploaded = false;
     bool useResampling = false;
+    bool complete = false;  // the framebuffer can be drawn into
 
     // The application's renderer draws into it (initWithWidth:andHeight:andRunApp: with app->renderer).
-    CRenderToTexture(int32_t width, int32_t height, CRenderer* renderer);
+    // Its texture is the smallest power of two that holds it, or with exactSize its own size.
+    CRenderToTexture(int32_t width, int32_t height, CRenderer* renderer, bool exactSize = false);
     ~CRenderToTexture() override;
     CRenderToTexture(const CRenderToTexture&) = delete;
     CRenderToTexture& operator=(const CRenderToTexture&) = delete;
