@@ -1,12 +1,16 @@
 // The application object's touch routing and emulated mouse, the placing of native views over
 // frame objects, its orientation answers and its life-cycle subscribers.
+#include <algorithm>
 #include <cmath>
 
+#include "CGRB.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "CRunFrame.h"
 #include "CValue.h"
 #include "RuntimeIPhoneAppDelegate.h"
+#include "UIElementPlace.h"
 
 namespace {
 
@@ -135,23 +139,80 @@ void CRunApp::mouseClicked(int32_t tapCount) {
     if (run != nullptr) sysEvents.add(new CSysEventClick(tapCount));
 }
 
-void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
-    if (view == nullptr || object == nullptr) return;
-    double x = object->hoX, y = object->hoY;
-    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
-        if (app->subApp != nullptr) {
-            x += app->subApp->hoX;
-            y += app->subApp->hoY;
-        }
+UIElementPlace placeUIElement(const CRunApp& from, const CObject& object) {
+    double x = object.hoX, y = object.hoY, w = object.hoImgWidth, h = object.hoImgHeight;
+    // The part of the screen left to the view, in the coordinates of x and y (left, top, right,
+    // bottom); the whole screen until a sub-application's box cuts it.
+    bool clipped = false;
+    double cut[4] = {0, 0, 0, 0};
+    for (const CRunApp* app = &from; app != nullptr; app = app->parentApp) {
         if (app->run != nullptr) {
             x -= app->run->rhWindowX;
             y -= app->run->rhWindowY;
+            cut[0] -= app->run->rhWindowX;
+            cut[2] -= app->run->rhWindowX;
+            cut[1] -= app->run->rhWindowY;
+            cut[3] -= app->run->rhWindowY;
         }
+        if (app->subApp == nullptr) continue;
+        // This application's screen in its object's box: as large as its frame within the parent's
+        // window, stretched to fill the box or shown 1:1 and cut to it, as the object draws it.
+        const CObject* box = app->subApp;
+        const CRunApp* parent = app->parentApp;
+        double screenW = box->hoImgWidth, screenH = box->hoImgHeight;
+        if (app->frame != nullptr && parent != nullptr) {
+            screenW = std::min(app->frame->leWidth, parent->gaCxWin);
+            screenH = std::min(app->frame->leHeight, parent->gaCyWin);
+        }
+        double sx = 1, sy = 1, right = std::min<double>(screenW, box->hoImgWidth), bottom = std::min<double>(screenH, box->hoImgHeight);
+        if ((app->parentOptions & CGRB::OPT_PARENTSIZE) != 0 && screenW > 0 && screenH > 0 && box->hoImgWidth > 0 &&
+            box->hoImgHeight > 0) {
+            sx = box->hoImgWidth / screenW;
+            sy = box->hoImgHeight / screenH;
+            right = box->hoImgWidth;
+            bottom = box->hoImgHeight;
+        }
+        x *= sx;
+        w *= sx;
+        y *= sy;
+        h *= sy;
+        if (clipped) {
+            cut[0] = std::max(cut[0] * sx, 0.0);
+            cut[1] = std::max(cut[1] * sy, 0.0);
+            cut[2] = std::min(cut[2] * sx, right);
+            cut[3] = std::min(cut[3] * sy, bottom);
+        } else {
+            cut[0] = cut[1] = 0;
+            cut[2] = right;
+            cut[3] = bottom;
+            clipped = true;
+        }
+        x += box->hoX;
+        y += box->hoY;
+        cut[0] += box->hoX;
+        cut[2] += box->hoX;
+        cut[1] += box->hoY;
+        cut[3] += box->hoY;
     }
-    view->frame[0] = x;
-    view->frame[1] = y;
-    view->frame[2] = object->hoImgWidth;
-    view->frame[3] = object->hoImgHeight;
+    UIElementPlace place;
+    place.frame[0] = x;
+    place.frame[1] = y;
+    place.frame[2] = w;
+    place.frame[3] = h;
+    place.clipped = clipped;
+    if (clipped) {
+        place.clip[0] = cut[0];
+        place.clip[1] = cut[1];
+        place.clip[2] = std::max(cut[2] - cut[0], 0.0);
+        place.clip[3] = std::max(cut[3] - cut[1], 0.0);
+    }
+    return place;
+}
+
+void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
+    if (view == nullptr || object == nullptr) return;
+    const UIElementPlace place = placeUIElement(*this, *object);
+    for (int i = 0; i < 4; i++) view->frame[i] = place.frame[i];
 }
 
 UIPoint CRunApp::adjustPoint(UIPoint point) const {

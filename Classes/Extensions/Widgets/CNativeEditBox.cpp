@@ -11,6 +11,7 @@
 #include "DumpSink.h"
 #include "Helpers.h"
 #include "IRunAppHost.h"
+#include "UIElementPlace.h"
 
 CNativeEditBox::CNativeEditBox() = default;
 CNativeEditBox::~CNativeEditBox() = default;
@@ -48,7 +49,13 @@ void CNativeEditBox::readReturnKeyToFont(CFile& file) {
 void CNativeEditBox::place() {
     CRunApp* app = ho != nullptr ? ho->getApplication() : nullptr;
     if (app == nullptr) return;
-    app->positionUIElement(&control, ho);
+    // Over the object, scaled and cut by the sub-applications it stands in.
+    const UIElementPlace placed = placeUIElement(*app, *ho);
+    for (int i = 0; i < 4; i++) {
+        control.frame[i] = placed.frame[i];
+        control.clip[i] = placed.clip[i];
+    }
+    control.clipped = placed.clipped;
     // The Done bar goes along the bottom of the root application's view.
     const CRunApp* root = app;
     while (root->parentApp != nullptr) root = root->parentApp;

@@ -21,6 +21,7 @@ bool CRuniOSMultipleEdit::createRunObject(CFile* file, CCreateObjectInfo*, int32
         text = file->readAString();
     }
     scrolling = (flags & FLAG_SCROLLING) != 0;
+    control.scrolls = scrolling;
     control.editable = (flags & FLAG_EDITABLE) != 0;
     control.model.secure = (flags & FLAG_SECURE) != 0;
     setUp(true);

@@ -1,5 +1,6 @@
 // The native multi-line edit box ("iOSMultipleEdit"): a text view over the game, editable or read
-// only, scrolling or not. The return key starts a new line; a tap on the game view ends editing.
+// only, scrolling by the wheel with its indicator or not (either way its text follows the caret).
+// The return key starts a new line; a tap on the game view ends editing.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@ bool CRuniOSSingleEdit::createRunObject(CFile* file, CCreateObjectInfo*, int32_t
     }
     control.border = border;
     control.placeholder = placeHolder;
+    control.clearMode = clear;
     control.model.secure = (flags & FLAG_SECURE) != 0;
     // A desktop is no tablet: the number pad always gets its Done bar.
     control.doneBar = keyboard == KEYBOARD_NUMBER_PAD;

@@ -1,5 +1,6 @@
 // The native single-line edit box ("iOSSingleEdit"): a text field over the game with a border, a
-// placeholder and, for the number pad, a Done bar while edited. The return key ends editing.
+// placeholder, a clear button by its mode and, for the number pad, a Done bar while edited. The
+// return key ends editing.
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,14 @@
 #include "CObject.h"
 #include "CRenderer.h"
 #include "CServices.h"
+#include "IFont.h"
+#include "PlatformFont.h"
 
 namespace texteditcontrol {
 
 int32_t pointToPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
 
-constexpr uint32_t EDIT_BLUE = 0x007AFF;
+constexpr uint32_t EDIT_BLUE = CTextEditControl::CARET_COLOUR;
 
 }  // namespace texteditcontrol
 
@@ -42,6 +44,7 @@ bool CTextEditControl::beginEditing() {
     if (editing_) return true;
     if (!focus_ || !focus_->take()) return false;
     editing_ = true;
+    showCaret_ = true;
     if (editingBegan) editingBegan();
     return true;
 }
@@ -71,58 +74,240 @@ bool CTextEditControl::onDoneButton(double x, double y) const {
     return onDoneBar(x, y) && x >= viewWidth - DONE_BUTTON_WIDTH;
 }
 
+bool CTextEditControl::within(double x, double y) const {
+    return inside(x, y) && (!clipped || (x >= clip[0] && y >= clip[1] && x < clip[0] + clip[2] && y < clip[1] + clip[3]));
+}
+
 bool CTextEditControl::controlHit(double x, double y) const {
-    return onDoneBar(x, y) || (!hidden && inside(x, y));
+    return onDoneBar(x, y) || (!hidden && within(x, y));
+}
+
+CRect CTextEditControl::box() const {
+    return {texteditcontrol::pointToPixel(frame[0]), texteditcontrol::pointToPixel(frame[1]),
+            texteditcontrol::pointToPixel(frame[0] + frame[2]), texteditcontrol::pointToPixel(frame[1] + frame[3])};
+}
+
+IFont* CTextEditControl::drawingFont() const { return font != nullptr ? font : doneFont.get(); }
+
+bool CTextEditControl::clearButtonShown() const {
+    if (model.multiline || hidden || (model.text().empty() && model.composition().empty())) return false;
+    const CRect b = clearButtonBox();
+    if (b.right <= b.left) return false;
+    switch (clearMode) {
+        case CLEAR_WHILE_EDITING: return editing_;
+        case CLEAR_UNLESS_EDITING: return !editing_;
+        case CLEAR_ALWAYS: return true;
+        default: return false;
+    }
+}
+
+CRect CTextEditControl::clearButtonBox() const {
+    const CRect b = box();
+    const int64_t height = int64_t{b.bottom} - b.top;
+    const int32_t size = static_cast<int32_t>(std::min<int64_t>(CLEAR_BUTTON_SIZE, height - 6));
+    if (size < 8 || int64_t{b.right} - b.left < 3 * int64_t{size}) return {};
+    const int32_t right = b.right - 6, top = b.top + static_cast<int32_t>((height - size) / 2);
+    return {right - size, top, right, top + size};
+}
+
+bool CTextEditControl::onClearButton(double x, double y) const {
+    if (!clearButtonShown() || !enabled) return false;
+    // The button takes the taps around its disc, to the field's right end.
+    const CRect b = clearButtonBox();
+    return within(x, y) && x >= b.left - 4;
+}
+
+CRect CTextEditControl::textBox() const {
+    CRect inner = nativecontrol::inset(box(), 4, model.multiline ? 4 : 1);
+    if (clearButtonShown()) inner.right = std::max(inner.left, clearButtonBox().left - 4);
+    return inner;
+}
+
+void CTextEditControl::layOut(bool showCaret) {
+    IFont* f = drawingFont();
+    platform::Font* pf = f != nullptr ? f->createFont() : nullptr;
+    shownText_ = model.shown();
+    const CRect tb = textBox();
+    const int32_t w = std::max(0, tb.right - tb.left), h = std::max(0, tb.bottom - tb.top);
+    const int16_t align = alignment == 1 ? CServices::DT_CENTER : alignment == 2 ? CServices::DT_RIGHT : 0;
+    const size_t caret = model.shownCaret();
+    if (!model.multiline) {
+        laidFlags_ = static_cast<int16_t>(align | CServices::DT_VCENTER);
+        const double full = pf != nullptr ? TextEditLayout::lineWidth(*pf, shownText_) : 0;
+        if (full + CARET_WIDTH <= w) {
+            scrollX_ = 0;
+            laid_ = {0, 0, w, h};
+        } else {
+            // Too wide: one line from the left, slid to keep the caret in the box.
+            laidFlags_ = CServices::DT_VCENTER;
+            const int32_t width = static_cast<int32_t>(std::ceil(full)) + 1;
+            if (showCaret) {
+                layout_.layOut(pf, shownText_, {0, 0, width, h}, laidFlags_);
+                const int32_t x = layout_.caret(caret).x;
+                if (x - scrollX_ < CARET_WIDTH)
+                    scrollX_ = x - CARET_WIDTH;
+                else if (x - scrollX_ > w - CARET_WIDTH)
+                    scrollX_ = x - (w - CARET_WIDTH);
+            }
+            scrollX_ = std::clamp(scrollX_, 0, std::max(0, width + CARET_WIDTH - w));
+            laid_ = {-scrollX_, 0, width - scrollX_, h};
+        }
+    } else {
+        laidFlags_ = align;
+        layout_.layOut(pf, shownText_, {0, 0, w, h}, laidFlags_);
+        const double lh = layout_.lineHeight();
+        shownLines_ = lh > 0 ? static_cast<size_t>(std::clamp(std::floor(h / lh), 1.0, 1e6)) : 1;
+        const size_t lines = layout_.lineCount();
+        if (showCaret) {
+            const size_t line = layout_.lineOf(caret);
+            if (line < firstLine_)
+                firstLine_ = line;
+            else if (line >= firstLine_ + shownLines_)
+                firstLine_ = line + 1 - shownLines_;
+        }
+        firstLine_ = std::min(firstLine_, lines > shownLines_ ? lines - shownLines_ : 0);
+        laid_ = {0, 0, w, h};
+    }
+    // A view shows its text from its first shown line: drawn from there, as if the lines before it
+    // were not.
+    layout_.layOut(pf, shownText_, laid_, laidFlags_, model.multiline ? firstLine_ : 0);
+    drawnFrom_ = model.multiline ? std::min(layout_.unitsBefore(layout_.lineStart(firstLine_)), shownText_.size()) : 0;
+}
+
+size_t CTextEditControl::positionAt(double x, double y) {
+    // The text as it was drawn under the touch.
+    layOut(false);
+    const CRect tb = textBox();
+    return model.fromShown(layout_.positionAt(x - tb.left, y - tb.top));
 }
 
 void CTextEditControl::controlTouchBegan(const CTouch& touch) {
+    clearPressed_ = false;
     if (onDoneBar(touch.x, touch.y)) {
         donePressed = onDoneButton(touch.x, touch.y);
         return;
     }
-    if (mayEdit()) beginEditing();
+    if (onClearButton(touch.x, touch.y)) {
+        clearPressed_ = true;
+        return;
+    }
+    if (mayEdit()) {
+        const size_t at = positionAt(touch.x, touch.y);
+        if (!beginEditing()) return;
+        model.compose(u"");
+        model.placeCursor(at);
+        showCaret_ = true;
+    } else if (model.multiline && scrolls && focus_) {
+        // A read-only view takes the focus for the wheel alone.
+        focus_->take();
+    }
 }
 
 void CTextEditControl::controlTouchEnded(const CTouch& touch) {
     const bool done = donePressed && onDoneButton(touch.x, touch.y);
-    donePressed = false;
+    const bool clear = clearPressed_ && onClearButton(touch.x, touch.y);
+    donePressed = clearPressed_ = false;
     if (done) endEditing();
+    if (clear) {
+        model.setText(u"");
+        showCaret_ = true;
+        beginEditing();
+    }
 }
 
 void CTextEditControl::focusText(std::u16string_view text) {
-    if (editing_) model.insert(text);
+    if (!editing_) return;
+    model.insert(text);
+    showCaret_ = true;
 }
 
 void CTextEditControl::focusKey(platform::EditKey key, uint32_t modifiers) {
     if (!editing_) return;
+    showCaret_ = true;
     if (model.key(key, modifiers) != TextEditModel::KeyResult::None) endEditing();
 }
 
 void CTextEditControl::focusComposition(std::u16string_view text, int32_t, int32_t) {
-    if (editing_) model.compose(text);
+    if (!editing_) return;
+    model.compose(text);
+    showCaret_ = true;
+}
+
+void CTextEditControl::focusDeleteSelection() {
+    model.deleteSelection();
+    showCaret_ = true;
+}
+
+void CTextEditControl::focusWheel(int32_t, int32_t y) {
+    if (!model.multiline || !scrolls) return;
+    // Turned away from the user, the wheel brings the first lines back.
+    const size_t lines = layout_.lineCount();
+    const int64_t last = static_cast<int64_t>(lines > shownLines_ ? lines - shownLines_ : 0);
+    const int64_t first = static_cast<int64_t>(firstLine_) - int64_t{y} * SCROLL_STEP_LINES;
+    firstLine_ = static_cast<size_t>(std::clamp(first, int64_t{0}, last));
+    showCaret_ = false;
+}
+
+void CTextEditControl::drawText(CRenderer& r) {
+    layOut(showCaret_ && editing_);
+    showCaret_ = false;
+    const CRect tb = textBox();
+    IFont* f = drawingFont();
+    if (model.text().empty() && model.composition().empty() && !editing_ && !placeholder.empty()) {
+        texts.draw(r, 0, tb, placeholder, laidFlags_, 0xB3B3B3, f);
+        return;
+    }
+    texts.drawIn(r, 0, tb, laid_, std::u16string_view(shownText_).substr(drawnFrom_), laidFlags_, textColour, f,
+                 enabled ? 255 : 128);
+    if (!editing_) return;
+    // The caret, between two characters, cut to the text's box.
+    const TextEditLayout::Caret c = layout_.caret(model.shownCaret());
+    const int32_t x = std::clamp(tb.left + c.x - CARET_WIDTH / 2, tb.left, std::max(tb.left, tb.right - CARET_WIDTH));
+    const int32_t top = std::max(tb.top, tb.top + c.top), bottom = std::min(tb.bottom, tb.top + c.bottom);
+    if (bottom > top) nativecontrol::fill(r, {x, top, x + CARET_WIDTH, bottom}, CARET_COLOUR);
+}
+
+void CTextEditControl::drawClearButton(CRenderer& r) {
+    const CRect b = clearButtonBox();
+    nativecontrol::disc(r, b, CLEAR_BUTTON_COLOUR, enabled ? 255 : 128);
+    // A white cross over the disc.
+    const int32_t size = b.right - b.left, margin = size / 4;
+    for (int32_t i = margin; i < size - margin; i++) {
+        nativecontrol::fill(r, {b.left + i, b.top + i, b.left + i + 1, b.top + i + 1}, 0xFFFFFF);
+        nativecontrol::fill(r, {b.right - 1 - i, b.top + i, b.right - i, b.top + i + 1}, 0xFFFFFF);
+    }
 }
 
 void CTextEditControl::drawControl(CRenderer& r) {
     if (beforeDraw) beforeDraw();
     if (!hidden) {
-        const CRect box{texteditcontrol::pointToPixel(frame[0]), texteditcontrol::pointToPixel(frame[1]), texteditcontrol::pointToPixel(frame[0] + frame[2]),
-                        texteditcontrol::pointToPixel(frame[1] + frame[3])};
-        nativecontrol::fill(r, box, backColour);
+        if (clipped) {
+            const double left = std::max(std::floor(clip[0]), 0.0), top = std::max(std::floor(clip[1]), 0.0);
+            const double right = std::ceil(clip[0] + clip[2]), bottom = std::ceil(clip[1] + clip[3]);
+            r.setClipWithX(texteditcontrol::pointToPixel(left), texteditcontrol::pointToPixel(top),
+                           std::max(0, texteditcontrol::pointToPixel(right - left)), std::max(0, texteditcontrol::pointToPixel(bottom - top)));
+        }
+        const CRect frameBox = box();
+        nativecontrol::fill(r, frameBox, backColour);
         switch (border) {
-            case LINE: nativecontrol::outline(r, box, 0x000000); break;
-            case BEZEL: nativecontrol::outline(r, box, 0x808080, 2); break;
-            case ROUNDED: nativecontrol::outline(r, box, 0xBDBDBD); break;
+            case LINE: nativecontrol::outline(r, frameBox, 0x000000); break;
+            case BEZEL: nativecontrol::outline(r, frameBox, 0x808080, 2); break;
+            case ROUNDED: nativecontrol::outline(r, frameBox, 0xBDBDBD); break;
             default: break;
         }
-        int16_t flags = alignment == 1 ? CServices::DT_CENTER : alignment == 2 ? CServices::DT_RIGHT : 0;
-        if (!model.multiline) flags |= CServices::DT_VCENTER;
-        const CRect inner = nativecontrol::inset(box, 4, model.multiline ? 4 : 1);
-        const std::u16string shown = model.shown(editing_ ? u'|' : 0);
-        if (model.text().empty() && model.composition().empty() && !editing_ && !placeholder.empty())
-            texts.draw(r, 0, inner, placeholder, flags, 0xB3B3B3, font != nullptr ? font : doneFont.get());
-        else
-            texts.draw(r, 0, inner, shown, flags, textColour, font != nullptr ? font : doneFont.get(),
-                       enabled ? 255 : 128);
+        drawText(r);
+        if (clearButtonShown()) drawClearButton(r);
+        const size_t lines = layout_.lineCount();
+        if (model.multiline && scrolls && lines > shownLines_) {
+            // The scroll indicator: the shown lines' share of the text, along the right edge.
+            const int32_t trackTop = frameBox.top + 2, track = frameBox.bottom - 2 - trackTop;
+            const double share = static_cast<double>(shownLines_) / static_cast<double>(lines);
+            const int32_t bar = std::min(track, std::max(8, static_cast<int32_t>(track * share)));
+            const double along = static_cast<double>(firstLine_) / static_cast<double>(lines - shownLines_);
+            const int32_t top = trackTop + static_cast<int32_t>((track - bar) * along);
+            nativecontrol::fill(r, {frameBox.right - 5, top, frameBox.right - 2, top + bar}, INDICATOR_COLOUR);
+        }
+        if (clipped) r.resetClip();
     }
     if (doneBarShown()) {
         const int32_t w = texteditcontrol::pointToPixel(viewWidth), h = texteditcontrol::pointToPixel(viewHeight);

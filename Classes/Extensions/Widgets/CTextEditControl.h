@@ -1,9 +1,17 @@
-// A text field or a text view over the game. A tap on it begins editing: it takes the keyboard
-// focus (one control at a time), so typed text, compositions, the edit keys and the clipboard reach
-// it, and draws its cursor. Editing ends with the return key (a field; a view takes line breaks),
-// Escape, the Done bar, its owner's call, or the focus going to another control; the owner hears
-// each beginning and end. A number-pad field shows a Done bar along the bottom of the game view
-// while edited. A secure field shows dots and gives nothing to copy.
+// A text field or a text view over the game. A tap on it begins editing and puts the cursor at the
+// tapped character: it takes the keyboard focus (one control at a time), so typed text,
+// compositions, the edit keys and the clipboard reach it, and draws its caret, a thin bar between
+// two characters. Editing ends with the return key (a field; a view takes line breaks), Escape, the
+// Done bar, its owner's call, or the focus going to another control; the owner hears each beginning
+// and end. A number-pad field shows a Done bar along the bottom of the game view while edited. A
+// secure field shows dots and gives nothing to copy.
+//
+// The text keeps the caret in view while edited: a field too narrow for its text slides it
+// sideways, a view shows the lines from its first shown one down, as many as fit. A scrolling view
+// also moves its lines by the wheel (while it has the focus: a tap on a read-only scrolling view
+// takes it) and shows a scroll indicator while its text is taller than it. A field's clear button
+// (by its mode) stands at its right end while it holds text; a tap on it empties the field and
+// begins editing.
 #pragma once
 
 #include <cstdint>
@@ -14,20 +22,23 @@
 #include "CControlFocus.h"
 #include "CControlLayer.h"
 #include "Widgets/NativeControlDrawing.h"
+#include "Widgets/TextEditLayout.h"
 #include "Widgets/TextEditModel.h"
 
 class CFontInfo;
-class IFont;
-
-class CFontInfo;
 class CObject;
+class IFont;
 struct CRect;
 
 class CTextEditControl : public CControlView, public IFocusControl {
 public:
     // Border styles of a field.
     enum Border : int32_t { NO_BORDER = 0, LINE = 1, BEZEL = 2, ROUNDED = 3 };
+    // When a field shows its clear button.
+    enum ClearMode : int32_t { CLEAR_NEVER = 0, CLEAR_WHILE_EDITING = 1, CLEAR_UNLESS_EDITING = 2, CLEAR_ALWAYS = 3 };
     static constexpr int32_t DONE_BAR_HEIGHT = 40, DONE_BUTTON_WIDTH = 72;
+    static constexpr int32_t CARET_WIDTH = 2, CLEAR_BUTTON_SIZE = 16, SCROLL_STEP_LINES = 3;
+    static constexpr uint32_t CARET_COLOUR = 0x007AFF, CLEAR_BUTTON_COLOUR = 0xB3B3B3, INDICATOR_COLOUR = 0x808080;
 
     CTextEditControl();
     ~CTextEditControl() override;
@@ -46,6 +57,12 @@ public:
     bool editable = true;   // a view that is not editable does not begin editing
     bool hidden = false;
     bool doneBar = false;   // the Done bar shows while editing
+    int32_t clearMode = CLEAR_NEVER;  // a field's clear button
+    bool scrolls = false;   // a view the wheel scrolls, with its indicator
+    // The part of the screen the control may cover (left, top, width, height), when `clipped`: the
+    // boxes of the sub-applications it stands in. The Done bar is the whole view's.
+    bool clipped = false;
+    double clip[4] = {0, 0, 0, 0};
     // The game view's size in run-view points, where the Done bar goes.
     double viewWidth = 0, viewHeight = 0;
     // The owner hears the beginnings and ends of editing, and places the control before a draw.
@@ -58,6 +75,15 @@ public:
     // Whether the point is on the Done button, the Done bar, while they show.
     bool onDoneButton(double x, double y) const;
     bool onDoneBar(double x, double y) const;
+    bool clearButtonShown() const;
+    // The clear button's disc, in pixels of the run view (empty when the field is too low for it).
+    CRect clearButtonBox() const;
+    // Where the text lies and the caret stands, as last drawn or touched: the layout in the text's
+    // box, that box in pixels of the run view, and a view's first shown line.
+    const TextEditLayout& layout() const { return layout_; }
+    CRect textBox() const;
+    size_t firstLine() const { return firstLine_; }
+    size_t shownLines() const { return shownLines_; }
 
     // CControlView
     bool controlShown() const override { return !hidden || doneBarShown(); }
@@ -66,18 +92,38 @@ public:
     void controlTouchBegan(const CTouch& touch) override;
     void controlTouchEnded(const CTouch& touch) override;
     // IFocusControl
-    bool takesText() const override { return true; }
+    bool takesText() const override { return editing_; }
     void focusText(std::u16string_view text) override;
     void focusKey(platform::EditKey key, uint32_t modifiers) override;
     void focusComposition(std::u16string_view text, int32_t cursor, int32_t length) override;
+    void focusWheel(int32_t x, int32_t y) override;
     std::u16string focusSelection() override { return model.selection(); }
-    void focusDeleteSelection() override { model.deleteSelection(); }
+    void focusDeleteSelection() override;
     void focusLost() override;
 
 private:
     bool doneBarShown() const { return doneBar && editing_; }
     bool mayEdit() const { return model.multiline ? editable : enabled; }
+    bool onClearButton(double x, double y) const;
+    bool within(double x, double y) const;  // in the frame and the part of the screen left to it
+    CRect box() const;  // the frame in pixels
+    IFont* drawingFont() const;
+    // Lays the text out where it is drawn, first moving the text to show the caret when asked.
+    void layOut(bool showCaret);
+    // The position in the text nearest the point, on the text as drawn.
+    size_t positionAt(double x, double y);
+    void drawText(CRenderer& r);
+    void drawClearButton(CRenderer& r);
     void finish();
+    TextEditLayout layout_;
+    CRect laid_{};  // the rectangle the text is drawn in, relative to textBox()
+    int16_t laidFlags_ = 0;
+    std::u16string shownText_;
+    size_t drawnFrom_ = 0;  // the 16-bit unit of the shown text the drawing starts at
+    size_t firstLine_ = 0, shownLines_ = 1;
+    int32_t scrollX_ = 0;
+    bool showCaret_ = false;  // the caret moved or the text changed: bring it into view
+    bool clearPressed_ = false;
     std::unique_ptr<CControlHandle> place_;
     std::unique_ptr<CFocusHandle> focus_;
     nativecontrol::TextPainter texts;

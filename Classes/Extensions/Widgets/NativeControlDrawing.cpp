@@ -9,6 +9,7 @@
 #include "CTextSurface.h"
 #include "IFont.h"
 #include "PlatformFont.h"
+#include "Widgets/TextEditLayout.h"
 
 namespace nativecontrol {
 
@@ -54,17 +55,7 @@ CRect inset(const CRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top
 
 int32_t textWidth(IFont* font, std::u16string_view text) {
     platform::Font* f = font != nullptr ? font->createFont() : nullptr;
-    if (f == nullptr) return 0;
-    double w = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            i++;
-        }
-        w += f->glyph(c).advance;
-    }
-    return static_cast<int32_t>(std::ceil(std::min(w, 1e6)));
+    return f != nullptr ? static_cast<int32_t>(std::ceil(TextEditLayout::lineWidth(*f, text))) : 0;
 }
 
 int32_t lineHeight(IFont* font) {
@@ -77,13 +68,35 @@ TextPainter::~TextPainter() = default;
 
 void TextPainter::draw(CRenderer& r, size_t slot, const CRect& box, std::u16string_view text, int16_t flags,
                        uint32_t rrggbb, IFont* font, int32_t alpha) {
+    drawIn(r, slot, box, {0, 0, box.right - box.left, box.bottom - box.top}, text, flags, rrggbb, font, alpha);
+}
+
+void TextPainter::drawIn(CRenderer& r, size_t slot, const CRect& box, const CRect& laid, std::u16string_view text,
+                         int16_t flags, uint32_t rrggbb, IFont* font, int32_t alpha) {
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0 || text.empty()) return;
-    if (surfaces.size() <= slot) surfaces.resize(slot + 1);
-    std::unique_ptr<CTextSurface>& s = surfaces[slot];
-    if (!s || s->width != std::min(w, CBitmap::MAX_SIZE) || s->height != std::min(h, CBitmap::MAX_SIZE))
+    if (slots.size() <= slot) slots.resize(slot + 1);
+    Slot& e = slots[slot];
+    std::unique_ptr<CTextSurface>& s = e.surface;
+    const int32_t colour = static_cast<int32_t>(rrggbb & 0xFFFFFF);
+    if (!s || s->width != std::min(w, CBitmap::MAX_SIZE) || s->height != std::min(h, CBitmap::MAX_SIZE)) {
         s = CTextSurface::initWidthWidth(w, h);
-    s->setText(text, flags, static_cast<int32_t>(rrggbb & 0xFFFFFF), font);
+        e.text.clear();
+        e.drawn = false;
+    }
+    // Drawn again only when something it shows changed.
+    if (!e.drawn || text != e.text || flags != e.flags || colour != e.colour || font != e.font || laid.left != e.laid.left ||
+        laid.top != e.laid.top || laid.right != e.laid.right || laid.bottom != e.laid.bottom) {
+        s->manualClear(colour);
+        s->manualDrawText(text, flags, laid, colour, font);
+        s->manualUploadTexture();
+        e.text.assign(text);
+        e.flags = flags;
+        e.colour = colour;
+        e.font = font;
+        e.laid = laid;
+        e.drawn = true;
+    }
     s->draw(&r, box.left, box.top, alpha >= 255 ? 0 : BOP_EFFECTEX, alpha >= 255 ? 0 : alphaParam(alpha));
 }
 

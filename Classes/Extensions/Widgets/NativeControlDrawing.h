@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +37,23 @@ public:
     // The text of element `slot` in the box, aligned by CServices' DT_ flags, at an opacity.
     void draw(CRenderer& r, size_t slot, const CRect& box, std::u16string_view text, int16_t flags, uint32_t rrggbb,
               IFont* font, int32_t alpha = 255);
+    // The same, laid out in the rectangle `laid` (relative to the box's top-left, reaching past the
+    // box when the text scrolls) and cut to the box.
+    void drawIn(CRenderer& r, size_t slot, const CRect& box, const CRect& laid, std::u16string_view text, int16_t flags,
+                uint32_t rrggbb, IFont* font, int32_t alpha = 255);
 
 private:
-    std::vector<std::unique_ptr<CTextSurface>> surfaces;
+    struct Slot {
+        std::unique_ptr<CTextSurface> surface;
+        // What the surface shows.
+        std::u16string text;
+        int16_t flags = 0;
+        int32_t colour = 0;
+        const IFont* font = nullptr;  // compared by identity
+        CRect laid{};
+        bool drawn = false;
+    };
+    std::vector<Slot> slots;
 };
 
 }  // namespace nativecontrol

@@ -7,6 +7,16 @@ namespace texteditmodel {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// Characters of the text: a surrogate pair is one, as the text drawing reads it.
+size_t characters(std::u16string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (isHighSurrogate(s[i]) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) i++;
+        n++;
+    }
+    return n;
+}
+
 }  // namespace texteditmodel
 
 
@@ -166,17 +176,27 @@ std::u16string TextEditModel::selection() const {
 
 void TextEditModel::deleteSelection() { erase(std::min(cursor_, anchor_), std::max(cursor_, anchor_)); }
 
-std::u16string TextEditModel::shown(char16_t mark) const {
-    std::u16string before = text_.substr(0, cursor_) + composition_, after = text_.substr(cursor_);
-    if (secure) {
-        auto dots = [](const std::u16string& s) {
-            size_t n = 0;
-            for (char16_t c : s) n += texteditmodel::isLowSurrogate(c) ? 0 : 1;
-            return std::u16string(n, u'\u2022');
-        };
-        before = dots(before);
-        after = dots(after);
-    }
-    if (mark != 0) before.push_back(mark);
-    return before + after;
+std::u16string TextEditModel::shown() const {
+    if (!secure) return text_.substr(0, cursor_) + composition_ + text_.substr(cursor_);
+    return std::u16string(texteditmodel::characters(text_) + texteditmodel::characters(composition_), u'\u2022');
+}
+
+size_t TextEditModel::shownCaret() const {
+    return texteditmodel::characters(std::u16string_view(text_).substr(0, cursor_)) + texteditmodel::characters(composition_);
+}
+
+size_t TextEditModel::fromShown(size_t at) const {
+    const size_t before = texteditmodel::characters(std::u16string_view(text_).substr(0, cursor_));
+    const size_t composed = texteditmodel::characters(composition_);
+    if (at > before) at = at < before + composed ? before : at - composed;
+    // The unit where character `at` begins.
+    size_t unit = 0;
+    for (size_t seen = 0; unit < text_.size() && seen < at; seen++) unit = next(unit);
+    return unit;
+}
+
+void TextEditModel::placeCursor(size_t at) {
+    at = std::min(at, text_.size());
+    if (at > 0 && at < text_.size() && texteditmodel::isLowSurrogate(text_[at]) && texteditmodel::isHighSurrogate(text_[at - 1])) at--;
+    moveTo(at, false);
 }

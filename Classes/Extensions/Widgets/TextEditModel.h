@@ -37,8 +37,16 @@ public:
     void compose(std::u16string_view text) { composition_ = text; }
     const std::u16string& composition() const { return composition_; }
     // The text as the control shows it: the composition at the cursor, a secure field's
-    // characters as dots, and the cursor's mark when `mark` is not 0.
-    std::u16string shown(char16_t mark) const;
+    // characters as dots.
+    std::u16string shown() const;
+    // Where the caret stands in the shown text (after the composition), in characters.
+    size_t shownCaret() const;
+    // The position in the text of the character `at` of the shown text (one inside the composition
+    // is the cursor's).
+    size_t fromShown(size_t at) const;
+    // The cursor goes to the position (to the start of a surrogate pair it would split), nothing
+    // selected.
+    void placeCursor(size_t at);
 
 private:
     bool takes(char32_t c) const;

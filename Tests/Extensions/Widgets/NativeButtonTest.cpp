@@ -365,8 +365,8 @@ TEST(NativeButton, ItFollowsItsObjectInAScrolledFrame) {
 }
 
 TEST(NativeButton, InASubApplicationItLiesOverItsObjectThroughTheSubApplicationsPlace) {
-    // The demo's window frame runs the title frame in a sub-application object at (40, 30); the
-    // title's button stands at (200, 110) of it.
+    // The demo's window frame runs the title frame in a sub-application object at (40, 30),
+    // stretched; the title's button stands at (200, 110) of it.
     const int window = demoFrameNumber("Window");
     ASSERT_GT(window, 0);
     Launched l(GVD_DEMO_FILE, window - 1);
@@ -376,9 +376,10 @@ TEST(NativeButton, InASubApplicationItLiesOverItsObjectThroughTheSubApplications
     for (CControlView* c : l.view->controls.controls())
         if (auto* b = dynamic_cast<CButtonControl*>(c); b != nullptr && b->title == u"Scrolling") found = b;
     ASSERT_NE(found, nullptr) << "the sub-application's button is on the root view's layer";
-    EXPECT_EQ(found->frame[0], 240);
-    EXPECT_EQ(found->frame[1], 140);
-    EXPECT_EQ(found->frame[2], 110);
+    // The sub-application stretches the title's 320 x 240 screen into its 240 x 180 box.
+    EXPECT_EQ(found->frame[0], 40 + 200 * 0.75);
+    EXPECT_EQ(found->frame[1], 30 + 110 * 0.75);
+    EXPECT_EQ(found->frame[2], 110 * 0.75);
     EXPECT_EQ(found->title, u"Scrolling");
 }
 

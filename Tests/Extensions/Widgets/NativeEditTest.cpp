@@ -171,7 +171,7 @@ TEST(NativeEdit, ATapBeginsEditingTypedTextIsTheExpressionAndReturnEndsIt) {
     g.tick();
     EXPECT_EQ(g.string(0), u"start");
     g.l.app->mouseX = -1;
-    g.tap(30, 30);
+    g.tap(110, 30);  // past the text: the cursor at its end
     g.tick();
     EXPECT_EQ(g.value(0), 1) << "editing began";
     EXPECT_EQ(g.l.app->mouseX, -1) << "the game saw no touch";
@@ -200,7 +200,7 @@ TEST(NativeEdit, EscapeTheDoneBarAndTheFocusMovingEndEditing) {
     CRuniOSSingleEdit* pad = g.kind<CRuniOSSingleEdit>(0);
     CRuniOSSingleEdit* other = g.kind<CRuniOSSingleEdit>(1);
     ASSERT_NE(other, nullptr);
-    g.tap(30, 30);
+    g.tap(110, 30);
     g.tick();
     g.l.view->queueText(u"4a2");
     g.l.view->queueKey(EditKey::Escape);
@@ -458,12 +458,12 @@ TEST(NativeEdit, SecureEntryShowsDotsCopiesNothingAndDumpsNoText) {
         g.l.view->clipboard = &clip;
         CRuniOSSingleEdit* box = g.kind<CRuniOSSingleEdit>();
         ASSERT_NE(box, nullptr);
-        g.tap(30, 30);
+        g.tap(110, 30);
         g.l.view->queueKey({EditKey::Home, platform::kShiftHeld});
         g.l.view->queueKey({EditKey::Copy, platform::kCtrlHeld});
         g.tick();
         EXPECT_EQ(clip.held, c.clipboard);
-        EXPECT_EQ(box->control.model.shown(0), c.secure ? u"\u2022\u2022\u2022\u2022\u2022" : u"start");
+        EXPECT_EQ(box->control.model.shown(), c.secure ? u"\u2022\u2022\u2022\u2022\u2022" : u"start");
         TextSink sink;
         box->dumpFields(sink);
         EXPECT_EQ(sink.out, c.dump);

@@ -98,7 +98,7 @@ TEST(TextEditModel, DigitsOnlySecureAndComposedText) {
     secret.insert(u"pa\U0001F600s");
     secret.key(EditKey::Home, SHIFT);
     EXPECT_TRUE(secret.selection().empty()) << "nothing to copy";
-    EXPECT_EQ(secret.shown(0), u"\u2022\u2022\u2022\u2022");
+    EXPECT_EQ(secret.shown(), u"\u2022\u2022\u2022\u2022");
     secret.deleteSelection();
     EXPECT_TRUE(secret.text().empty()) << "a cut selection still goes";
 
@@ -106,10 +106,34 @@ TEST(TextEditModel, DigitsOnlySecureAndComposedText) {
     m.insert(u"ab");
     m.key(EditKey::Left, 0);
     m.compose(u"xy");
-    EXPECT_EQ(m.shown(u'|'), u"axy|b");
+    EXPECT_EQ(m.shown(), u"axyb");
+    EXPECT_EQ(m.shownCaret(), 3u) << "the caret after the composition";
     EXPECT_EQ(m.text(), u"ab") << "a composition is not committed";
     m.compose(u"");
-    EXPECT_EQ(m.shown(0), u"ab");
+    EXPECT_EQ(m.shown(), u"ab");
+}
+
+TEST(TextEditModel, ShownCharactersMapBackToPositionsInTheText) {
+    // The text "a😀bc" (the pair is one character, two units), the cursor after "a😀", composing "xy".
+    TextEditModel m;
+    m.insert(u"a\U0001F600bc");
+    m.key(EditKey::Left, 0);
+    m.key(EditKey::Left, 0);
+    m.compose(u"xy");
+    ASSERT_EQ(m.cursor(), 3u);
+    EXPECT_EQ(m.shownCaret(), 4u);
+    struct Case {
+        size_t shown, position;
+    } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 3}, {5, 4}, {6, 5}, {60, 5}};
+    for (const Case& c : cases) EXPECT_EQ(m.fromShown(c.shown), c.position) << "shown character " << c.shown;
+    // Placing the cursor inside the pair puts it before the pair, past the end at the end.
+    m.compose(u"");
+    m.key(EditKey::End, SHIFT);
+    m.placeCursor(2);
+    EXPECT_EQ(m.cursor(), 1u);
+    EXPECT_EQ(m.anchor(), 1u) << "nothing selected";
+    m.placeCursor(99);
+    EXPECT_EQ(m.cursor(), 5u);
 }
 
 }  // namespace
