@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CEventProgram.h"
+#include "CRun.h"
 #include "GameService/CRunGameCenterMultiplayer.h"
 #include "Tests/Extensions/GameService/GameServiceFixture.h"
 
@@ -78,11 +80,16 @@ void BM_GameServiceMatchMessage(benchmark::State& state) {
     CRunGameCenterMultiplayer* reader = TwoCopies::multi(*copies.second);
     CESGameCenter* sender = copies.first->service();
     CESGameCenter* receiver = copies.second->service();
+    CRun* readerRun = copies.second->run;
     size_t got = 0;
     for (auto _ : state) {
         // What action 6 does once it has read its text.
         sender->sendAllPlayers(message64(), 0);
         receiver->deliver();
+        // As in a running frame: an expression is read from the first temporary value, and the
+        // events raised are taken at each tick (here, one message a tick).
+        readerRun->rhCurTempValue = readerRun->rhBaseTempValues;
+        readerRun->rhEvtProg->clearPushedEvents();
         CValue* v = reader->expression(2);
         got += v != nullptr ? v->getString().size() : 0;
     }

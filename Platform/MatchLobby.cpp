@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -85,6 +86,21 @@ bool addressOf(const std::string& path, sockaddr_un& addr) {
 std::string numbered(const std::string& id, int32_t number) { return id + "#" + std::to_string(number); }
 
 }  // namespace
+
+// READ_BATCH packet buffers of MAX_PACKET bytes and their headers for recvmmsg. The bytes are left
+// uninitialised: only what a packet fills is touched.
+struct MatchLobby::Inbox {
+    std::unique_ptr<uint8_t[]> bytes{new uint8_t[READ_BATCH * MAX_PACKET]};
+    std::array<iovec, READ_BATCH> vectors{};
+    std::array<mmsghdr, READ_BATCH> headers{};
+    Inbox() {
+        for (size_t i = 0; i < READ_BATCH; i++) {
+            vectors[i] = {bytes.get() + i * MAX_PACKET, MAX_PACKET};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+};
 
 MatchLobby::MatchLobby(Options options) : options_(std::move(options)) {}
 
@@ -249,14 +265,15 @@ bool MatchLobby::send(const std::vector<uint8_t>& message, const std::string& to
         if (m == nullptr || m->number == myNumber_) return false;
         target = m->number;
     }
-    std::vector<uint8_t> packet{DATA};
-    putU16(packet, static_cast<uint32_t>(target));
-    putU16(packet, static_cast<uint32_t>(myNumber_));
-    packet.insert(packet.end(), message.begin(), message.end());
-    if (!hosting_) return sendPacket(hostFd_, packet);
+    outbox_.clear();
+    outbox_.push_back(DATA);
+    putU16(outbox_, static_cast<uint32_t>(target));
+    putU16(outbox_, static_cast<uint32_t>(myNumber_));
+    outbox_.insert(outbox_.end(), message.begin(), message.end());
+    if (!hosting_) return sendPacket(hostFd_, outbox_);
     bool ok = true;
     for (const Member& m : members_)
-        if (m.fd >= 0 && (target == 0 || m.number == target)) ok = sendPacket(m.fd, packet) && ok;
+        if (m.fd >= 0 && (target == 0 || m.number == target)) ok = sendPacket(m.fd, outbox_) && ok;
     return ok;
 }
 
@@ -271,50 +288,80 @@ void MatchLobby::poll(std::vector<MatchEvent>& out) {
     else if (hostFd_ >= 0) clientPoll(out);
 }
 
-// Reads one packet into the inbox (made once, of MAX_PACKET bytes); 0 at the end of the connection,
-// -1 when nothing waits, else its whole length (which may pass the inbox: the packet is then cut, and
-// dropped by the caller).
-ssize_t MatchLobby::readPacket(int fd) {
-    if (inbox_.size() != MAX_PACKET) inbox_.resize(MAX_PACKET);
-    ssize_t n;
-    do n = ::recv(fd, inbox_.data(), inbox_.size(), MSG_DONTWAIT | MSG_TRUNC);
+// Reads the packets waiting on a connection, up to READ_BATCH, in one call. A packet's whole length
+// is kept even when it passes its buffer (the packet is then cut, and dropped by the caller); a
+// packet of no bytes is the end of the connection, as is a failed read.
+MatchLobby::Batch MatchLobby::readPackets(int fd) {
+    if (!inbox_) inbox_ = std::make_unique<Inbox>();
+    Batch batch;
+    int n;
+    do n = ::recvmmsg(fd, inbox_->headers.data(), READ_BATCH, MSG_DONTWAIT | MSG_TRUNC, nullptr);
     while (n < 0 && errno == EINTR);
-    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? -1 : 0;
-    return n;
+    if (n < 0) {
+        batch.gone = errno != EAGAIN && errno != EWOULDBLOCK;
+        return batch;
+    }
+    auto read = static_cast<size_t>(n);
+    while (batch.count < read && inbox_->headers[batch.count].msg_len > 0) batch.count++;
+    batch.gone = batch.count < read;
+    batch.more = !batch.gone && read == READ_BATCH;
+    return batch;
 }
 
+std::span<const uint8_t> MatchLobby::packetAt(size_t i) const {
+    return {inbox_->bytes.get() + i * MAX_PACKET, std::min(lengthAt(i), MAX_PACKET)};
+}
+
+size_t MatchLobby::lengthAt(size_t i) const { return inbox_->headers[i].msg_len; }
+
 void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
-    for (;;) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) break;
-        if (!sameUser(fd)) {
-            ::close(fd);
-            continue;
+    // One call tells whether a copy is connecting and which connections have anything to read.
+    watch_.resize(peers_.size() + 1);
+    watch_[0] = {listenFd_, POLLIN, 0};
+    for (size_t i = 0; i < peers_.size(); i++) watch_[i + 1] = {peers_[i].fd, POLLIN, 0};
+    int ready;
+    do ready = ::poll(watch_.data(), watch_.size(), 0);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return;
+    for (size_t i = 0; i < peers_.size(); i++) peers_[i].ready = watch_[i + 1].revents != 0;
+    if (watch_[0].revents != 0) {
+        for (;;) {
+            int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) break;
+            if (!sameUser(fd)) {
+                ::close(fd);
+                continue;
+            }
+            peers_.push_back({fd, 0, false, true});  // its hello may be there already
         }
-        peers_.push_back({fd, 0, false});
     }
     for (size_t i = 0; i < peers_.size();) {
         bool gone = false;
-        for (int budget = 0; budget < 64; budget++) {
-            ssize_t n = readPacket(peers_[i].fd);
-            if (n < 0) break;
-            if (n == 0) {
-                gone = true;
-                break;
-            }
-            if (static_cast<size_t>(n) > MAX_PACKET) {
-                logOnce(peers_[i].logged, "a packet over 64 KiB");
-                continue;
-            }
-            takePacket(peers_[i], std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n)), out);
-            if (peers_[i].fd < 0) {
-                gone = true;
-                break;
-            }
+        if (peers_[i].ready) {
+            peers_[i].ready = false;
+            gone = readPeer(i, out);
         }
         if (gone) dropPeer(i, out);
         else i++;
     }
+}
+
+// Takes what waits from a copy, at most 64 packets a poll; true when the connection is to be dropped.
+bool MatchLobby::readPeer(size_t index, std::vector<MatchEvent>& out) {
+    for (size_t taken = 0; taken < 64;) {
+        Batch batch = readPackets(peers_[index].fd);
+        for (size_t k = 0; k < batch.count; k++, taken++) {
+            if (lengthAt(k) > MAX_PACKET) {
+                logOnce(peers_[index].logged, "a packet over 64 KiB");
+                continue;
+            }
+            takePacket(peers_[index], packetAt(k), out);
+            if (peers_[index].fd < 0) return true;
+        }
+        if (batch.gone) return true;
+        if (!batch.more) break;
+    }
+    return false;
 }
 
 void MatchLobby::dropPeer(size_t index, std::vector<MatchEvent>& out) {
@@ -362,18 +409,22 @@ void MatchLobby::takePacket(Peer& peer, std::span<const uint8_t> packet, std::ve
         uint32_t to = r.u16();
         r.u16();  // the sender is the connection's copy, whatever it says
         if (!r.ok || !started_) return;
-        std::vector<uint8_t> message = r.rest();
         const Member* sender = memberNumbered(peer.number);
         if (sender == nullptr) return;
         if (to == 0 || static_cast<int32_t>(to) == myNumber_)
-            out.push_back({MatchEvent::Kind::Data, sender->id, message});
-        std::vector<uint8_t> relay{DATA};
-        putU16(relay, to);
-        putU16(relay, static_cast<uint32_t>(peer.number));
-        relay.insert(relay.end(), message.begin(), message.end());
-        for (const Member& m : members_)
-            if (m.fd >= 0 && m.number != peer.number && (to == 0 || m.number == static_cast<int32_t>(to)))
-                sendPacket(m.fd, relay);
+            out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
+        // Relayed as it came, the sender's number set by the host.
+        bool relayed = false;
+        for (const Member& m : members_) {
+            if (m.fd < 0 || m.number == peer.number || (to != 0 && m.number != static_cast<int32_t>(to))) continue;
+            if (!relayed) {
+                outbox_.assign(packet.begin(), packet.end());
+                outbox_[3] = static_cast<uint8_t>(peer.number & 0xFF);
+                outbox_[4] = static_cast<uint8_t>((peer.number >> 8) & 0xFF);
+                relayed = true;
+            }
+            sendPacket(m.fd, outbox_);
+        }
         return;
     }
     if (kind == ADD && peer.number != 0) {
@@ -414,10 +465,13 @@ void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vect
 }
 
 void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
-    for (int budget = 0; budget < 64 && hostFd_ >= 0; budget++) {
-        ssize_t n = readPacket(hostFd_);
-        if (n < 0) return;
-        if (n == 0) {
+    for (size_t taken = 0; taken < 64 && hostFd_ >= 0;) {
+        Batch batch = readPackets(hostFd_);
+        for (size_t k = 0; k < batch.count && hostFd_ >= 0; k++, taken++) {
+            if (lengthAt(k) > MAX_PACKET) logOnce(hostLogged_, "a packet over 64 KiB");
+            else takeHostPacket(packetAt(k), out);
+        }
+        if (batch.gone && hostFd_ >= 0) {
             // The hosting copy left: the match ends.
             bool was = started_;
             const Member* host = memberNumbered(1);
@@ -429,46 +483,46 @@ void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
             out.push_back({MatchEvent::Kind::Failed, {}, {}});
             return;
         }
-        if (static_cast<size_t>(n) > MAX_PACKET) {
-            logOnce(hostLogged_, "a packet over 64 KiB");
-            continue;
+        if (!batch.more) return;
+    }
+}
+
+void MatchLobby::takeHostPacket(std::span<const uint8_t> packet, std::vector<MatchEvent>& out) {
+    PacketReader r{packet};
+    uint32_t kind = r.u8();
+    if (kind == ROSTER) {
+        bool started = r.u8() != 0;
+        r.i32();
+        auto mine = static_cast<int32_t>(r.u16());
+        uint32_t count = r.u16();
+        std::vector<Member> next;
+        for (uint32_t i = 0; i < count && r.ok; i++) {
+            Member m;
+            m.number = static_cast<int32_t>(r.u16());
+            m.id = r.text();
+            m.alias = cutAlias(r.text());
+            next.push_back(std::move(m));
         }
-        PacketReader r{std::span<const uint8_t>(inbox_.data(), static_cast<size_t>(n))};
-        uint32_t kind = r.u8();
-        if (kind == ROSTER) {
-            bool started = r.u8() != 0;
-            r.i32();
-            auto mine = static_cast<int32_t>(r.u16());
-            uint32_t count = r.u16();
-            std::vector<Member> next;
-            for (uint32_t i = 0; i < count && r.ok; i++) {
-                Member m;
-                m.number = static_cast<int32_t>(r.u16());
-                m.id = r.text();
-                m.alias = cutAlias(r.text());
-                next.push_back(std::move(m));
-            }
-            if (!r.ok) {
-                logOnce(hostLogged_, "a malformed roster");
-                continue;
-            }
-            myNumber_ = mine;
-            rosterChanged(std::move(next), started, out);
-        } else if (kind == DATA) {
-            r.u16();
-            auto from = static_cast<int32_t>(r.u16());
-            const Member* sender = memberNumbered(from);
-            if (!r.ok || sender == nullptr || !started_) continue;
-            out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
-        } else if (kind == REFUSED) {
-            ::close(hostFd_);
-            hostFd_ = -1;
-            members_.clear();
-            started_ = false;
-            out.push_back({MatchEvent::Kind::Failed, {}, {}});
-        } else {
-            logOnce(hostLogged_, "a packet of an unknown kind");
+        if (!r.ok) {
+            logOnce(hostLogged_, "a malformed roster");
+            return;
         }
+        myNumber_ = mine;
+        rosterChanged(std::move(next), started, out);
+    } else if (kind == DATA) {
+        r.u16();
+        auto from = static_cast<int32_t>(r.u16());
+        const Member* sender = memberNumbered(from);
+        if (!r.ok || sender == nullptr || !started_) return;
+        out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
+    } else if (kind == REFUSED) {
+        ::close(hostFd_);
+        hostFd_ = -1;
+        members_.clear();
+        started_ = false;
+        out.push_back({MatchEvent::Kind::Failed, {}, {}});
+    } else {
+        logOnce(hostLogged_, "a packet of an unknown kind");
     }
 }
 

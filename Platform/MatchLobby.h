@@ -21,6 +21,7 @@
 // or malformed is dropped, with one log line per peer.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -38,6 +39,7 @@ public:
     static constexpr size_t MAX_MESSAGE = 64 * 1024;           // bytes of one message
     static constexpr size_t MAX_PACKET = MAX_MESSAGE + 8;      // a data packet's header and message
     static constexpr size_t MAX_ALIAS_UNITS = 256;             // UTF-16 code units of an alias
+    static constexpr size_t READ_BATCH = 8;                    // packets one read takes at most
     enum Kind : uint8_t { HELLO = 1, ROSTER = 2, DATA = 3, REFUSED = 4, ADD = 5 };
 
     struct Options {
@@ -80,13 +82,26 @@ private:
         int fd = -1;
         int32_t number = 0;  // 0 until its hello is taken
         bool logged = false;
+        bool ready = false;  // something waits on it (this poll)
+    };
+    struct Inbox;
+    // One read of a connection's waiting packets.
+    struct Batch {
+        size_t count = 0;   // packets read
+        bool gone = false;  // the connection ended (or failed) after them
+        bool more = false;  // the batch was full: more may wait
     };
 
     bool openFolder(std::string& folder) const;
     void hostPoll(std::vector<MatchEvent>& out);
     void clientPoll(std::vector<MatchEvent>& out);
+    bool readPeer(size_t index, std::vector<MatchEvent>& out);
     void takePacket(Peer& peer, std::span<const uint8_t> packet, std::vector<MatchEvent>& out);
-    ssize_t readPacket(int fd);
+    void takeHostPacket(std::span<const uint8_t> packet, std::vector<MatchEvent>& out);
+    Batch readPackets(int fd);
+    // A packet of the last batch: its bytes, and its whole length (more than MAX_PACKET when cut).
+    std::span<const uint8_t> packetAt(size_t i) const;
+    size_t lengthAt(size_t i) const;
     void dropPeer(size_t index, std::vector<MatchEvent>& out);
     void sendRoster();
     void rosterChanged(std::vector<Member> next, bool started, std::vector<MatchEvent>& out);
@@ -102,7 +117,9 @@ private:
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;
     std::vector<Member> members_;  // in number order
     std::vector<Peer> peers_;      // the host's connections
-    std::vector<uint8_t> inbox_;   // the packet read last
+    std::unique_ptr<Inbox> inbox_;  // the packets read last, made at the first read
+    std::vector<uint8_t> outbox_;  // the data packet sent or relayed last
+    std::vector<pollfd> watch_;         // the host's sockets asked at a poll
 };
 
 }  // namespace platform

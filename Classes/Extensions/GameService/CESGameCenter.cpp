@@ -1,6 +1,8 @@
 #include "GameService/CESGameCenter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -409,7 +411,7 @@ void CESGameCenter::takeMatchEvent(const platform::MatchEvent& e) {
     using Kind = platform::MatchEvent::Kind;
     platform::MatchChannel* ch = channel();
     auto indexOf = [&](const std::string& id) -> int32_t {
-        std::u16string key = utf8ToText(id);
+        const std::u16string& key = textOfPlayerId(id);
         auto it = std::find(matchPlayersIDs.begin(), matchPlayersIDs.end(), key);
         return it == matchPlayersIDs.end() ? -1 : static_cast<int32_t>(it - matchPlayersIDs.begin());
     };
@@ -451,7 +453,8 @@ void CESGameCenter::takeMatchEvent(const platform::MatchEvent& e) {
             int32_t index = indexOf(e.playerId);
             if (!match || index < 0) return;
             playerIndex = index;
-            playerData = decodeMessage(e.data);
+            if (!playerData) playerData.emplace();
+            decodeMessageInto(e.data, *playerData);
             if (multiplayer != nullptr) multiplayer->dataReceived();
             return;
         }
@@ -502,37 +505,73 @@ std::u16string CESGameCenter::getPlayerAlias(int32_t index) const {
                : u"";
 }
 
+const std::u16string& CESGameCenter::textOfPlayerId(const std::string& id) {
+    for (const auto& [utf8, text] : idTexts_)
+        if (utf8 == id) return text;
+    if (idTexts_.size() >= 64) idTexts_.clear();  // a bound, whatever the peers say they are
+    idTexts_.emplace_back(id, utf8ToText(id));
+    return idTexts_.back().second;
+}
+
+const std::u16string& CESGameCenter::getData() const {
+    static const std::u16string none;
+    return playerData ? *playerData : none;
+}
+
+void CESGameCenter::encodeMessageInto(std::u16string_view text, std::vector<uint8_t>& out) {
+    out.resize(text.size() * 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!text.empty()) std::memcpy(out.data(), text.data(), out.size());
+    } else {
+        for (size_t i = 0; i < text.size(); i++) {
+            out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
+            out[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+        }
+    }
+}
+
+void CESGameCenter::decodeMessageInto(const std::vector<uint8_t>& bytes, std::u16string& out) {
+    out.resize(bytes.size() / 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    } else {
+        for (size_t i = 0; i < out.size(); i++)
+            out[i] = static_cast<char16_t>(bytes[2 * i] | (static_cast<uint16_t>(bytes[2 * i + 1]) << 8));
+    }
+}
+
 std::vector<uint8_t> CESGameCenter::encodeMessage(std::u16string_view text) {
     std::vector<uint8_t> out;
-    out.reserve(text.size() * 2);
-    for (char16_t c : text) {
-        out.push_back(static_cast<uint8_t>(c & 0xFF));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-    }
+    encodeMessageInto(text, out);
     return out;
 }
 
 std::u16string CESGameCenter::decodeMessage(const std::vector<uint8_t>& bytes) {
     std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(bytes[i] | (static_cast<uint16_t>(bytes[i + 1]) << 8)));
+    decodeMessageInto(bytes, out);
     return out;
+}
+
+// Sends a text to one player, or to all with no identifier; a text too long, or one that cannot
+// go, raises the error event.
+void CESGameCenter::sendText(platform::MatchChannel& ch, std::u16string_view text, const std::string& to,
+                             int32_t mode) {
+    bool sent = false;
+    if (text.size() <= MAX_MESSAGE_UNITS) {
+        encodeMessageInto(text, outgoing_);
+        sent = ch.send(outgoing_, to, mode == 0);
+    }
+    if (!sent && multiplayer != nullptr) multiplayer->error();
 }
 
 void CESGameCenter::sendAllPlayers(std::u16string_view text, int32_t mode) {
     platform::MatchChannel* ch = channel();
     if (!match || ch == nullptr) return;
-    if (text.size() > MAX_MESSAGE_UNITS || !ch->send(encodeMessage(text), std::string(), mode == 0)) {
-        if (multiplayer != nullptr) multiplayer->error();
-    }
+    sendText(*ch, text, std::string(), mode);
 }
 
 void CESGameCenter::sendPlayer(int32_t index, std::u16string_view text, int32_t mode) {
     platform::MatchChannel* ch = channel();
     if (!match || ch == nullptr || index < 0 || static_cast<size_t>(index) >= matchPlayersIDs.size()) return;
-    if (text.size() > MAX_MESSAGE_UNITS ||
-        !ch->send(encodeMessage(text), textToUtf8(matchPlayersIDs[static_cast<size_t>(index)]), mode == 0)) {
-        if (multiplayer != nullptr) multiplayer->error();
-    }
+    sendText(*ch, text, textToUtf8(matchPlayersIDs[static_cast<size_t>(index)]), mode);
 }

@@ -128,7 +128,7 @@ public:
     int32_t getNAchievements() const { return static_cast<int32_t>(achievements.size()); }
     int32_t getNPlayers() const { return static_cast<int32_t>(matchPlayersAlias.size()); }
     std::u16string getPlayerAlias(int32_t index) const;
-    std::u16string getData() const { return playerData.value_or(u""); }
+    const std::u16string& getData() const;
     int32_t getPlayerIndex() const { return playerIndex; }
     bool isAuthenticated() const { return localPlayer && localPlayer->authenticated; }
 
@@ -143,6 +143,9 @@ public:
     // back, an odd last byte is lost.
     static std::vector<uint8_t> encodeMessage(std::u16string_view text);
     static std::u16string decodeMessage(const std::vector<uint8_t>& bytes);
+    // The same, into a buffer kept from one message to the next.
+    static void encodeMessageInto(std::u16string_view text, std::vector<uint8_t>& out);
+    static void decodeMessageInto(const std::vector<uint8_t>& bytes, std::u16string& out);
 
     // Runs the results waiting and what the match brought, then shows a panel's changes. Called
     // between ticks by the view's tick services; hosts without them call it themselves.
@@ -185,10 +188,15 @@ private:
     void closePanel();
     void updateMatchPanel();
     platform::MatchChannel* channel() const { return platform_ ? platform_->matches() : nullptr; }
+    void sendText(platform::MatchChannel& ch, std::u16string_view text, const std::string& to, int32_t mode);
+    // A match player's identifier as the lists hold it, from the channel's (kept once converted).
+    const std::u16string& textOfPlayerId(const std::string& id);
 
     std::unique_ptr<platform::GameServicePlatform> platform_;
     std::vector<std::function<void()>> waiting_;
     std::vector<platform::MatchEvent> events_;
+    std::vector<uint8_t> outgoing_;  // the message sent last, in its wire form
+    std::vector<std::pair<std::string, std::u16string>> idTexts_;
     CTickServices::Registration perTick_;
     std::unique_ptr<CAlertView> panel_;
     Panel panelKind_ = Panel::None;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <algorithm>
 #include <cstring>
 #include <sys/un.h>
 #include <unistd.h>
@@ -292,6 +293,50 @@ TEST_F(GameServiceMatch, ARawPeersBadPacketsAreDroppedWithOneLine) {
     tickAll({first.get()}, 3);
     EXPECT_EQ(first->global(1), 1);
     EXPECT_EQ(first->service()->getNPlayers(), 2);
+}
+
+// Many packets waiting at once are read in batches: every one arrives, in order, at most 64 a poll
+// and the rest at the next; a copy that quits then leaves the match.
+TEST_F(GameServiceMatch, ManyWaitingPacketsArriveInOrderAcrossPolls) {
+    platform::MatchLobby::Options o;
+    o.folder = lobby.string();
+    o.gameName = "batch";
+    o.playerId = "host";
+    o.alias = "Host";
+    platform::MatchLobby host(o);
+    ASSERT_TRUE(host.find(2, 2, 0));
+    auto dataPacket = [](int i) {
+        return std::vector<uint8_t>{platform::MatchLobby::DATA, 0, 0, 0, 0, static_cast<uint8_t>(i), 0};
+    };
+    auto messages = [](const std::vector<platform::MatchEvent>& events) {
+        std::vector<int> got;
+        for (const platform::MatchEvent& e : events)
+            if (e.kind == platform::MatchEvent::Kind::Data && e.playerId == "raw#2" && e.data.size() == 2)
+                got.push_back(e.data[0]);
+        return got;
+    };
+    std::vector<int> first63(63), all70(70);
+    for (int i = 0; i < 70; i++) all70[static_cast<size_t>(i)] = i;
+    std::copy(all70.begin(), all70.begin() + 63, first63.begin());
+    std::vector<platform::MatchEvent> events;
+    {
+        RawPeer raw(host.socketPath(0));
+        ASSERT_TRUE(raw.connected);
+        raw.send(helloPacket("raw", "Raw"));
+        for (int i = 0; i < 70; i++) raw.send(dataPacket(i));
+        host.poll(events);  // the hello and 63 messages
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0].kind, platform::MatchEvent::Kind::Found);
+        EXPECT_EQ(messages(events), first63);
+        host.poll(events);
+        EXPECT_EQ(messages(events), all70);
+    }  // the copy quits
+    events.clear();
+    host.poll(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.back().kind, platform::MatchEvent::Kind::Disconnected);
+    EXPECT_EQ(events.back().playerId, "raw#2");
+    EXPECT_EQ(host.players(), std::vector<std::string>{"host#1"});
 }
 
 }  // namespace
