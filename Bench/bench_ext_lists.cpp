@@ -1,6 +1,8 @@
 // The list object's sorted add into 10,000 lines, against a binary-search insertion into a vector
 // of the same strings (the limit); and the picture object's scaled, rotated and tiled draw of a
-// 1024 x 1024 picture, against renderImage of the same texture.
+// 1024 x 1024 picture, against renderImage of the same texture. Beside them, the same texture turned
+// and scaled alike as one plain quad (no offset, flip or tiling): what a software rasteriser pays
+// for the turned, shrunk reads of the whole texture, which renderImage's unscaled window does not.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -101,5 +103,12 @@ void BM_PictureRenderImage(benchmark::State& state) {
     picturePerTick(state, [](CRenderer& r, CImage* image, int) { r.renderImage(image, -192, -272, 1024, 1024, 0, 0); });
 }
 BENCHMARK(BM_PictureRenderImage)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureScaledRotatedPlain(benchmark::State& state) {
+    picturePerTick(state, [](CRenderer& r, CImage* image, int) {
+        r.renderScaledRotatedImage(image, 30, 800.0f / 1024, 600.0f / 1024, 512, 512, 320, 240, 1024, 1024, 0, 0);
+    });
+}
+BENCHMARK(BM_PictureScaledRotatedPlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -289,6 +289,16 @@ void CRenderer::renderScaledRotatedImage(ITexture* texture, float angle, float s
     if (S < 0.0f) S += pw;
     float T = std::fmod(oy, ph);
     if (T < 0.0f) T += ph;
+    if (repeat) {
+        // The texture is the picture and repeats: one quad whose coordinates start S and T texels
+        // before the picture's own draws every tile, without seams between pieces.
+        float u0 = own[0] - S / tw, v0 = own[1] - T / th;
+        float u1 = u0 + width / tw, v1 = v0 + height / th;
+        tc[0] = u0, tc[1] = v0, tc[2] = u1, tc[3] = v0, tc[4] = u0, tc[5] = v1, tc[6] = u1, tc[7] = v1;
+        renderSubPart(tc, c, s, scaleX, scaleY, hotSpotX, hotSpotY, x, y, width, height, 0.0f, 0.0f, flippedX,
+                      flippedY, fw, fh);
+        return;
+    }
     piece(0.0f, width - S, 0.0f, height - T, hotSpotX - S, hotSpotY - T);
     piece(width - S, width, 0.0f, height - T, hotSpotX, hotSpotY - T);
     piece(0.0f, width - S, height - T, height, hotSpotX - S, hotSpotY);

@@ -432,5 +432,76 @@ TEST(PictureDraw, ScaledRotatedFlippedAndTiledOnBothBackEnds) {
     }
 }
 
+TEST(PictureDraw, TilesRepeatAcrossTheObjectWhateverTheOffsetFlipAndAngle) {
+    // A picture of n x n colours shown 40 x 40 about its centre at (40, 40): every pixel of the
+    // object shows the texel that the offset, then the flips, bring under it, on both back ends. An
+    // 8 x 8 picture fills its texture, which repeats; a 4 x 4 one has a larger texture and is drawn
+    // in pieces.
+    auto texel = [](int col, int row) {
+        return 0xFF000000u | static_cast<uint32_t>(20 + 30 * col) << 16 | static_cast<uint32_t>(20 + 30 * row) << 8 | 200u;
+    };
+    struct Case {
+        int offsetX, offsetY;
+        bool flipH, flipV;
+        int angle;
+    };
+    const Case cases[] = {{13, 27, false, false, 0}, {13, 27, true, true, 0}, {-7, 16, true, false, 90},
+                          {31, -12, false, true, 270}, {0, 9, true, true, 180}};
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 96, 96);
+        if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        for (int n : {8, 4}) {
+            const std::string png = asBytes(gvdwriter::pngFile(gvdwriter::pictureOf(n, n, texel)));
+            const double side = 40.0 / n;  // pixels per texel
+            // The texel under picture place (lx, ly), in texels from the top-left; nothing near a texel's edge.
+            auto expected = [&](const Case& c, double lx, double ly, uint32_t* colour) {
+                const double u = c.flipH ? -c.offsetX / side - lx : lx + c.offsetX / side;
+                const double v = c.flipV ? -c.offsetY / side - ly : ly + c.offsetY / side;
+                auto clear = [](double t) { return std::fabs(t - std::floor(t) - 0.5) < 0.3; };
+                if (!clear(u) || !clear(v)) return false;
+                auto wrap = [n](double t) { return ((static_cast<int>(std::floor(t)) % n) + n) % n; };
+                *colour = texel(wrap(u), wrap(v));
+                return true;
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << n << " x " << n << " offset " << c.offsetX << "," << c.offsetY
+                                                << " flips " << c.flipH << c.flipV << " angle " << c.angle
+                                                << (es1 ? " ES 1" : " ES 2"));
+                PictureFrame p(pictureBlockOf(10, 10, 0, u"t.png"), {{"t.png", png}}, 40 - n / 2, 40 - n / 2);
+                ASSERT_NE(p.pic, nullptr);
+                p.pic->setHotSpot(n / 2, n / 2);
+                p.pic->setDisplayedSize(40, 40);
+                p.pic->setAngle(c.angle);
+                p.pic->nOffsetX = c.offsetX;
+                p.pic->nOffsetY = c.offsetY;
+                p.pic->flippedH = c.flipH;
+                p.pic->flippedV = c.flipV;
+                h.renderer->clear(0, 0, 0);
+                p.pic->displayRunObject(h.renderer.get());
+                h.renderer->flush();
+                const std::vector<uint8_t> shown = platform::readPixelsRGBA(0, 0, 96, 96, h.renderer->currentHeight);
+                ASSERT_EQ(shown.size(), 96u * 96u * 4u);
+                const double rad = c.angle * 3.14159265358979 / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+                int checked = 0;
+                for (int y = 21; y < 60; y++)
+                    for (int x = 21; x < 60; x++) {
+                        // The renderer turns local (dx, dy) to (c dx + s dy, c dy - s dx): turned back here.
+                        const double X = x + 0.5 - 40, Y = y + 0.5 - 40;
+                        const double lx = (cs * X - sn * Y) / side + n / 2.0, ly = (sn * X + cs * Y) / side + n / 2.0;
+                        uint32_t colour = 0;
+                        if (lx < 0.2 || lx > n - 0.2 || ly < 0.2 || ly > n - 0.2 || !expected(c, lx, ly, &colour))
+                            continue;
+                        const uint8_t* q = &shown[(static_cast<size_t>(y) * 96 + x) * 4];
+                        const uint32_t got =
+                            0xFF000000u | static_cast<uint32_t>(q[0]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[2];
+                        EXPECT_EQ(got, colour) << std::hex << " at " << std::dec << x << "," << y;
+                        checked++;
+                    }
+                EXPECT_GT(checked, 200);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jxwidgets
