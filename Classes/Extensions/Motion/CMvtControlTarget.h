@@ -43,7 +43,7 @@ public:
     // answers for it; none found clears it), when it moves by an extension movement and, for a given
     // module name, by that module. An object whose movement is not one of them is not answered but
     // stays current.
-    CObject* get(CRun* rh, std::u16string_view module = {}) {
+    [[gnu::always_inline]] CObject* get(CRun* rh, std::u16string_view module = {}) {
         if (!held || rh == nullptr) return nullptr;
         CObject* ho = motionlive::object(rh, fixedValue);
         if (ho == nullptr) {
