@@ -29,11 +29,6 @@ bool sameModule(std::u16string_view a, std::u16string_view b) {
 
 namespace mvtcontrol {
 
-bool movesByExtension(const CObject* ho) {
-    return ho != nullptr && (ho->hoOEFlags & CObject::OEFLAG_MOVEMENTS) != 0 && ho->roc &&
-           ho->roc->rcMovementType == CMoveDef::MVTYPE_EXT;
-}
-
 const CMoveDef* definitionOf(const CObject* ho) {
     if (ho == nullptr || !ho->rom || ho->hoCommon == nullptr || !ho->hoCommon->ocMovements) return nullptr;
     const auto& list = ho->hoCommon->ocMovements->moveList;
@@ -69,27 +64,17 @@ CObject* findMovingBy(CExtension* host, std::u16string_view module) {
 
 }  // namespace mvtcontrol
 
-CObject* CMvtControlTarget::get(CRun* rh, std::u16string_view module) {
-    if (!held || rh == nullptr) return nullptr;
-    CObject* ho = rh->getLiveObjectFromFixed(fixedValue);
-    if (ho == nullptr) {
-        held = false;  // destroyed
-        return nullptr;
-    }
-    if (!mvtcontrol::movesByExtension(ho)) return nullptr;
-    if (module.empty()) return ho;
-    const void* def = mvtcontrol::definitionOf(ho);
-    if (def != testedDefinition || module.data() != testedName) {
-        testedDefinition = def;
-        testedName = module.data();
-        testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), module);
-    }
-    return testedAnswer ? ho : nullptr;
+void CMvtControlTarget::test(const CObject* ho, int32_t mvtNum, std::u16string_view module) {
+    tested = true;
+    testedCommon = ho->hoCommon;
+    testedMvtNum = mvtNum;
+    testedName = module;
+    testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), module);
 }
 
 void CMvtControlTarget::choose(CObject* ho) {
     if (!mvtcontrol::movesByExtension(ho)) return;
     held = true;
     fixedValue = ho->fixedValue();
-    testedDefinition = nullptr;
+    tested = false;
 }

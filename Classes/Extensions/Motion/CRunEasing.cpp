@@ -17,6 +17,7 @@
 #include "CValue.h"
 #include "DumpSink.h"
 #include "MotionExpParams.h"
+#include "MotionLive.h"
 #include "ObjectSelection.h"
 
 namespace {
@@ -124,7 +125,7 @@ void CRunEasing::destroyRunObject(bool) {
 double CRunEasing::now() const { return rh != nullptr ? rh->clockMilliseconds() : 0.0; }
 
 CObject* CRunEasing::objectOf(const MoveStruct& m) const {
-    return m.hasObject && rh != nullptr ? rh->getLiveObjectFromFixed(m.fixed) : nullptr;
+    return m.hasObject ? motionlive::object(rh, m.fixed) : nullptr;
 }
 
 int32_t CRunEasing::findMove(const CObject* ho) const {
@@ -145,10 +146,14 @@ bool CRunEasing::isEasedObject(const CObject* ho) const { return findMove(ho) >=
 int32_t CRunEasing::handleRunObject() {
     double nowMs = 0;
     bool haveNow = false;  // the clock is read once per tick, by the first millisecond move
+    // Nothing in the walk adds or removes moves: the arrivals' events are raised after it.
+    MoveStruct* const moves = controlled.data();
+    const size_t count = controlled.size();
+    const motionlive::Table objects(rh);
     size_t kept = 0;
-    for (size_t i = 0; i < controlled.size(); i++) {
-        MoveStruct& m = controlled[i];
-        CObject* o = objectOf(m);
+    for (size_t i = 0; i < count; i++) {
+        MoveStruct& m = moves[i];
+        CObject* o = m.hasObject ? objects.object(m.fixed) : nullptr;
         // A move whose object is gone or being destroyed is dropped without an event.
         if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) continue;
         bool goesOn = false;
@@ -165,16 +170,17 @@ int32_t CRunEasing::handleRunObject() {
             if (goesOn) p = static_cast<float>(m.eventloop_step) / static_cast<float>(m.timespan);
         }
         if (goesOn) {
-            const float v = toFloat(modeValue(m.easingMode, m.functionA, m.functionB, p, m.vars));
-            // A curve value that is not finite leaves the object where it is for this tick.
-            if (std::isfinite(v)) {
+            const double c = modeValue(m.easingMode, m.functionA, m.functionB, p, m.vars);
+            // A curve value that is not finite as a float leaves the object where it is for this tick.
+            if (std::fabs(c) <= static_cast<double>(FLT_MAX)) {
+                const auto v = static_cast<float>(c);
                 const float dx = static_cast<float>(int64_t{m.destX} - m.startX);
                 const float dy = static_cast<float>(int64_t{m.destY} - m.startY);
-                o->hoX = truncToInt(static_cast<float>(m.startX) + dx * v + 0.5f);
-                o->hoY = truncToInt(static_cast<float>(m.startY) + dy * v + 0.5f);
+                o->hoX = motionlive::truncated(static_cast<float>(m.startX) + dx * v + 0.5f);
+                o->hoY = motionlive::truncated(static_cast<float>(m.startY) + dy * v + 0.5f);
                 markChanged(o);
             }
-            if (kept != i) controlled[kept] = m;
+            if (kept != i) moves[kept] = m;
             kept++;
         } else {
             o->hoX = m.destX;

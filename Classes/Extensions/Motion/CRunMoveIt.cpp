@@ -1,5 +1,6 @@
 #include "CRunMoveIt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CActExtension.h"
@@ -11,6 +12,7 @@
 #include "CValue.h"
 #include "DumpSink.h"
 #include "MotionExpParams.h"
+#include "MotionLive.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void CRunMoveIt::destroyRunObject(bool) {
     queue.clear();
 }
 
-CObject* CRunMoveIt::live(int32_t fixed) const { return rh != nullptr ? rh->getLiveObjectFromFixed(fixed) : nullptr; }
+CObject* CRunMoveIt::live(int32_t fixed) const { return motionlive::object(rh, fixed); }
 
 void CRunMoveIt::removeAt(size_t k) {
     if (k >= movingObjects.size()) return;
@@ -109,23 +111,33 @@ void CRunMoveIt::doMoveStep() {
     Walk w{0, movingObjects.size()};
     walks.push_back(&w);
     while (w.next < w.end && w.next < movingObjects.size()) {
-        const size_t k = w.next++;
-        Item& m = movingObjects[k];
-        CObject* o = live(m.fixed);
-        if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) {
-            removeAt(k);
-            continue;
+        // A stretch of items that step without ending: nothing changes the list until an item is
+        // dropped or arrives, so the stretch runs on the list as it stands.
+        Item* const items = movingObjects.data();
+        const size_t end = std::min(w.end, movingObjects.size());
+        const motionlive::Table objects(rh);
+        size_t k = w.next;
+        CObject* o = nullptr;
+        for (; k < end; k++) {
+            Item& m = items[k];
+            o = objects.object(m.fixed);
+            if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) break;
+            if (m.step < m.cycles) m.step++;
+            o->hoX = stepPosition(m.sourceX, m.destX, m.step, m.cycles);
+            o->hoY = stepPosition(m.sourceY, m.destY, m.step, m.cycles);
+            if (o->roc) o->roc->rcChanged = 1;
+            if (m.step >= m.cycles) break;
         }
-        if (m.step < m.cycles) m.step++;
-        o->hoX = stepPosition(m.sourceX, m.destX, m.step, m.cycles);
-        o->hoY = stepPosition(m.sourceY, m.destY, m.step, m.cycles);
-        if (o->roc) o->roc->rcChanged = 1;
-        if (m.step >= m.cycles) {
-            hasTriggered = true;
-            triggeredFixed = m.fixed;
-            removeAt(k);
-            if (ho != nullptr) ho->generateEvent(0, 0);
-        }
+        if (k >= end) break;
+        w.next = k + 1;
+        // Item k is dropped (its object is gone) or has arrived.
+        const bool arrived = o != nullptr && (o->hoFlags & CObject::HOF_DESTROYED) == 0;
+        const int32_t fixed = items[k].fixed;
+        removeAt(k);
+        if (!arrived) continue;
+        hasTriggered = true;
+        triggeredFixed = fixed;
+        if (ho != nullptr) ho->generateEvent(0, 0);
     }
     walks.pop_back();
 }

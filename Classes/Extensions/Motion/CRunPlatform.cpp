@@ -10,6 +10,7 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "MotionLive.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool CRunPlatform::turn() {
 }
 
 bool CRunPlatform::heroLost() {
-    hero = rh != nullptr ? rh->getLiveObjectFromFixed(ObjFixed) : nullptr;
+    hero = motionlive::object(rh, ObjFixed);
     return hero == nullptr;
 }
 

@@ -1,8 +1,10 @@
 #include "CRunquandrel_movement_controller.h"
 
+#include <array>
 #include <cmath>
 
 #include "CActExtension.h"
+#include "CMove.h"
 #include "CExtension.h"
 #include "CObject.h"
 #include "CRun.h"
@@ -71,6 +73,39 @@ constexpr CountRow COUNT_ROWS[] = {
     {39, F::INVADERS, false}, {51, F::VECTOR, true},     {54, F::PRESENTATION, false}, {66, F::SPACESHIP, false},
 };
 
+// Each action number's simple request, resolved from its row: the family, the code and where the
+// value comes from (a constant, or the expression read after or before the object is looked up).
+enum class Source : uint8_t { NONE, CONSTANT, EXPRESSION, EXPRESSION_FIRST };
+struct Request {
+    int16_t code = 0;
+    int8_t value = 0;
+    Family family = F::CIRCULAR;
+    Source source = Source::NONE;
+};
+constexpr auto REQUESTS = [] {
+    std::array<Request, CRunquandrel_movement_controller::ACTIONS> requests{};
+    for (const ActionRow& row : ACTION_ROWS)
+        for (int32_t k = 0; k < row.count; k++) {
+            Request& r = requests[static_cast<size_t>(row.first + k)];
+            r.code = static_cast<int16_t>(row.code + row.codeStep * k);
+            r.family = row.family;
+            if (row.value != EXPRESSION) {
+                r.source = Source::CONSTANT;
+                r.value = static_cast<int8_t>(row.value + row.valueStep * k);
+            } else {
+                // The drag-and-drop setters read their expression before looking at the object.
+                r.source = row.family == F::DRAGDROP ? Source::EXPRESSION_FIRST : Source::EXPRESSION;
+            }
+        }
+    return requests;
+}();
+
+constexpr std::u16string_view MODULE_NAMES[] = {
+    u"quandrel-circular", u"quandrel-regpolygon", u"quandrel-sinewave",     u"quandrel-simple_ellipse",
+    u"quandrel-invaders", u"quandrel-vector",     u"quandrel-presentation", u"spaceship",
+    u"quandrel-dragdrop",
+};
+
 template <typename Row>
 const Row* rowOf(const Row* rows, size_t n, int32_t num) {
     for (size_t i = 0; i < n; i++)
@@ -93,14 +128,7 @@ double angleBetween(double x1, double y1, double x2, double y2) {
 
 }  // namespace
 
-std::u16string_view CRunquandrel_movement_controller::moduleName(Family family) {
-    static constexpr std::u16string_view NAMES[] = {
-        u"quandrel-circular", u"quandrel-regpolygon", u"quandrel-sinewave",     u"quandrel-simple_ellipse",
-        u"quandrel-invaders", u"quandrel-vector",     u"quandrel-presentation", u"spaceship",
-        u"quandrel-dragdrop",
-    };
-    return NAMES[family];
-}
+std::u16string_view CRunquandrel_movement_controller::moduleName(Family family) { return MODULE_NAMES[family]; }
 
 CObject* CRunquandrel_movement_controller::getCurrentObject(const Family* family) {
     return currentObject.get(rh, family != nullptr ? moduleName(*family) : std::u16string_view());
@@ -116,6 +144,14 @@ CObject* CRunquandrel_movement_controller::findObject(Family family) {
 
 double CRunquandrel_movement_controller::call(CObject* o, int32_t code, double value) {
     return ho != nullptr ? ho->callMovement(o, code, value) : 0.0;
+}
+
+double CRunquandrel_movement_controller::callCurrent(CObject* o, int32_t code, double value) {
+    // The host's call (CExtension::callMovement) made here, without a call between the tests and
+    // the movement's: the requests of the actions go through it.
+    const bool moves = ho != nullptr && mvtcontrol::movesByExtension(o) && o->rom;
+    CMove* movement = moves ? o->rom->rmMovement.get() : nullptr;
+    return movement != nullptr ? movement->callMovement(code, value) : 0.0;
 }
 
 double CRunquandrel_movement_controller::angleTo(CObject* o, double x, double y) {
@@ -256,22 +292,22 @@ void CRunquandrel_movement_controller::action(int32_t num, CActExtension* act) {
         currentObject.choose(rh->getObjectFromFixed(act->getParamExpression(rh, 0)));
         return;
     }
-    const ActionRow* row = rowOf(ACTION_ROWS, std::size(ACTION_ROWS), num);
-    if (row == nullptr) {
-        composite(num, act);
-        return;
+    const Request& r = num >= 0 && num < ACTIONS ? REQUESTS[static_cast<size_t>(num)] : Request{};
+    int32_t value = r.value;
+    switch (r.source) {
+        case Source::NONE: composite(num, act); return;
+        case Source::CONSTANT: break;
+        case Source::EXPRESSION_FIRST: value = act->getParamExpression(rh, 0); break;
+        case Source::EXPRESSION: {
+            CObject* o = currentObject.get(rh, MODULE_NAMES[r.family]);
+            if (o != nullptr) callCurrent(o, r.code, act->getParamExpression(rh, 0));
+            return;
+        }
     }
-    const int32_t k = num - row->first;
-    const int32_t code = row->code + row->codeStep * k;
-    const bool expression = row->value == EXPRESSION;
-    // The drag-and-drop setters read their expression before looking at the object.
-    const bool readFirst = expression && row->family == DRAGDROP;
-    int32_t value = readFirst ? act->getParamExpression(rh, 0) : 0;
-    CObject* o = getCurrentObject(&row->family);
-    if (o == nullptr) return;
-    if (expression && !readFirst) value = act->getParamExpression(rh, 0);
-    if (!expression) value = row->value + row->valueStep * k;
-    call(o, code, value);
+    // Nothing runs between the test of the object and the request: its movement is asked at once.
+    CObject* o = currentObject.get(rh, MODULE_NAMES[r.family]);
+    CMove* movement = o != nullptr && ho != nullptr && o->rom ? o->rom->rmMovement.get() : nullptr;
+    if (movement != nullptr) movement->callMovement(r.code, value);
 }
 
 CObject* CRunquandrel_movement_controller::addressed(int32_t param, const Family* family) {

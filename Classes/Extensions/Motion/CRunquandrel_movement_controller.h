@@ -35,6 +35,8 @@ public:
 
 private:
     double call(CObject* o, int32_t code, double value);
+    // The same, made in line.
+    double callCurrent(CObject* o, int32_t code, double value);
     // The vector movement's position and direction of the object.
     double objectX(CObject* o) { return call(o, 3865, 0); }
     double objectY(CObject* o) { return call(o, 3866, 0); }

@@ -161,6 +161,47 @@ TEST(MoveIt, EachArrivalRunsBeforeTheNextItemSteps) {
     EXPECT_EQ(f.at(MB), std::make_pair(200, 230));
 }
 
+// "Global value `global` (from 1) equals v".
+EventRecord moveItGlobalIs(int global, int32_t v) {
+    return condition(-1, -8, -1, {eventparam::shortValue(50, global - 1), intParam(v)});
+}
+
+TEST(MoveIt, AnArrivalsEventChangesWhatTheRestOfItsWalkSteps) {
+    // A arrives in one step, first of the walk; B, behind it, is 30 pixels from (200, 200) in 3
+    // steps. What A's event does to B is what B does in the rest of the same walk.
+    struct Case {
+        const char* what;
+        std::vector<EventRecord> inArrival;
+        std::pair<int32_t, int32_t> b;  // B's place after the tick
+        size_t moving;                  // items left after the tick
+    };
+    const Case cases[] = {
+        {"nothing: B steps", {}, {210, 200}, 1},
+        {"all stopped", {moveItAction(7)}, {200, 200}, 0},
+        {"B stopped by its index, now 0", {moveItAction(3, {intParam(0)})}, {200, 200}, 0},
+        {"B stopped by object", {moveItAction(4, {objectParam(MB)})}, {200, 200}, 0},
+        {"B restarted: it takes its first step of the new way",
+         {queueObject(MB), moveItAction(1, {intParam(200), intParam(260), intParam(2)})}, {200, 230}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {queueObject(MA), moveItAction(1, {intParam(30), intParam(0), intParam(1)}),
+                              queueObject(MB), moveItAction(1, {intParam(230), intParam(200), intParam(3)})});
+        // Only A's arrival (the first) does it.
+        std::vector<EventRecord> more = c.inArrival;
+        w.event({condition(MOVEIT_KIND, -81, MOVEIT), moveItGlobalIs(G_ARRIVALS, 0)}, std::move(more));
+        arrivals(w);
+        MoveItFrame f(w);
+        f.step(1);
+        f.tick();
+        EXPECT_EQ(f.at(MA), std::make_pair(30, 0));
+        EXPECT_EQ(f.at(MB), c.b);
+        EXPECT_EQ(f.moveIt()->movingObjects.size(), c.moving);
+        EXPECT_EQ(f.g(G_ARRIVALS), 1);
+    }
+}
+
 // Expression n with expression m of index k of the object as its argument (the fixed value of the
 // item at k, through expression 6).
 ExpressionWriter ofFixedAt(int n, int32_t index) {
