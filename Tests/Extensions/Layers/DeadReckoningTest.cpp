@@ -256,18 +256,38 @@ TEST(DeadReckoningFrame, TrackedObjectsArePlacedAndTurnedEachTick) {
     EXPECT_EQ(a->hoX, INT32_MAX);
 }
 
+// A0 at (10, 20), then `others`, in a frame whose first tick tracks A.
+struct DRTrackedA {
+    explicit DRTrackedA(std::vector<Placed> others = {}) : f(program(), withA(std::move(others))) {
+        if (f.run == nullptr) return;
+        f.tick();
+        dr = f.reckoning();
+        a = f.object(0);
+        o = dr != nullptr && a != nullptr ? dr->find(a->fixedValue()) : nullptr;
+    }
+    static EventProgramWriter program() {
+        EventProgramWriter w = programWriter();
+        w.event({once()}, {drAction(0, {objectParam(A)})});
+        return w;
+    }
+    static std::vector<Placed> withA(std::vector<Placed> others) {
+        others.insert(others.begin(), {A, 10, 20, 0});
+        return others;
+    }
+    LayerFrame f;
+    CRunDeadReckoning* dr = nullptr;
+    CObject* a = nullptr;
+    DRObj* o = nullptr;
+};
+
 // Channel values far out of range, NaN and negative, as placed: positions truncated from value + 0.5
 // and saturated, direction and angle truncated and wrapped (NaN as 0).
 TEST(DeadReckoningFrame, PlacementTruncatesSaturatesAndWraps) {
-    EventProgramWriter w = programWriter();
-    w.event({once()}, {drAction(0, {objectParam(A)})});
-    LayerFrame f(w, {{A, 10, 20, 0}});
-    ASSERT_NE(f.run, nullptr);
-    f.tick();
-    CRunDeadReckoning* dr = f.reckoning();
-    CObject* a = f.object(0);
-    DRObj* o = dr->find(a->fixedValue());
-    ASSERT_NE(o, nullptr);
+    DRTrackedA t;
+    ASSERT_NE(t.o, nullptr);
+    CRunDeadReckoning* dr = t.dr;
+    CObject* a = t.a;
+    DRObj* o = t.o;
     const float nan = std::nanf("");
     struct Case {
         float x, y, direction, angle;
@@ -328,15 +348,10 @@ TEST(DeadReckoningFrame, AnUnmovedObjectIsPlacedWhenItsMovementWantsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EventProgramWriter w = programWriter();
-        w.event({once()}, {drAction(0, {objectParam(A)})});
-        LayerFrame f(w, {{A, 10, 20, 0}});
-        ASSERT_NE(f.run, nullptr);
-        f.tick();
-        CRunDeadReckoning* dr = f.reckoning();
-        CObject* a = f.object(0);
-        DRObj* o = dr->find(a->fixedValue());
-        ASSERT_NE(o, nullptr);
+        DRTrackedA t;
+        ASSERT_NE(t.o, nullptr);
+        CObject* a = t.a;
+        DRObj* o = t.o;
         ASSERT_TRUE(a->rom && a->roc);
         auto move = std::make_unique<DRCountingMove>(c.ignoresUnchanged);
         move->hoPtr = a;
@@ -346,7 +361,7 @@ TEST(DeadReckoningFrame, AnUnmovedObjectIsPlacedWhenItsMovementWantsIt) {
         o->yPosition.setValue(20);
         a->roc->rcChanged = 0;
         a->roc->rcCheckCollides = 0;
-        dr->handleRunObject();
+        t.dr->handleRunObject();
         EXPECT_EQ(counted->xSets, c.sets);
         EXPECT_EQ(counted->ySets, c.sets);
         EXPECT_EQ(a->hoX, c.x < 10.5f ? 10 : 11);
@@ -358,16 +373,12 @@ TEST(DeadReckoningFrame, AnUnmovedObjectIsPlacedWhenItsMovementWantsIt) {
 
 // Without a movement yet, the slot gets its static one from the placement even when nothing moved.
 TEST(DeadReckoningFrame, AnUnmovedObjectWithoutAMovementGetsTheStaticOne) {
-    EventProgramWriter w = programWriter();
-    w.event({once()}, {drAction(0, {objectParam(A)})});
-    LayerFrame f(w, {{A, 10, 20, 0}});
-    ASSERT_NE(f.run, nullptr);
-    f.tick();
-    CRunDeadReckoning* dr = f.reckoning();
-    CObject* a = f.object(0);
+    DRTrackedA t;
+    ASSERT_NE(t.o, nullptr);
+    CObject* a = t.a;
     ASSERT_TRUE(a->rom);
     a->rom->rmMovement.reset();
-    dr->handleRunObject();
+    t.dr->handleRunObject();
     ASSERT_TRUE(a->rom->rmMovement);
     EXPECT_TRUE(a->rom->rmMovement->ignoresUnchangedPosition());
     EXPECT_EQ(a->hoX, 10);
@@ -377,24 +388,20 @@ TEST(DeadReckoningFrame, AnUnmovedObjectWithoutAMovementGetsTheStaticOne) {
 // The object held for an entry counts only while the run's table has it in the entry's slot: another
 // object held by mistake is not moved, and the entry's own object is found again by its fixed value.
 TEST(DeadReckoningFrame, AHeldObjectCountsOnlyWhileItsSlotHoldsIt) {
-    EventProgramWriter w = programWriter();
-    w.event({once()}, {drAction(0, {objectParam(A)})});
-    LayerFrame f(w, {{A, 10, 20, 0}, {B, 50, 60, 0}});
-    ASSERT_NE(f.run, nullptr);
-    f.tick();
-    CRunDeadReckoning* dr = f.reckoning();
-    CObject* a = f.object(0);
-    CObject* b = f.object(1);
-    DRObj* o = dr->find(a->fixedValue());
-    ASSERT_NE(o, nullptr);
+    DRTrackedA t({{B, 50, 60, 0}});
+    ASSERT_NE(t.o, nullptr);
+    CObject* a = t.a;
+    CObject* b = t.f.object(1);
+    DRObj* o = t.o;
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(o->object, a);
     o->object = b;
     o->xPosition.setValue(70);
-    dr->handleRunObject();
+    t.dr->handleRunObject();
     EXPECT_EQ(a->hoX, 70);
     EXPECT_EQ(b->hoX, 50);
     EXPECT_EQ(o->object, a);
-    EXPECT_EQ(dr->trackedCount(), 1u);
+    EXPECT_EQ(t.dr->trackedCount(), 1u);
 }
 
 TEST(DeadReckoningFrame, AnObjectMadeInAVanishedObjectsSlotIsLeftAlone) {
