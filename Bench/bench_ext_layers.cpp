@@ -1,7 +1,7 @@
 // The layer family: sorting a layer of 1,000 and 10,000 sprites by y, shuffled and already sorted,
 // beside a library stable sort of the same keys relinking the same sprites (the limit); and a dead
-// reckoning tick over 10,000 tracked objects, per object, beside a plain loop stepping four channels
-// of each over an array.
+// reckoning tick over 10,000 tracked objects, per object, mostly unmoved and all moving, beside a plain
+// loop stepping four channels of each over an array.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,15 +88,17 @@ BENCHMARK(BM_LibraryStableSortSorted)->Arg(1000)->Arg(10000);
 
 constexpr int kTracked = 10000;
 
-// A channel that goes on stepping: its estimate a long interval away.
-void gliding(DRValue& c, float from) {
+// A channel that goes on stepping: its estimate `reach` on, a long interval away.
+void gliding(DRValue& c, float from, float reach = 1e6f) {
     c.setValue(from);
     c.averageUpdateInterval = 1e9f;
     c.numDeltas = 1;
-    c.nextPos = from + 1e6f;
+    c.nextPos = from + reach;
 }
 
-void BM_DeadReckoningTick(benchmark::State& state) {
+// Ticks of the dead reckoning object over kTracked objects whose x and y channels glide `reach` in
+// 1e9 ticks.
+void tickTracked(benchmark::State& state, float reach) {
     EventProgramWriter w = programWriter();
     w.event({once()}, {drAction(0, {objectParam(A)})});
     LayerFrame f(w, crowd(kTracked));
@@ -112,15 +114,21 @@ void BM_DeadReckoningTick(benchmark::State& state) {
     }
     for (CObject* o : f.placedObjects()) {
         DRObj* d = dr->find(o->fixedValue());
-        gliding(d->xPosition, static_cast<float>(o->hoX));
-        gliding(d->yPosition, static_cast<float>(o->hoY));
+        gliding(d->xPosition, static_cast<float>(o->hoX), reach);
+        gliding(d->yPosition, static_cast<float>(o->hoY), reach);
         gliding(d->direction, 0);
         gliding(d->angle, 0);
     }
     for (auto _ : state) dr->handleRunObject();
     state.SetItemsProcessed(state.iterations() * kTracked);
 }
+
+// A thousandth of a pixel a tick: the objects are placed where they are on most ticks.
+void BM_DeadReckoningTick(benchmark::State& state) { tickTracked(state, 1e6f); }
 BENCHMARK(BM_DeadReckoningTick);
+// A pixel a tick on both axes: every object is moved every tick.
+void BM_DeadReckoningTickMoving(benchmark::State& state) { tickTracked(state, 1e9f); }
+BENCHMARK(BM_DeadReckoningTickMoving);
 
 // The limit: four channels of each object stepped over an array.
 void BM_PlainChannelLoop(benchmark::State& state) {

@@ -79,6 +79,9 @@ public:
     virtual void reverse() {}
     virtual void setXPosition(int32_t x) {}
     virtual void setYPosition(int32_t y) {}
+    // Whether setting the position the object already has does no more than mark it to be tested for
+    // collisions, so that a caller placing objects every tick may leave an unmoved one alone.
+    virtual bool ignoresUnchangedPosition() const { return false; }
     virtual void setSpeed(int32_t speed) {}
     virtual void setMaxSpeed(int32_t speed) {}
     virtual void setDir(int32_t dir) {}

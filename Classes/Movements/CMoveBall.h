@@ -23,6 +23,7 @@ public:
     void reverse() override;
     void setXPosition(int32_t x) override { changeXPosition(x); }
     void setYPosition(int32_t y) override { changeYPosition(y); }
+    bool ignoresUnchangedPosition() const override { return true; }
     // Whether the point 8 pixels ahead along the direction is free.
     bool mvb_Test(int32_t dir);
 

@@ -25,6 +25,7 @@ public:
     void move() override;
     void setXPosition(int32_t x) override { changeXPosition(x); }
     void setYPosition(int32_t y) override { changeYPosition(y); }
+    bool ignoresUnchangedPosition() const override { return true; }
     // The shooter: the speed limits take the shot's speed.
     void init2(CObject* shooter);
     // Lets the shot go: collisions on, shown, no longer waiting, no shooter.

@@ -10,4 +10,5 @@ public:
     void move() override;
     void setXPosition(int32_t x) override;
     void setYPosition(int32_t y) override;
+    bool ignoresUnchangedPosition() const override { return true; }
 };

@@ -17,6 +17,7 @@ public:
     void setMaxSpeed(int32_t speed) override;
     void setXPosition(int32_t x) override { changeXPosition(x); }
     void setYPosition(int32_t y) override { changeYPosition(y); }
+    bool ignoresUnchangedPosition() const override { return true; }
     void set8Dirs(int32_t dirs) override { MG_OkDirs = static_cast<uint32_t>(dirs); }
 
     int32_t MG_Bounce = 0;     // bounces counted since the object last ran out of speed

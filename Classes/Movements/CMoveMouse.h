@@ -12,6 +12,7 @@ public:
     void start() override;
     void setXPosition(int32_t x) override;
     void setYPosition(int32_t y) override;
+    bool ignoresUnchangedPosition() const override { return true; }
 
     // The direction of a motion by (dx, dy), from the slope table.
     static int32_t directionOf(int32_t dx, int32_t dy);

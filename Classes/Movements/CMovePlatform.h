@@ -21,6 +21,7 @@ public:
     void bounce() override { stop(); }
     void setXPosition(int32_t x) override { changeXPosition(x); }
     void setYPosition(int32_t y) override { changeYPosition(y); }
+    bool ignoresUnchangedPosition() const override { return true; }
     void setSpeed(int32_t speed) override;
     void setMaxSpeed(int32_t speed) override;
     void setGravity(int32_t gravity) override { MP_Gravity = gravity; }

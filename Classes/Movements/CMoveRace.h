@@ -19,6 +19,7 @@ public:
     void setRotSpeed(int32_t speed) override { MR_RotSpeed = speed; }
     void setXPosition(int32_t x) override { changeXPosition(x); }
     void setYPosition(int32_t y) override { changeYPosition(y); }
+    bool ignoresUnchangedPosition() const override { return true; }
     void setDir(int32_t dir) override;
 
     int32_t MR_Bounce = 0;    // 1 (forwards) or 2 (reversing) while driven back after a bounce

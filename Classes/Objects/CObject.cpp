@@ -110,11 +110,6 @@ void CObject::setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t 
     hoImgYSpot = static_cast<int32_t>(truncated(ca * ySpot - sa * xSpot) - *yMin);
 }
 
-int32_t CObject::fixedValue() const {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(hoCreationId)) << 16) |
-                                static_cast<uint16_t>(hoNumber));
-}
-
 namespace {
 
 void storePosition(CObject& ho, BoxCoordinate& coordinate, int32_t value) {

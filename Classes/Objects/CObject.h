@@ -146,7 +146,10 @@ public:
     // rcAngle, into hoImgWidth, hoImgHeight, hoImgXSpot, hoImgYSpot.
     void setBoundingBoxFromWidth(int32_t w, int32_t h, int32_t xs, int32_t ys);
     // The creation number in the high 16 bits, the table index in the low 16 bits.
-    int32_t fixedValue() const;
+    int32_t fixedValue() const {
+        return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(hoCreationId)) << 16) |
+                                    static_cast<uint16_t>(hoNumber));
+    }
     int32_t getX() const { return hoX; }
     int32_t getY() const { return hoY; }
     int32_t getWidth() const { return hoImgWidth; }

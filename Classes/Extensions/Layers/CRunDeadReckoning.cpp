@@ -9,7 +9,9 @@
 #include "CCndExtension.h"
 #include "CExtension.h"
 #include "CFile.h"
+#include "CMove.h"
 #include "CObject.h"
+#include "CRMvt.h"
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
@@ -17,12 +19,12 @@
 
 namespace {
 
-// A float truncated toward zero into 32 bits, saturated; 0 for NaN.
+// A float truncated toward zero into 32 bits, saturated; 0 for NaN. One test for the usual case: a
+// value of magnitude below 2^31 truncates into the range (NaN fails it).
 int32_t truncated(double v) {
+    if (std::fabs(v) < 2147483648.0) return static_cast<int32_t>(v);
     if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
 // A double held as a float: a value past the float's range becomes its largest.
@@ -41,10 +43,30 @@ float circularDifference(float a, float b, float period) {
     return r;
 }
 
-// The value truncated and wrapped into 0 to period - 1.
-int32_t wrapped(float v, int32_t period) {
-    int32_t r = truncated(v) % period;
-    return r < 0 ? r + period : r;
+// The value truncated and wrapped into 0 to PERIOD - 1 (a power of two keeps the low bits).
+template <int32_t PERIOD>
+int32_t wrapped(float v) {
+    if constexpr ((PERIOD & (PERIOD - 1)) == 0) {
+        return static_cast<int32_t>(static_cast<uint32_t>(truncated(v)) & static_cast<uint32_t>(PERIOD - 1));
+    } else {
+        int32_t r = truncated(v) % PERIOD;
+        return r < 0 ? r + PERIOD : r;
+    }
+}
+
+// Whether the run's table has `held` in the slot of the fixed value, under that fixed value. A slot
+// holds a live object or nothing, so `held` is read only once its slot shows it.
+bool holdsLive(const CRun& run, const CObject* held, int32_t fixedValue) {
+    const uint32_t slot = static_cast<uint32_t>(fixedValue) & 0xFFFFu;
+    return held != nullptr && slot < run.rhObjectList.size() && static_cast<int64_t>(slot) < run.rhMaxObjects &&
+           run.rhObjectList[slot] == held && held->fixedValue() == fixedValue;
+}
+
+// Whether placing the object where it already is would change nothing the caller does not do itself
+// (it marks the object to be tested for collisions): without a movement slot the position is only
+// stored; with one, the current movement says.
+bool unmovedPlacementIsIdle(const CObject& o) {
+    return !o.rom || (o.rom->rmMovement && o.rom->rmMovement->ignoresUnchangedPosition());
 }
 
 int32_t readI32(const uint8_t* b) {
@@ -153,6 +175,7 @@ void CRunDeadReckoning::track(CObject* o) {
     DRObj obj;
     DRObj* d = &obj;
     d->fixedValue = fv;
+    d->object = o;
     const float values[] = {static_cast<float>(o->hoX), static_cast<float>(o->hoY),
                             static_cast<float>(o->roc ? o->roc->rcDir : 0),
                             static_cast<float>(o->roc ? o->roc->rcAngle : 0)};
@@ -176,19 +199,22 @@ void CRunDeadReckoning::track(CObject* o) {
     objects.push_back(obj);
 }
 
+CObject* CRunDeadReckoning::liveObject(DRObj& d) const {
+    if (rh == nullptr) return nullptr;
+    if (!holdsLive(*rh, d.object, d.fixedValue)) d.object = rh->getLiveObjectFromFixed(d.fixedValue);
+    return d.object;
+}
+
 int32_t CRunDeadReckoning::handleRunObject() {
     vanished.clear();
-    const size_t table = rh != nullptr ? rh->rhObjectList.size() : 0;
     for (size_t n = 0; n < objects.size(); n++) {
         DRObj& d = objects[n];
-        // The objects lie apart in memory: the one a few places on is fetched meanwhile.
-        if (n + 4 < objects.size()) {
-            size_t ahead = static_cast<uint32_t>(objects[n + 4].fixedValue) & 0xFFFFu;
-            if (ahead < table) __builtin_prefetch(rh->rhObjectList[ahead]);
-        }
+        // The objects lie apart in memory: the one held a few places on is fetched meanwhile (a
+        // prefetch reads nothing, so a stale pointer does no harm).
+        if (n + 4 < objects.size()) __builtin_prefetch(objects[n + 4].object);
         // By its fixed value, so that an object made later in the slot of a destroyed one is not
         // taken for it.
-        CObject* o = rh != nullptr ? rh->getLiveObjectFromFixed(d.fixedValue) : nullptr;
+        CObject* o = rh != nullptr && holdsLive(*rh, d.object, d.fixedValue) ? d.object : liveObject(d);
         if (o == nullptr) {
             vanished.push_back(n);
             continue;
@@ -198,13 +224,15 @@ int32_t CRunDeadReckoning::handleRunObject() {
         d.direction.doStep();
         d.angle.doStep();
         if (o->roc) o->roc->rcCheckCollides = 1;
-        d.oldX = o->hoX;
-        d.oldY = o->hoY;
-        o->setPosition(truncated(static_cast<double>(d.xPosition.currentPos) + 0.5),
-                       truncated(static_cast<double>(d.yPosition.currentPos) + 0.5));
+        const int32_t x = o->hoX, y = o->hoY;
+        d.oldX = x;
+        d.oldY = y;
+        const int32_t toX = truncated(static_cast<double>(d.xPosition.currentPos) + 0.5);
+        const int32_t toY = truncated(static_cast<double>(d.yPosition.currentPos) + 0.5);
+        if (toX != x || toY != y || !unmovedPlacementIsIdle(*o)) o->setPosition(toX, toY);
         if (o->roc) {
-            o->roc->rcDir = wrapped(d.direction.currentPos, 32);
-            o->roc->rcAngle = wrapped(d.angle.currentPos, 360);
+            o->roc->rcDir = wrapped<32>(d.direction.currentPos);
+            o->roc->rcAngle = wrapped<360>(d.angle.currentPos);
             o->roc->rcChanged = 1;
         }
     }

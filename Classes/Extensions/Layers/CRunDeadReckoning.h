@@ -47,6 +47,9 @@ struct DRValue {
 // One tracked object.
 struct DRObj {
     int32_t fixedValue = 0;
+    // The object last found for the fixed value; only compared with the run's table until that
+    // shows it is still the live object of the fixed value.
+    CObject* object = nullptr;
     float previousAngle = 0;
     int32_t oldX = 0, oldY = 0;  // the position before this tick's placement
     DRValue xPosition, yPosition, direction, angle;
@@ -79,6 +82,9 @@ public:
 
 private:
     void track(CObject* o);
+    // The live object of the tracked object's fixed value, or null; the one held when the run's
+    // table still has it in its slot under that fixed value.
+    CObject* liveObject(DRObj& d) const;
     void pushOut(CObject* o);
 
     // Tracked objects in the order they were tracked, and their places by fixed value.

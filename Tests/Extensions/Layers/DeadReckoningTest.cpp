@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "CMove.h"
+#include "CRMvt.h"
 #include "Extensions/Layers/LayerFixture.h"
 
 namespace layertest {
@@ -251,6 +254,154 @@ TEST(DeadReckoningFrame, TrackedObjectsArePlacedAndTurnedEachTick) {
     o->xPosition.setValue(1e20f);
     f.tick();
     EXPECT_EQ(a->hoX, INT32_MAX);
+}
+
+// A0 at (10, 20), then `others`, in a frame whose first tick tracks A.
+struct DRTrackedA {
+    explicit DRTrackedA(std::vector<Placed> others = {}) : f(program(), withA(std::move(others))) {
+        if (f.run == nullptr) return;
+        f.tick();
+        dr = f.reckoning();
+        a = f.object(0);
+        o = dr != nullptr && a != nullptr ? dr->find(a->fixedValue()) : nullptr;
+    }
+    static EventProgramWriter program() {
+        EventProgramWriter w = programWriter();
+        w.event({once()}, {drAction(0, {objectParam(A)})});
+        return w;
+    }
+    static std::vector<Placed> withA(std::vector<Placed> others) {
+        others.insert(others.begin(), {A, 10, 20, 0});
+        return others;
+    }
+    LayerFrame f;
+    CRunDeadReckoning* dr = nullptr;
+    CObject* a = nullptr;
+    DRObj* o = nullptr;
+};
+
+// Channel values far out of range, NaN and negative, as placed: positions truncated from value + 0.5
+// and saturated, direction and angle truncated and wrapped (NaN as 0).
+TEST(DeadReckoningFrame, PlacementTruncatesSaturatesAndWraps) {
+    DRTrackedA t;
+    ASSERT_NE(t.o, nullptr);
+    CRunDeadReckoning* dr = t.dr;
+    CObject* a = t.a;
+    DRObj* o = t.o;
+    const float nan = std::nanf("");
+    struct Case {
+        float x, y, direction, angle;
+        int32_t toX, toY, dir, turned;
+    };
+    const Case cases[] = {
+        {nan, -1e20f, nan, nan, 0, INT32_MIN, 0, 0},
+        {2147483520.0f, -2147483648.0f, 1e10f, -1e10f, 2147483520, -2147483647, 31, 232},
+        {2147483648.0f, -0.6f, -33, 720, INT32_MAX, 0, 31, 0},
+        {-2.5f, 7.49f, -1e10f, -1, -2, 7, 0, 359},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        o->xPosition.setValue(c.x);
+        o->yPosition.setValue(c.y);
+        o->direction.setValue(c.direction);
+        o->angle.setValue(c.angle);
+        dr->handleRunObject();
+        EXPECT_EQ(a->hoX, c.toX);
+        EXPECT_EQ(a->hoY, c.toY);
+        EXPECT_EQ(a->roc->rcDir, c.dir);
+        EXPECT_EQ(a->roc->rcAngle, c.turned);
+    }
+}
+
+// A movement of the test's own: it counts the position it is given and says whether an unchanged one
+// may be left out.
+class DRCountingMove : public CMove {
+public:
+    explicit DRCountingMove(bool ignoresUnchanged) : ignoresUnchanged(ignoresUnchanged) {}
+    void setXPosition(int32_t x) override {
+        xSets++;
+        hoPtr->hoX = x;
+    }
+    void setYPosition(int32_t y) override {
+        ySets++;
+        hoPtr->hoY = y;
+    }
+    bool ignoresUnchangedPosition() const override { return ignoresUnchanged; }
+    bool ignoresUnchanged;
+    int xSets = 0, ySets = 0;
+};
+
+// Every tick a tracked object is marked to be tested and changed; its movement is given the position
+// unless the object did not move and the movement says an unchanged one changes nothing for it.
+TEST(DeadReckoningFrame, AnUnmovedObjectIsPlacedWhenItsMovementWantsIt) {
+    struct Case {
+        const char* what;
+        bool ignoresUnchanged;
+        float x;  // the x channel; the object is at 10
+        int sets;
+    };
+    const Case cases[] = {
+        {"unmoved, told", false, 10, 1},
+        {"unmoved, left alone", true, 10.4f, 0},
+        {"moved", true, 11, 1},
+        {"moved, told", false, 11, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DRTrackedA t;
+        ASSERT_NE(t.o, nullptr);
+        CObject* a = t.a;
+        DRObj* o = t.o;
+        ASSERT_TRUE(a->rom && a->roc);
+        auto move = std::make_unique<DRCountingMove>(c.ignoresUnchanged);
+        move->hoPtr = a;
+        DRCountingMove* counted = move.get();
+        a->rom->rmMovement = std::move(move);
+        o->xPosition.setValue(c.x);
+        o->yPosition.setValue(20);
+        a->roc->rcChanged = 0;
+        a->roc->rcCheckCollides = 0;
+        t.dr->handleRunObject();
+        EXPECT_EQ(counted->xSets, c.sets);
+        EXPECT_EQ(counted->ySets, c.sets);
+        EXPECT_EQ(a->hoX, c.x < 10.5f ? 10 : 11);
+        EXPECT_EQ(a->hoY, 20);
+        EXPECT_EQ(a->roc->rcChanged, 1);
+        EXPECT_EQ(a->roc->rcCheckCollides, 1);
+    }
+}
+
+// Without a movement yet, the slot gets its static one from the placement even when nothing moved.
+TEST(DeadReckoningFrame, AnUnmovedObjectWithoutAMovementGetsTheStaticOne) {
+    DRTrackedA t;
+    ASSERT_NE(t.o, nullptr);
+    CObject* a = t.a;
+    ASSERT_TRUE(a->rom);
+    a->rom->rmMovement.reset();
+    t.dr->handleRunObject();
+    ASSERT_TRUE(a->rom->rmMovement);
+    EXPECT_TRUE(a->rom->rmMovement->ignoresUnchangedPosition());
+    EXPECT_EQ(a->hoX, 10);
+    EXPECT_EQ(a->hoY, 20);
+}
+
+// The object held for an entry counts only while the run's table has it in the entry's slot: another
+// object held by mistake is not moved, and the entry's own object is found again by its fixed value.
+TEST(DeadReckoningFrame, AHeldObjectCountsOnlyWhileItsSlotHoldsIt) {
+    DRTrackedA t({{B, 50, 60, 0}});
+    ASSERT_NE(t.o, nullptr);
+    CObject* a = t.a;
+    CObject* b = t.f.object(1);
+    DRObj* o = t.o;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(o->object, a);
+    o->object = b;
+    o->xPosition.setValue(70);
+    t.dr->handleRunObject();
+    EXPECT_EQ(a->hoX, 70);
+    EXPECT_EQ(b->hoX, 50);
+    EXPECT_EQ(o->object, a);
+    EXPECT_EQ(t.dr->trackedCount(), 1u);
 }
 
 TEST(DeadReckoningFrame, AnObjectMadeInAVanishedObjectsSlotIsLeftAlone) {
