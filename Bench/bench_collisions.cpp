@@ -19,12 +19,14 @@ void spacedMovers(benchmark::State& state, bool collisionEvent) {
     f.frame->maxObjects = n + 10;
     std::vector<std::unique_ptr<CMoveDef>> defs;
     defs.push_back(plainDefinition(0));
-    int16_t type = f.objectType(std::move(defs), MOVES | SPRITES);
+    // The fixture's flags by their full names: the benchmarks are compiled in batches, and a file of
+    // the same batch has a constant OBJECTS of its own that an unqualified name would pick.
+    int16_t type = f.objectType(std::move(defs), movetest::MOVES | movetest::SPRITES);
     f.start();
     if (collisionEvent)
-        f.limits(type, BORDERS | OBJECTS | COLLIDES, {type});
+        f.limits(type, movetest::BORDERS | movetest::OBJECTS | movetest::COLLIDES, {type});
     else
-        f.limits(type, BORDERS);
+        f.limits(type, movetest::BORDERS);
     std::vector<CObject*> objects;
     for (int i = 0; i < n; i++) {
         CObject* ho = f.create(type, 30 + (i % 100) * 39, 30 + (i / 100) * 39);

@@ -24,6 +24,13 @@ CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     return k;
 }
 
+bool CCollisionGrid::sameKey(const CRun& run) const {
+    // keyOf(run) == key, without making the record: every query asks.
+    return run.rhObjectTableChanges == key.tableChanges && run.rhNObjects == key.nObjects &&
+           uint32_t{run.rh2CreationCount} == key.creations && run.rhEvtProg == key.program &&
+           run.rhObjectList.size() == key.tableSize && run.rhLevelSx == key.levelSx && run.rhLevelSy == key.levelSy;
+}
+
 void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     // Cells of a power of two pixels, so that finding a cell is a shift.
     auto span = [](int32_t size, int32_t& count, int32_t& shift) {
@@ -65,12 +72,16 @@ void CCollisionGrid::leave(size_t number) {
 }
 
 void CCollisionGrid::enter(size_t number, const CObject* object) {
+    const Box box = boxOf(*object);
+    enter(number, object, box, cellsOf(box));
+}
+
+void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box, const CellRange& r) {
     Entry& e = entries[number];
     e.object = object;
-    e.box = boxOf(*object);
+    e.box = box;
     e.registered = true;
     auto n = static_cast<int32_t>(number);
-    CellRange r = cellsOf(e.box);
     if (r.count() > LARGE_CELLS) {
         e.cx0 = 0, e.cx1 = -1;
         large.push_back(n);
@@ -98,6 +109,10 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
             e.box = now;
             return;
         }
+        // Into other cells: the box and its cells are known already.
+        leave(number);
+        enter(number, object, now, r);
+        return;
     }
     if (e.object != object) slotsChanged = true;
     leave(number);
@@ -172,7 +187,7 @@ void CCollisionGrid::notice(int32_t number) {
 
 void CCollisionGrid::prepare(const CRun& run) {
     if (batchDepth > 0) return;
-    if (!swept || noticesLost || !(keyOf(run) == key)) {
+    if (!swept || noticesLost || !sameKey(run)) {
         sweep(run);
         return;
     }

@@ -98,6 +98,7 @@ private:
     };
 
     static Key keyOf(const CRun& run);
+    bool sameKey(const CRun& run) const;
     void sweep(const CRun& run);
     // The cells a box covers. Both orders of the corners: a box of negative size still meets boxes
     // between its corners.
@@ -111,6 +112,7 @@ private:
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
     void enter(size_t number, const CObject* object);
+    void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, int32_t tested);

@@ -172,7 +172,8 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
                                         int32_t x, int32_t y, const int16_t* colList) {
     ObjectList found = objectLists.take();
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
-    collisionGrid().prepare(*this);
+    CCollisionGrid& grid = collisionGrid();
+    grid.prepare(*this);
     ho->hoFlags |= HOF_TESTING;
     const Box tested = boxAt(*ho, x, y);
     const bool testedActive = ho->hoType == OBJ_ACTIVE;
@@ -201,7 +202,6 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
         found.add(other);
     };
 
-    CCollisionGrid& grid = collisionGrid();
     const CCollisionGrid::Box box{tested.x1, tested.y1, tested.x2, tested.y2};
     if (grid.answers(box, colList != nullptr)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
