@@ -153,6 +153,8 @@ void CExtension::action(int32_t num, CActExtension* act) {
 
 CValue* CExtension::expression(int32_t num) { return ext ? ext->expression(num) : nullptr; }
 
+CValue* CExtension::noParameter(CRun* rh) { return rh->getTempValue(0); }
+
 int32_t CExtension::getEventCount() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rh4EventCount : 0; }
 
 bool CExtension::eventHoldsNow(int32_t storedCount) const {

@@ -113,43 +113,44 @@ public:
     int32_t expReads = 0;  // parameters of that expression read so far
 
 private:
+    // What a read that finds no parameter answers: a temporary 0.
+    [[gnu::cold]] static CValue* noParameter(CRun* rh);
     void handleAnswer(int32_t r);
     void handleWithParts();
 };
 
 // The parameter reads are inlined into the extension's own code: its expressions make one per
-// parameter.
+// parameter, and the cases that read nothing go to one routine apart.
 #include "CRun.h"
 
-inline CValue* CExtension::getExpParam() {
+[[gnu::always_inline]] inline CValue* CExtension::getExpParam() {
     CRun* rh = hoAdRunHeader;
     if (rh == nullptr) return nullptr;
-    tagEXP token = rh->rh4ExpToken;
-    // Outside the object's own expression there is nothing to read (the cursor may point into an
-    // ended frame's program).
-    if (expToken == nullptr || token.p == nullptr) return rh->getTempValue(0);
+    const tagEXP token = rh->rh4ExpToken;
     // The first read starts after the extension's own token, when arguments follow it (the kind
     // reads, so a subtract token there is a unary minus), each later one after the separator that
     // ended the one before. Past the last parameter the cursor rests on the token that closes the
-    // arguments: it is not passed, and the read answers 0.
+    // arguments: it is not passed, and the read answers 0. Outside the object's own expression
+    // there is nothing to read (the cursor may point into an ended frame's program).
     tagEXP first;
-    if (token.p == expToken) {
+    if (token.p == expToken && token.p != nullptr) {
         first = token.next();
-        if (!argumentsFollow(first, true)) return rh->getTempValue(0);  // an argument is no end token
-        rh->rh4ExpToken = first;
+        if (!argumentsFollow(first, true)) return noParameter(rh);  // an argument is no end token
     } else {
-        if (token.expCode() != EXP_VIRGULE) return rh->getTempValue(0);
+        if (expToken == nullptr || token.p == nullptr || token.expCode() != EXP_VIRGULE) return noParameter(rh);
         first = token.next();
-        rh->rh4ExpToken = first;
-        if (first.isEnd()) return rh->getTempValue(0);
+        if (first.isEnd()) {
+            rh->rh4ExpToken = first;
+            return noParameter(rh);
+        }
     }
+    rh->rh4ExpToken = first;
     // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
     // until the expression returns (a stack too full for that stops the evaluation as any too deep
     // expression does).
     const int32_t base = rh->rh4PosPile;
-    rh->rh4PosPile = base + expReads;
+    rh->rh4PosPile = base + expReads++;
     CValue* value = rh->getExpression();
     rh->rh4PosPile = base;
-    expReads++;
     return value;
 }
