@@ -13,13 +13,8 @@ using extfuzz::Param;
 using extfuzz::Record;
 using extfuzz::seed::integer;
 using extfuzz::seed::letters;
+using extfuzz::seed::wide;
 
-// An integer expression of any 32-bit value.
-Param anyInteger(int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    return {22, {0, 0, 0x80, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                 static_cast<uint8_t>(u >> 24), 0}};
-}
 // The name the capture object gives (its expression 0) followed by more letters.
 Param ownNameAnd(uint8_t count) {
     Param p{45, {0, 3, 0, 0, 1, 2, count}};
@@ -50,8 +45,8 @@ Seeds captureSeeds() {
                                     {400, 400, 5, 5},           {-5, -5, -5, -5},
                                     {0x7FFFFFFF, 1, 1, 0x7FFFFFFF}, {1, 1, 1, 1}};
         for (const auto& a : areas) {
-            in.records.push_back(captureAct(6, {anyInteger(a[0]), anyInteger(a[1])}));
-            in.records.push_back(captureAct(7, {anyInteger(a[2]), anyInteger(a[3])}));
+            in.records.push_back(captureAct(6, {wide(a[0]), wide(a[1])}));
+            in.records.push_back(captureAct(7, {wide(a[2]), wide(a[3])}));
             in.records.push_back(captureAct(5));
             in.records.push_back(captureAct(2));
         }

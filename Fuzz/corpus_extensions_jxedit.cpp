@@ -11,13 +11,8 @@ using extfuzz::Param;
 using extfuzz::Record;
 using extfuzz::seed::integer;
 using extfuzz::seed::letters;
+using extfuzz::seed::wide;
 
-// An integer expression of any 32-bit value.
-Param jxWide(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    return {22, {0, 0, 0x80, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                 static_cast<uint8_t>(u >> 24), 0}};
-}
 // The kind's own expression n, without arguments.
 Param jxOwn(uint8_t n) { return {22, {0, 3, n, 0, 0}}; }
 // A position in the frame (x, y), no parent.
@@ -47,7 +42,7 @@ Seeds jxeditSeeds() {
         for (uint8_t n = 0; n <= 7; n++) in.records.push_back({true, n == 2, n, {}});
         in.records.push_back({false, false, 4, {letters(6)}});
         for (uint8_t n = 0; n <= 36; n++) {
-            std::vector<Param> params = {n <= 4 ? letters(static_cast<uint8_t>(n % 3 + 1)) : jxWide(n % 2 == 0 ? INT32_MIN : INT32_MAX)};
+            std::vector<Param> params = {n <= 4 ? letters(static_cast<uint8_t>(n % 3 + 1)) : wide(n % 2 == 0 ? INT32_MIN : INT32_MAX)};
             if (n == 24) params = {jxPlace(-32768, 32767)};
             in.records.push_back({false, false, n, params});
         }
