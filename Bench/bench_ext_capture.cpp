@@ -1,13 +1,16 @@
 // The screen capture object: a 1280 x 720 window captured and saved as a PNG file in Documents,
 // beside libpng writing the same pixels alone (the limit); and the tick of the run view with a
-// capture object, which keeps the presented image readable, beside the same tick without one.
+// capture object, which keeps the presented image readable, beside the same tick without one,
+// headless and in a window.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -24,9 +27,10 @@ using namespace capturetest;
 
 constexpr int WIDE = 1280, HIGH = 720;
 
-// The 1280 x 720 capture game played by a headless run view, Documents in a temporary folder.
+// The 1280 x 720 capture game played by a run view, headless or in a window shown on the display,
+// Documents in a temporary folder.
 struct WideGame {
-    WideGame() {
+    explicit WideGame(bool headless = true) {
         char pattern[] = "/tmp/gvd-capture-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         folder = pattern;
@@ -37,7 +41,7 @@ struct WideGame {
         bytes = writeApplication(captureGame(g));
         for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
             dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
-        view = CRunView::initWithFrame(WIDE, HIGH, true, &clock);
+        view = CRunView::initWithFrame(WIDE, HIGH, headless, &clock);
         app = CRunApp::initWithFile(CFile::initWithBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
         if (view == nullptr || app == nullptr || !app->load()) return;
         app->folders.documents = folder + "/Documents";
@@ -158,5 +162,33 @@ void captureTickKeepingTheImage(benchmark::State& state) {
     state.SetLabel(labels[static_cast<size_t>(how) % 4]);
 }
 BENCHMARK(captureTickKeepingTheImage)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same ticks in a window shown on the display (an X server, Xvfb will do), each presented to it.
+// 0: no capture object (the limit); 1: a capture object lives. The video system keeps the driver it
+// started with for the whole process, so this runs only when asked, alone:
+// GVD_BENCH_WINDOW=1 engine_bench --benchmark_filter=captureTickInAWindow.
+void captureTickInAWindow(benchmark::State& state) {
+    if (std::getenv("GVD_BENCH_WINDOW") == nullptr) {
+        state.SkipWithError("needs a display: GVD_BENCH_WINDOW=1, run alone");
+        return;
+    }
+    WideGame l(false);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0) {
+        state.SkipWithError("no window shown: run it alone, on a display");
+        return;
+    }
+    if (!l.ready()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const bool holder = state.range(0) != 0;
+    if (!holder) l.view->releasePresentedImage();
+    for (int i = 0; i < 2; i++) l.tick();
+    for (auto _ : state) timedTick(l);
+    if (!holder) l.view->holdPresentedImage();
+    state.SetLabel(holder ? "a capture object" : "without");
+}
+BENCHMARK(captureTickInAWindow)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
