@@ -149,7 +149,7 @@ inline nlohmann::json dumpObjects(CRun* run) {
         dumpMovement(o, entry);
         if (auto* host = dynamic_cast<CExtension*>(o); host != nullptr && o->hoType >= 32) {
             // Its extension's name, and the fields of its kind.
-            entry["extension"] = textToUtf8(host->extName);
+            entry["extension"] = textToUtf8(host->extensionName());
             if (host->ext) {
                 JsonDumpSink sink(entry);
                 host->ext->dumpFields(sink);

@@ -210,43 +210,56 @@ tagEXP closingToken(tagEXP at) {
 // Leaves the cursor where the evaluator goes on after an extension's expression: on its own token
 // when it has no arguments, otherwise on the token closing them. The arguments the extension did not
 // read (all of them when it read none, or when the type has no instance) are passed unevaluated.
-void passUnreadArguments(CRun* rh, tagEXP own) {
+// When the extension read them all, the cursor is on the closing token already: that test is made
+// by the caller, and this routine is reached only when arguments are left to pass.
+[[gnu::cold]] [[gnu::noinline]] void passUnreadArguments(CRun* rh, tagEXP own) {
     tagEXP at = rh->rh4ExpToken;
     if (at.p == own.p) {
         if (!CExtension::argumentsFollow(own.next(), false)) return;
         at = own.next();
-    } else if (at.expCode() == EXP_VIRGULE) {
-        at = at.next();
     } else {
-        return;  // on the closing token already
+        at = at.next();  // past the separator after the last argument read
     }
     rh->rh4ExpToken = closingToken(at);
 }
 
-void extensionExpression(CRun* rh) {
-    tagEXP token = rh->rh4ExpToken;
-    int n = token.expNum();
-    if (n < KIND_CONDITIONS) return runExpression(pick(commonRoutines().expressions, n), rh);
-    CValue* value = nullptr;
+// The host of the extension object an expression token reads, with its extension object; null when
+// the type has no instance.
+CExtension* expressionHost(CRun* rh, tagEXP token) {
     CObject* ho =
         rh->rhEvtProg != nullptr ? eventselection::expressionObject(*rh->rhEvtProg, token.expOiList()) : nullptr;
     CExtension* host = ho != nullptr ? ho->extensionHost() : nullptr;
-    if (host != nullptr && host->ext) {
-        // The host's parameter reads start after this token; an expression of the same object
-        // inside a parameter has its own.
+    return host != nullptr && host->ext ? host : nullptr;
+}
+
+void extensionExpression(CRun* rh) {
+    const tagEXP token = rh->rh4ExpToken;
+    const int n = token.expNum();
+    if (n < KIND_CONDITIONS) [[unlikely]]
+        return runExpression(pick(commonRoutines().expressions, n), rh);
+    const int32_t base = rh->rh4PosPile;
+    CValue* value = nullptr;
+    if (CExtension* host = expressionHost(rh, token)) [[likely]] {
+        // The host's parameter reads start after this token, each raising the evaluator's position
+        // by one; an expression of the same object inside a parameter has its own.
         const uint8_t* outer = host->expToken;
-        const int32_t outerReads = host->expReads;
         host->expToken = token.p;
-        host->expReads = 0;
         value = host->ext->expression(n - KIND_CONDITIONS);
         host->expToken = outer;
-        host->expReads = outerReads;
+        rh->rh4PosPile = base;
     }
-    if (value != nullptr)
-        rh->rh4Results[rh->rh4PosPile]->forceValue(*value);
+    CValue& result = *rh->rh4Results[static_cast<size_t>(base)];
+    if (value == nullptr)
+        result.forceInt(0);
+    else if (value->type == CValue::TYPE_INT)
+        result.forceInt(value->intValue);
     else
-        expZero(rh);
-    passUnreadArguments(rh, token);
+        result.forceValue(*value);
+    // Left on a separator, or on its own token with arguments after it, the cursor has arguments
+    // left to pass.
+    const tagEXP at = rh->rh4ExpToken;
+    if (at.expCode() == EXP_VIRGULE || (at.p == token.p && CExtension::argumentsFollow(token.next(), false)))
+        [[unlikely]] passUnreadArguments(rh, token);
 }
 
 // ---- The tables by type: -7 to -1 the system types, 0 the operator entry (expressions only),

@@ -44,7 +44,7 @@ public:
     // copies what it keeps. The answer is not used.
     virtual bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) { return false; }
     // Once per tick until it answers REFLAG_ONESHOT; the base answers it at once.
-    virtual int32_t handleRunObject() { return REFLAG_ONESHOT; }
+    virtual int32_t handleRunObject();
     // Drawing in window coordinates; the renderer is null when the host asks for a redraw.
     virtual void displayRunObject(CRenderer* renderer) {}
     virtual void destroyRunObject(bool fast) {}
@@ -71,7 +71,7 @@ public:
     // live until this call returns; reader answers held by the run (getParamExpString's string, a
     // temporary value) live until the run's temporary pool is reused at the next evaluation of an
     // event list, file names (getParamFilename) until the next file-name read: copy what is kept.
-    virtual CValue* expression(int32_t num) { return nullptr; }
+    virtual CValue* expression(int32_t num);
 
     virtual CMask* getRunObjectCollisionMask(int32_t flags) { return nullptr; }
     // An image drawn over the host's rectangle in place of displayRunObject.

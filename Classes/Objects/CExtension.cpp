@@ -18,16 +18,6 @@ constexpr int32_t MVTYPE_EXT = 14;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The base of the extension objects
-
-void CRunExtension::initialize(CExtension* host) {
-    ho = host;
-    rh = host != nullptr ? host->hoAdRunHeader : nullptr;
-}
-
-std::u16string CRunExtension::description() { return ho != nullptr ? ho->description() : std::u16string(); }
-
-// ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
 CExtension::~CExtension() = default;
@@ -37,8 +27,6 @@ void CExtension::initWithType(int32_t type, CRun* run) {
     hoAdRunHeader = run;
     CRunApp* app = run != nullptr ? run->rhApp : nullptr;
     CExtLoader* list = app != nullptr ? app->extLoader.get() : nullptr;
-    const CExtLoad* entry = list != nullptr ? list->getEntry(type) : nullptr;
-    if (entry != nullptr) extName = entry->name;
     ext.reset(list != nullptr ? list->loadRunObject(type) : nullptr);
 }
 
@@ -53,7 +41,7 @@ void CExtension::initObject(CObjectCommon* oc, CCreateObjectInfo* cob) {
     }
     privateData = oc != nullptr ? oc->ocPrivate : 0;
     ext->createRunObject(file.get(), cob, oc != nullptr ? oc->ocVersion : 0);
-    if (file && file->failed()) platform::logFormat("Extension data damaged: %@", textToUtf8(extName));
+    if (file && file->failed()) platform::logFormat("Extension data damaged: %@", textToUtf8(extensionName()));
 }
 
 bool CExtension::kill(bool fast) {
@@ -65,44 +53,45 @@ bool CExtension::kill(bool fast) {
 // Handling and drawing
 
 void CExtension::handle() {
-    // A host without parts, once noted, only calls its extension object: the answer's bits are
-    // looked at when there are any.
-    if (handleParts == 0) {
-        if (noHandle || !ext) return;
-        int32_t r = ext->handleRunObject();
-        if (r != 0) handleAnswer(r);
+    // A host without parts, once noted, and not stopped, only calls its extension object: the
+    // answer's bits are looked at when there are any.
+    if (handleSteps == 0 && ext) [[likely]] {
+        if (int32_t r = ext->handleRunObject(); r != 0) [[unlikely]]
+            handleAnswer(r);
         return;
     }
-    handleWithParts();
+    handleWithSteps();
 }
 
 void CExtension::handleAnswer(int32_t r) {
-    if ((r & CRunExtension::REFLAG_ONESHOT) != 0) noHandle = true;
+    if ((r & CRunExtension::REFLAG_ONESHOT) != 0) handleSteps |= STEP_STOPPED;
     if ((r & CRunExtension::REFLAG_DISPLAY) != 0) modif();
 }
 
-void CExtension::handleWithParts() {
+void CExtension::handleWithSteps() {
     // The parts exist as the definition's flags ask (0x200 the sprite part, 0x10 the movement, 0x20
     // the animation): the sprite part runs the others, else the movement animates, else the
     // animation runs alone.
     // Which parts there are is noted at the first tick, beside the extension object, so that a
     // host without parts reads nothing else.
-    if (handleParts == PARTS_UNKNOWN)
-        handleParts = static_cast<uint8_t>((ros ? PART_SPRITE : 0) | (rom ? PART_MOVEMENT : 0) |
-                                           (roa ? PART_ANIMATION : 0) | (roc ? PART_COMMON : 0));
-    if ((handleParts & PART_SPRITE) != 0) {
+    if ((handleSteps & STEPS_UNKNOWN) != 0)
+        handleSteps = static_cast<uint8_t>((handleSteps & STEP_STOPPED) | (ros ? STEP_SPRITE : 0) |
+                                           (rom ? STEP_MOVEMENT : 0) | (roa ? STEP_ANIMATION : 0) |
+                                           (roc ? STEP_COMMON : 0));
+    const uint8_t parts = handleSteps & STEP_PARTS;
+    if ((parts & STEP_SPRITE) != 0) {
         if (ros) ros->handle();
-    } else if ((handleParts & PART_MOVEMENT) != 0) {
+    } else if ((parts & STEP_MOVEMENT) != 0) {
         if (rom) rom->move();
-    } else if ((handleParts & PART_ANIMATION) != 0) {
+    } else if ((parts & STEP_ANIMATION) != 0) {
         if (roa) roa->animate();
     }
     int32_t r = 0;
-    if (!noHandle && ext) {
+    if (!handleStopped() && ext) {
         r = ext->handleRunObject();
-        if ((r & CRunExtension::REFLAG_ONESHOT) != 0) noHandle = true;
+        if ((r & CRunExtension::REFLAG_ONESHOT) != 0) handleSteps |= STEP_STOPPED;
     }
-    if ((handleParts & PART_COMMON) != 0 && roc && roc->rcChanged) {
+    if ((parts & STEP_COMMON) != 0 && roc && roc->rcChanged) {
         roc->rcChanged = false;
         r |= CRunExtension::REFLAG_DISPLAY;
     }
@@ -224,6 +213,12 @@ bool CExtension::saveFile(std::u16string_view name, std::span<const uint8_t> byt
         return false;
     }
     return platform::writeFileWhole(path, bytes, error);
+}
+
+std::u16string CExtension::extensionName() const {
+    CRunApp* app = getApplication();
+    const CExtLoad* entry = app != nullptr && app->extLoader ? app->extLoader->getEntry(hoType) : nullptr;
+    return entry != nullptr ? entry->name : std::u16string();
 }
 
 std::u16string CExtension::description() const {

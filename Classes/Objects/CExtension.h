@@ -53,7 +53,9 @@ public:
     // The bank's image of the handle, null when it is not loaded.
     CImage* getImage(int16_t handle);
     // handleRunObject is called again from the next handle.
-    void reHandle() { noHandle = false; }
+    void reHandle() { handleSteps &= static_cast<uint8_t>(~STEP_STOPPED); }
+    // handleRunObject answered REFLAG_ONESHOT and has not been given reHandle since.
+    bool handleStopped() const { return (handleSteps & STEP_STOPPED) != 0; }
     int32_t getExtUserData() const { return privateData; }
     void setExtUserData(int32_t data) { privateData = data; }
     // Does nothing.
@@ -68,7 +70,8 @@ public:
     // its own for each parameter of the expression, readable (and writable) until the extension's
     // expression returns; a string kept longer is copied. Every parameter is read once, in order; a
     // read past the last, or outside the object's own expression, answers a temporary 0 and moves
-    // nothing.
+    // nothing. Each read raises the evaluator's position by one (the next parameter is evaluated a
+    // slot higher); the routine dispatch puts it back when the expression returns.
     CValue* getExpParam();
     // Whether the token after a function token begins its arguments: any operand token does; a
     // subtract token does when minusOpens (a unary minus), and is the operator after a function
@@ -94,29 +97,34 @@ public:
     // The object's name from its definition.
     std::u16string description() const;
 
-    // The extension object of the type, owned; released once, by the host's destruction. It starts a
-    // 16-byte block with the two flags after it, so that handle reads one cache line of the host's
-    // end whatever the host's address.
-    alignas(16) std::unique_ptr<CRunExtension> ext;
-    bool noHandle = false;     // handleRunObject answered REFLAG_ONESHOT
-    // The parts handle runs, noted at its first call (the run header makes them before).
-    static constexpr uint8_t PART_SPRITE = 0x1, PART_MOVEMENT = 0x2, PART_ANIMATION = 0x4, PART_COMMON = 0x8,
-                             PARTS_UNKNOWN = 0x80;
-    uint8_t handleParts = PARTS_UNKNOWN;
+    // The extension's name in the application's list; empty when the type has no entry.
+    std::u16string extensionName() const;
+
+    // The host's own fields are few and kept together after the object's, so that a host takes
+    // little more room than an object and handle reads the line of the host's end that holds the
+    // extension object and the steps after it.
+    // The extension object of the type, owned; released once, by the host's destruction.
+    std::unique_ptr<CRunExtension> ext;
+    // What handle does beside calling handleRunObject, as bits: the parts it runs, noted at its first
+    // call (the run header makes them before), and the stop. 0, the common case, when it only calls
+    // the extension object.
+    static constexpr uint8_t STEP_SPRITE = 0x1, STEP_MOVEMENT = 0x2, STEP_ANIMATION = 0x4, STEP_COMMON = 0x8,
+                             STEP_PARTS = 0xF,
+                             STEP_STOPPED = 0x40,  // handleRunObject answered REFLAG_ONESHOT
+                             STEPS_UNKNOWN = 0x80;
+    uint8_t handleSteps = STEPS_UNKNOWN;
     int32_t privateData = 0;   // the definition's private value, then the user value
     int32_t objectCount = 0;   // next index of getNextObject in the object table
     int32_t objectNumber = 0;  // live objects answered so far
-    std::u16string extName;    // the extension's name in the application's list
     // The extension's own token of the expression being computed (set by the routine dispatch), null
     // outside its expressions: getExpParam's first read steps past it.
     const uint8_t* expToken = nullptr;
-    int32_t expReads = 0;  // parameters of that expression read so far
 
 private:
     // What a read that finds no parameter answers: a temporary 0.
     [[gnu::cold]] static CValue* noParameter(CRun* rh);
-    void handleAnswer(int32_t r);
-    void handleWithParts();
+    [[gnu::cold]] void handleAnswer(int32_t r);
+    void handleWithSteps();
 };
 
 // The parameter reads are inlined into the extension's own code: its expressions make one per
@@ -131,13 +139,15 @@ private:
     // reads, so a subtract token there is a unary minus), each later one after the separator that
     // ended the one before. Past the last parameter the cursor rests on the token that closes the
     // arguments: it is not passed, and the read answers 0. Outside the object's own expression
-    // there is nothing to read (the cursor may point into an ended frame's program).
+    // there is nothing to read (the cursor may point into an ended frame's program); inside it,
+    // the cursor points at one of its tokens.
+    if (expToken == nullptr) return noParameter(rh);
     tagEXP first;
-    if (token.p == expToken && token.p != nullptr) {
+    if (token.p == expToken) {
         first = token.next();
         if (!argumentsFollow(first, true)) return noParameter(rh);  // an argument is no end token
     } else {
-        if (expToken == nullptr || token.p == nullptr || token.expCode() != EXP_VIRGULE) return noParameter(rh);
+        if (token.expCode() != EXP_VIRGULE) return noParameter(rh);
         first = token.next();
         if (first.isEnd()) {
             rh->rh4ExpToken = first;
@@ -147,10 +157,8 @@ private:
     rh->rh4ExpToken = first;
     // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
     // until the expression returns (a stack too full for that stops the evaluation as any too deep
-    // expression does).
-    const int32_t base = rh->rh4PosPile;
-    rh->rh4PosPile = base + expReads++;
+    // expression does): the evaluator gives the position back as it was, one higher for the next.
     CValue* value = rh->getExpression();
-    rh->rh4PosPile = base;
+    rh->rh4PosPile++;
     return value;
 }

@@ -105,7 +105,7 @@ TEST_F(ExtensionHost, HandleAnswersStopAndRedraw) {
         for (int i = 0; i < 3; i++) f.tick();
         EXPECT_EQ(p->handles - before, c.callsInThreeTicks);
         EXPECT_EQ(countOf("display(null)"), c.redraws);
-        EXPECT_EQ(f.host(0)->noHandle, (c.answer & 2) != 0);
+        EXPECT_EQ(f.host(0)->handleStopped(), (c.answer & 2) != 0);
         // reHandle: called again from the next tick on, until it answers the stop again.
         f.host(0)->reHandle();
         before = p->handles;
