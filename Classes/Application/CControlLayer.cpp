@@ -15,8 +15,8 @@ int64_t pixelEdge(double v, bool up) {
 }
 
 void scissor(CRenderer& renderer, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    left = std::max<int64_t>(left, 0);
-    top = std::max<int64_t>(top, 0);
+    left = std::clamp<int64_t>(left, 0, INT32_MAX);
+    top = std::clamp<int64_t>(top, 0, INT32_MAX);
     renderer.setClipWithX(static_cast<int32_t>(left), static_cast<int32_t>(top),
                           static_cast<int32_t>(std::clamp<int64_t>(right - left, 0, INT32_MAX)),
                           static_cast<int32_t>(std::clamp<int64_t>(bottom - top, 0, INT32_MAX)));
