@@ -1,6 +1,53 @@
 #include "CControlLayer.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "CRenderer.h"
+
+namespace {
+
+// A pixel edge of the renderer's target at or beyond the point (rounded down or up), kept to the
+// range a scissor takes.
+int64_t pixelEdge(double v, bool up) {
+    const double e = up ? std::ceil(v) : std::floor(v);
+    return static_cast<int64_t>(std::isfinite(e) ? std::clamp(e, -1e9, 1e9) : 0.0);
+}
+
+void scissor(CRenderer& renderer, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    left = std::clamp<int64_t>(left, 0, INT32_MAX);
+    top = std::clamp<int64_t>(top, 0, INT32_MAX);
+    renderer.setClipWithX(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                          static_cast<int32_t>(std::clamp<int64_t>(right - left, 0, INT32_MAX)),
+                          static_cast<int32_t>(std::clamp<int64_t>(bottom - top, 0, INT32_MAX)));
+}
+
+}  // namespace
+
+bool CControlView::inside(double x, double y) const {
+    return x >= frame[0] && y >= frame[1] && x < frame[0] + frame[2] && y < frame[1] + frame[3] && uncut(x, y);
+}
+
+void CControlView::cutTo(CRenderer& renderer, int32_t x, int32_t y, int32_t width, int32_t height) const {
+    int64_t left = int64_t{x} + renderer.originX, top = int64_t{y} + renderer.originY;
+    int64_t right = left + width, bottom = top + height;
+    if (clipped) {
+        left = std::max(left, pixelEdge(clip[0], false) + renderer.originX);
+        top = std::max(top, pixelEdge(clip[1], false) + renderer.originY);
+        right = std::min(right, pixelEdge(clip[0] + clip[2], true) + renderer.originX);
+        bottom = std::min(bottom, pixelEdge(clip[1] + clip[3], true) + renderer.originY);
+    }
+    scissor(renderer, left, top, right, bottom);
+}
+
+void CControlView::restoreCut(CRenderer& renderer) const {
+    if (!clipped) {
+        renderer.resetClip();
+        return;
+    }
+    scissor(renderer, pixelEdge(clip[0], false) + renderer.originX, pixelEdge(clip[1], false) + renderer.originY,
+            pixelEdge(clip[0] + clip[2], true) + renderer.originX, pixelEdge(clip[1] + clip[3], true) + renderer.originY);
+}
 
 CControlLayer::CControlLayer() : state(std::make_shared<State>()) {}
 
@@ -30,8 +77,16 @@ const std::vector<CControlView*>& CControlLayer::controls() const { return state
 void CControlLayer::draw(CRenderer& renderer) {
     // A copy: drawing never changes the set, but a control must not be able to break the walk.
     std::vector<CControlView*> order = state->controls;
-    for (CControlView* c : order)
-        if (contains(c) && c->controlShown()) c->drawControl(renderer);
+    for (CControlView* c : order) {
+        if (!contains(c) || !c->controlShown()) continue;
+        if (c->beforeDraw) c->beforeDraw();
+        // A control of the root is not cut: its drawing leaves the clip alone.
+        const bool cut = c->clipped;
+        if (cut) c->restoreCut(renderer);
+        c->drawControl(renderer);
+        if (cut) renderer.resetClip();
+        c->drawUncut(renderer);
+    }
 }
 
 CTouchSet CControlLayer::touchesBegan(const CTouchSet& set) {

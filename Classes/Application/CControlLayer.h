@@ -3,11 +3,13 @@
 // that begins on a shown control is that control's until it ends: it reaches neither the joystick
 // nor the game. A control's frame is in run-view points (CRunApp::positionUIElement places it over
 // its object); it draws itself there with the renderer's origin at the view's top-left, so it scales
-// with the game. A control holds a CControlHandle, which takes it off the layer when the control
-// goes. Reached like the focus: ho->getApplication()->host->controlLayer().
+// with the game. A control in a sub-application is cut to the boxes it stands in: it is drawn within
+// them and a touch outside them is not its. A control holds a CControlHandle, which takes it off the
+// layer when it goes. Reached like the focus: ho->getApplication()->host->controlLayer().
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,7 +23,11 @@ class CControlView : public CNativeView {
 public:
     // Whether the control is drawn and takes touches.
     virtual bool controlShown() const = 0;
+    // Draws the control; the layer cuts the drawing to the boxes the control stands in.
     virtual void drawControl(CRenderer& renderer) = 0;
+    // What the control shows beyond those boxes, drawn after drawControl once the cut is lifted:
+    // nothing by default.
+    virtual void drawUncut(CRenderer& renderer) {}
     // Whether a touch that begins at the point (run-view points) is the control's: by default a
     // shown control takes the touches that begin inside its frame.
     virtual bool controlHit(double x, double y) const { return controlShown() && inside(x, y); }
@@ -30,10 +36,17 @@ public:
     virtual void controlTouchMoved(const CTouch& touch) {}
     virtual void controlTouchEnded(const CTouch& touch) {}
     virtual void controlTouchCancelled(const CTouch& touch) {}
-    // Whether the point lies in the frame (left and top included, right and bottom excluded).
-    bool inside(double x, double y) const {
-        return x >= frame[0] && y >= frame[1] && x < frame[0] + frame[2] && y < frame[1] + frame[3];
-    }
+    // Whether the point lies in the frame (left and top included, right and bottom excluded) and
+    // in the part of the screen left to the control.
+    bool inside(double x, double y) const;
+    // Cuts the drawing to the rectangle (pixels from the renderer's origin) within the part of
+    // the screen left to the control; restoreCut() gives back that part, or the whole target.
+    void cutTo(CRenderer& renderer, int32_t x, int32_t y, int32_t width, int32_t height) const;
+    void restoreCut(CRenderer& renderer) const;
+
+    // Called by the layer before each draw, before it cuts the drawing: the owner places the
+    // control again.
+    std::function<void()> beforeDraw;
 };
 
 class CControlLayer {
@@ -53,7 +66,7 @@ public:
     // The controls in the order they were added.
     const std::vector<CControlView*>& controls() const;
 
-    // Draws the shown controls, the first added first.
+    // Draws the shown controls, the first added first, each cut to the boxes it stands in.
     void draw(CRenderer& renderer);
     // The touches of a set that belong to no control: a beginning on a shown control goes to the
     // topmost control it hits (the last added), and later phases of such a touch go to the control

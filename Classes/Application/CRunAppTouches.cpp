@@ -211,8 +211,7 @@ UIElementPlace placeUIElement(const CRunApp& from, const CObject& object) {
 
 void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
     if (view == nullptr || object == nullptr) return;
-    const UIElementPlace place = placeUIElement(*this, *object);
-    for (int i = 0; i < 4; i++) view->frame[i] = place.frame[i];
+    static_cast<UIElementPlace&>(*view) = placeUIElement(*this, *object);
 }
 
 UIPoint CRunApp::adjustPoint(UIPoint point) const {

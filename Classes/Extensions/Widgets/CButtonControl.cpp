@@ -65,7 +65,6 @@ void CButtonControl::layout(CRect& picture, CRect& titleBox) {
 }
 
 void CButtonControl::drawControl(CRenderer& r) {
-    if (beforeDraw) beforeDraw();
     if (hidden) return;
     CRect picture, titleBox;
     layout(picture, titleBox);

@@ -37,8 +37,6 @@ public:
     bool hidden = false;
     // Called once per click (a touch up inside).
     std::function<void()> clicked;
-    // Called before each draw: the owner places the button again.
-    std::function<void()> beforeDraw;
 
     State state() const;
     // The image the state shows: its own, else the normal one; null for none.

@@ -153,9 +153,9 @@ void CMovieView::drawControl(CRenderer& renderer) {
         int32_t r[4];
         pictureRect(scaling, frame, texture.getWidth(), texture.getHeight(), r);
         // The picture never leaves the view (a filled picture is cut to it).
-        renderer.setClipWithX(fx + renderer.originX, fy + renderer.originY, fw, fh);
+        cutTo(renderer, fx, fy, fw, fh);
         renderer.renderImage(&texture, r[0], r[1], r[2], r[3], 0, 0);
-        renderer.resetClip();
+        restoreCut(renderer);
     }
     if (barShown()) drawBar(renderer);
 }

@@ -11,7 +11,6 @@
 #include "DumpSink.h"
 #include "Helpers.h"
 #include "IRunAppHost.h"
-#include "UIElementPlace.h"
 
 CNativeEditBox::CNativeEditBox() = default;
 CNativeEditBox::~CNativeEditBox() = default;
@@ -50,12 +49,7 @@ void CNativeEditBox::place() {
     CRunApp* app = ho != nullptr ? ho->getApplication() : nullptr;
     if (app == nullptr) return;
     // Over the object, scaled and cut by the sub-applications it stands in.
-    const UIElementPlace placed = placeUIElement(*app, *ho);
-    for (int i = 0; i < 4; i++) {
-        control.frame[i] = placed.frame[i];
-        control.clip[i] = placed.clip[i];
-    }
-    control.clipped = placed.clipped;
+    app->positionUIElement(&control, ho);
     // The Done bar goes along the bottom of the root application's view.
     const CRunApp* root = app;
     while (root->parentApp != nullptr) root = root->parentApp;

@@ -25,7 +25,6 @@ void CSwitchControl::step() {
 }
 
 void CSwitchControl::drawControl(CRenderer& r) {
-    if (beforeDraw) beforeDraw();
     if (hidden) return;
     const int32_t x = switchcontrol::toPixel(frame[0]), y = switchcontrol::toPixel(frame[1]);
     // The track's colour follows the knob: it turns once the knob is past the middle.

@@ -19,8 +19,6 @@ public:
     bool hidden = false;
     // Called once per tap, after the switch has toggled.
     std::function<void()> clicked;
-    // Called before each draw: the owner places the switch again.
-    std::function<void()> beforeDraw;
 
     bool isOn() const { return on; }
     // Turns the switch on or off; animated, the knob slides there in stepsPerSlide steps.

@@ -74,12 +74,8 @@ bool CTextEditControl::onDoneButton(double x, double y) const {
     return onDoneBar(x, y) && x >= viewWidth - DONE_BUTTON_WIDTH;
 }
 
-bool CTextEditControl::within(double x, double y) const {
-    return inside(x, y) && (!clipped || (x >= clip[0] && y >= clip[1] && x < clip[0] + clip[2] && y < clip[1] + clip[3]));
-}
-
 bool CTextEditControl::controlHit(double x, double y) const {
-    return onDoneBar(x, y) || (!hidden && within(x, y));
+    return onDoneBar(x, y) || (!hidden && inside(x, y));
 }
 
 CRect CTextEditControl::box() const {
@@ -114,7 +110,7 @@ bool CTextEditControl::onClearButton(double x, double y) const {
     if (!clearButtonShown() || !enabled) return false;
     // The button takes the taps around its disc, to the field's right end.
     const CRect b = clearButtonBox();
-    return within(x, y) && x >= b.left - 4;
+    return inside(x, y) && x >= b.left - 4;
 }
 
 CRect CTextEditControl::textBox() const {
@@ -279,14 +275,7 @@ void CTextEditControl::drawClearButton(CRenderer& r) {
 }
 
 void CTextEditControl::drawControl(CRenderer& r) {
-    if (beforeDraw) beforeDraw();
     if (!hidden) {
-        if (clipped) {
-            const double left = std::max(std::floor(clip[0]), 0.0), top = std::max(std::floor(clip[1]), 0.0);
-            const double right = std::ceil(clip[0] + clip[2]), bottom = std::ceil(clip[1] + clip[3]);
-            r.setClipWithX(texteditcontrol::pointToPixel(left), texteditcontrol::pointToPixel(top),
-                           std::max(0, texteditcontrol::pointToPixel(right - left)), std::max(0, texteditcontrol::pointToPixel(bottom - top)));
-        }
         const CRect frameBox = box();
         nativecontrol::fill(r, frameBox, backColour);
         switch (border) {
@@ -307,8 +296,10 @@ void CTextEditControl::drawControl(CRenderer& r) {
             const int32_t top = trackTop + static_cast<int32_t>((track - bar) * along);
             nativecontrol::fill(r, {frameBox.right - 5, top, frameBox.right - 2, top + bar}, INDICATOR_COLOUR);
         }
-        if (clipped) r.resetClip();
     }
+}
+
+void CTextEditControl::drawUncut(CRenderer& r) {
     if (doneBarShown()) {
         const int32_t w = texteditcontrol::pointToPixel(viewWidth), h = texteditcontrol::pointToPixel(viewHeight);
         const CRect bar{0, h - DONE_BAR_HEIGHT, w, h};

@@ -59,14 +59,11 @@ public:
     bool doneBar = false;   // the Done bar shows while editing
     int32_t clearMode = CLEAR_NEVER;  // a field's clear button
     bool scrolls = false;   // a view the wheel scrolls, with its indicator
-    // The part of the screen the control may cover (left, top, width, height), when `clipped`: the
-    // boxes of the sub-applications it stands in. The Done bar is the whole view's.
-    bool clipped = false;
-    double clip[4] = {0, 0, 0, 0};
-    // The game view's size in run-view points, where the Done bar goes.
+    // The game view's size in run-view points, where the Done bar goes: it is the whole view's,
+    // never cut to the boxes the control stands in.
     double viewWidth = 0, viewHeight = 0;
-    // The owner hears the beginnings and ends of editing, and places the control before a draw.
-    std::function<void()> editingBegan, editingEnded, beforeDraw;
+    // The owner hears the beginnings and ends of editing.
+    std::function<void()> editingBegan, editingEnded;
 
     bool editing() const { return editing_; }
     // Begins editing (taking the focus); false when there is no focus to take.
@@ -88,6 +85,7 @@ public:
     // CControlView
     bool controlShown() const override { return !hidden || doneBarShown(); }
     void drawControl(CRenderer& renderer) override;
+    void drawUncut(CRenderer& renderer) override;  // the Done bar
     bool controlHit(double x, double y) const override;
     void controlTouchBegan(const CTouch& touch) override;
     void controlTouchEnded(const CTouch& touch) override;
@@ -105,7 +103,6 @@ private:
     bool doneBarShown() const { return doneBar && editing_; }
     bool mayEdit() const { return model.multiline ? editable : enabled; }
     bool onClearButton(double x, double y) const;
-    bool within(double x, double y) const;  // in the frame and the part of the screen left to it
     CRect box() const;  // the frame in pixels
     IFont* drawingFont() const;
     // Lays the text out where it is drawn, first moving the text to show the caret when asked.
