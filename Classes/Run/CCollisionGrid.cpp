@@ -7,10 +7,17 @@
 #include "CRun.h"
 #include "PlayfieldGeometry.h"
 
-CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) {
+namespace {
+
+// The box of an object, as boxOf answers it; inlined into the refresh of the registrations.
+inline CCollisionGrid::Box boxNow(const CObject& ho) {
     int32_t x1 = playfield::add(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = playfield::add(ho.hoY, -int64_t{ho.hoImgYSpot});
     return {x1, y1, playfield::add(x1, ho.hoImgWidth), playfield::add(y1, ho.hoImgHeight)};
 }
+
+}  // namespace
+
+CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) { return boxNow(ho); }
 
 CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     Key k;
@@ -47,7 +54,6 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     for (std::vector<int32_t>& cell : cells) cell.clear();
     large.clear();
     for (Entry& e : entries) e.registered = false, e.object = nullptr;
-    queriedKnown = false;
 }
 
 void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
@@ -72,7 +78,7 @@ void CCollisionGrid::leave(size_t number) {
 }
 
 void CCollisionGrid::enter(size_t number, const CObject* object) {
-    const Box box = boxOf(*object);
+    const Box box = boxNow(*object);
     enter(number, object, box, cellsOf(box));
 }
 
@@ -92,6 +98,31 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
         for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
 }
 
+// Inlined into the hot loop of prepare.
+[[gnu::always_inline]] inline void CCollisionGrid::moveTo(size_t number, Entry& e, const Box& now) {
+    if (now == e.box) return;
+    e.box = now;
+    const CellRange r = cellsOf(now);
+    const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
+    if (wasLarge && isLarge) return;
+    if (wasLarge || isLarge) {
+        const CObject* object = e.object;
+        leave(number);
+        enter(number, object, now, r);
+        return;
+    }
+    const CellRange was{e.cx0, e.cy0, e.cx1, e.cy1};
+    if (r == was) return;
+    auto n = static_cast<int32_t>(number);
+    for (int32_t cy = was.y0; cy <= was.y1; cy++)
+        for (int32_t cx = was.x0; cx <= was.x1; cx++)
+            if (!r.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+    for (int32_t cy = r.y0; cy <= r.y1; cy++)
+        for (int32_t cx = r.x0; cx <= r.x1; cx++)
+            if (!was.holds(cx, cy)) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+}
+
 void CCollisionGrid::refresh(const CRun& run, size_t number) {
     const CObject* object = number < run.rhObjectList.size() ? run.rhObjectList[number] : nullptr;
     if (number >= entries.size()) {
@@ -100,18 +131,7 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
     }
     Entry& e = entries[number];
     if (e.registered && e.object == object) {
-        // Moved within the cells it is registered in (or still in the large list): the box alone.
-        const Box now = boxOf(*object);
-        if (now == e.box) return;
-        const CellRange r = cellsOf(now);
-        const bool large = r.count() > LARGE_CELLS;
-        if (large ? e.cx1 < e.cx0 : (r.x0 == e.cx0 && r.y0 == e.cy0 && r.x1 == e.cx1 && r.y1 == e.cy1)) {
-            e.box = now;
-            return;
-        }
-        // Into other cells: the box and its cells are known already.
-        leave(number);
-        enter(number, object, now, r);
+        moveTo(number, e, boxNow(*object));
         return;
     }
     if (e.object != object) slotsChanged = true;
@@ -172,19 +192,6 @@ void CCollisionGrid::sweep(const CRun& run) {
     swept = true;
 }
 
-void CCollisionGrid::notice(int32_t number) {
-    // Before the first sweep, or once the list is full, the next query sweeps the whole table. A
-    // live object in the table notices once until its box is registered again, so the list holds
-    // at most one number a slot, and the numbers of objects that left since the last query.
-    if (!swept || noticesLost) return;
-    if (noticed.size() >= 2 * entries.size() + 64) {
-        noticesLost = true;
-        noticed.clear();
-        return;
-    }
-    noticed.push_back(number);
-}
-
 void CCollisionGrid::prepare(const CRun& run) {
     if (batchDepth > 0) return;
     if (!swept || noticesLost || !sameKey(run)) {
@@ -196,40 +203,59 @@ void CCollisionGrid::prepare(const CRun& run) {
     const auto& table = run.rhObjectList;
     for (int32_t n : noticed) {
         if (n < 0 || static_cast<size_t>(n) >= table.size()) continue;
-        if (CObject* object = table[static_cast<size_t>(n)]) object->hoBoxNoticed = false;
-        refresh(run, static_cast<size_t>(n));
+        auto number = static_cast<size_t>(n);
+        CObject* object = table[number];
+        if (object != nullptr) {
+            object->hoBoxNoticed = false;
+            // The usual case, a registered object that moved, without refresh's other checks.
+            if (number < entries.size() && entries[number].registered && entries[number].object == object) {
+                moveTo(number, entries[number], boxNow(*object));
+                continue;
+            }
+        }
+        refresh(run, number);
     }
     noticed.clear();
 }
 
-bool CCollisionGrid::answers(const Box& box, bool byChains) const {
-    if (!enabled || !swept || !tableRegular || (byChains && !chainsRegular)) return false;
-    queried = box;
-    queriedCells = cellsOf(box);
-    queriedKnown = true;
-    return queriedCells.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
-}
-
-void CCollisionGrid::gather(const Box& box, int32_t tested) {
+// Inlined into candidates.
+[[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
     found.clear();
-    if (++seenStamp == 0) {
+    // Only the boxes that meet the query's, by the test the run makes of each candidate: the
+    // registered box is the object's own once prepared. An object registered in several of the
+    // cells is met once: over one cell there is nothing to tell apart.
+    const bool several = r.x0 != r.x1 || r.y0 != r.y1;
+    if (several && ++seenStamp == 0) {
         for (Entry& e : entries) e.seen = 0;
         seenStamp = 1;
     }
-    // Only the boxes that meet the query's, by the test the run makes of each candidate: the
-    // registered box is the object's own once prepared.
-    auto take = [this, &box, tested](int32_t n) {
-        if (n == tested) return;
-        Entry& e = entries[static_cast<size_t>(n)];
-        if (e.seen == seenStamp) return;
-        e.seen = seenStamp;
-        if (e.box.x1 < box.x2 && e.box.x2 > box.x1 && e.box.y1 < box.y2 && e.box.y2 > box.y1) found.push_back(n);
+    // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
+    // them, and each would be read again.
+    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
+    auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
+        return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
     };
-    const CellRange r = queriedKnown && box == queried ? queriedCells : cellsOf(box);
+    Entry* const table = entries.data();
+    const std::vector<int32_t>* const grid = cells.data();
+    const int32_t width = columns;
+    const uint32_t stamp = seenStamp;
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++)
-            for (int32_t n : cells[static_cast<size_t>(cy * columns + cx)]) take(n);
-    for (int32_t n : large) take(n);
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+            const std::vector<int32_t>& cell = grid[static_cast<size_t>(cy * width + cx)];
+            for (int32_t n : cell) {
+                if (n == tested) continue;
+                Entry& e = table[static_cast<size_t>(n)];
+                if (!meets(e)) continue;
+                if (several) {
+                    if (e.seen == stamp) continue;
+                    e.seen = stamp;
+                }
+                found.push_back(n);
+            }
+        }
+    // The large list's objects are in no cell.
+    for (int32_t n : large)
+        if (n != tested && meets(entries[static_cast<size_t>(n)])) found.push_back(n);
 }
 
 namespace {
@@ -251,16 +277,23 @@ void sortFew(std::vector<T>& v) {
 
 }  // namespace
 
-const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
+const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
-    gather(box, tested);
+    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return nullptr;
+    // The asking object's own box, as registered, has its cells at hand.
+    const Entry* own = tested >= 0 && static_cast<size_t>(tested) < entries.size() ? &entries[static_cast<size_t>(tested)] : nullptr;
+    const CellRange r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
+                            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
+                            : cellsOf(box);
+    if (r.count() > std::max<int64_t>(int64_t{lastWalked_} + 1, 1)) return nullptr;
+    gather(box, r, tested);
     order.clear();
-    if (found.empty()) return order;
+    if (found.empty()) return &order;
     if (colList == nullptr) {
         for (int32_t n : found)
             if (n <= lastWalked_) order.push_back(n);
         sortFew(order);
-        return order;
+        return &order;
     }
     // By chain, then by place in it, packed with the number into one key (each below 2^16: the
     // table and the type list have at most 32767 entries); then the chains in the order the list
@@ -281,7 +314,7 @@ const std::vector<int32_t>& CCollisionGrid::candidates(const CRun& run, const Bo
         for (; it != sortKeys.end() && (*it >> 32) == static_cast<uint32_t>(index); ++it)
             order.push_back(static_cast<int32_t>(*it & 0xFFFFu));
     }
-    return order;
+    return &order;
 }
 
 void CCollisionGrid::startMarks(size_t slots) {

@@ -33,17 +33,27 @@ public:
 
     // Brings the registrations up to date for a query.
     void prepare(const CRun& run);
-    // The box of the object with the number may have moved since it was registered.
-    void notice(int32_t number);
-    // Whether the candidates can stand for the full walk: false when the table or the chains are
-    // not in the shape the ordering relies on, or when the box covers more cells than there are
-    // objects (the walk is then as quick).
-    bool answers(const Box& box, bool byChains) const;
+    // The box of the object with the number may have moved since it was registered. Before the
+    // first sweep, or once the list is full, the next query sweeps the whole table. A live object
+    // in the table notices once until its box is registered again, so the list holds at most one
+    // number a slot, and the numbers of objects that left since the last query.
+    void notice(int32_t number) {
+        if (!swept || noticesLost) return;
+        if (noticed.size() >= 2 * entries.size() + 64) {
+            noticesLost = true;
+            noticed.clear();
+            return;
+        }
+        noticed.push_back(number);
+    }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
-    // twice comes twice), each in its chain's order.
-    // The object numbered `tested` (the one asking, which the walk passes over) is left out.
-    const std::vector<int32_t>& candidates(const CRun& run, const Box& box, const int16_t* colList, int32_t tested = -1);
+    // twice comes twice), each in its chain's order. The object numbered `tested` (the one asking,
+    // which the walk passes over) is left out.
+    // Null when the candidates cannot stand for the full walk: the table or the chains are not in
+    // the shape the ordering relies on, or the box covers more cells than there are objects (the
+    // walk is then as quick).
+    const std::vector<int32_t>* candidates(const CRun& run, const Box& box, const int16_t* colList, int32_t tested = -1);
 
     // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
     // the objects found.
@@ -79,7 +89,7 @@ private:
         Box box{};
         int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;  // its cells; cx1 < cx0 when in the large list
         bool registered = false;
-        uint32_t seen = 0;  // gather stamp
+        uint32_t seen = 0;  // gather stamp, for a query over several cells
         uint32_t marked = 0;  // mark stamp
         int32_t chain = -1, rank = 0;
     };
@@ -95,6 +105,8 @@ private:
     struct CellRange {
         int32_t x0, y0, x1, y1;
         int64_t count() const { return int64_t{x1 - x0 + 1} * (y1 - y0 + 1); }
+        bool holds(int32_t cx, int32_t cy) const { return cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1; }
+        bool operator==(const CellRange&) const = default;
     };
 
     static Key keyOf(const CRun& run);
@@ -111,11 +123,14 @@ private:
     }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
+    // The registered object's box is now `now`: within its cells the box alone changes; into other
+    // cells it leaves only those it no longer covers and enters only those it newly covers.
+    void moveTo(size_t number, Entry& e, const Box& now);
     void enter(size_t number, const CObject* object);
     void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
     void leave(size_t number);
     void rankChains(const CRun& run);
-    void gather(const Box& box, int32_t tested);
+    void gather(const Box& box, const CellRange& r, int32_t tested);
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
     int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
@@ -139,9 +154,5 @@ private:
     int32_t rankedObjects = -1;
     bool noticesLost = false;  // more notices came than the list keeps: the next query sweeps
     int32_t batchDepth = 0;
-    // The box `answers` was last asked about and its cells, which the query that follows reuses.
-    mutable Box queried{};
-    mutable CellRange queriedCells{};
-    mutable bool queriedKnown = false;
     bool enabled = true;
 };

@@ -170,45 +170,66 @@ void CRun::noticeBox(const CObject& ho) {
 
 CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
                                         int32_t x, int32_t y, const int16_t* colList) {
-    ObjectList found = objectLists.take();
-    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return {};
     CCollisionGrid& grid = collisionGrid();
     grid.prepare(*this);
     ho->hoFlags |= HOF_TESTING;
-    const Box tested = boxAt(*ho, x, y);
-    const bool testedActive = ho->hoType == OBJ_ACTIVE;
-    const int16_t layer = testedActive && ho->ros ? ho->ros->rsLayer : static_cast<int16_t>(0);
-    const CSprite* testedSprite = spriteOf(*ho);
-    const bool testedFine = testedActive && testedSprite != nullptr && (testedSprite->sprFlags & SPRITE_BOXONLY) == 0;
-    CImageBank* bank = rhApp != nullptr ? rhApp->imageBank.get() : nullptr;
+    ObjectList found;
+    // The tests of a candidate, over one record: what they need of the tested object is looked up
+    // at the first candidate whose box meets its box, and a list is taken from the pool only once
+    // something is found (most queries find nothing).
+    struct Query {
+        CRun& run;
+        CObject* ho;
+        int16_t image;
+        int32_t angle;
+        float scaleX, scaleY;
+        Box tested;
+        ObjectList& found;
+        bool known = false, active = false, fine = false;
+        int16_t layer = 0;
+        CImageBank* bank = nullptr;
 
-    auto consider = [&](CObject* other) {
-        if ((other->hoFlags & HOF_TESTING) != 0) return;
-        Box b = boxAt(*other, other->hoX, other->hoY);
-        if (!(b.x1 < tested.x2 && b.x2 > tested.x1 && b.y1 < tested.y2 && b.y2 > tested.y1)) return;
-        if (other->hoType == OBJ_ACTIVE) {
-            if (testedActive && (!other->ros || other->ros->rsLayer != layer)) return;
-            const CSprite* sprite = spriteOf(*other);
-            if (sprite == nullptr || (sprite->sprFlags & SPRITE_COLLIDES) == 0) return;
-            if (testedFine && (sprite->sprFlags & SPRITE_BOXONLY) == 0) {
-                // The candidate's mask first, then the tested one: the image keeps the two masks it
-                // answered last, so neither is dropped while they are compared.
-                const CRCom& oc = *other->roc;
-                CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
-                CMask* mine = theirs != nullptr ? imageMask(bank, image, angle, scaleX, scaleY) : nullptr;
-                if (mine == nullptr || !mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1)) return;
-            }
+        void know() {
+            known = true;
+            active = ho->hoType == OBJ_ACTIVE;
+            layer = active && ho->ros ? ho->ros->rsLayer : static_cast<int16_t>(0);
+            const CSprite* sprite = spriteOf(*ho);
+            fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
+            bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
         }
-        found.add(other);
-    };
+        void consider(CObject* other) {
+            if ((other->hoFlags & HOF_TESTING) != 0) return;
+            Box b = boxAt(*other, other->hoX, other->hoY);
+            if (!(b.x1 < tested.x2 && b.x2 > tested.x1 && b.y1 < tested.y2 && b.y2 > tested.y1)) return;
+            if (!known) know();
+            if (other->hoType == OBJ_ACTIVE) {
+                if (active && (!other->ros || other->ros->rsLayer != layer)) return;
+                const CSprite* sprite = spriteOf(*other);
+                if (sprite == nullptr || (sprite->sprFlags & SPRITE_COLLIDES) == 0) return;
+                if (fine && (sprite->sprFlags & SPRITE_BOXONLY) == 0) {
+                    // The candidate's mask first, then the tested one: the image keeps the two masks
+                    // it answered last, so neither is dropped while they are compared.
+                    const CRCom& oc = *other->roc;
+                    CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
+                    CMask* mine = theirs != nullptr ? imageMask(bank, image, angle, scaleX, scaleY) : nullptr;
+                    if (mine == nullptr || !mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1)) return;
+                }
+            }
+            if (found.size() == 0) found = run.objectLists.take();
+            found.add(other);
+        }
+    } q{*this, ho, image, angle, scaleX, scaleY, boxAt(*ho, x, y), found};
+    const Box& tested = q.tested;
+    auto consider = [&q](CObject* other) { q.consider(other); };
 
     const CCollisionGrid::Box box{tested.x1, tested.y1, tested.x2, tested.y2};
-    if (grid.answers(box, colList != nullptr)) {
+    const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
+                         rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
+    if (const std::vector<int32_t>* candidates = grid.candidates(*this, box, colList, inTable ? ho->hoNumber : -1)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
         // apart from the tested one, which the walk refuses first.
-        const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
-                             rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
-        for (int32_t n : grid.candidates(*this, box, colList, inTable ? ho->hoNumber : -1))
+        for (int32_t n : *candidates)
             if (static_cast<size_t>(n) < rhObjectList.size() && rhObjectList[static_cast<size_t>(n)] != nullptr)
                 consider(rhObjectList[static_cast<size_t>(n)]);
     } else if (colList != nullptr) {

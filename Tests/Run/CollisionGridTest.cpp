@@ -201,3 +201,27 @@ TEST(CollisionGrid, ExtremeBoxesAndPlacesMeetAsTheWalkSays) {
     EXPECT_NE(std::find(found.begin(), found.end(), placed[5]), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), placed[6]), found.end());
 }
+
+TEST(CollisionGrid, AWalkerGoingToAndFroAcrossCellEdgesIsMetWhereverItIs) {
+    // Small objects on a lattice, and one that walks in short steps back and forth over a few cells
+    // (the grid's cells are 32 pixels here): after each step it and every other object ask.
+    Crowd c;
+    for (int i = 0; i < 48; i++) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 20 + (i % 8) * 21, 20 + (i / 8) * 21, 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        MovementFrame::box(ho, 10, 10, 5, 5);
+    }
+    CObject* walker = c.f.create(c.types[1], 60, 60, 0, c.images[0]);
+    ASSERT_NE(walker, nullptr);
+    MovementFrame::box(walker, 16, 16, 8, 8);
+    int met = 0;
+    for (int step = 0; step < 120; step++) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        // Towards one end of the walk and back, a few pixels a step, the other axis now and then.
+        const int32_t toward = (step / 15) % 2 == 0 ? 1 : -1;
+        walker->hoX += toward * (1 + c.pick(9));
+        if (c.pick(4) == 0) walker->hoY += c.pick(13) - 6;
+        for (CObject* ho : c.live()) met += c.compare(ho);
+    }
+    EXPECT_GT(met, 200);
+}
