@@ -15,18 +15,20 @@ namespace {
 
 using namespace gvdwriter;
 
-// Two frames of 320 x 240: frame 0 shows image 0 (red), frame 1 image 1 (blue), each 16 x 16 at 0,0.
+// Two frames of 320 x 240: frame 0 shows image 0 (red) at 0,0 and image 1 (blue) at 32,0, frame 1
+// image 1 alone at 0,0; each image is 16 x 16. Blue lives across the frame change, so the bank frees
+// red without making a new image that could take its address.
 AppDescription twoPictureGame() {
     AppDescription d = plainApplication(2);
     DataWriter infos;
     writeObjectInfos(infos, {{1, objtype::backdrop, 0, 0, 0, u"Red", backdropDefinition(0, 0, 16, 16, 0)},
                              {2, objtype::backdrop, 0, 0, 0, u"Blue", backdropDefinition(0, 0, 16, 16, 1)}});
     d.objectInfos = infos.bytes;
-    for (int i = 0; i < 2; i++) {
-        d.frames[i].layers = std::vector<LayerRecord>{{0x10, 1.0, 1.0, 1, 0, u"Ground"}};
-        d.frames[i].levelObjects = std::vector<LevelObjectRecord>{{0, 1 + i, 0, 0, 0, 0, 0}};
-        d.frames[i].background = 0;
-    }
+    d.frames[0].layers = std::vector<LayerRecord>{{0x10, 1.0, 1.0, 2, 0, u"Ground"}};
+    d.frames[1].layers = std::vector<LayerRecord>{{0x10, 1.0, 1.0, 1, 0, u"Ground"}};
+    for (auto& f : d.frames) f.background = 0;
+    d.frames[0].levelObjects = std::vector<LevelObjectRecord>{{0, 1, 0, 0, 0, 0, 0}, {1, 2, 32, 0, 0, 0, 0}};
+    d.frames[1].levelObjects = std::vector<LevelObjectRecord>{{0, 2, 0, 0, 0, 0, 0}};
     auto picture = [](int handle, uint32_t argb) {
         return ImageRecord{handle, 0, 0, 16, 16, 0, 0, 0, 0, std::vector<uint32_t>(256, argb)};
     };
@@ -64,19 +66,25 @@ TEST(ImageBankRenderer, ReleasedImagesLeaveTheRendererBeforeTheyAreFreed) {
     ASSERT_NE(g.app->imageBank, nullptr);
     EXPECT_EQ(g.bank().renderer, &g.renderer());
     CImage* red = g.bank().getImageFromHandle(0);
+    CImage* blue = g.bank().getImageFromHandle(1);
     ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
     EXPECT_TRUE(g.tracked(red));
+    EXPECT_TRUE(g.tracked(blue));
+    EXPECT_EQ(g.renderer().usedTextures.size(), 2u);
     EXPECT_EQ(g.pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(g.pixel(37, 5), 0x0000FFu);
 
-    // The next frame drops image 0: it is no longer tracked, and the clean-ups of the next 30
+    // The next frame drops image 0 and keeps image 1: red is no longer tracked (no image was made
+    // since red was freed, so no live texture has its address), and the clean-ups of the next 30
     // seconds, the pruning and a memory warning touch only the images that live.
     g.app->run->rhQuit = CRun::LOOPEXIT_NEXTLEVEL;
     g.tick();
     ASSERT_EQ(g.app->currentFrame, 1);
     EXPECT_EQ(g.bank().getImageFromHandle(0), nullptr);
-    CImage* blue = g.bank().getImageFromHandle(1);
-    ASSERT_NE(blue, nullptr);
+    ASSERT_EQ(g.bank().getImageFromHandle(1), blue) << "kept across the frame change";
     EXPECT_FALSE(g.tracked(red));
+    EXPECT_TRUE(g.tracked(blue));
     EXPECT_EQ(g.renderer().usedTextures.size(), 1u);
     g.tick();
     EXPECT_EQ(g.pixel(5, 5), 0x0000FFu);
@@ -92,8 +100,10 @@ TEST(ImageBankRenderer, ReleasedImagesLeaveTheRendererBeforeTheyAreFreed) {
     ASSERT_NE(added, nullptr);
     g.renderer().renderImage(added, 200, 0, 8, 8, 0, 0);
     EXPECT_TRUE(g.tracked(added));
+    EXPECT_EQ(g.renderer().usedTextures.size(), 2u);
     g.bank().delImage(handle);
     EXPECT_FALSE(g.tracked(added));
+    EXPECT_EQ(g.renderer().usedTextures.size(), 1u);
     g.cleanUpUnused();
 
     // A memory warning frees the bank's pixel copies and masks and the renderer's textures.
