@@ -64,10 +64,9 @@ CObject* findMovingBy(CExtension* host, std::u16string_view module) {
 
 }  // namespace mvtcontrol
 
-void CMvtControlTarget::test(const CObject* ho, int32_t mvtNum, std::u16string_view module) {
-    tested = true;
+void CMvtControlTarget::test(const CObject* ho, std::u16string_view module) {
     testedCommon = ho->hoCommon;
-    testedMvtNum = mvtNum;
+    testedMvtNum = mvtNumOf(ho);
     testedName = module;
     testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), module);
 }
@@ -76,5 +75,5 @@ void CMvtControlTarget::choose(CObject* ho) {
     if (!mvtcontrol::movesByExtension(ho)) return;
     held = true;
     fixedValue = ho->fixedValue();
-    tested = false;
+    testedName = {};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,7 +51,8 @@ private:
 // The float truncated toward zero, held at the ends of the 32-bit range, NaN as 0 (truncToInt of
 // the float's value).
 inline int32_t truncated(float v) {
-    if (v > -2147483648.0f && v < 2147483648.0f) return static_cast<int32_t>(v);
+    if (std::fabs(v) < 2147483648.0f) [[likely]]
+        return static_cast<int32_t>(v);
     if (v != v) return 0;
     return v > 0 ? INT32_MAX : INT32_MIN;
 }
