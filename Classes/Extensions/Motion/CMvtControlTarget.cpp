@@ -64,16 +64,16 @@ CObject* findMovingBy(CExtension* host, std::u16string_view module) {
 
 }  // namespace mvtcontrol
 
-void CMvtControlTarget::test(const CObject* ho, std::u16string_view module) {
+void CMvtControlTarget::test(const CObject* ho, const std::u16string_view* module) {
     testedCommon = ho->hoCommon;
     testedMvtNum = mvtNumOf(ho);
     testedName = module;
-    testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), module);
+    testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), *module);
 }
 
 void CMvtControlTarget::choose(CObject* ho) {
     if (!mvtcontrol::movesByExtension(ho)) return;
     held = true;
     fixedValue = ho->fixedValue();
-    testedName = {};
+    testedName = nullptr;
 }

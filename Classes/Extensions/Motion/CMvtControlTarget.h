@@ -43,9 +43,11 @@ public:
     // answers for it; none found clears it), when it moves by an extension movement and, for a given
     // module name, by that module. An object whose movement is not one of them is not answered but
     // stays current.
-    [[gnu::always_inline]] CObject* get(CRun* rh, std::u16string_view module = {}) {
+    // The name is given by the address of a view that lives as long as the run: the last test is
+    // known again by it.
+    [[gnu::always_inline]] CObject* get(CRun* rh, const std::u16string_view* module = nullptr) {
         CObject* ho = live(rh);
-        if (ho == nullptr || module.empty()) return ho;
+        if (ho == nullptr || module == nullptr || module->empty()) return ho;
         if (!knows(ho, module)) test(ho, module);
         return testedAnswer ? ho : nullptr;
     }
@@ -62,14 +64,13 @@ public:
     }
     // Whether the last module test was of the object's present movement definition and of that
     // name (then answers() is its answer), for the object live() answered.
-    [[gnu::always_inline]] bool knows(const CObject* ho, std::u16string_view module) const {
+    [[gnu::always_inline]] bool knows(const CObject* ho, const std::u16string_view* module) const {
         // The movement definition is the object's definition's movement of that number.
-        return module.data() == testedName.data() && module.size() == testedName.size() &&
-               ho->hoCommon == testedCommon && mvtNumOf(ho) == testedMvtNum;
+        return module == testedName && ho->hoCommon == testedCommon && mvtNumOf(ho) == testedMvtNum;
     }
     bool answers() const { return testedAnswer; }
     // The module test of the object live() answered, kept for knows().
-    void test(const CObject* ho, std::u16string_view module);
+    void test(const CObject* ho, const std::u16string_view* module);
     // The object becomes current when it moves by an extension movement; otherwise nothing changes.
     void choose(CObject* ho);
     void clear() { held = false; }
@@ -86,5 +87,5 @@ private:
     bool testedAnswer = false;
     int32_t testedMvtNum = -1;
     const CObjectCommon* testedCommon = nullptr;
-    std::u16string_view testedName;
+    const std::u16string_view* testedName = nullptr;
 };

@@ -78,7 +78,8 @@ constexpr CountRow COUNT_ROWS[] = {
 // the two actions that choose the current object (by object, by fixed value) and the composite
 // actions (NONE) are named here too.
 enum class Source : uint8_t { NONE, CONSTANT, EXPRESSION, EXPRESSION_FIRST, CHOOSE, CHOOSE_FIXED };
-struct Request {
+// Eight bytes, so that an action number finds its request with one scaled index.
+struct alignas(8) Request {
     int16_t code = 0;
     int8_t value = 0;
     Family family = F::CIRCULAR;
@@ -136,7 +137,7 @@ double angleBetween(double x1, double y1, double x2, double y2) {
 std::u16string_view CRunquandrel_movement_controller::moduleName(Family family) { return MODULE_NAMES[family]; }
 
 CObject* CRunquandrel_movement_controller::getCurrentObject(const Family* family) {
-    return currentObject.get(rh, family != nullptr ? moduleName(*family) : std::u16string_view());
+    return currentObject.get(rh, family != nullptr ? &MODULE_NAMES[*family] : nullptr);
 }
 
 int32_t CRunquandrel_movement_controller::enumerateRuntimeObjects(Family family) {
@@ -286,12 +287,12 @@ void CRunquandrel_movement_controller::action(int32_t num, CActExtension* act) {
     // call is made but the movement's while the module test stands.
     CObject* o = currentObject.live(rh);
     if (o == nullptr) return;
-    if (!currentObject.knows(o, MODULE_NAMES[r.family])) return testThenRequest(o, r.code, r.family, r.value);
+    if (!currentObject.knows(o, &MODULE_NAMES[r.family])) return testThenRequest(o, r.code, r.family, r.value);
     if (currentObject.answers()) request(o, r.code, r.value);
 }
 
 void CRunquandrel_movement_controller::testThenRequest(CObject* o, int32_t code, uint8_t family, int32_t value) {
-    currentObject.test(o, MODULE_NAMES[family]);
+    currentObject.test(o, &MODULE_NAMES[family]);
     if (currentObject.answers()) request(o, code, value);
 }
 
@@ -303,11 +304,11 @@ void CRunquandrel_movement_controller::otherAction(int32_t num, CActExtension* a
         case Source::CHOOSE_FIXED: currentObject.choose(rh->getObjectFromFixed(act->getParamExpression(rh, 0))); return;
         case Source::EXPRESSION_FIRST: {
             const int32_t value = act->getParamExpression(rh, 0);
-            if (CObject* o = currentObject.get(rh, MODULE_NAMES[family])) request(o, code, value);
+            if (CObject* o = currentObject.get(rh, &MODULE_NAMES[family])) request(o, code, value);
             return;
         }
         case Source::EXPRESSION: {
-            CObject* o = currentObject.get(rh, MODULE_NAMES[family]);
+            CObject* o = currentObject.get(rh, &MODULE_NAMES[family]);
             if (o == nullptr) return;
             const int32_t value = act->getParamExpression(rh, 0);
             // Asked after the expression, the object's movement is tested again.
