@@ -18,6 +18,7 @@
 #include "CExtStorage.h"
 #include "CLoop.h"
 #include "CObjInfo.h"
+#include "CObject.h"
 #include "CRunLoopParts.h"
 #include "CValue.h"
 #include "EventRecords.h"
@@ -150,7 +151,21 @@ public:
     CObject* getObjectFromFixed(int32_t fixed) const;
     // The object a kept fixed value names while that object lives: null once it is destroyed, even
     // when its slot holds a newer object.
-    CObject* getLiveObjectFromFixed(int32_t fixed) const;
+    CObject* getLiveObjectFromFixed(int32_t fixed) const {
+        return liveObjectIn(rhObjectList.data(), liveSlotCount(), fixed);
+    }
+    // The same over a view of the table read once, `count` slots from `slots` (liveSlotCount() of
+    // them), for a walk that neither creates nor destroys objects.
+    static CObject* liveObjectIn(CObject* const* slots, size_t count, int32_t fixed) {
+        const uint32_t index = static_cast<uint32_t>(fixed) & 0xFFFFu;
+        if (index >= count) return nullptr;
+        CObject* ho = slots[index];
+        return ho != nullptr && ho->fixedValue() == fixed ? ho : nullptr;
+    }
+    // The slots the lookups of fixed values read: the table up to the maximum of objects.
+    size_t liveSlotCount() const {
+        return rhMaxObjects > 0 ? std::min(rhObjectList.size(), static_cast<size_t>(rhMaxObjects)) : 0;
+    }
     // Global objects kept between frames (CRunApp::adGO).
     void saveGlobalObjectsData();
     void loadGlobalObjectsData();

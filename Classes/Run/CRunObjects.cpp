@@ -426,11 +426,6 @@ CObject* CRun::getObjectFromFixed(int32_t fixed) const {
     return rhObjectList[index];
 }
 
-CObject* CRun::getLiveObjectFromFixed(int32_t fixed) const {
-    CObject* ho = getObjectFromFixed(fixed);
-    return ho != nullptr && ho->fixedValue() == fixed ? ho : nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Global objects
 

@@ -64,17 +64,16 @@ CObject* findMovingBy(CExtension* host, std::u16string_view module) {
 
 }  // namespace mvtcontrol
 
-void CMvtControlTarget::test(const CObject* ho, int32_t mvtNum, std::u16string_view module) {
-    tested = true;
+void CMvtControlTarget::test(const CObject* ho, const std::u16string_view* module) {
     testedCommon = ho->hoCommon;
-    testedMvtNum = mvtNum;
+    testedMvtNum = mvtNumOf(ho);
     testedName = module;
-    testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), module);
+    testedAnswer = sameModule(mvtcontrol::moduleNameOf(ho), *module);
 }
 
 void CMvtControlTarget::choose(CObject* ho) {
     if (!mvtcontrol::movesByExtension(ho)) return;
     held = true;
     fixedValue = ho->fixedValue();
-    tested = false;
+    testedName = nullptr;
 }

@@ -43,22 +43,34 @@ public:
     // answers for it; none found clears it), when it moves by an extension movement and, for a given
     // module name, by that module. An object whose movement is not one of them is not answered but
     // stays current.
-    [[gnu::always_inline]] CObject* get(CRun* rh, std::u16string_view module = {}) {
+    // The name is given by the address of a view that lives as long as the run: the last test is
+    // known again by it.
+    [[gnu::always_inline]] CObject* get(CRun* rh, const std::u16string_view* module = nullptr) {
+        CObject* ho = live(rh);
+        if (ho == nullptr || module == nullptr || module->empty()) return ho;
+        if (!knows(ho, module)) test(ho, module);
+        return testedAnswer ? ho : nullptr;
+    }
+    // The current object while it lives and moves by an extension movement, whatever its module
+    // (none found clears it).
+    [[gnu::always_inline]] CObject* live(CRun* rh) {
         if (!held || rh == nullptr) return nullptr;
         CObject* ho = motionlive::object(rh, fixedValue);
         if (ho == nullptr) {
             held = false;  // destroyed
             return nullptr;
         }
-        if (!mvtcontrol::movesByExtension(ho)) return nullptr;
-        if (module.empty()) return ho;
-        // The movement definition is the object's definition's movement of that number.
-        const int32_t mvtNum = ho->rom ? ho->rom->rmMvtNum : -1;
-        if (!tested || ho->hoCommon != testedCommon || mvtNum != testedMvtNum || module.data() != testedName.data() ||
-            module.size() != testedName.size())
-            test(ho, mvtNum, module);
-        return testedAnswer ? ho : nullptr;
+        return mvtcontrol::movesByExtension(ho) ? ho : nullptr;
     }
+    // Whether the last module test was of the object's present movement definition and of that
+    // name (then answers() is its answer), for the object live() answered.
+    [[gnu::always_inline]] bool knows(const CObject* ho, const std::u16string_view* module) const {
+        // The movement definition is the object's definition's movement of that number.
+        return module == testedName && ho->hoCommon == testedCommon && mvtNumOf(ho) == testedMvtNum;
+    }
+    bool answers() const { return testedAnswer; }
+    // The module test of the object live() answered, kept for knows().
+    void test(const CObject* ho, const std::u16string_view* module);
     // The object becomes current when it moves by an extension movement; otherwise nothing changes.
     void choose(CObject* ho);
     void clear() { held = false; }
@@ -66,15 +78,14 @@ public:
     int32_t fixed() const { return fixedValue; }
 
 private:
-    void test(const CObject* ho, int32_t mvtNum, std::u16string_view module);
+    static int32_t mvtNumOf(const CObject* ho) { return ho->rom ? ho->rom->rmMvtNum : -1; }
 
     bool held = false;
     int32_t fixedValue = 0;
     // The last module test of the current object: the object's definition and movement number that
-    // give its movement definition, the name asked and the answer.
-    bool tested = false;
+    // give its movement definition, the name asked (none: no test kept) and the answer.
     bool testedAnswer = false;
     int32_t testedMvtNum = -1;
     const CObjectCommon* testedCommon = nullptr;
-    std::u16string_view testedName;
+    const std::u16string_view* testedName = nullptr;
 };

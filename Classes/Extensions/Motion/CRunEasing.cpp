@@ -28,12 +28,12 @@ constexpr double TWO_PI = 6.283185307179586;
 // A double stored as a 32-bit float: beyond the float range it becomes an infinity (a plain
 // conversion would be undefined there), NaN stays NaN.
 float toFloat(double d) {
-    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX))
-        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
+    if (std::fabs(d) <= static_cast<double>(FLT_MAX) || !std::isfinite(d)) [[likely]]
+        return static_cast<float>(d);
+    return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 
-double elastic(double t, const CRunEasing::EaseVars& v) {
+[[gnu::noinline]] double elastic(double t, const CRunEasing::EaseVars& v) {
     double a = v.amplitude;
     const double p = v.period;
     // A period of 0 has no curve: the value is not a number, so the object keeps its place.
@@ -43,7 +43,7 @@ double elastic(double t, const CRunEasing::EaseVars& v) {
     return -(a * std::pow(2.0, 10 * (t - 1)) * std::sin(((t - 1) - s) * TWO_PI / p));
 }
 
-double bounce(double t, const CRunEasing::EaseVars& v) {
+[[gnu::noinline]] double bounce(double t, const CRunEasing::EaseVars& v) {
     const double u = 1 - t;
     const double a = v.amplitude;
     double p = 0;
@@ -73,34 +73,44 @@ void markChanged(CObject* o) {
     if (o->roc) o->roc->rcChanged = 1;
 }
 
-}  // namespace
-
-double CRunEasing::curve(int32_t n, double t, const EaseVars& vars) {
+// Curve n in its ease-in form at t; the polynomials are worked out where this is called.
+[[gnu::always_inline]] inline double curveAt(int32_t n, double t, const CRunEasing::EaseVars& vars) {
     switch (n) {
-        case QUADRATIC: return t * t;
-        case CUBIC: return t * t * t;
-        case QUARTIC: return t * t * t * t;
-        case QUINTIC: return t * t * t * t * t;
-        case SINE: return std::sin((1 - t) * -90 * PI / 180) + 1;
-        case EXPONENTIAL: return std::pow(2.0, 10 * t) * 0.0009765625;
-        case CIRCULAR: return 1 - std::sqrt(1 - t * t);
-        case BACK: {
+        case CRunEasing::QUADRATIC: return t * t;
+        case CRunEasing::CUBIC: return t * t * t;
+        case CRunEasing::QUARTIC: return t * t * t * t;
+        case CRunEasing::QUINTIC: return t * t * t * t * t;
+        case CRunEasing::SINE: return std::sin((1 - t) * -90 * PI / 180) + 1;
+        case CRunEasing::EXPONENTIAL: return std::pow(2.0, 10 * t) * 0.0009765625;
+        case CRunEasing::CIRCULAR: return 1 - std::sqrt(1 - t * t);
+        case CRunEasing::BACK: {
             const double o = vars.overshoot;
             return (o + 1) * t * t * t - o * t * t;
         }
-        case ELASTIC: return elastic(t, vars);
-        case BOUNCE: return bounce(t, vars);
+        case CRunEasing::ELASTIC: return elastic(t, vars);
+        case CRunEasing::BOUNCE: return bounce(t, vars);
         default: return t;
     }
 }
 
-double CRunEasing::modeValue(int32_t mode, int32_t a, int32_t b, double t, const EaseVars& vars) {
+// The curves a and b combined by the mode at t (modes above 3 are mode 0), each curve given by
+// curve(n, t).
+template <typename Curve>
+[[gnu::always_inline]] inline double combined(int32_t mode, int32_t a, int32_t b, double t, Curve curve) {
     switch (mode) {
-        case 1: return 1 - curve(a, 1 - t, vars);
-        case 2: return t < 0.5 ? 0.5 * curve(a, 2 * t, vars) : 0.5 + 0.5 * (1 - curve(b, 2 - 2 * t, vars));
-        case 3: return t < 0.5 ? 0.5 * (1 - curve(a, 1 - 2 * t, vars)) : 0.5 + 0.5 * curve(b, 2 * t - 1, vars);
-        default: return curve(a, t, vars);
+        case 1: return 1 - curve(a, 1 - t);
+        case 2: return t < 0.5 ? 0.5 * curve(a, 2 * t) : 0.5 + 0.5 * (1 - curve(b, 2 - 2 * t));
+        case 3: return t < 0.5 ? 0.5 * (1 - curve(a, 1 - 2 * t)) : 0.5 + 0.5 * curve(b, 2 * t - 1);
+        default: return curve(a, t);
     }
+}
+
+}  // namespace
+
+double CRunEasing::curve(int32_t n, double t, const EaseVars& vars) { return curveAt(n, t, vars); }
+
+double CRunEasing::modeValue(int32_t mode, int32_t a, int32_t b, double t, const EaseVars& vars) {
+    return combined(mode, a, b, t, [&vars](int32_t n, double u) { return curve(n, u, vars); });
 }
 
 bool CRunEasing::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
@@ -143,12 +153,23 @@ CRunEasing::MoveStruct* CRunEasing::firstMoveOf(const CObject* ho) {
 
 bool CRunEasing::isEasedObject(const CObject* ho) const { return findMove(ho) >= 0; }
 
+void CRunEasing::begin(MoveStruct m) {
+    m.fromX = static_cast<float>(m.startX);
+    m.fromY = static_cast<float>(m.startY);
+    m.wayX = static_cast<float>(int64_t{m.destX} - m.startX);
+    m.wayY = static_cast<float>(int64_t{m.destY} - m.startY);
+    m.spanTicks = static_cast<float>(m.timespan);
+    const float seconds = static_cast<float>(m.timespan) / 1000.0f;
+    m.spanSeconds = seconds > 0 ? seconds : -std::numeric_limits<double>::infinity();
+    controlled.push_back(m);
+}
+
 int32_t CRunEasing::handleRunObject() {
-    double nowMs = 0;
-    bool haveNow = false;  // the clock is read once per tick, by the first millisecond move
     // Nothing in the walk adds or removes moves: the arrivals' events are raised after it.
     MoveStruct* const moves = controlled.data();
     const size_t count = controlled.size();
+    // The clock is read once per tick.
+    const double nowMs = count > 0 ? now() : 0.0;
     const motionlive::Table objects(rh);
     size_t kept = 0;
     for (size_t i = 0; i < count; i++) {
@@ -159,25 +180,23 @@ int32_t CRunEasing::handleRunObject() {
         bool goesOn = false;
         float p = 0;
         if (m.timeMode == 0) {
-            if (!haveNow) nowMs = now(), haveNow = true;
-            const float d = static_cast<float>(m.timespan) / 1000.0f;
             const double e = (nowMs - m.starttime) / 1000.0;
-            goesOn = d > 0 && e < d;
-            if (goesOn) p = toFloat(e / d);
+            goesOn = e < m.spanSeconds;
+            if (goesOn) p = toFloat(e / m.spanSeconds);
         } else {
             if (m.eventloop_step < INT32_MAX) m.eventloop_step++;
             goesOn = m.eventloop_step < m.timespan;
-            if (goesOn) p = static_cast<float>(m.eventloop_step) / static_cast<float>(m.timespan);
+            if (goesOn) p = static_cast<float>(m.eventloop_step) / m.spanTicks;
         }
-        if (goesOn) {
-            const double c = modeValue(m.easingMode, m.functionA, m.functionB, p, m.vars);
+        if (goesOn) [[likely]] {
+            const EaseVars& vars = m.vars;
+            const double c = combined(m.easingMode, m.functionA, m.functionB, p,
+                                      [&vars](int32_t n, double u) { return curveAt(n, u, vars); });
             // A curve value that is not finite as a float leaves the object where it is for this tick.
-            if (std::fabs(c) <= static_cast<double>(FLT_MAX)) {
+            if (std::fabs(c) <= static_cast<double>(FLT_MAX)) [[likely]] {
                 const auto v = static_cast<float>(c);
-                const float dx = static_cast<float>(int64_t{m.destX} - m.startX);
-                const float dy = static_cast<float>(int64_t{m.destY} - m.startY);
-                o->hoX = motionlive::truncated(static_cast<float>(m.startX) + dx * v + 0.5f);
-                o->hoY = motionlive::truncated(static_cast<float>(m.startY) + dy * v + 0.5f);
+                o->hoX = motionlive::truncated(m.fromX + m.wayX * v + 0.5f);
+                o->hoY = motionlive::truncated(m.fromY + m.wayY * v + 0.5f);
                 markChanged(o);
             }
             if (kept != i) moves[kept] = m;
@@ -240,7 +259,7 @@ void CRunEasing::moveObject(CObject* o, int32_t mode, int32_t a, int32_t b, int3
     m.timespan = timeSpan;
     m.eventloop_step = 0;
     if (m.timeMode == 0) m.starttime = now();
-    controlled.push_back(m);
+    begin(m);
 }
 
 void CRunEasing::stopObject(CObject* o) {
@@ -275,7 +294,7 @@ void CRunEasing::reverseObject(CObject* o) {
         if (!arrived) m.timespan = truncToInt(t - m.starttime);
         m.starttime = t;
     }
-    controlled.push_back(m);
+    begin(m);
 }
 
 void CRunEasing::setObjectAmplitude(CObject* o, float amplitude) {

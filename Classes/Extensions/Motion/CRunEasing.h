@@ -31,6 +31,13 @@ public:
         double starttime = 0;    // the run clock's milliseconds when the move began (millisecond mode)
         int32_t timespan = 0;
         int32_t eventloop_step = 0;
+        // Worked out from the fields above when the move joins the list (CRunEasing::begin), so the
+        // walk does not convert them again at every tick: the start and the way as floats, the span
+        // as the divisor of tick mode, and in millisecond mode the span in seconds, or -infinity
+        // when it is not above 0 (no time then passes before the arrival).
+        float fromX = 0, fromY = 0, wayX = 0, wayY = 0;
+        float spanTicks = 0;
+        double spanSeconds = 0;
     };
 
     enum Curve : int32_t {
@@ -72,6 +79,8 @@ public:
     std::vector<MoveStruct> deleted;     // moves that arrived in the current tick
 
 private:
+    // Adds the move at the end of the list, its derived fields worked out.
+    void begin(MoveStruct m);
     // The first move of the object, or -1.
     int32_t findMove(const CObject* ho) const;
     MoveStruct* firstMoveOf(const CObject* ho);

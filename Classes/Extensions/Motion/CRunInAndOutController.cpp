@@ -13,7 +13,7 @@ void CRunInAndOutController::action(int32_t num, CActExtension* act) {
         case 1: currentObject.choose(rh->getObjectFromFixed(act->getParamExpression(rh, 0))); break;
         case 2: case 3: case 4: case 5: {
             // Position in, position out, move in, move out.
-            CObject* o = getCurrentObject(MODULE);
+            CObject* o = getCurrentObject(&MODULE);
             if (o != nullptr && ho != nullptr) ho->callMovement(o, num - 2, 0.0);
             break;
         }

@@ -18,7 +18,7 @@ public:
     void action(int32_t num, CActExtension* act) override;
     void dumpFields(DumpSink& sink) override;
 
-    CObject* getCurrentObject(std::u16string_view module) { return currentObject.get(rh, module); }
+    CObject* getCurrentObject(const std::u16string_view* module) { return currentObject.get(rh, module); }
 
     CMvtControlTarget currentObject;
 };

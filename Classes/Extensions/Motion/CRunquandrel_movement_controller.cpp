@@ -74,9 +74,12 @@ constexpr CountRow COUNT_ROWS[] = {
 };
 
 // Each action number's simple request, resolved from its row: the family, the code and where the
-// value comes from (a constant, or the expression read after or before the object is looked up).
-enum class Source : uint8_t { NONE, CONSTANT, EXPRESSION, EXPRESSION_FIRST };
-struct Request {
+// value comes from (a constant, or the expression read after or before the object is looked up);
+// the two actions that choose the current object (by object, by fixed value) and the composite
+// actions (NONE) are named here too.
+enum class Source : uint8_t { NONE, CONSTANT, EXPRESSION, EXPRESSION_FIRST, CHOOSE, CHOOSE_FIXED };
+// Eight bytes, so that an action number finds its request with one scaled index.
+struct alignas(8) Request {
     int16_t code = 0;
     int8_t value = 0;
     Family family = F::CIRCULAR;
@@ -97,8 +100,11 @@ constexpr auto REQUESTS = [] {
                 r.source = row.family == F::DRAGDROP ? Source::EXPRESSION_FIRST : Source::EXPRESSION;
             }
         }
+    requests[74].source = Source::CHOOSE;
+    requests[75].source = Source::CHOOSE_FIXED;
     return requests;
 }();
+constexpr Request NO_REQUEST{};
 
 constexpr std::u16string_view MODULE_NAMES[] = {
     u"quandrel-circular", u"quandrel-regpolygon", u"quandrel-sinewave",     u"quandrel-simple_ellipse",
@@ -131,7 +137,7 @@ double angleBetween(double x1, double y1, double x2, double y2) {
 std::u16string_view CRunquandrel_movement_controller::moduleName(Family family) { return MODULE_NAMES[family]; }
 
 CObject* CRunquandrel_movement_controller::getCurrentObject(const Family* family) {
-    return currentObject.get(rh, family != nullptr ? moduleName(*family) : std::u16string_view());
+    return currentObject.get(rh, family != nullptr ? &MODULE_NAMES[*family] : nullptr);
 }
 
 int32_t CRunquandrel_movement_controller::enumerateRuntimeObjects(Family family) {
@@ -144,14 +150,6 @@ CObject* CRunquandrel_movement_controller::findObject(Family family) {
 
 double CRunquandrel_movement_controller::call(CObject* o, int32_t code, double value) {
     return ho != nullptr ? ho->callMovement(o, code, value) : 0.0;
-}
-
-double CRunquandrel_movement_controller::callCurrent(CObject* o, int32_t code, double value) {
-    // The host's call (CExtension::callMovement) made here, without a call between the tests and
-    // the movement's: the requests of the actions go through it.
-    const bool moves = ho != nullptr && mvtcontrol::movesByExtension(o) && o->rom;
-    CMove* movement = moves ? o->rom->rmMovement.get() : nullptr;
-    return movement != nullptr ? movement->callMovement(code, value) : 0.0;
 }
 
 double CRunquandrel_movement_controller::angleTo(CObject* o, double x, double y) {
@@ -283,31 +281,42 @@ bool CRunquandrel_movement_controller::composite(int32_t num, CActExtension* act
 
 void CRunquandrel_movement_controller::action(int32_t num, CActExtension* act) {
     if (act == nullptr || rh == nullptr) return;
-    if (num == 74) {
-        currentObject.choose(act->getParamObject(rh, 0));
-        return;
-    }
-    if (num == 75) {
+    const Request& r = num >= 0 && num < ACTIONS ? REQUESTS[static_cast<size_t>(num)] : NO_REQUEST;
+    if (r.source != Source::CONSTANT) return otherAction(num, act, r.code, r.family, static_cast<uint8_t>(r.source));
+    // A constant's request: nothing runs between the test of the object and the request, and no
+    // call is made but the movement's while the module test stands.
+    CObject* o = currentObject.live(rh);
+    if (o == nullptr) return;
+    if (!currentObject.knows(o, &MODULE_NAMES[r.family])) return testThenRequest(o, r.code, r.family, r.value);
+    if (currentObject.answers()) request(o, r.code, r.value);
+}
+
+void CRunquandrel_movement_controller::testThenRequest(CObject* o, int32_t code, uint8_t family, int32_t value) {
+    currentObject.test(o, &MODULE_NAMES[family]);
+    if (currentObject.answers()) request(o, code, value);
+}
+
+void CRunquandrel_movement_controller::otherAction(int32_t num, CActExtension* act, int32_t code, uint8_t family,
+                                                   uint8_t source) {
+    switch (static_cast<Source>(source)) {
+        case Source::CHOOSE: currentObject.choose(act->getParamObject(rh, 0)); return;
         // The object in the slot the value names, whichever it is now.
-        currentObject.choose(rh->getObjectFromFixed(act->getParamExpression(rh, 0)));
-        return;
-    }
-    const Request& r = num >= 0 && num < ACTIONS ? REQUESTS[static_cast<size_t>(num)] : Request{};
-    int32_t value = r.value;
-    switch (r.source) {
-        case Source::NONE: composite(num, act); return;
-        case Source::CONSTANT: break;
-        case Source::EXPRESSION_FIRST: value = act->getParamExpression(rh, 0); break;
-        case Source::EXPRESSION: {
-            CObject* o = currentObject.get(rh, MODULE_NAMES[r.family]);
-            if (o != nullptr) callCurrent(o, r.code, act->getParamExpression(rh, 0));
+        case Source::CHOOSE_FIXED: currentObject.choose(rh->getObjectFromFixed(act->getParamExpression(rh, 0))); return;
+        case Source::EXPRESSION_FIRST: {
+            const int32_t value = act->getParamExpression(rh, 0);
+            if (CObject* o = currentObject.get(rh, &MODULE_NAMES[family])) request(o, code, value);
             return;
         }
+        case Source::EXPRESSION: {
+            CObject* o = currentObject.get(rh, &MODULE_NAMES[family]);
+            if (o == nullptr) return;
+            const int32_t value = act->getParamExpression(rh, 0);
+            // Asked after the expression, the object's movement is tested again.
+            if (mvtcontrol::movesByExtension(o)) request(o, code, value);
+            return;
+        }
+        default: composite(num, act); return;
     }
-    // Nothing runs between the test of the object and the request: its movement is asked at once.
-    CObject* o = currentObject.get(rh, MODULE_NAMES[r.family]);
-    CMove* movement = o != nullptr && ho != nullptr && o->rom ? o->rom->rmMovement.get() : nullptr;
-    if (movement != nullptr) movement->callMovement(r.code, value);
 }
 
 CObject* CRunquandrel_movement_controller::addressed(int32_t param, const Family* family) {

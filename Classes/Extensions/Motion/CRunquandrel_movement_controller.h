@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "CMove.h"
 #include "CMvtControlTarget.h"
 #include "CRunExtension.h"
 
@@ -35,8 +36,16 @@ public:
 
 private:
     double call(CObject* o, int32_t code, double value);
-    // The same, made in line.
-    double callCurrent(CObject* o, int32_t code, double value);
+    // The request of an action to the current object as live() answered it, once its module is
+    // known to be the family's (the host's CExtension::callMovement, made in line).
+    [[gnu::always_inline]] void request(CObject* o, int32_t code, double value) {
+        CMove* movement = ho != nullptr && o->rom ? o->rom->rmMovement.get() : nullptr;
+        if (movement != nullptr) movement->callMovement(code, value);
+    }
+    // The rest of a constant's request when the module test must be made first.
+    [[gnu::noinline]] void testThenRequest(CObject* o, int32_t code, uint8_t family, int32_t value);
+    // The actions that are not a constant's request.
+    [[gnu::noinline]] void otherAction(int32_t num, CActExtension* act, int32_t code, uint8_t family, uint8_t source);
     // The vector movement's position and direction of the object.
     double objectX(CObject* o) { return call(o, 3865, 0); }
     double objectY(CObject* o) { return call(o, 3866, 0); }

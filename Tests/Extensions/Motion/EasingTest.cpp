@@ -259,6 +259,50 @@ TEST(Easing, CurvedMovesAreWrittenInSinglePrecision) {
     EXPECT_GT(t[0].second, 1000);  // the back curve first goes back past its start
 }
 
+TEST(Easing, EveryCurveInEveryModeMovesAsItsValueSays) {
+    // The walk works the curves out itself: its positions against the curve values the expressions
+    // give (CRunEasing::modeValue), over ticks and over milliseconds, with curve and mode numbers
+    // out of range, one move after another from where the last one ended.
+    EasingFrame f(programWriter());
+    f.tick(0);
+    CRunEasing* easing = f.easing();
+    CObject* a = f.object(A);
+    ASSERT_NE(easing, nullptr);
+    ASSERT_NE(a, nullptr);
+    const Vars v = easing->easingVars;
+    int sign = 1;
+    for (int timeMode : {TICKS, MS})
+        for (int mode = 0; mode <= 4; mode++)
+            for (int curve = 0; curve <= 11; curve++) {
+                SCOPED_TRACE(testing::Message() << "time mode " << timeMode << " mode " << mode << " curve " << curve);
+                const int other = (curve + 5) % 12;
+                const int x0 = a->hoX, y0 = a->hoY;
+                const int x1 = x0 + sign * 300, y1 = y0 - sign * 700;
+                sign = -sign;
+                easing->moveObject(a, mode, curve, other, x1, y1, timeMode, timeMode == TICKS ? 4 : 400);
+                // The fourth tick arrives in tick mode; in millisecond mode 0.4 s is still short of
+                // the span in seconds as a float (0.4000000059...), and the fifth arrives.
+                const int arrival = timeMode == TICKS ? 4 : 5;
+                for (int k = 1; k <= arrival; k++) {
+                    f.tick(100);
+                    if (k == arrival) {
+                        EXPECT_EQ(f.at(A), (std::pair<int, int>{x1, y1}));
+                        continue;
+                    }
+                    // The fraction of the span: of ticks, or of seconds against the span in seconds
+                    // as a float.
+                    const float p = timeMode == TICKS
+                                        ? static_cast<float>(k) / 4.0f
+                                        : static_cast<float>((100.0 * k / 1000.0) / static_cast<double>(400 / 1000.0f));
+                    const auto c = static_cast<float>(CRunEasing::modeValue(mode, curve, other, p, v));
+                    auto at = [c](int from, int to) {
+                        return static_cast<int>(static_cast<float>(from) + static_cast<float>(to - from) * c + 0.5f);
+                    };
+                    EXPECT_EQ(f.at(A), (std::pair<int, int>{at(x0, x1), at(y0, y1)})) << "tick " << k;
+                }
+            }
+}
+
 TEST(Easing, MillisecondMovesCountTimeSpentPaused) {
     EventProgramWriter w = programWriter();
     w.event({atStep(1)}, {moveAction(A, 0, CRunEasing::LINEAR, 0, 1000, 0, MS, 1000)});
