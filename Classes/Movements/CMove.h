@@ -82,6 +82,12 @@ public:
     // Whether setting the position the object already has does no more than mark it to be tested for
     // collisions, so that a caller placing objects every tick may leave an unmoved one alone.
     virtual bool ignoresUnchangedPosition() const { return false; }
+    // Whether the kind's position setters are the plain ones: a coordinate that differs from the
+    // object's is stored, the slot's move flag raised and the object marked changed; beyond that they
+    // at most mark the object to be tested for collisions. A caller that marks the object changed
+    // and to be tested itself may then store the position in place of the two calls. A field, not a
+    // virtual call, so that a caller placing many objects reads it with the movement's other fields.
+    bool plainPosition() const { return rmPlainPosition; }
     virtual void setSpeed(int32_t speed) {}
     virtual void setMaxSpeed(int32_t speed) {}
     virtual void setDir(int32_t dir) {}
@@ -106,6 +112,8 @@ public:
     uint8_t rmOpt = 0;
 
 protected:
+    // For the kinds whose position setters are the plain ones (see plainPosition).
+    explicit CMove(bool plainPosition) : rmPlainPosition(plainPosition) {}
     CRMvt* slot() const;
     CRun* run() const;
     void setMoveFlag();
@@ -125,6 +133,7 @@ protected:
     bool inOwnCollision() const;
 
 private:
+    bool rmPlainPosition = false;
     // The offsets of the object's direction group: the first free one is taken. False when none is.
     bool walkOffsets(bool flag);
     void backToOld();

@@ -9,6 +9,7 @@
 
 class CMoveBall : public CMove {
 public:
+    CMoveBall() : CMove(true) {}
     // The direction after a bounce, by the pattern of blocked corners (bit 0 up-left, 1 up-right,
     // 2 down-right, 3 down-left) and the direction before it.
     static const std::array<std::array<int8_t, 32>, 16> bounceTable;

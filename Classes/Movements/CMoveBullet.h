@@ -12,7 +12,7 @@ public:
     static constexpr int32_t ANIMID_SHOOT = 6;
     static constexpr int32_t OUTSIDE_MARGIN = 64;
 
-    CMoveBullet() = default;
+    CMoveBullet() : CMove(true) {}
     ~CMoveBullet() override;
 
     // The number of bullets waiting anywhere: with none, a destroyed object has none to let go.

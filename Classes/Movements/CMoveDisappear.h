@@ -6,6 +6,7 @@
 
 class CMoveDisappear : public CMove {
 public:
+    CMoveDisappear() : CMove(true) {}
     void initMovement(CObject* ho, const CMoveDef* def) override { hoPtr = ho; }
     void move() override;
     void setXPosition(int32_t x) override;

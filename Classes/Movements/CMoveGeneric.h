@@ -8,6 +8,7 @@
 
 class CMoveGeneric : public CMove {
 public:
+    CMoveGeneric() : CMove(true) {}
     void initMovement(CObject* ho, const CMoveDef* def) override;
     void move() override;
     void bounce() override;

@@ -6,6 +6,7 @@
 
 class CMoveMouse : public CMove {
 public:
+    CMoveMouse() : CMove(true) {}
     void initMovement(CObject* ho, const CMoveDef* def) override;
     void move() override;
     void stop() override;

@@ -12,6 +12,7 @@
 
 class CMovePlatform : public CMove {
 public:
+    CMovePlatform() : CMove(true) {}
     enum State : int32_t { MPTYPE_WALK = 0, MPTYPE_CLIMB, MPTYPE_JUMP, MPTYPE_FALL, MPTYPE_CROUCH, MPTYPE_UNCROUCH };
     static constexpr int32_t NO_LADDER = INT32_MIN;
 

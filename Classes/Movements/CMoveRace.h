@@ -9,6 +9,7 @@
 
 class CMoveRace : public CMove {
 public:
+    CMoveRace() : CMove(true) {}
     void initMovement(CObject* ho, const CMoveDef* def) override;
     void move() override;
     void stop() override;

@@ -6,6 +6,7 @@
 
 class CMoveStatic : public CMove {
 public:
+    CMoveStatic() : CMove(true) {}
     void initMovement(CObject* ho, const CMoveDef* def) override;
     void move() override;
     void setXPosition(int32_t x) override;

@@ -193,6 +193,16 @@ public:
     int16_t hoNumNext = NO_OBJECT;
     int16_t hoType = 0;
     int16_t hoCreationId = 0;
+    // The position, the box's mark and the common run data and movement slot lie together with the
+    // identity: placing an object reads them all.
+    int32_t hoCalculX = 0;
+    BoxCoordinate hoX{this};
+    int32_t hoCalculY = 0;
+    BoxCoordinate hoY{this};
+    // Set by a write of the box, cleared by the collision grid once it has looked at the box again.
+    bool hoBoxNoticed = false;
+    std::unique_ptr<CRCom> roc;
+    std::unique_ptr<CRMvt> rom;
     CObjInfo* hoOiList = nullptr;
     const uint32_t* hoEvents = nullptr;  // the event program's lists of the type; null until it has them
     std::unique_ptr<CArrayList<void>> hoPrevNoRepeat;
@@ -200,14 +210,8 @@ public:
     int32_t hoMark1 = 0, hoMark2 = 0;
     std::unique_ptr<std::u16string> hoMT_NodeName;
     CObjectCommon* hoCommon = nullptr;  // owned by the object-info list
-    int32_t hoCalculX = 0;
-    BoxCoordinate hoX{this};
-    int32_t hoCalculY = 0;
-    BoxCoordinate hoY{this};
     BoxCoordinate hoImgXSpot{this}, hoImgYSpot{this};
     BoxCoordinate hoImgWidth{this}, hoImgHeight{this};
-    // Set by a write of the box, cleared by the collision grid once it has looked at the box again.
-    bool hoBoxNoticed = false;
     // Tells the run's collision grid that the box may have moved (a box write calls it once).
     void noticeBox();
     CRect hoRect{};
@@ -220,9 +224,7 @@ public:
     int16_t hoNextQuickDisplay = NO_OBJECT, hoPreviousQuickDisplay = NO_OBJECT;
     int32_t hoIdentifier = 0;
     uint8_t hoCallRoutine = 0;
-    // Released in this order: the no-repeat lists, roc, rom, rov, ros, roa (the destructor).
-    std::unique_ptr<CRCom> roc;
-    std::unique_ptr<CRMvt> rom;
+    // Released in this order by the destructor: the no-repeat lists, roc and rom (above), rov, ros, roa.
     std::unique_ptr<CRAni> roa;
     std::unique_ptr<CRVal> rov;
     std::unique_ptr<CRSpr> ros;

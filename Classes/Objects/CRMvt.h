@@ -52,12 +52,12 @@ public:
     CObjectCommon* rmCommon = nullptr;  // owned by the object-info list
     int32_t rmMvtNum = -1;              // -1 until initMovement
     std::unique_ptr<CMove> rmMovement;
-    // The movement replaced last; rmRetired holds those replaced before it since the last move.
-    std::unique_ptr<CMove> rmMovementBackup;
-    std::vector<std::unique_ptr<CMove>> rmRetired;
     // The play-area borders on which the object wraps around (1 left, 2 right, 4 top, 8 bottom).
     uint8_t rmWrapping = 0;
     bool rmMoveFlag = false;  // set by the operations that change the motion
+    // The movement replaced last; rmRetired holds those replaced before it since the last move.
+    std::unique_ptr<CMove> rmMovementBackup;
+    std::vector<std::unique_ptr<CMove>> rmRetired;
     int32_t rmReverse = 0;
     uint8_t rmBouncing = 0;
     uint16_t rmEventFlags = 0;  // set by the collision pass: 1 entered the play area, 2 began to leave it

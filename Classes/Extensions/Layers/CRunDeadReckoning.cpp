@@ -69,6 +69,26 @@ bool unmovedPlacementIsIdle(const CObject& o) {
     return !o.rom || (o.rom->rmMovement && o.rom->rmMovement->ignoresUnchangedPosition());
 }
 
+// Places a tracked object at (x, y) as setPosition does, and marks it, with common run data, to be
+// tested for collisions and changed; the caller then turns it. Without a movement slot, or with a
+// movement of the object whose setters are the plain ones, the position is stored here, with the
+// slot's move flag, in place of the calls: the marks that follow are theirs.
+void placeTracked(CObject& o, int32_t x, int32_t y) {
+    CRMvt* slot = o.rom.get();
+    CMove* m = slot != nullptr ? slot->rmMovement.get() : nullptr;
+    if (slot == nullptr || (m != nullptr && m->plainPosition() && m->hoPtr == &o)) {
+        const bool movedX = o.hoX != x, movedY = o.hoY != y;
+        if (movedX) o.hoX = x;
+        if (movedY) o.hoY = y;
+        if (slot != nullptr && (movedX || movedY)) slot->rmMoveFlag = true;
+        if (o.roc) o.roc->rcCheckCollides = o.roc->rcChanged = 1;
+        return;
+    }
+    if (o.roc) o.roc->rcCheckCollides = 1;
+    if (x != o.hoX || y != o.hoY || !unmovedPlacementIsIdle(o)) o.setPosition(x, y);
+    if (o.roc) o.roc->rcChanged = 1;
+}
+
 int32_t readI32(const uint8_t* b) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
@@ -223,17 +243,13 @@ int32_t CRunDeadReckoning::handleRunObject() {
         d.yPosition.doStep();
         d.direction.doStep();
         d.angle.doStep();
-        if (o->roc) o->roc->rcCheckCollides = 1;
-        const int32_t x = o->hoX, y = o->hoY;
-        d.oldX = x;
-        d.oldY = y;
-        const int32_t toX = truncated(static_cast<double>(d.xPosition.currentPos) + 0.5);
-        const int32_t toY = truncated(static_cast<double>(d.yPosition.currentPos) + 0.5);
-        if (toX != x || toY != y || !unmovedPlacementIsIdle(*o)) o->setPosition(toX, toY);
+        d.oldX = o->hoX;
+        d.oldY = o->hoY;
+        placeTracked(*o, truncated(static_cast<double>(d.xPosition.currentPos) + 0.5),
+                     truncated(static_cast<double>(d.yPosition.currentPos) + 0.5));
         if (o->roc) {
             o->roc->rcDir = wrapped<32>(d.direction.currentPos);
             o->roc->rcAngle = wrapped<360>(d.angle.currentPos);
-            o->roc->rcChanged = 1;
         }
     }
     if (!vanished.empty()) {

@@ -3,10 +3,22 @@
 // push-out by the game's own obstacle test, and a slot reused by a newer object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "CCollisionGrid.h"
 #include "CMove.h"
+#include "CMoveBall.h"
+#include "CMoveBullet.h"
+#include "CMoveDisappear.h"
+#include "CMoveGeneric.h"
+#include "CMoveMouse.h"
+#include "CMovePath.h"
+#include "CMovePlatform.h"
+#include "CMoveRace.h"
+#include "CMoveStatic.h"
 #include "CRMvt.h"
 #include "Extensions/Layers/LayerFixture.h"
 
@@ -368,6 +380,93 @@ TEST(DeadReckoningFrame, AnUnmovedObjectIsPlacedWhenItsMovementWantsIt) {
         EXPECT_EQ(a->hoY, 20);
         EXPECT_EQ(a->roc->rcChanged, 1);
         EXPECT_EQ(a->roc->rcCheckCollides, 1);
+    }
+}
+
+// Whatever the tracked object's movement, a tick leaves it as the movement's own setters would, with
+// the object marked changed and to be tested: position, marks, the slot's move flag and the path
+// movement's shifted path. Placed at (15, 20) from (10, 20), and at (10, 20) again.
+TEST(DeadReckoningFrame, ATrackedObjectIsPlacedAsItsMovementWouldPlaceIt) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CMove>()> make;
+    };
+    const Case cases[] = {
+        {"static", [] { return std::make_unique<CMoveStatic>(); }},
+        {"disappear", [] { return std::make_unique<CMoveDisappear>(); }},
+        {"mouse", [] { return std::make_unique<CMoveMouse>(); }},
+        {"generic", [] { return std::make_unique<CMoveGeneric>(); }},
+        {"race", [] { return std::make_unique<CMoveRace>(); }},
+        {"ball", [] { return std::make_unique<CMoveBall>(); }},
+        {"platform", [] { return std::make_unique<CMovePlatform>(); }},
+        {"bullet", [] { return std::make_unique<CMoveBullet>(); }},
+        {"path", [] { return std::make_unique<CMovePath>(); }},
+        {"none", [] { return std::unique_ptr<CMove>(); }},
+    };
+    struct State {
+        int32_t x, y;
+        uint8_t changed, tested;
+        bool moveFlag;
+        int32_t pathX;
+        bool operator==(const State&) const = default;
+    };
+    for (const Case& c : cases) {
+        for (float to : {15.0f, 10.0f}) {
+            SCOPED_TRACE(testing::Message() << c.what << " to " << to);
+            DRTrackedA t;
+            ASSERT_NE(t.o, nullptr);
+            CObject* a = t.a;
+            ASSERT_TRUE(a->rom && a->roc);
+            auto state = [&] {
+                auto* path = dynamic_cast<CMovePath*>(a->rom->rmMovement.get());
+                return State{a->hoX, a->hoY, a->roc->rcChanged, a->roc->rcCheckCollides, a->rom->rmMoveFlag,
+                             path != nullptr ? path->MT_XStart : 0};
+            };
+            auto install = [&] {
+                a->rom->rmMovement = c.make();
+                if (a->rom->rmMovement) a->rom->rmMovement->hoPtr = a;
+                a->hoX = 10;
+                a->hoY = 20;
+                a->roc->rcChanged = a->roc->rcCheckCollides = 0;
+                a->rom->rmMoveFlag = false;
+            };
+            // What the movement's setters do, and the marks the tick adds.
+            install();
+            a->setPosition(static_cast<int32_t>(to), 20);
+            a->roc->rcChanged = a->roc->rcCheckCollides = 1;
+            const State expected = state();
+            install();
+            t.o->xPosition.setValue(to);
+            t.o->yPosition.setValue(20);
+            t.dr->handleRunObject();
+            EXPECT_EQ(state(), expected);
+            EXPECT_EQ(a->hoX, static_cast<int32_t>(to));
+        }
+    }
+}
+
+// The collision grid finds a tracked object where the tick placed it, and no longer where it was.
+TEST(DeadReckoningFrame, TheCollisionGridSeesTheBoxWhereTheTickPlacedIt) {
+    DRTrackedA t;
+    ASSERT_NE(t.o, nullptr);
+    CRun& run = *t.f.run;
+    CObject* a = t.a;
+    CCollisionGrid& grid = run.collisionGrid();
+    auto meets = [&](int32_t x, int32_t y) {
+        grid.prepare(run);
+        const std::vector<int32_t>& found = grid.candidates(run, {x, y, x + 8, y + 8}, nullptr);
+        return std::find(found.begin(), found.end(), a->hoNumber) != found.end();
+    };
+    ASSERT_TRUE(meets(10, 20));
+    EXPECT_FALSE(meets(200, 150));
+    for (int tick = 0; tick < 2; tick++) {
+        const int32_t x = tick == 0 ? 200 : 10, y = tick == 0 ? 150 : 20;
+        t.o->xPosition.setValue(static_cast<float>(x));
+        t.o->yPosition.setValue(static_cast<float>(y));
+        t.dr->handleRunObject();
+        ASSERT_EQ(a->hoX, x);
+        EXPECT_TRUE(meets(x, y)) << tick;
+        EXPECT_NE(meets(10, 20), meets(200, 150)) << tick;
     }
 }
 
