@@ -454,8 +454,9 @@ TEST(DeadReckoningFrame, TheCollisionGridSeesTheBoxWhereTheTickPlacedIt) {
     CCollisionGrid& grid = run.collisionGrid();
     auto meets = [&](int32_t x, int32_t y) {
         grid.prepare(run);
-        const std::vector<int32_t>& found = grid.candidates(run, {x, y, x + 8, y + 8}, nullptr);
-        return std::find(found.begin(), found.end(), a->hoNumber) != found.end();
+        const std::vector<int32_t>* found = grid.candidates(run, {x, y, x + 8, y + 8}, nullptr);
+        EXPECT_NE(found, nullptr) << "the grid answers for a small box";
+        return found != nullptr && std::find(found->begin(), found->end(), a->hoNumber) != found->end();
     };
     ASSERT_TRUE(meets(10, 20));
     EXPECT_FALSE(meets(200, 150));
