@@ -102,6 +102,21 @@ bool placeTracked(CObject& o, int32_t x, int32_t y) {
     return !called;
 }
 
+// The bytes of an object that placing it reads, from its start to the end of its movement slot's
+// pointer; the same for every object.
+uintptr_t placedSpan(const CObject& o) {
+    return reinterpret_cast<uintptr_t>(&o.rom + 1) - reinterpret_cast<uintptr_t>(&o);
+}
+
+// Fetches the cache lines of the `span` bytes from `object` (a prefetch reads nothing, so a stale
+// address does no harm).
+void prefetchPlaced(const void* object, uintptr_t span) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+    for (uintptr_t offset = 0; offset < span; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + span - 1));
+}
+
 // One tick's step of a channel toward its estimate (DRValue::doStep), in line in the tick's walk.
 [[gnu::always_inline]] inline void stepChannel(DRValue& c) {
     if (c.currentStep >= saturatedTrunc(c.averageUpdateInterval)) return;
@@ -236,6 +251,7 @@ void CRunDeadReckoning::track(CObject* o) {
 }
 
 int32_t CRunDeadReckoning::handleRunObject() {
+    constexpr size_t AHEAD = 8;
     vanished.clear();
     // The run's table and the tracked objects, read once: placing an object with the plain setters
     // creates and destroys nothing, and after another setter they are read again.
@@ -244,9 +260,6 @@ int32_t CRunDeadReckoning::handleRunObject() {
     size_t count = objects.size();
     for (size_t n = 0; n < count; n++) {
         DRObj& d = all[n];
-        // The objects lie apart in memory: the one held a few places on is fetched meanwhile (a
-        // prefetch reads nothing, so a stale pointer does no harm).
-        if (n + 4 < count) __builtin_prefetch(all[n + 4].object);
         // By its fixed value, so that an object made later in the slot of a destroyed one is not
         // taken for it.
         CObject* o = table.object(d.fixedValue);
@@ -255,6 +268,9 @@ int32_t CRunDeadReckoning::handleRunObject() {
             continue;
         }
         d.object = o;
+        // The objects lie apart in memory: the one held a few places on is fetched meanwhile, as
+        // far as its placement reads.
+        if (n + AHEAD < count) prefetchPlaced(all[n + AHEAD].object, placedSpan(*o));
         stepChannel(d.xPosition);
         stepChannel(d.yPosition);
         stepChannel(d.direction);
