@@ -4,6 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CActExtension.h"
 #include "CCndExtension.h"
@@ -15,20 +19,34 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "Motion/MotionLive.h"
 #include "ObjectSelection.h"
 
 namespace {
 
-// A float truncated toward zero into 32 bits, saturated; 0 for NaN. One test for the usual case: a
-// value of magnitude below 2^31 truncates into the range (NaN fails it).
-int32_t truncated(double v) {
-    if (std::fabs(v) < 2147483648.0) return static_cast<int32_t>(v);
+// A float or double truncated toward zero into 32 bits, held at the ends of the range; 0 for NaN.
+// The usual case is one conversion: the processor's answers INT32_MIN alone for every value out of
+// range and for NaN, and only that answer is looked at again.
+template <typename Real>
+int32_t saturatedTrunc(Real v) {
+#if defined(__SSE2__)
+    int32_t r;
+    if constexpr (std::is_same_v<Real, float>)
+        r = _mm_cvttss_si32(_mm_set_ss(v));
+    else
+        r = _mm_cvttsd_si32(_mm_set_sd(v));
+    if (r != INT32_MIN) [[likely]]
+        return r;
+#else
+    if (std::fabs(v) < static_cast<Real>(2147483648.0)) [[likely]]
+        return static_cast<int32_t>(v);
+#endif
     if (!(v == v)) return 0;
     return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
 // A double held as a float: a value past the float's range becomes its largest.
-float toFloat(double v) {
+float heldAsFloat(double v) {
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(v);
@@ -45,21 +63,13 @@ float circularDifference(float a, float b, float period) {
 
 // The value truncated and wrapped into 0 to PERIOD - 1 (a power of two keeps the low bits).
 template <int32_t PERIOD>
-int32_t wrapped(float v) {
+int32_t wrappedTurn(float v) {
     if constexpr ((PERIOD & (PERIOD - 1)) == 0) {
-        return static_cast<int32_t>(static_cast<uint32_t>(truncated(v)) & static_cast<uint32_t>(PERIOD - 1));
+        return static_cast<int32_t>(static_cast<uint32_t>(saturatedTrunc(v)) & static_cast<uint32_t>(PERIOD - 1));
     } else {
-        int32_t r = truncated(v) % PERIOD;
+        int32_t r = saturatedTrunc(v) % PERIOD;
         return r < 0 ? r + PERIOD : r;
     }
-}
-
-// Whether the run's table has `held` in the slot of the fixed value, under that fixed value. A slot
-// holds a live object or nothing, so `held` is read only once its slot shows it.
-bool holdsLive(const CRun& run, const CObject* held, int32_t fixedValue) {
-    const uint32_t slot = static_cast<uint32_t>(fixedValue) & 0xFFFFu;
-    return held != nullptr && slot < run.rhObjectList.size() && static_cast<int64_t>(slot) < run.rhMaxObjects &&
-           run.rhObjectList[slot] == held && held->fixedValue() == fixedValue;
 }
 
 // Whether placing the object where it already is would change nothing the caller does not do itself
@@ -72,8 +82,9 @@ bool unmovedPlacementIsIdle(const CObject& o) {
 // Places a tracked object at (x, y) as setPosition does, and marks it, with common run data, to be
 // tested for collisions and changed; the caller then turns it. Without a movement slot, or with a
 // movement of the object whose setters are the plain ones, the position is stored here, with the
-// slot's move flag, in place of the calls: the marks that follow are theirs.
-void placeTracked(CObject& o, int32_t x, int32_t y) {
+// slot's move flag, in place of the calls: the marks that follow are theirs. False when it called
+// the movement's setters, which may have done more.
+bool placeTracked(CObject& o, int32_t x, int32_t y) {
     CRMvt* slot = o.rom.get();
     CMove* m = slot != nullptr ? slot->rmMovement.get() : nullptr;
     if (slot == nullptr || (m != nullptr && m->plainPosition() && m->hoPtr == &o)) {
@@ -82,14 +93,49 @@ void placeTracked(CObject& o, int32_t x, int32_t y) {
         if (movedY) o.hoY = y;
         if (slot != nullptr && (movedX || movedY)) slot->rmMoveFlag = true;
         if (o.roc) o.roc->rcCheckCollides = o.roc->rcChanged = 1;
-        return;
+        return true;
     }
     if (o.roc) o.roc->rcCheckCollides = 1;
-    if (x != o.hoX || y != o.hoY || !unmovedPlacementIsIdle(o)) o.setPosition(x, y);
+    const bool called = x != o.hoX || y != o.hoY || !unmovedPlacementIsIdle(o);
+    if (called) o.setPosition(x, y);
     if (o.roc) o.roc->rcChanged = 1;
+    return !called;
 }
 
-int32_t readI32(const uint8_t* b) {
+// The bytes of an object that placing it reads, from its start to the end of its movement slot's
+// pointer; the same for every object.
+uintptr_t placedSpan(const CObject& o) {
+    return reinterpret_cast<uintptr_t>(&o.rom + 1) - reinterpret_cast<uintptr_t>(&o);
+}
+
+// Fetches the cache lines of the `span` bytes from `object` (a prefetch reads nothing, so a stale
+// address does no harm).
+void prefetchPlaced(const void* object, uintptr_t span) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+    for (uintptr_t offset = 0; offset < span; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + span - 1));
+}
+
+// One tick's step of a channel toward its estimate (DRValue::doStep), in line in the tick's walk.
+[[gnu::always_inline]] inline void stepChannel(DRValue& c) {
+    if (c.currentStep >= saturatedTrunc(c.averageUpdateInterval)) return;
+    c.currentStep++;
+    const float u = static_cast<float>(c.currentStep) / c.averageUpdateInterval;
+    if (c.extrapolationMode == 0) {
+        c.stepPos = c.posAtUpdate + u * (c.nextPos - c.posAtUpdate);
+    } else if (c.extrapolationMode == 1) {
+        const float y0 = c.prevPos, y1 = c.posAtUpdate, y2 = c.nextPos, y3 = c.nextPos + (c.nextPos - c.oldPos);
+        const float a0 = y3 - y2 - y0 + y1, a1 = y0 - y1 - a0, a2 = y2 - y0, a3 = y1;
+        c.stepPos = a0 * u * u * u + a1 * u * u + a2 * u + a3;
+    }
+    if (c.smoothing > 1)
+        c.currentPos += (c.stepPos - c.currentPos) / c.smoothing;
+    else
+        c.currentPos = c.stepPos;
+}
+
+int32_t blockI32(const uint8_t* b) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
@@ -131,7 +177,7 @@ void DRValue::updateValue(float v, int32_t t) {
     float g = f;
     if (useAcceleration) {
         // The ratio of the speeds, truncated: acceleration counts only from a ratio of 1 up.
-        int32_t k = oldSpeed == 0 ? 0 : std::clamp(truncated(f / oldSpeed), 0, 1);
+        int32_t k = oldSpeed == 0 ? 0 : std::clamp(saturatedTrunc(f / oldSpeed), 0, 1);
         g = f + (f - oldSpeed) * static_cast<float>(k);
     }
     nextPos = v + g * averageUpdateInterval;
@@ -144,22 +190,7 @@ void DRValue::updateValue(float v, int32_t t) {
     timeDeltaIndex = (timeDeltaIndex + 1) % DELTAS;
 }
 
-void DRValue::doStep() {
-    if (currentStep >= truncated(averageUpdateInterval)) return;
-    currentStep++;
-    const float u = static_cast<float>(currentStep) / averageUpdateInterval;
-    if (extrapolationMode == 0) {
-        stepPos = posAtUpdate + u * (nextPos - posAtUpdate);
-    } else if (extrapolationMode == 1) {
-        const float y0 = prevPos, y1 = posAtUpdate, y2 = nextPos, y3 = nextPos + (nextPos - oldPos);
-        const float a0 = y3 - y2 - y0 + y1, a1 = y0 - y1 - a0, a2 = y2 - y0, a3 = y1;
-        stepPos = a0 * u * u * u + a1 * u * u + a2 * u + a3;
-    }
-    if (smoothing > 1)
-        currentPos += (stepPos - currentPos) / smoothing;
-    else
-        currentPos = stepPos;
-}
+void DRValue::doStep() { stepChannel(*this); }
 
 void DRValue::setValue(float v) { oldPos = nextPos = stepPos = posAtUpdate = prevPos = currentPos = v; }
 
@@ -177,10 +208,10 @@ bool CRunDeadReckoning::createRunObject(CFile* file, CCreateObjectInfo*, int32_t
     // A shorter block reads zeros for what it lacks.
     uint8_t b[BLOCK_SIZE] = {};
     for (int32_t i = 0; file != nullptr && i < BLOCK_SIZE && file->has(1); i++) b[i] = file->readAByte();
-    extrapolationMethod = readI32(b);
+    extrapolationMethod = blockI32(b);
     useAcceleration = b[4] != 0;
     float* smoothings[] = {&XSmoothing, &YSmoothing, &DirSmoothing, &AngleSmoothing};
-    for (int i = 0; i < 4; i++) *smoothings[i] = static_cast<float>(readI32(b + 8 + 4 * i) / 65536.0);
+    for (int i = 0; i < 4; i++) *smoothings[i] = static_cast<float>(blockI32(b + 8 + 4 * i) / 65536.0);
     return true;
 }
 
@@ -219,37 +250,42 @@ void CRunDeadReckoning::track(CObject* o) {
     objects.push_back(obj);
 }
 
-CObject* CRunDeadReckoning::liveObject(DRObj& d) const {
-    if (rh == nullptr) return nullptr;
-    if (!holdsLive(*rh, d.object, d.fixedValue)) d.object = rh->getLiveObjectFromFixed(d.fixedValue);
-    return d.object;
-}
-
 int32_t CRunDeadReckoning::handleRunObject() {
+    constexpr size_t AHEAD = 8;
     vanished.clear();
-    for (size_t n = 0; n < objects.size(); n++) {
-        DRObj& d = objects[n];
-        // The objects lie apart in memory: the one held a few places on is fetched meanwhile (a
-        // prefetch reads nothing, so a stale pointer does no harm).
-        if (n + 4 < objects.size()) __builtin_prefetch(objects[n + 4].object);
+    // The run's table and the tracked objects, read once: placing an object with the plain setters
+    // creates and destroys nothing, and after another setter they are read again.
+    motionlive::Table table(rh);
+    DRObj* all = objects.data();
+    size_t count = objects.size();
+    for (size_t n = 0; n < count; n++) {
+        DRObj& d = all[n];
         // By its fixed value, so that an object made later in the slot of a destroyed one is not
         // taken for it.
-        CObject* o = rh != nullptr && holdsLive(*rh, d.object, d.fixedValue) ? d.object : liveObject(d);
+        CObject* o = table.object(d.fixedValue);
         if (o == nullptr) {
             vanished.push_back(n);
             continue;
         }
-        d.xPosition.doStep();
-        d.yPosition.doStep();
-        d.direction.doStep();
-        d.angle.doStep();
+        d.object = o;
+        // The objects lie apart in memory: the one held a few places on is fetched meanwhile, as
+        // far as its placement reads.
+        if (n + AHEAD < count) prefetchPlaced(all[n + AHEAD].object, placedSpan(*o));
+        stepChannel(d.xPosition);
+        stepChannel(d.yPosition);
+        stepChannel(d.direction);
+        stepChannel(d.angle);
         d.oldX = o->hoX;
         d.oldY = o->hoY;
-        placeTracked(*o, truncated(static_cast<double>(d.xPosition.currentPos) + 0.5),
-                     truncated(static_cast<double>(d.yPosition.currentPos) + 0.5));
+        if (!placeTracked(*o, saturatedTrunc(static_cast<double>(d.xPosition.currentPos) + 0.5),
+                          saturatedTrunc(static_cast<double>(d.yPosition.currentPos) + 0.5))) {
+            table = motionlive::Table(rh);
+            all = objects.data();
+            count = objects.size();
+        }
         if (o->roc) {
-            o->roc->rcDir = wrapped<32>(d.direction.currentPos);
-            o->roc->rcAngle = wrapped<360>(d.angle.currentPos);
+            o->roc->rcDir = wrappedTurn<32>(all[n].direction.currentPos);
+            o->roc->rcAngle = wrappedTurn<360>(all[n].angle.currentPos);
         }
     }
     if (!vanished.empty()) {
@@ -284,8 +320,8 @@ void CRunDeadReckoning::pushOut(CObject* o) {
     int64_t lo = 0, hi = n, mid = n / 2;
     double f = 0.5;
     for (int step = 0; step < 20; step++) {
-        const int32_t tx = truncated(static_cast<double>(oldX) + f * static_cast<double>(dx));
-        const int32_t ty = truncated(static_cast<double>(oldY) + f * static_cast<double>(dy));
+        const int32_t tx = saturatedTrunc(static_cast<double>(oldX) + f * static_cast<double>(dx));
+        const int32_t ty = saturatedTrunc(static_cast<double>(oldY) + f * static_cast<double>(dy));
         if (tx == o->hoX && ty == o->hoY) break;
         o->setPosition(tx, ty);
         if (o->roc) o->roc->rcCheckCollides = 1;
@@ -335,7 +371,7 @@ void CRunDeadReckoning::action(int32_t num, CActExtension* act) {
     DRObj* d = find(o->fixedValue());
     if (d == nullptr) return;
     DRValue* channels[] = {&d->xPosition, &d->yPosition, &d->direction, &d->angle};
-    auto real = [&](int32_t n) { return toFloat(act->getParamExpDouble(rh, n)); };
+    auto real = [&](int32_t n) { return heldAsFloat(act->getParamExpDouble(rh, n)); };
     auto mode = [&](int32_t n) { return std::clamp(act->getParamExpression(rh, n), 0, 1); };
     auto flag = [&](int32_t n) { return act->getParamExpression(rh, n) == 1; };
     switch (num) {
@@ -418,7 +454,7 @@ CValue* CRunDeadReckoning::expression(int32_t num) {
         return rh->getTempDouble(std::sqrt(vx * vx + vy * vy));
     }
     const float h = heading(*d);
-    if (num == 14) return rh->getTempValue(truncated(h / 11.25));
+    if (num == 14) return rh->getTempValue(saturatedTrunc(h / 11.25));
     return rh->getTempDouble(h);
 }
 

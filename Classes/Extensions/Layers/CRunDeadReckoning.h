@@ -82,9 +82,6 @@ public:
 
 private:
     void track(CObject* o);
-    // The live object of the tracked object's fixed value, or null; the one held when the run's
-    // table still has it in its slot under that fixed value.
-    CObject* liveObject(DRObj& d) const;
     void pushOut(CObject* o);
 
     // Tracked objects in the order they were tracked, and their places by fixed value.

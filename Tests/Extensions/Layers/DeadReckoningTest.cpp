@@ -111,6 +111,28 @@ TEST(DeadReckoningChannel, SmoothingCoversAQuarterOfTheRestEachTick) {
     EXPECT_EQ(c.currentPos, 8.75f);
 }
 
+// A channel steps while its count of steps is below the average interval truncated: none for NaN or
+// an interval of 0 or less, the whole part of a fraction, and every tick for intervals past the
+// 32-bit range.
+TEST(DeadReckoningChannel, StepsStopAtTheTruncatedInterval) {
+    struct Case {
+        float interval;
+        int32_t steps;  // of six
+    };
+    const Case cases[] = {{std::nanf(""), 0}, {-5.0f, 0}, {0.5f, 0}, {2.7f, 2},
+                          {3e9f, 6},          {-3e9f, 0}, {1e20f, 6}, {2147483648.0f, 6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.interval);
+        DRValue c;
+        c.setValue(0);
+        c.nextPos = 100;
+        c.averageUpdateInterval = k.interval;
+        for (int i = 0; i < 6; i++) c.doStep();
+        EXPECT_EQ(c.currentStep, k.steps);
+        EXPECT_EQ(c.currentPos == 0.0f, k.steps == 0);
+    }
+}
+
 TEST(DeadReckoningChannel, CubicStepAtHalfway) {
     DRValue c;
     c.extrapolationMode = 1;
