@@ -1,9 +1,11 @@
 #include "CRunEasing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "CActExtension.h"
@@ -153,23 +155,82 @@ CRunEasing::MoveStruct* CRunEasing::firstMoveOf(const CObject* ho) {
 
 bool CRunEasing::isEasedObject(const CObject* ho) const { return findMove(ho) >= 0; }
 
+namespace {
+
+// The largest magnitude of v, a float, for which from + way * v + 0.5 in float arithmetic surely
+// stays inside the 32-bit range: while |from| + |way| * |v| is at most 2^30, the three roundings
+// cannot carry it to 2^31. Negative when |from| is past 2^30 already; FLT_MAX at most.
+float easingPlainCurve(float from, float way) {
+    constexpr double ROOM = 1073741824.0;
+    const double room = ROOM - std::fabs(static_cast<double>(from));
+    if (room < 0) return -1;
+    const double bound = room / std::fabs(static_cast<double>(way));  // +infinity for no way
+    if (!(bound < static_cast<double>(FLT_MAX))) return FLT_MAX;
+    float v = static_cast<float>(bound);
+    if (static_cast<double>(v) > bound) v = std::nextafter(v, 0.0f);
+    return v;
+}
+
+}  // namespace
+
 void CRunEasing::begin(MoveStruct m) {
     m.fromX = static_cast<float>(m.startX);
     m.fromY = static_cast<float>(m.startY);
     m.wayX = static_cast<float>(int64_t{m.destX} - m.startX);
     m.wayY = static_cast<float>(int64_t{m.destY} - m.startY);
     m.spanTicks = static_cast<float>(m.timespan);
+    m.plainCurve = std::min(easingPlainCurve(m.fromX, m.wayX), easingPlainCurve(m.fromY, m.wayY));
     const float seconds = static_cast<float>(m.timespan) / 1000.0f;
     m.spanSeconds = seconds > 0 ? seconds : -std::numeric_limits<double>::infinity();
     controlled.push_back(m);
 }
+
+namespace {
+
+// The fraction of its span a millisecond move has reached at this tick, with whether it goes on.
+// It depends on the move's start and span alone, and the list keeps moves in the order they began,
+// so the moves begun together by one action sit side by side: the fraction is worked out again only
+// when the start or the span differs (bit for bit) from the last move that went on.
+class EasingMillisecondFraction {
+public:
+    explicit EasingMillisecondFraction(double nowMs) : nowMs(nowMs) {}
+    // Whether the move goes on; its fraction in p when it does.
+    [[gnu::always_inline]] bool at(const CRunEasing::MoveStruct& m, float& p) {
+        uint64_t start, span;
+        std::memcpy(&start, &m.starttime, sizeof start);
+        std::memcpy(&span, &m.spanSeconds, sizeof span);
+        if (start != lastStart || span != lastSpan) [[unlikely]] {
+            const double e = (nowMs - m.starttime) / 1000.0;
+            if (!(e < m.spanSeconds)) return false;
+            lastStart = start;
+            lastSpan = span;
+            // Below the span (above 0), the quotient is at most 1: only its low end can leave the
+            // float range (toFloat's infinity).
+            const double q = e / m.spanSeconds;
+            fraction = q >= -static_cast<double>(FLT_MAX) ? static_cast<float>(q)
+                                                          : -std::numeric_limits<float>::infinity();
+        }
+        p = fraction;
+        return true;
+    }
+
+private:
+    double nowMs;
+    // The start and span of the last move that went on, as bits, and its fraction. At first a span
+    // no move has: a span in seconds is above 0 or -infinity, never NaN.
+    uint64_t lastStart = 0;
+    uint64_t lastSpan = std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN());
+    float fraction = 0;
+};
+
+}  // namespace
 
 int32_t CRunEasing::handleRunObject() {
     // Nothing in the walk adds or removes moves: the arrivals' events are raised after it.
     MoveStruct* const moves = controlled.data();
     const size_t count = controlled.size();
     // The clock is read once per tick.
-    const double nowMs = count > 0 ? now() : 0.0;
+    EasingMillisecondFraction milliseconds(count > 0 ? now() : 0.0);
     const motionlive::Table objects(rh);
     size_t kept = 0;
     for (size_t i = 0; i < count; i++) {
@@ -180,33 +241,36 @@ int32_t CRunEasing::handleRunObject() {
         bool goesOn = false;
         float p = 0;
         if (m.timeMode == 0) {
-            const double e = (nowMs - m.starttime) / 1000.0;
-            goesOn = e < m.spanSeconds;
-            if (goesOn) p = toFloat(e / m.spanSeconds);
+            goesOn = milliseconds.at(m, p);
         } else {
             if (m.eventloop_step < INT32_MAX) m.eventloop_step++;
             goesOn = m.eventloop_step < m.timespan;
             if (goesOn) p = static_cast<float>(m.eventloop_step) / m.spanTicks;
         }
-        if (goesOn) [[likely]] {
-            const EaseVars& vars = m.vars;
-            const double c = combined(m.easingMode, m.functionA, m.functionB, p,
-                                      [&vars](int32_t n, double u) { return curveAt(n, u, vars); });
-            // A curve value that is not finite as a float leaves the object where it is for this tick.
-            if (std::fabs(c) <= static_cast<double>(FLT_MAX)) [[likely]] {
-                const auto v = static_cast<float>(c);
-                o->hoX = motionlive::truncated(m.fromX + m.wayX * v + 0.5f);
-                o->hoY = motionlive::truncated(m.fromY + m.wayY * v + 0.5f);
-                markChanged(o);
-            }
-            if (kept != i) moves[kept] = m;
-            kept++;
-        } else {
+        if (!goesOn) [[unlikely]] {
             o->hoX = m.destX;
             o->hoY = m.destY;
             markChanged(o);
             deleted.push_back(m);
+            continue;
         }
+        const EaseVars& vars = m.vars;
+        const double c = combined(m.easingMode, m.functionA, m.functionB, p,
+                                  [&vars](int32_t n, double u) { return curveAt(n, u, vars); });
+        if (std::fabs(c) <= static_cast<double>(m.plainCurve)) [[likely]] {
+            const auto v = static_cast<float>(c);
+            o->hoX = static_cast<int32_t>(m.fromX + m.wayX * v + 0.5f);
+            o->hoY = static_cast<int32_t>(m.fromY + m.wayY * v + 0.5f);
+            markChanged(o);
+        } else if (std::fabs(c) <= static_cast<double>(FLT_MAX)) {
+            // A curve value that is not finite as a float leaves the object where it is for this tick.
+            const auto v = static_cast<float>(c);
+            o->hoX = motionlive::truncated(m.fromX + m.wayX * v + 0.5f);
+            o->hoY = motionlive::truncated(m.fromY + m.wayY * v + 0.5f);
+            markChanged(o);
+        }
+        if (kept != i) moves[kept] = m;
+        kept++;
     }
     controlled.resize(kept);
     // The arrival events, each with its move as the last arrived: event 1, then event 0.

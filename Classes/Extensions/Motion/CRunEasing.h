@@ -37,6 +37,9 @@ public:
         // when it is not above 0 (no time then passes before the arrival).
         float fromX = 0, fromY = 0, wayX = 0, wayY = 0;
         float spanTicks = 0;
+        // The largest curve value, as a magnitude, at which both coordinates surely stay inside the
+        // 32-bit range (and finite as a float): up to it the walk converts them without checking.
+        float plainCurve = 0;
         double spanSeconds = 0;
     };
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "ExtMotionControlBlocks.h"
 #include "Extensions/Motion/MotionFixture.h"
@@ -140,6 +142,20 @@ struct EasingFrame : MotionFrame {
     double gd(int n) { return global(n) != nullptr ? global(n)->getDouble() : -999; }
 };
 using Trail = std::vector<std::pair<int, int>>;
+// A frame after one tick with no events of its own, for tests that call the object's operations
+// themselves on A and B.
+struct DirectFrame : EasingFrame {
+    DirectFrame() : EasingFrame(programWriter()) {
+        tick(0);
+        ease = easing();
+        a = object(A);
+        b = object(B);
+    }
+    bool ready() const { return ease != nullptr && a != nullptr && b != nullptr; }
+    CRunEasing* ease = nullptr;
+    CObject* a = nullptr;
+    CObject* b = nullptr;
+};
 
 TEST(Easing, TheBlockGivesTheDefaults) {
     struct Case {
@@ -263,12 +279,10 @@ TEST(Easing, EveryCurveInEveryModeMovesAsItsValueSays) {
     // The walk works the curves out itself: its positions against the curve values the expressions
     // give (CRunEasing::modeValue), over ticks and over milliseconds, with curve and mode numbers
     // out of range, one move after another from where the last one ended.
-    EasingFrame f(programWriter());
-    f.tick(0);
-    CRunEasing* easing = f.easing();
-    CObject* a = f.object(A);
-    ASSERT_NE(easing, nullptr);
-    ASSERT_NE(a, nullptr);
+    DirectFrame f;
+    ASSERT_TRUE(f.ready());
+    CRunEasing* easing = f.ease;
+    CObject* a = f.a;
     const Vars v = easing->easingVars;
     int sign = 1;
     for (int timeMode : {TICKS, MS})
@@ -301,6 +315,97 @@ TEST(Easing, EveryCurveInEveryModeMovesAsItsValueSays) {
                     EXPECT_EQ(f.at(A), (std::pair<int, int>{at(x0, x1), at(y0, y1)})) << "tick " << k;
                 }
             }
+}
+
+TEST(Easing, MillisecondMovesBegunTogetherOrApartEachFollowTheirOwnClock) {
+    // Two linear moves in millisecond mode, B's begun `apart` ms after A's: each at its own fraction
+    // of its own span, whether they share their start, their span or neither, and B still moving
+    // once A has arrived before it in the list.
+    struct Case {
+        const char* what;
+        int spanA, spanB, apart;
+    };
+    const Case cases[] = {
+        {"begun together, spans apart", 200, 800, 0},
+        {"one span, begun apart", 400, 400, 100},
+        {"begun apart, spans apart", 300, 700, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirectFrame f;
+        ASSERT_TRUE(f.ready());
+        CObject* a = f.a;
+        CObject* b = f.b;
+        struct Way {
+            int x0, y0, x1, y1, span;
+            int begun = 0;  // ms into the test
+        };
+        Way ways[2] = {{a->hoX, a->hoY, a->hoX + 1000, a->hoY - 600, c.spanA},
+                       {b->hoX, b->hoY, b->hoX - 700, b->hoY + 900, c.spanB, c.apart}};
+        // Where a move is `ms` into the test, its fraction in seconds against its span in seconds as a float.
+        auto expected = [](const Way& w, int ms) {
+            const double e = (ms - w.begun) / 1000.0;
+            const auto span = static_cast<double>(w.span / 1000.0f);
+            if (!(e < span)) return std::pair<int, int>{w.x1, w.y1};
+            const auto p = static_cast<float>(e / span);
+            auto at = [p](int from, int to) {
+                return static_cast<int>(static_cast<float>(from) + static_cast<float>(to - from) * p + 0.5f);
+            };
+            return std::pair<int, int>{at(w.x0, w.x1), at(w.y0, w.y1)};
+        };
+        f.ease->moveObject(a, 0, CRunEasing::LINEAR, 0, ways[0].x1, ways[0].y1, MS, c.spanA);
+        if (c.apart > 0) f.tick(c.apart);
+        f.ease->moveObject(b, 0, CRunEasing::LINEAR, 0, ways[1].x1, ways[1].y1, MS, c.spanB);
+        for (int ms = c.apart + 100; ms <= c.apart + 1000; ms += 100) {
+            f.tick(100);
+            EXPECT_EQ(f.at(A), expected(ways[0], ms)) << ms << " ms";
+            EXPECT_EQ(f.at(B), expected(ways[1], ms)) << ms << " ms";
+        }
+        EXPECT_TRUE(f.ease->controlled.empty());
+    }
+}
+
+TEST(Easing, PositionsPastTheEndsOfTheRangeAreHeldThere) {
+    // Moves at and beyond the ends of the 32-bit range over 4 ticks: each coordinate as the walk's
+    // float arithmetic gives it, truncated and held at the nearer end when past it.
+    struct Case {
+        const char* what;
+        int x0, y0, x1, y1, mode, curve;
+        bool held;  // whether some coordinate is held at an end on the way
+    };
+    const Case cases[] = {
+        {"overshooting past both ends", 0, 0, 2000000000, -2000000000, 1, CRunEasing::BACK, true},
+        {"going back past both ends first", -2000000000, 2000000000, 0, 0, 0, CRunEasing::BACK, true},
+        {"from one end to the other", INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 0, CRunEasing::LINEAR, false},
+        {"standing at the top end", 0, INT32_MAX, 1000, INT32_MAX, 0, CRunEasing::QUADRATIC, true},
+        {"standing at the bottom end", INT32_MIN, 0, INT32_MIN, -1000, 1, CRunEasing::CUBIC, true},
+    };
+    auto held = [](int from, int to, float c) {
+        const float r = static_cast<float>(from) + static_cast<float>(int64_t{to} - from) * c + 0.5f;
+        if (r >= 2147483648.0f) return INT32_MAX;
+        if (r <= -2147483648.0f) return INT32_MIN;
+        return static_cast<int>(r);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirectFrame f;
+        ASSERT_TRUE(f.ready());
+        CObject* a = f.a;
+        a->hoX = c.x0;
+        a->hoY = c.y0;
+        f.ease->moveObject(a, c.mode, c.curve, 0, c.x1, c.y1, TICKS, 4);
+        bool atAnEnd = false;
+        for (int k = 1; k < 4; k++) {
+            f.tick();
+            const auto v = static_cast<float>(CRunEasing::modeValue(c.mode, c.curve, 0, k / 4.0f, f.ease->easingVars));
+            const std::pair<int, int> want{held(c.x0, c.x1, v), held(c.y0, c.y1, v)};
+            EXPECT_EQ(f.at(A), want) << "tick " << k;
+            for (int n : {want.first, want.second}) atAnEnd |= n == INT32_MAX || n == INT32_MIN;
+        }
+        EXPECT_EQ(atAnEnd, c.held);
+        f.tick();
+        EXPECT_EQ(f.at(A), (std::pair<int, int>{c.x1, c.y1}));
+    }
 }
 
 TEST(Easing, MillisecondMovesCountTimeSpentPaused) {
