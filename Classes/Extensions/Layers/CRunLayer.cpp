@@ -136,10 +136,17 @@ void CRunLayer::lyrSortBy(int32_t kind, int32_t d, int32_t i) {
     CSprite* last = lastLive();
     if (sg == nullptr || first == nullptr || last == nullptr || first == last) return;
     sortEntries.clear();
-    sortOrders.clear();
-    bool ordersAscend = true;
-    const bool byValue = kind == 4 || kind == 5;
-    const bool useValue = byValue && i >= 0 && i < CDefValues::VALUES_NUMBEROF_ALTERABLE;
+    sortPlaces.clear();
+    // Kinds 0 and 1 sort by x, 2 and 3 by y, 4 and 5 by alterable value; 0, 2 and 4 put the largest
+    // value at the back (the start), 1, 3 and 5 the smallest. Any other kind keeps the order.
+    const int32_t by = kind >= 0 && kind <= 5 ? kind / 2 : -1;
+    const uint32_t largestFirst = kind % 2 == 0 ? 0xFFFFFFFFu : 0u;
+    const bool useValue = by == 2 && i >= 0 && i < CDefValues::VALUES_NUMBEROF_ALTERABLE;
+    bool entriesAscend = true, ordersAscend = true;
+    uint64_t lastEntry = 0;
+    int32_t lastOrder = INT32_MIN;
+    // Every sprite from the run's first live one to its last carries the run's layer key, so their
+    // values alone order them.
     for (CSprite* s = first; s != nullptr; s = s->objNext) {
         // A sprite being deleted is sorted by its own position and the default; another by its
         // owner's position and alterable value.
@@ -151,36 +158,46 @@ void CRunLayer::lyrSortBy(int32_t kind, int32_t d, int32_t i) {
             if (useValue && owner->rov)
                 if (CValue* v = owner->rov->getValue(i)) value = truncated(v->getDouble());
         }
-        // Kinds 0, 2 and 4 put the largest value at the back (the start), 1, 3 and 5 the smallest;
-        // any other kind keeps the order.
-        int64_t v = 0;
-        switch (kind) {
-            case 0: v = -static_cast<int64_t>(x); break;
-            case 1: v = x; break;
-            case 2: v = -static_cast<int64_t>(y); break;
-            case 3: v = y; break;
-            case 4: v = -static_cast<int64_t>(value); break;
-            case 5: v = value; break;
-            default: break;
-        }
-        sortEntries.push_back({static_cast<int64_t>(s->sprLayer) * (int64_t{1} << 33) + v, s});
+        // The value's rank: its bits with the sign flipped ascend as it does.
+        const uint32_t rank = (static_cast<uint32_t>(by == 0 ? x : by == 1 ? y : value) ^ 0x80000000u) ^ largestFirst;
+        const uint64_t entry = (by < 0 ? 0 : uint64_t{rank} << 32) | static_cast<uint32_t>(sortPlaces.size());
+        if (entry < lastEntry) entriesAscend = false;
+        if (s->sprZOrder < lastOrder) ordersAscend = false;
+        lastEntry = entry;
+        lastOrder = s->sprZOrder;
+        sortEntries.push_back(entry);
+        sortPlaces.push_back({s, s->sprZOrder});
         if ((s->sprFlags & (SF_HIDDEN | SF_TOHIDE)) == 0) sg->activeSprite(s, 1, CRect{});
-        if (!sortOrders.empty() && s->sprZOrder < sortOrders.back()) ordersAscend = false;
-        sortOrders.push_back(s->sprZOrder);
         if (s == last) break;
     }
-    // The order repeated exchanges of neighbours out of order would give: a stable sort.
-    std::stable_sort(sortEntries.begin(), sortEntries.end(),
-                     [](const CSortData& a, const CSortData& b) { return a.key < b.key; });
-    // Relinked in the new order between the run's neighbours; the run's z-orders are handed out
-    // again in ascending order along it, so the order tests and later insertions agree with it.
-    if (!ordersAscend) std::sort(sortOrders.begin(), sortOrders.end());
-    CSprite* before = first->objPrev;
-    CSprite* after = last->objNext;
-    CSprite* prev = before;
-    for (size_t n = 0; n < sortEntries.size(); n++) {
-        CSprite* s = sortEntries[n].indexSprite;
-        s->sprZOrder = sortOrders[n];
+    // The entries are distinct, their places differing, so their ascending order is the order
+    // repeated exchanges of neighbours out of order would give: a stable sort of the values.
+    if (!entriesAscend) std::sort(sortEntries.begin(), sortEntries.end());
+    const size_t count = sortEntries.size();
+    auto placeOf = [this](size_t n) { return static_cast<size_t>(sortEntries[n] & 0xFFFFFFFFu); };
+    // The stretches at both ends whose sprites kept their places keep their links.
+    size_t lo = 0, hi = count;
+    while (lo < hi && placeOf(lo) == lo) lo++;
+    while (hi > lo && placeOf(hi - 1) == hi - 1) hi--;
+    // The run's z-orders are handed out again in ascending order along it, so the order tests and
+    // later insertions agree with it; where they already ascend, a sprite that kept its place keeps
+    // its own. From here, a place's z-order is the one handed out there.
+    if (!ordersAscend) {
+        sortOrders.clear();
+        for (const SortPlace& p : sortPlaces) sortOrders.push_back(p.zOrder);
+        std::sort(sortOrders.begin(), sortOrders.end());
+        for (size_t n = 0; n < count; n++) {
+            sortPlaces[n].zOrder = sortOrders[n];
+            if (n < lo || n >= hi) sortPlaces[n].sprite->sprZOrder = sortOrders[n];
+        }
+    }
+    if (lo == hi) return;
+    // The stretch between relinked in the new order.
+    CSprite* prev = lo > 0 ? sortPlaces[lo - 1].sprite : first->objPrev;
+    CSprite* after = hi < count ? sortPlaces[hi].sprite : last->objNext;
+    for (size_t n = lo; n < hi; n++) {
+        CSprite* s = sortPlaces[placeOf(n)].sprite;
+        s->sprZOrder = sortPlaces[n].zOrder;
         s->objPrev = prev;
         if (prev != nullptr)
             prev->objNext = s;

@@ -25,13 +25,6 @@ class CRunLayer : public CRunExtension {
 public:
     static constexpr int32_t CONDITIONS = 12;
 
-    // One sprite of a sort and its key: its layer key, then its value in the direction of the
-    // sort's kind, so that the kind's order is the keys' ascending order.
-    struct CSortData {
-        int64_t key = 0;
-        CSprite* indexSprite = nullptr;  // not owned
-    };
-
     int32_t getNumberOfConditions() override { return CONDITIONS; }
     bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) override;
     bool condition(int32_t num, CCndExtension* cnd) override;
@@ -106,8 +99,16 @@ private:
     // The instances the filter walks: the current selection or every object of the type.
     void instancesOf(const CObjInfo* oil, std::vector<CObject*>& out) const;
 
-    // Buffers kept so that events allocate nothing once they have grown.
-    std::vector<CSortData> sortEntries;
+    // Buffers kept so that events allocate nothing once they have grown. A sort's entries: each
+    // sprite's rank in the sort's kind (the kind's order is their ascending order) above its place
+    // along the run, so that ties keep the run's order; the run's places, and its z-orders when they
+    // must be sorted.
+    struct SortPlace {
+        CSprite* sprite;  // not owned
+        int32_t zOrder;
+    };
+    std::vector<uint64_t> sortEntries;
+    std::vector<SortPlace> sortPlaces;
     std::vector<int32_t> sortOrders;
     std::vector<CObject*> candidates, others, passed;
     struct KeptLink {

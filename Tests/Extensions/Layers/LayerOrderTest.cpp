@@ -230,6 +230,7 @@ TEST_F(LayerOrder, SortsAreStableAndHandOutTheZOrdersAlongTheNewOrder) {
         std::vector<int32_t> xs;  // back to front
         int action;
         std::vector<int> expected;
+        std::vector<int32_t> zs = {};  // the run's z-orders before the sort (empty: as placed)
     };
     const Case cases[] = {
         {"shuffled, largest at the back", {10, 30, 20}, 12, {1, 2, 0}},
@@ -238,6 +239,14 @@ TEST_F(LayerOrder, SortsAreStableAndHandOutTheZOrdersAlongTheNewOrder) {
         {"reversed", {10, 20, 30, 40}, 12, {3, 2, 1, 0}},
         {"equal keys keep their order", {5, 5, 5, 5}, 12, {0, 1, 2, 3}},
         {"equal keys among others", {5, 9, 5, 1, 9}, 14, {3, 0, 2, 1, 4}},
+        {"sorted with equal keys", {40, 20, 20, 10, 10}, 12, {0, 1, 2, 3, 4}},
+        {"sorted but for its last", {40, 30, 20, 50}, 12, {3, 0, 1, 2}},
+        {"sorted but for its first", {10, 40, 30, 20}, 12, {1, 2, 3, 0}},
+        {"sorted ends around a shuffled middle", {50, 10, 30, 20, 5}, 12, {0, 2, 3, 1, 4}},
+        {"ties on both sides of one out of place", {20, 10, 10, 20}, 14, {1, 2, 0, 3}},
+        {"one", {10}, 12, {0}},
+        {"z-orders out of order, run sorted", {30, 20, 10}, 12, {0, 1, 2}, {9, 4, 6}},
+        {"z-orders out of order, middle moved", {50, 10, 30, 20, 5}, 12, {0, 2, 3, 1, 4}, {8, 7, 3, 5, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,11 +256,75 @@ TEST_F(LayerOrder, SortsAreStableAndHandOutTheZOrdersAlongTheNewOrder) {
         w.event({afterStart()}, {layerAction(c.action)});
         LayerFrame f(w, placed);
         ASSERT_NE(f.run, nullptr);
+        if (!c.zs.empty()) {
+            size_t k = 0;
+            for (CSprite* s = f.sprites()->firstSprite; s != nullptr; s = s->objNext)
+                if (s->sprLayer == 3 && k < c.zs.size()) s->sprZOrder = c.zs[k++];
+        }
         std::vector<int32_t> z = f.zOrders(1);
+        std::sort(z.begin(), z.end());
         f.tick();
         EXPECT_EQ(f.order(1), c.expected);
         EXPECT_EQ(f.zOrders(1), z);
         EXPECT_TRUE(f.linksHold());
+    }
+}
+
+TEST_F(LayerOrder, SortsOrderTheWholeRangeOfEachKindsValues) {
+    constexpr int32_t LOW = INT32_MIN, HIGH = INT32_MAX;
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<double> keys;  // of the owners, back to front: x, y or alterable value 0 by kind
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"x, largest at the back", 0, {LOW, HIGH, 0, -1, HIGH}, {1, 4, 2, 3, 0}},
+        {"x, smallest at the back", 1, {HIGH, 0, LOW, -1, LOW}, {2, 4, 3, 1, 0}},
+        {"y, largest at the back", 2, {-1, LOW, HIGH, 1}, {2, 3, 0, 1}},
+        {"y, smallest at the back", 3, {1, HIGH, LOW, 0}, {2, 3, 0, 1}},
+        // Values beyond 32 bits saturate, so they tie with the extremes.
+        {"values, largest at the back", 4, {1e12, 2.9, HIGH, LOW, -1e12, 3.5}, {0, 2, 5, 1, 3, 4}},
+        {"values, smallest at the back", 5, {-2.5, 1e12, -1e12, LOW, 0, -2.9}, {2, 3, 0, 5, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Placed inside the frame, then given their keys: the sort reads the owners.
+        LayerFrame f(programWriter(), std::vector<Placed>(c.keys.size(), {A, 10, 10, 1}));
+        ASSERT_NE(f.run, nullptr);
+        std::vector<CObject*> objects = f.placedObjects();
+        ASSERT_EQ(objects.size(), c.keys.size());
+        for (size_t k = 0; k < objects.size(); k++) {
+            if (c.kind < 2) objects[k]->hoX = static_cast<int32_t>(c.keys[k]);
+            else if (c.kind < 4) objects[k]->hoY = static_cast<int32_t>(c.keys[k]);
+            else objects[k]->rov->getValue(0)->forceDouble(c.keys[k]);
+        }
+        f.layerObject()->lyrSortBy(c.kind, 0, 0);
+        EXPECT_EQ(f.order(1), c.expected);
+        EXPECT_TRUE(f.linksHold());
+    }
+}
+
+TEST_F(LayerOrder, SortsMarkTheShownSpritesOfTheRunWhetherOrNotTheyMove) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> xs;  // back to front; the second is hidden
+    };
+    const Case cases[] = {{"sorted", {40, 30, 20, 10}}, {"shuffled", {10, 30, 40, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Placed> placed = {{B, 0, 0, 0}};
+        for (int32_t x : c.xs) placed.push_back({A, x, 10, 1});
+        LayerFrame f(programWriter(), placed);
+        ASSERT_NE(f.run, nullptr);
+        for (CSprite* s = f.sprites()->firstSprite; s != nullptr; s = s->objNext) s->sprFlags &= ~SF_CHANGED;
+        CSprite* hidden = f.object(2)->roc->rcSprite;
+        hidden->sprFlags |= SF_HIDDEN;
+        f.layerObject()->lyrSortBy(0, 0, 0);
+        for (size_t k : {1, 3, 4}) EXPECT_NE(f.object(k)->roc->rcSprite->sprFlags & SF_CHANGED, 0) << k;
+        EXPECT_EQ(hidden->sprFlags & SF_CHANGED, 0);
+        EXPECT_EQ(f.object(0)->roc->rcSprite->sprFlags & SF_CHANGED, 0);
+        hidden->sprFlags &= ~SF_HIDDEN;
     }
 }
 
