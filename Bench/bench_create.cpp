@@ -19,7 +19,7 @@
 #include "EventWriter.h"
 #include "ObjectWriter.h"
 
-namespace {
+namespace bench_create {
 
 constexpr int16_t PARENT = 1, MADE = 2;
 constexpr int16_t MADE_LEVEL_OBJECT = 2;  // the frame's level object of MADE
@@ -173,4 +173,4 @@ void pickOnALineOfSight(benchmark::State& state) {
 }
 BENCHMARK(pickOnALineOfSight)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_create

@@ -9,7 +9,7 @@
 
 #include "Tests/Extensions/Layers/LayerFixture.h"
 
-namespace {
+namespace bench_ext_layers {
 
 using namespace layertest;
 
@@ -142,4 +142,4 @@ void BM_PlainChannelLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainChannelLoop);
 
-}  // namespace
+}  // namespace bench_ext_layers

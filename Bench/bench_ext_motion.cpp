@@ -20,7 +20,7 @@
 #include "Motion/CRunAdvDir.h"
 #include "ObjectWriter.h"
 
-namespace {
+namespace bench_ext_motion {
 
 constexpr int OBJECTS = 10000;
 constexpr int KIND = 32, KIND_OI = 1, ACTIVE_OI = 2;
@@ -125,4 +125,4 @@ void nthElementLimit(benchmark::State& state) {
 }
 BENCHMARK(nthElementLimit)->Arg(0)->Arg(OBJECTS / 2)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_ext_motion

@@ -22,7 +22,7 @@
 #include "ObjectWriterMvtExtensions.h"
 #include "RunClock.h"
 
-namespace {
+namespace bench_ext_motioncontrol {
 
 constexpr int OBJECTS = 10000;
 constexpr int MODE = 2, CURVE_A = CRunEasing::QUADRATIC, CURVE_B = CRunEasing::CUBIC;
@@ -143,4 +143,4 @@ void controllerActionLimit(benchmark::State& state) {
 }
 BENCHMARK(controllerActionLimit);
 
-}  // namespace
+}  // namespace bench_ext_motioncontrol

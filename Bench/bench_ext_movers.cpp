@@ -18,7 +18,7 @@
 #include "Motion/CRunPlatform.h"
 #include "ObjectWriter.h"
 
-namespace {
+namespace bench_ext_movers {
 
 constexpr int KIND = 32, KIND_OI = 1, ACTIVE_OI = 2;
 constexpr int ITEMS = 10000;
@@ -138,4 +138,4 @@ void moveItLoopLimit(benchmark::State& state) {
 }
 BENCHMARK(moveItLoopLimit)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_ext_movers

@@ -20,7 +20,7 @@
 #include "EventWriter.h"
 #include "ObjectWriter.h"
 
-namespace {
+namespace bench_extensions {
 
 constexpr int OBJECTS = 10000;
 
@@ -145,4 +145,4 @@ void systemFunction3(benchmark::State& state) { evaluate(state, false); }
 BENCHMARK(extensionExpression3);
 BENCHMARK(systemFunction3);
 
-}  // namespace
+}  // namespace bench_extensions

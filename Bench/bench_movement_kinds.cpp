@@ -15,7 +15,7 @@
 #include "Tests/Display/RendererTestSupport.h"
 #include "Tests/Movements/MovementFixture.h"
 
-namespace {
+namespace bench_movement_kinds {
 
 using namespace movetest;
 
@@ -158,4 +158,4 @@ void BM_BallsBouncedAndDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_BallsBouncedAndDrawn)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_movement_kinds

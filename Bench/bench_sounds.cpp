@@ -17,7 +17,7 @@
 #include "SoundDecoder.h"
 #include "SoundWriter.h"
 
-namespace {
+namespace bench_sounds {
 
 const std::vector<uint8_t>& tenSeconds() {
     static std::vector<uint8_t> wav = soundfile::wav(soundfile::tone(440, 10.0, 44100, 2), 2, 44100);
@@ -107,4 +107,4 @@ void BM_RestartThirtyTwoChannels(benchmark::State& state) {
 }
 BENCHMARK(BM_RestartThirtyTwoChannels)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_sounds

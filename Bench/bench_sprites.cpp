@@ -11,7 +11,7 @@
 #include "Tests/Display/RendererTestSupport.h"
 #include "Tests/Display/SpriteTestSupport.h"
 
-namespace {
+namespace bench_sprites {
 
 const int kW = 640, kH = 480;
 
@@ -93,4 +93,4 @@ void BM_SpriteQueryMasksMiss(benchmark::State& state) { collisionQuery(state, tr
 BENCHMARK(BM_SpriteQueryBoxesMiss)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SpriteQueryMasksMiss)->Arg(1000)->Arg(10000);
 
-}  // namespace
+}  // namespace bench_sprites

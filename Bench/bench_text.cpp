@@ -27,7 +27,7 @@
 #include "Tests/Display/RendererTestSupport.h"
 #include "Tests/Objects/TextGameWriter.h"
 
-namespace {
+namespace bench_text {
 
 // Twenty characters, a different string each call.
 std::u16string nextString(int i) {
@@ -133,4 +133,4 @@ void BM_CountersChangingEveryTick(benchmark::State& state) {
 }
 BENCHMARK(BM_CountersChangingEveryTick)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_text

@@ -1,7 +1,7 @@
 #include "AppWriter.h"
 #include "Corpora.h"
 
-namespace {
+namespace corpus_app {
 Seeds appSeeds() {
     Seeds seeds;
     for (bool unicode : {false, true}) {
@@ -37,4 +37,4 @@ Seeds appSeeds() {
 }
 
 CorpusRegistration registration("fuzz_app", appSeeds);
-}  // namespace
+}  // namespace corpus_app

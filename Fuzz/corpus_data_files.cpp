@@ -3,7 +3,7 @@
 #include "Corpora.h"
 #include "ExtDataBlocks.h"
 
-namespace {
+namespace corpus_data_files {
 
 std::vector<uint8_t> led(uint8_t first, std::vector<uint8_t> rest) {
     rest.insert(rest.begin(), first);
@@ -49,4 +49,4 @@ CorpusRegistration registration("fuzz_data_files", [] {
     return seeds;
 });
 
-}  // namespace
+}  // namespace corpus_data_files

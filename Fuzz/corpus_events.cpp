@@ -2,7 +2,7 @@
 #include "EventRecords.h"
 #include "EventWriter.h"
 
-namespace {
+namespace corpus_events {
 
 using namespace eventparam;
 
@@ -45,4 +45,4 @@ Seeds eventSeeds() {
 
 CorpusRegistration registration("fuzz_events", eventSeeds);
 
-}  // namespace
+}  // namespace corpus_events

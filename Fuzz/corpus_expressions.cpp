@@ -2,7 +2,7 @@
 #include "EventRecords.h"
 #include "EventWriter.h"
 
-namespace {
+namespace corpus_expressions {
 
 Seeds expressionSeeds() {
     constexpr int SYSTEM = OBJ_SYSTEM;
@@ -31,4 +31,4 @@ Seeds expressionSeeds() {
 
 CorpusRegistration registration("fuzz_expressions", expressionSeeds);
 
-}  // namespace
+}  // namespace corpus_expressions

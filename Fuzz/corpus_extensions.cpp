@@ -10,7 +10,7 @@ std::map<std::string, std::function<Seeds()>>& seedEntries() {
 
 }  // namespace extfuzz
 
-namespace {
+namespace corpus_extensions {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -97,4 +97,4 @@ Seeds extensionSeeds() {
 
 CorpusRegistration registration("fuzz_extensions", extensionSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions

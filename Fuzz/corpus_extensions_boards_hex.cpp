@@ -8,7 +8,7 @@
 #include "ExtBoardsHexBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_boards_hex {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -18,7 +18,6 @@ using extfuzz::seed::real;
 using extfuzz::seed::own;
 using extfuzz::seed::object;
 using extfuzz::seed::letters;
-
 
 constexpr uint8_t FLAGSETS[] = {extfuzz::SURROUNDINGS | extfuzz::SPRITE,
                                 extfuzz::SURROUNDINGS | extfuzz::SPRITE | extfuzz::PAUSE | extfuzz::UNICODE,
@@ -107,4 +106,4 @@ Seeds flockingSeeds() {
 extfuzz::SeedEntry hexMap("WargameMap", hexMapSeeds);
 extfuzz::SeedEntry flocking("Flocking", flockingSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_boards_hex

@@ -4,7 +4,7 @@
 #include "ExtBoardsMatchBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_boards_match {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -12,7 +12,6 @@ using extfuzz::seed::integer;
 using extfuzz::seed::real;
 using extfuzz::seed::own;
 using extfuzz::seed::object;
-
 
 constexpr uint8_t FLAGSETS[] = {extfuzz::SURROUNDINGS | extfuzz::SPRITE, extfuzz::SURROUNDINGS | extfuzz::PAUSE, 0};
 
@@ -100,4 +99,4 @@ Seeds moverSeeds() {
 extfuzz::SeedEntry board("AdvGameBoard", boardSeeds);
 extfuzz::SeedEntry mover("AdvPathMov", moverSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_boards_match

@@ -5,7 +5,7 @@
 #include "ExtBoxesBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_boxes {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -68,4 +68,4 @@ Seeds boxSeeds(const char* kind) {
 extfuzz::SeedEntry boxA("JxBoxA", [] { return boxSeeds("JxBoxA"); });
 extfuzz::SeedEntry boxB("JxBoxB", [] { return boxSeeds("JxBoxB"); });
 
-}  // namespace
+}  // namespace corpus_extensions_boxes

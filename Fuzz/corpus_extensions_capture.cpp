@@ -6,7 +6,7 @@
 #include "ExtCaptureBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_capture {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -90,4 +90,4 @@ Seeds cameraSeeds() {
 extfuzz::SeedEntry capture("capture", captureSeeds);
 extfuzz::SeedEntry camera("camera", cameraSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_capture

@@ -3,7 +3,7 @@
 #include "ExtDataBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_data {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -98,4 +98,4 @@ extfuzz::SeedEntry parser("parser", [] {
     return seedsOf("parser", blocks, records);
 });
 
-}  // namespace
+}  // namespace corpus_extensions_data

@@ -6,7 +6,7 @@
 #include "ExtensionSeeds.h"
 #include "ExtDeviceBlocks.h"
 
-namespace {
+namespace corpus_extensions_device {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -108,4 +108,4 @@ Seeds deviceSeeds() {
 
 extfuzz::SeedEntry device("device", deviceSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_device

@@ -9,7 +9,7 @@
 #include "ExtMotionBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_direction {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -107,4 +107,4 @@ Seeds advDirSeeds() {
 extfuzz::SeedEntry jxdirect("jxdirect", jxdirectSeeds);
 extfuzz::SeedEntry advDir("AdvDir", advDirSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_direction

@@ -9,7 +9,7 @@
 #include "ExtGameServiceBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_gameservice {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -130,4 +130,4 @@ CorpusRegistration gsLobby("fuzz_gameservice_lobby", [] {
                  join({hello, hello, gsPacket({4})})};
 });
 
-}  // namespace
+}  // namespace corpus_extensions_gameservice

@@ -8,7 +8,7 @@
 #include "ExtInventoryBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_inventory {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -69,4 +69,4 @@ extfuzz::SeedEntry inventory("Inventory", [] {
     return seeds;
 });
 
-}  // namespace
+}  // namespace corpus_extensions_inventory

@@ -5,7 +5,7 @@
 #include "ExtJxButtonBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_jxbutton {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -53,4 +53,4 @@ Seeds jxButtonSeeds() {
 
 extfuzz::SeedEntry jxButton("jxbutton", jxButtonSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_jxbutton

@@ -4,7 +4,7 @@
 #include "ExtJxEditBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_jxedit {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -56,4 +56,4 @@ Seeds jxeditSeeds() {
 
 extfuzz::SeedEntry jxedit("jxedit", jxeditSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_jxedit

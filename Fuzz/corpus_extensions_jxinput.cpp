@@ -4,7 +4,7 @@
 // coordinates and mask; the window control object's conditions, border colour and expressions.
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_jxinput {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -76,4 +76,4 @@ Seeds inputSeeds() {
 
 extfuzz::SeedEntry input("input", inputSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_jxinput

@@ -5,7 +5,7 @@
 #include "ExtensionSeeds.h"
 #include "ExtLayersBlocks.h"
 
-namespace {
+namespace corpus_extensions_layers {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -101,4 +101,4 @@ Seeds reckoningSeeds() {
 extfuzz::SeedEntry layer("Layer", layerSeeds);
 extfuzz::SeedEntry reckoning("DeadReckoning", reckoningSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_layers

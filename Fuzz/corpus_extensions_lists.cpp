@@ -5,7 +5,7 @@
 #include "ExtListBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_lists {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -65,4 +65,4 @@ Seeds listSeeds() {
 
 extfuzz::SeedEntry lists("lists", listSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_lists

@@ -3,7 +3,7 @@
 // object's block whole, short and empty.
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_logic {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -102,4 +102,4 @@ Seeds logicSeeds() {
 
 extfuzz::SeedEntry logic("logic", logicSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_logic

@@ -6,7 +6,7 @@
 
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_motioncontrol {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -132,4 +132,4 @@ extfuzz::SeedEntry easing("Easing", easingSeeds);
 extfuzz::SeedEntry controller("quandrel-movement-controller", controllerSeeds);
 extfuzz::SeedEntry inAndOut("InAndOutController", inAndOutSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_motioncontrol

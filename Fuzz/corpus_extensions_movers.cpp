@@ -5,7 +5,7 @@
 #include "ExtMoversBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_movers {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -128,4 +128,4 @@ extfuzz::SeedEntry moveSafely("MoveSafely2", moveSafelySeeds);
 extfuzz::SeedEntry objectMover("ObjectMover", objectMoverSeeds);
 extfuzz::SeedEntry platform("Platform", platformSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_movers

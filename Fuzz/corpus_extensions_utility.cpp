@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace corpus_extensions_utility {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -121,4 +121,4 @@ CorpusRegistration files("fuzz_ext_utility_files", [] {
                  fileSeed(0x04, "no group\n=\n[\n]\n[ Group ]\n Item = 7 ")};
 });
 
-}  // namespace
+}  // namespace corpus_extensions_utility

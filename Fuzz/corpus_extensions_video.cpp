@@ -12,7 +12,7 @@
 #include "ExtensionSeeds.h"
 #include "VideoClipWriter.h"
 
-namespace {
+namespace corpus_extensions_video {
 
 using extfuzz::Input;
 using extfuzz::Param;
@@ -66,9 +66,9 @@ Seeds videoSeeds() {
 
 extfuzz::SeedEntry videoEntry("iOSVideo", videoSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_video
 
-namespace {
+namespace corpus_extensions_video {
 
 // Clips for fuzz_video: the operations byte, then the file; tiny, with and without sound.
 std::vector<uint8_t> clipSeed(uint8_t ops, gvdwriter::VideoClip clip) {
@@ -99,4 +99,4 @@ CorpusRegistration videoClips("fuzz_video", [] {
     return Seeds{clipSeed(0x01, small), clipSeed(0x1B, small), clipSeed(0x67, silent), clipSeed(0xA5, silent), {0x01}};
 });
 
-}  // namespace
+}  // namespace corpus_extensions_video

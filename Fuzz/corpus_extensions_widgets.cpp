@@ -5,7 +5,7 @@
 #include "ExtWidgetsBlocks.h"
 #include "ExtensionSeeds.h"
 
-namespace {
+namespace corpus_extensions_widgets {
 
 using extfuzz::Input;
 using extfuzz::Record;
@@ -68,4 +68,4 @@ Seeds widgetSeeds() {
 
 extfuzz::SeedEntry widgets("widgets", widgetSeeds);
 
-}  // namespace
+}  // namespace corpus_extensions_widgets

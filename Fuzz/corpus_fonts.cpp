@@ -1,7 +1,7 @@
 #include "Corpora.h"
 #include "FontWriter.h"
 
-namespace {
+namespace corpus_fonts {
 Seeds fontSeeds() {
     Seeds seeds;
     for (bool unicode : {true, false}) {
@@ -17,4 +17,4 @@ Seeds fontSeeds() {
 }
 
 CorpusRegistration registration("fuzz_fonts", fontSeeds);
-}  // namespace
+}  // namespace corpus_fonts

@@ -4,7 +4,7 @@
 #include "EventWriter.h"
 #include "FrameFuzzSupport.h"
 
-namespace {
+namespace corpus_frame {
 Seeds frameSeeds() {
     Seeds seeds;
     FrameDescription plain;
@@ -65,4 +65,4 @@ Seeds frameSeeds() {
 }
 
 CorpusRegistration registration("fuzz_frame", frameSeeds);
-}  // namespace
+}  // namespace corpus_frame

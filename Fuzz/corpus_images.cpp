@@ -7,7 +7,7 @@
 #include "ExtListBlocks.h"
 #include "ImageWriter.h"
 
-namespace {
+namespace corpus_images {
 Seeds imageSeeds() {
     Seeds seeds;
     for (int format = 0; format < 5; format++) {
@@ -55,4 +55,4 @@ Seeds imageSeeds() {
 }
 
 CorpusRegistration registration("fuzz_images", imageSeeds);
-}  // namespace
+}  // namespace corpus_images

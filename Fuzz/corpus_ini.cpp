@@ -2,7 +2,7 @@
 
 #include "Corpora.h"
 
-namespace {
+namespace corpus_ini {
 Seeds iniSeeds() {
     auto seed = [](std::string ops, std::string file) {
         std::string bytes(1, static_cast<char>(ops.size()));
@@ -26,4 +26,4 @@ Seeds iniSeeds() {
 }
 
 CorpusRegistration registration("fuzz_ini", iniSeeds);
-}  // namespace
+}  // namespace corpus_ini

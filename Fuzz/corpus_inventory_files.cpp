@@ -3,7 +3,7 @@
 #include "Corpora.h"
 #include "ExtInventoryBlocks.h"
 
-namespace {
+namespace corpus_inventory_files {
 
 CorpusRegistration registration("fuzz_inventory_files", [] {
     using gvdwriter::InventoryFileItem;
@@ -27,4 +27,4 @@ CorpusRegistration registration("fuzz_inventory_files", [] {
     return seeds;
 });
 
-}  // namespace
+}  // namespace corpus_inventory_files

@@ -2,7 +2,7 @@
 #include "EventRecords.h"
 #include "EventWriter.h"
 
-namespace {
+namespace corpus_link {
 
 using namespace eventparam;
 
@@ -35,4 +35,4 @@ Seeds linkSeeds() {
 
 CorpusRegistration registration("fuzz_link", linkSeeds);
 
-}  // namespace
+}  // namespace corpus_link

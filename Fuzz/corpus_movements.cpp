@@ -6,9 +6,11 @@
 
 // Writer records are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace corpus_movements {
+
 using namespace gvdwriter;
 
-namespace {
 Seeds movementSeeds() {
     Seeds seeds;
     std::vector<uint8_t> header(24);
@@ -127,6 +129,7 @@ Seeds movementSeeds() {
     }
     return seeds;
 }
-}  // namespace
 
 CorpusRegistration movementRegistration("fuzz_movements", movementSeeds);
+
+}  // namespace corpus_movements

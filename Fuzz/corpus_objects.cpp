@@ -2,12 +2,13 @@
 #include "DataWriter.h"
 #include "ObjectWriter.h"
 
-
 // Writer records are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace corpus_objects {
+
 using namespace gvdwriter;
 
-namespace {
 Seeds objectSeeds() {
     Seeds seeds;
     for (bool unicode : {false, true}) {
@@ -77,4 +78,4 @@ Seeds objectSeeds() {
 }
 
 CorpusRegistration registration("fuzz_objects", objectSeeds);
-}  // namespace
+}  // namespace corpus_objects

@@ -3,7 +3,7 @@
 #include "EventWriter.h"
 #include "RoutineFuzzSupport.h"
 
-namespace {
+namespace corpus_routines {
 
 using namespace eventparam;
 using namespace routinefuzz;
@@ -103,4 +103,4 @@ Seeds routineSeeds() {
 
 CorpusRegistration registration("fuzz_routines", routineSeeds);
 
-}  // namespace
+}  // namespace corpus_routines

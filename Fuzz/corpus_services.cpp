@@ -1,7 +1,7 @@
 #include "Corpora.h"
 #include "DataWriter.h"
 
-namespace {
+namespace corpus_services {
 Seeds cfileSeeds() {
     Seeds seeds;
     DataWriter a;
@@ -19,4 +19,4 @@ Seeds cfileSeeds() {
 }
 
 CorpusRegistration registration("fuzz_cfile", cfileSeeds);
-}  // namespace
+}  // namespace corpus_services

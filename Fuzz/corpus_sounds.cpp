@@ -3,7 +3,7 @@
 #include "Corpora.h"
 #include "SoundWriter.h"
 
-namespace {
+namespace corpus_sounds {
 Seeds soundFiles() {
     std::vector<int16_t> mono = soundfile::tone(440, 0.05, 8000, 1), stereo = soundfile::tone(300, 0.05, 11025, 2);
     return {soundfile::wav(mono, 1, 8000, 8), soundfile::wav(stereo, 2, 11025, 16), soundfile::flac(mono, 1, 8000),
@@ -33,4 +33,4 @@ Seeds soundBanks() {
 
 CorpusRegistration banks("fuzz_sounds", soundBanks);
 CorpusRegistration decoder("fuzz_sound_decoder", soundFiles);
-}  // namespace
+}  // namespace corpus_sounds

@@ -2,7 +2,7 @@
 #include "Corpora.h"
 #include "TransitionWriter.h"
 
-namespace {
+namespace corpus_transitions {
 CorpusRegistration transitions("fuzz_transitions", [] {
     const char* const codes[] = {"BAND", "SE00", "SE10", "SE12", "DOOR", "SE03", "MOSA", "SE05", "SE06", "SCRL", "SE01",
                                  "SE07", "SE09", "SE13", "SE08", "SE02", "ZIGZ", "SE04", "ZOOM", "SE11", "FADE"};
@@ -15,4 +15,4 @@ CorpusRegistration transitions("fuzz_transitions", [] {
     }
     return seeds;
 });
-}  // namespace
+}  // namespace corpus_transitions

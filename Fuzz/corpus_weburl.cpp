@@ -2,7 +2,7 @@
 
 #include "Corpora.h"
 
-namespace {
+namespace corpus_weburl {
 
 // One operation of the web text script: kind, length, bytes.
 void op(std::vector<uint8_t>& out, uint8_t kind, const std::string& bytes) {
@@ -44,4 +44,4 @@ Seeds webSeeds() {
 
 CorpusRegistration registration("fuzz_weburl", webSeeds);
 
-}  // namespace
+}  // namespace corpus_weburl

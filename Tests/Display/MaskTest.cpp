@@ -4,7 +4,7 @@
 
 #include "CMask.h"
 
-namespace {
+namespace mask_test {
 
 CMask makeMask(int w, int h, const std::vector<bool>& pixels) {
     CMask m;
@@ -159,4 +159,4 @@ TEST(CMask, TurnedAndScaledMasks) {
     EXPECT_FALSE(none.createRotatedMask(&square, 0, 1e12, 1e12)) << "too large";
 }
 
-}  // namespace
+}  // namespace mask_test

@@ -14,7 +14,7 @@
 #include "Display/RendererTestSupport.h"
 #include "Support/LogCapture.h"
 
-namespace {
+namespace renderer_test {
 
 const int kW = 96, kH = 80;
 const uint32_t kSrc = 0xFF3264C8;  // (200, 100, 50), opaque
@@ -543,4 +543,4 @@ TEST(RendererBackEnds, MissingAndBrokenProgramsAreLoggedAndLeftUnusable) {
     rmdir(dir);
 }
 
-}  // namespace
+}  // namespace renderer_test

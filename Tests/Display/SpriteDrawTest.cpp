@@ -4,7 +4,7 @@
 #include "Display/RendererTestSupport.h"
 #include "Display/SpriteTestSupport.h"
 
-namespace {
+namespace spritedraw_test {
 
 constexpr uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u, kGreen = 0xFF00FF00u, kYellow = 0xFF00FFFFu,
                    kWhite = 0xFFFFFFFFu;
@@ -97,4 +97,4 @@ TEST_P(SpriteDraw, HotSpotsScalesAndOwners) {
 INSTANTIATE_TEST_SUITE_P(BackEnds, SpriteDraw, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ES1" : "ES2"; });
 
-}  // namespace
+}  // namespace spritedraw_test

@@ -2,7 +2,7 @@
 
 #include "Display/SpriteTestSupport.h"
 
-namespace {
+namespace spritelist_test {
 
 CObject* objectTag(uintptr_t n) { return reinterpret_cast<CObject*>(n); }
 
@@ -321,4 +321,4 @@ TEST(CSpriteGen, DrawPassCallsOwnersAtTheirBoxAndSkipsHiddenSprites) {
     EXPECT_FALSE(s->sprFlags & SF_CHANGED);
 }
 
-}  // namespace
+}  // namespace spritelist_test

@@ -12,7 +12,7 @@
 #include "EventWriter.h"
 #include "Support/LogCapture.h"
 
-namespace {
+namespace ceventprogram_test {
 
 using namespace eventparam;
 
@@ -419,4 +419,4 @@ TEST(EventProgramLoad, EmptyAndEndOnlyPrograms) {
     EXPECT_EQ(records, 0);
 }
 
-}  // namespace
+}  // namespace ceventprogram_test

@@ -12,7 +12,7 @@
 #include "CSpriteGen.h"
 #include "Events/CommonRoutineFixture.h"
 
-namespace {
+namespace commonexpression_test {
 
 using namespace commontest;
 
@@ -244,4 +244,4 @@ TEST(CommonOrder, BeforeAndAfterOnlyWithinALayerAndInTheirOwnDirection) {
     }
 }
 
-}  // namespace
+}  // namespace commonexpression_test

@@ -17,9 +17,9 @@
 #include "ImageWriter.h"
 #include "Objects/TextGameWriter.h"
 
-using namespace commontest;
+namespace commonroutinefollowup_test {
 
-namespace {
+using namespace commontest;
 
 // A, B and C as the common frame has them; A shows image 800 in animation 0 and, when asked, image
 // 801 in a shooting animation 6 that plays through once.
@@ -137,4 +137,4 @@ TEST(CommonFollowups, TextStyleConditionsReadTheTextsFont) {
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1}));
 }
 
-}  // namespace
+}  // namespace commonroutinefollowup_test

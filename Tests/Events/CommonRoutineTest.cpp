@@ -17,7 +17,7 @@
 #include "ObjectWriter.h"
 #include "Events/CommonRoutineFixture.h"
 
-namespace {
+namespace commonroutine_test {
 
 using namespace commontest;
 
@@ -367,9 +367,9 @@ TEST(InkActions, NamesAreReadToTheParameterEnd) {
     EXPECT_EQ(commonroutines::inkEffectFromName("", 0), 0);
 }
 
-}  // namespace
+}  // namespace commonroutine_test
 
-namespace {
+namespace commonroutine_test {
 
 struct ShootCase {
     const char* name;
@@ -426,9 +426,9 @@ TEST(CommonActions, SetPositionAndLookAt) {
     EXPECT_EQ(b->roc->rcDir, 8);
 }
 
-}  // namespace
+}  // namespace commonroutine_test
 
-namespace {
+namespace commonroutine_test {
 
 // Type A shows image 800, a 4 x 4 block of one colour, in animation 0.
 void redActive(AppDescription& d) {
@@ -463,9 +463,9 @@ TEST(ActiveActions, ColourReplacementsApplyInOrderAndKeepTheirRecords) {
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 0, 255}));
 }
 
-}  // namespace
+}  // namespace commonroutine_test
 
-namespace {
+namespace commonroutine_test {
 
 EventRecord addGlobalOf(int32_t v) { return action(-1, 5, -1, {eventparam::shortValue(50, 0), expr(v)}); }
 
@@ -546,9 +546,9 @@ TEST(CommonTriggers, LastObjectDestroyedPlainAndByQualifier) {
     }
 }
 
-}  // namespace
+}  // namespace commonroutine_test
 
-namespace {
+namespace commonroutine_test {
 
 TEST(ActiveActions, PasteLaysTheImageIntoTheLayerAsAnObstacle) {
     EventProgramWriter w;
@@ -576,9 +576,9 @@ TEST(ActiveActions, PasteLaysTheImageIntoTheLayerAsAnObstacle) {
     EXPECT_EQ(f.objects(A).size(), 1u);  // the active stays
 }
 
-}  // namespace
+}  // namespace commonroutine_test
 
-namespace {
+namespace commonroutine_test {
 
 constexpr int16_t T = 4;  // a text type
 
@@ -617,4 +617,4 @@ TEST(CommonActions, DestroyHidesAFrameStartTextAndDestroysAMadeOne) {
     EXPECT_EQ(atStart->hoFlags & CObject::HOF_DESTROYED, 0);
 }
 
-}  // namespace
+}  // namespace commonroutine_test

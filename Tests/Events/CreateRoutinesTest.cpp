@@ -12,9 +12,9 @@
 #include "Events/EventLinkFixtures.h"
 #include "Events/SelectionFixture.h"
 
-using namespace selection;
+namespace createroutines_test {
 
-namespace {
+using namespace selection;
 
 constexpr int CREATE = OBJ_CREATE;
 constexpr int ZONE_PARAM = 24;  // any code: the zone conditions read the data alone
@@ -371,9 +371,9 @@ TEST_F(CreateAction, TruncatedParameterReadsZeros) {
     EXPECT_EQ(run->rhNObjects, count);
 }
 
-}  // namespace
+}  // namespace createroutines_test
 
-namespace {
+namespace createroutines_test {
 
 // Objects made one after the other join the selection at its end, whatever changed it in between,
 // in an action run (where the end is remembered) and outside one.
@@ -412,4 +412,4 @@ TEST_F(CreateAction, NewObjectsJoinTheSelectionAtItsEnd) {
     }
 }
 
-}  // namespace
+}  // namespace createroutines_test

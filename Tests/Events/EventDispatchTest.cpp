@@ -14,10 +14,10 @@
 #include "Events/EventLinkFixtures.h"
 #include "Events/RoutineTestSupport.h"
 
+namespace eventdispatch_test {
+
 using namespace eventlink;
 using namespace eventparam;
-
-namespace {
 
 // One record written alone, viewed in place.
 using routinetest::LooseRecord;
@@ -327,4 +327,4 @@ TEST_F(ExtensionForwarding, ExpressionsReadOneInstanceOrGiveZero) {
     for (Probe* p : probes) EXPECT_TRUE(p->expressions.empty());
 }
 
-}  // namespace
+}  // namespace eventdispatch_test

@@ -5,7 +5,7 @@
 
 #include "Events/EventEngineFixture.h"
 
-namespace {
+namespace eventengine_test {
 
 using namespace engine;
 
@@ -248,4 +248,4 @@ TEST(EventEngine, AnEventPushedByAnInstanceDestroyedBeforeItRunsIsDropped) {
     EXPECT_EQ(f.ranOnTick(), (std::vector<Ran>{{f.tally(other)->id, 30}}));
 }
 
-}  // namespace
+}  // namespace eventengine_test

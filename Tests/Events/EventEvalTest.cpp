@@ -7,7 +7,7 @@
 
 #include "Events/EventRunSupport.h"
 
-namespace {
+namespace eventeval_test {
 
 using namespace eventrun;
 
@@ -140,4 +140,4 @@ TEST(EventEval, ShuffleExchangesTwoOfTheGatheredObjects) {
     }
 }
 
-}  // namespace
+}  // namespace eventeval_test

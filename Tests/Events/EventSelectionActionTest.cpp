@@ -4,9 +4,9 @@
 
 #include "Events/SelectionFixture.h"
 
-using namespace selection;
+namespace eventselectionaction_test {
 
-namespace {
+using namespace selection;
 
 using Objects = std::vector<CObject*>;
 
@@ -180,4 +180,4 @@ TEST_F(SelectionFrame, ObjectsCreatedDuringAnIterationDoNotJoinIt) {
     }
 }
 
-}  // namespace
+}  // namespace eventselectionaction_test

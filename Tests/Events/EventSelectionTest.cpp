@@ -4,9 +4,9 @@
 
 #include "Events/SelectionFixture.h"
 
-using namespace selection;
+namespace eventselection_test {
 
-namespace {
+using namespace selection;
 
 using Objects = std::vector<CObject*>;
 
@@ -388,4 +388,4 @@ TEST_F(SelectionFrame, LineOfSightMeetsTheBoxesOnTheLine) {
     EXPECT_EQ(info(B)->oilEventCount, prog->rh2EventCount);
 }
 
-}  // namespace
+}  // namespace eventselection_test

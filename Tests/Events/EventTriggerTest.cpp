@@ -4,7 +4,7 @@
 
 #include "Events/EventRunSupport.h"
 
-namespace {
+namespace eventtrigger_test {
 
 using namespace eventrun;
 
@@ -271,4 +271,4 @@ TEST(EventTrigger, RestartingTheTimerMarksTheTimesAlreadyReached) {
     }
 }
 
-}  // namespace
+}  // namespace eventtrigger_test

@@ -7,10 +7,10 @@
 #include "Events/EventLinkFixtures.h"
 #include "Events/RoutineTestSupport.h"
 
+namespace keyboardroutines_test {
+
 using namespace eventlink;
 using namespace routinetest;
-
-namespace {
 
 constexpr int KEYBOARD = OBJ_KEYBOARD;
 constexpr int16_t A = 1, B = 2;
@@ -165,4 +165,4 @@ TEST(KeyboardRoutines, TheFixedAnswers) {
     EXPECT_EQ(value(&rh, KEYBOARD, 1), 300);
 }
 
-}  // namespace
+}  // namespace keyboardroutines_test

@@ -7,9 +7,9 @@
 #include "Events/SelectionFixture.h"
 #include "ObjectSelection.h"
 
-using namespace selection;
+namespace objectselection_test {
 
-namespace {
+using namespace selection;
 
 using Objects = std::vector<CObject*>;
 
@@ -123,4 +123,4 @@ TEST_F(ObjectSelectionFrame, QualifiersFilterCountAndMatchEachOfTheirTypes) {
         EXPECT_EQ(service->objectIsOfType(m.object, m.oi), m.expected) << m.oi;
 }
 
-}  // namespace
+}  // namespace objectselection_test

@@ -8,9 +8,9 @@
 #include "CEventProgram.h"
 #include "Events/RoutineTestSupport.h"
 
-using namespace routinetest;
+namespace soundroutines_test {
 
-namespace {
+using namespace routinetest;
 
 constexpr int SOUND = OBJ_SPEAKER;
 
@@ -149,4 +149,4 @@ TEST_F(SoundRoutines, ConditionsAndExpressions) {
     EXPECT_FALSE(cnd(-9, {exp(2)}));
 }
 
-}  // namespace
+}  // namespace soundroutines_test

@@ -7,7 +7,7 @@
 #include "Events/EventRunSupport.h"
 #include "Support/LogCapture.h"
 
-namespace {
+namespace systemcondition_test {
 
 using namespace eventrun;
 
@@ -268,4 +268,4 @@ TEST(SystemConditions, ComparisonsAndChance) {
     }
 }
 
-}  // namespace
+}  // namespace systemcondition_test

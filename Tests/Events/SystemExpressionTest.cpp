@@ -9,7 +9,7 @@
 #include "EventRoutines.h"
 #include "Events/ExpressionTestSupport.h"
 
-namespace {
+namespace systemexpression_test {
 
 using E = ExpressionWriter;
 
@@ -271,4 +271,4 @@ TEST(SystemExpressions, TableLayout) {
     for (int n : {25, 26, 27, 60}) EXPECT_EQ(t.expressions[static_cast<size_t>(n + 3)], &expZero) << n;
 }
 
-}  // namespace
+}  // namespace systemexpression_test

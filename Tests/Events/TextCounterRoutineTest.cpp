@@ -13,7 +13,7 @@
 #include "Events/EventLinkFixtures.h"
 #include "Helpers.h"
 
-namespace {
+namespace textcounterroutine_test {
 
 using namespace gvdwriter;
 
@@ -356,4 +356,4 @@ TEST(CounterRoutines, CompareKeepsTheCountersThatPass) {
     EXPECT_LT(r, 100);
 }
 
-}  // namespace
+}  // namespace textcounterroutine_test

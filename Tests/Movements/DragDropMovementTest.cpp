@@ -19,9 +19,10 @@
 
 // Writer records are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-using namespace gvdwriter;
 
-namespace {
+namespace dragdropmovement_test {
+
+using namespace gvdwriter;
 
 constexpr int FLAG_LIMIT = 0x1, FLAG_SNAP = 0x2, FLAG_DROP = 0x4, FLAG_FORCE = 0x8;
 
@@ -112,8 +113,6 @@ void play(DragGame& g, const std::vector<Step>& steps, int piece = 0) {
         EXPECT_EQ(m->drag, s.dragging);
     }
 }
-
-}  // namespace
 
 TEST(DragDropMovement, HeldButtonDragsWhatItPressed) {
     DragGame g({});
@@ -489,3 +488,5 @@ TEST(ExtensionMovementServices, BackgroundTestsInFrameCoordinatesOnAScrolledFram
     for (const Rect& r : rects)
         EXPECT_EQ(ext.colMaskTestRect(r.x, r.y, r.w, r.h, -1, r.plane), r.free) << r.x << "," << r.y << " " << r.w;
 }
+
+}  // namespace dragdropmovement_test

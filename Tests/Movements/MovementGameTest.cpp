@@ -6,10 +6,13 @@
 #include "EventWriter.h"
 #include "Objects/ObjectTableFixtures.h"
 
-using namespace objecttable;
-using namespace gvdwriter;
+namespace movementgame_test {
 
-namespace {
+using namespace objecttable;
+// Named here: other files of a unity batch bring in fixtures with handles of the same names.
+using objecttable::MOVES;
+using objecttable::SPRITES;
+using namespace gvdwriter;
 
 // Handle 0 follows the pointer in a box 30 pixels each way; 1 has one unknown kind then a static
 // movement; 2 has a static movement and wraps left and right.
@@ -22,8 +25,6 @@ std::vector<Type> movingTypes() {
         {.handle = 2, .oeFlags = MOVES | SPRITES, .name = u"Wrapper", .movements = movementBlock({{.kind = 0}}, false)},
     };
 }
-
-}  // namespace
 
 TEST(MovementGame, DefinitionsEventsAndWrapping) {
     FrameDescription f = frameOf({{0, 0, 100, 100, 0, 0, 0}, {1, 1, 50, 50, 0, 0, 0}, {2, 2, 300, 60, 0, 0, 0}});
@@ -57,3 +58,5 @@ TEST(MovementGame, DefinitionsEventsAndWrapping) {
     EXPECT_EQ(follower->roc->rcSpeed, 250);
     EXPECT_EQ(wrapper->hoX, 10);
 }
+
+}  // namespace movementgame_test

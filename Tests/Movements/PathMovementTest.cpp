@@ -6,9 +6,9 @@
 #include "CObject.h"
 #include "Movements/MovementFixture.h"
 
-using namespace movetest;
+namespace pathmovement_test {
 
-namespace {
+using namespace movetest;
 
 // An object on a path from (100, 100); with `counted`, a large block under it makes every collision
 // pass raise one collision event.
@@ -41,8 +41,6 @@ struct OnPath : MovementFrame {
     }
     size_t passes() const { return triggers.raised.size() - pathEvents().size(); }
 };
-
-}  // namespace
 
 TEST(PathMovement, TimingInsideATick) {
     // Speed 8: one pixel a tick.
@@ -196,3 +194,5 @@ TEST(PathMovement, StepsWithoutLengthEndTheTick) {
         EXPECT_LE(f.passes(), 3u * 64u);
     }
 }
+
+}  // namespace pathmovement_test

@@ -11,11 +11,13 @@
 #include "Movements/ExtensionMovementFixture.h"
 #include "ObjectWriterMvtExtensions.h"
 
-using namespace movetest;
 using gvdwriter::PinballMovementData;
 using gvdwriter::pinballBlock;
 
-namespace {
+namespace pinballmovement_test {
+
+using namespace movetest;
+
 using Points = std::vector<std::pair<int, int>>;
 constexpr int16_t STOP_AT_BACKDROPS = 0x10;
 constexpr double DEG = 3.141592653589793 / 180;
@@ -35,8 +37,6 @@ struct PinballFrame : ExtensionFrame {
     }
     void wall(int x1, int y1, int x2, int y2) { frame->colMask->fillRectangle(x1, y1, x2, y2, 3); }
 };
-}  // namespace
-
 TEST(PinballMovement, GravityDecelerationAndTimeTickByTick) {
     struct Case {
         const char* what;
@@ -254,3 +254,5 @@ TEST(PinballMovement, BlocksAndExtremeValues) {
         }
     }
 }
+
+}  // namespace pinballmovement_test

@@ -6,9 +6,9 @@
 #include "CObject.h"
 #include "Movements/MovementFixture.h"
 
-using namespace movetest;
+namespace platformmovement_test {
 
-namespace {
+using namespace movetest;
 
 constexpr uint8_t UP = 1, LEFT = 4, RIGHT = 8;
 constexpr int16_t STOP_AT_BACKDROPS = 0x10;
@@ -47,8 +47,6 @@ struct Platformer : MovementFrame {
         return n;
     }
 };
-
-}  // namespace
 
 TEST(PlatformMovement, WalkingTurningAndTheFootHeight) {
     Platformer f(platformDefinition(8, 100, 0, 0, 20, 10));
@@ -207,3 +205,5 @@ TEST(PlatformMovement, AnObjectMadeInTheSlotOfTheOneItStoodOnIsNotTakenForIt) {
     f.tick(0);
     EXPECT_EQ(f.ho->hoX, 102);
 }
+
+}  // namespace platformmovement_test

@@ -12,10 +12,12 @@
 
 // Writer records are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace spaceshipmovement_test {
+
 using namespace gvdwriter;
 using namespace movetest;
 
-namespace {
 constexpr uint8_t UP = 0x1, LEFT = 0x4, RIGHT = 0x8, FIRE1 = 0x10, FIRE2 = 0x20;
 constexpr int32_t DIR(int d) { return int32_t{1} << d; }
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
@@ -31,8 +33,6 @@ struct ShipFrame : ExtensionFrame {
         return at();
     }
 };
-}  // namespace
-
 TEST(SpaceshipMovement, TurnsOneStepEachTimeTheCounterPassesAHundred) {
     struct Case {
         const char* what;
@@ -317,3 +317,5 @@ TEST(SpaceshipMovement, TheBlockWritersFieldsReachTheMovement) {
         EXPECT_NE(f.movement<CRunMvtspaceship>(), nullptr);
     }
 }
+
+}  // namespace spaceshipmovement_test

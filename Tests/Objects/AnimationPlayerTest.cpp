@@ -14,9 +14,9 @@
 #include "Objects/ObjectFixtures.h"
 #include "ObjectWriter.h"
 
-using namespace gvdwriter;
+namespace animationplayer_test {
 
-namespace {
+using namespace gvdwriter;
 
 constexpr uint16_t ANGLE_FOLLOWS_DIRECTION = 0x40;
 
@@ -400,4 +400,4 @@ TEST(AnimationPlayer, DamagedAnimationDataAnimatesNothing) {
     }
 }
 
-}  // namespace
+}  // namespace animationplayer_test

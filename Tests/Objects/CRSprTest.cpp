@@ -13,7 +13,7 @@
 #include "CTransitionData.h"
 #include "Display/SpriteTestSupport.h"
 
-namespace {
+namespace crspr_test {
 
 constexpr uint32_t ANIMS = CObject::OEFLAG_ANIMATIONS, QUICK = CObject::OEFLAG_QUICKDISPLAY;
 
@@ -520,4 +520,4 @@ TEST(CRSpr, Descriptions) {
     EXPECT_EQ(f.ros().description(), u"CRSpr: " + f.ho->description() + u" - FadeSprite: Transition");
 }
 
-}  // namespace
+}  // namespace crspr_test

@@ -7,10 +7,10 @@
 #include "CSpriteGen.h"
 #include "Objects/ObjectTableFixtures.h"
 
+namespace objectservices_test {
+
 using namespace objecttable;
 namespace objtype = gvdwriter::objtype;
-
-namespace {
 
 constexpr uint32_t QUICK = CObject::OEFLAG_QUICKDISPLAY;
 constexpr int16_t SHIP = 1, DOT = 2, BARE = 3;
@@ -227,4 +227,4 @@ TEST_F(ObjectServices, SpritesTakenAwayAreMadeAgainInTheirPlace) {
     EXPECT_EQ(count(), sprites);
 }
 
-}  // namespace
+}  // namespace objectservices_test

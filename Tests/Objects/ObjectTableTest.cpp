@@ -9,10 +9,10 @@
 #include "CText.h"
 #include "Objects/ObjectTableFixtures.h"
 
+namespace objecttable_test {
+
 using namespace objecttable;
 namespace objtype = gvdwriter::objtype;
-
-namespace {
 
 // Object types of the table tests: an active with every part, a text, a counter and a question
 // that are not visible at start, and an active with values only.
@@ -378,4 +378,4 @@ TEST(ObjectBox, TurnedAndScaledContent) {
     }
 }
 
-}  // namespace
+}  // namespace objecttable_test

@@ -8,7 +8,7 @@
 
 #include "PlayerSupport.h"
 
-namespace {
+namespace demolayers_test {
 
 using nlohmann::json;
 
@@ -39,4 +39,4 @@ TEST(DemoLayers, ATextShowsTheScoreACounterCountsDownAndAnObjectMovesToTheFrontL
     }
 }
 
-}  // namespace
+}  // namespace demolayers_test

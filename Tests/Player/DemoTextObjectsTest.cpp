@@ -11,7 +11,7 @@
 #include "PlayerSupport.h"
 #include "PngImage.h"
 
-namespace {
+namespace demotextobjects_test {
 
 using nlohmann::json;
 
@@ -118,4 +118,4 @@ TEST(DemoTextObjects, DescriptionsOfShownObjectsThePackerCannotWriteAreRefused) 
     }
 }
 
-}  // namespace
+}  // namespace demotextobjects_test

@@ -9,7 +9,7 @@
 #include "CRun.h"
 #include "LaunchedGame.h"
 
-namespace {
+namespace joystickwiring_test {
 
 AppDescription gameWithJoystick(int type, int options) {
     AppDescription d = plainApplication(1);
@@ -77,4 +77,4 @@ TEST(JoystickWiring, AnAccelerometerFrameReadsTheStillDeviceAndTheEndStopsIt) {
     EXPECT_EQ(l.app->joystickAcc, nullptr);
 }
 
-}  // namespace
+}  // namespace joystickwiring_test

@@ -9,7 +9,7 @@
 
 #include "PlayerSupport.h"
 
-namespace {
+namespace packeractives_test {
 
 using nlohmann::json;
 
@@ -83,4 +83,4 @@ TEST(PackerActives, DescriptionsItCannotWriteAreRefusedWithOneLine) {
     }
 }
 
-}  // namespace
+}  // namespace packeractives_test

@@ -10,7 +10,7 @@
 
 #include "PlayerSupport.h"
 
-namespace {
+namespace packerevents_test {
 
 using nlohmann::json;
 
@@ -188,4 +188,4 @@ TEST(PackerEvents, DescriptionsItCannotWriteAreRefusedWithOneLine) {
     for (const Case& c : cases) expectPackerRefuses(gameWithEvents(c.events, true).dump(), c.what, c.says);
 }
 
-}  // namespace
+}  // namespace packerevents_test

@@ -26,7 +26,7 @@
 #include "PlayerSupport.h"
 #include "Support/ScopedExtMaker.h"
 
-namespace {
+namespace packerextensions_test {
 
 using nlohmann::json;
 
@@ -267,4 +267,4 @@ TEST(PackerExtensions, TheDumpAddsAKindsFieldsAndReadsTheOrderFromTheSpriteList)
     EXPECT_GT(after[0], after[1]);
 }
 
-}  // namespace
+}  // namespace packerextensions_test

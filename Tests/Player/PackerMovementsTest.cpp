@@ -8,7 +8,7 @@
 
 #include "PlayerSupport.h"
 
-namespace {
+namespace packermovements_test {
 
 using nlohmann::json;
 
@@ -29,8 +29,6 @@ json gameWithMovements() {
         "frames": [{"name": "Only", "layers": [{"name": "L", "actives": [{"object": 1, "x": 50, "y": 60},
                                                                          {"object": 2, "x": 200, "y": 60}]}]}]})j");
 }
-
-}  // namespace
 
 TEST(PackerMovements, APathIsFollowedAsWritten) {
     TempFolder tmp;
@@ -153,3 +151,5 @@ TEST(PackerMovements, ExtensionMovementsMoveThePackedGame) {
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.errors.find("unknown field sides of a circular movement"), std::string::npos) << refused.errors;
 }
+
+}  // namespace packermovements_test

@@ -10,7 +10,7 @@
 
 #include "PlayerSupport.h"
 
-namespace {
+namespace packerobjectevents_test {
 
 using nlohmann::json;
 
@@ -151,4 +151,4 @@ TEST(PackerObjectEvents, RecordsItCannotWriteAreRefusedWithOneLine) {
     for (const Case& c : cases) expectPackerRefuses(moverGame(json::parse(c.events)).dump(), c.what, c.says);
 }
 
-}  // namespace
+}  // namespace packerobjectevents_test

@@ -9,7 +9,7 @@
 #include "CPlayfieldParts.h"
 #include "Run/PlayfieldPixelFixture.h"
 
-namespace {
+namespace playfieldobjects_test {
 
 constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u;
 
@@ -347,4 +347,4 @@ TEST(PlayfieldObjects, DeferredPasteWritesTheMaskAndTheLaddersByObstacleType) {
     EXPECT_TRUE(isEqualRect(*r, CRect{300, 40, 320, 60}));  // window coordinates
 }
 
-}  // namespace
+}  // namespace playfieldobjects_test

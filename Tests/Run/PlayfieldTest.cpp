@@ -8,7 +8,7 @@
 #include "PlayfieldGeometry.h"
 #include "Run/PlayfieldPixelFixture.h"
 
-namespace {
+namespace playfield_test {
 
 constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u;
 
@@ -359,4 +359,4 @@ TEST_P(PlayfieldPixels, QuickBackdropsDrawTheirGradient) {
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayfieldPixels, ::testing::Values(false, true), backEndName);
 
-}  // namespace
+}  // namespace playfield_test

@@ -17,7 +17,7 @@
 
 namespace {
 
-int32_t readI32(const uint8_t* b) {
+int32_t readPathI32(const uint8_t* b) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
@@ -26,7 +26,7 @@ int16_t readI16(const uint8_t* b) {
 }
 
 // A float truncated toward zero into 32 bits, saturated; 0 for NaN.
-int32_t truncated(double v) {
+int32_t truncatedToInt(double v) {
     if (!(v == v)) return 0;
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
@@ -34,7 +34,7 @@ int32_t truncated(double v) {
 }
 
 // A double held as a float: a value past the float's range becomes its largest.
-float toFloat(double v) {
+float toPathFloat(double v) {
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(v);
@@ -60,9 +60,9 @@ bool CRunAdvPathMov::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_
         ho->hoImgWidth = readI16(b + 4);
         ho->hoImgHeight = readI16(b + 6);
     }
-    speed = static_cast<float>(readI32(b + 8)) / 100.0f;
-    xoffset = readI32(b + 12);
-    yoffset = readI32(b + 16);
+    speed = static_cast<float>(readPathI32(b + 8)) / 100.0f;
+    xoffset = readPathI32(b + 12);
+    yoffset = readPathI32(b + 16);
     ChangeX = b[20] == 1;
     ChangeY = b[21] == 1;
     ChangeDirection = b[22] == 1;
@@ -189,7 +189,7 @@ void CRunAdvPathMov::movementStart() {
 }
 
 void CRunAdvPathMov::setSpeed(double v) {
-    if (v > 0) speed = toFloat(v);
+    if (v > 0) speed = toPathFloat(v);
 }
 
 void CRunAdvPathMov::setObject(CObject* o) {
@@ -201,7 +201,7 @@ void CRunAdvPathMov::setObject(CObject* o) {
 void CRunAdvPathMov::forceMoveSteps(double d) {
     if (!(d > 0)) return;
     const float former = speed;
-    speed = toFloat(d);
+    speed = toPathFloat(d);
     step(speed, false);
     speed = former;
 }
@@ -255,10 +255,10 @@ void CRunAdvPathMov::step(float d, bool automatic) {
     const AdvPathMovPoints *a = nodeAt(0), *b = nodeAt(1);
     if (!ismoving || distance == 0 || totaldist == 0 || a == nullptr || b == nullptr) return;
     const double dx = static_cast<double>(b->X) - a->X, dy = static_cast<double>(b->Y) - a->Y;
-    angle = truncated(static_cast<float>(std::atan2(dx, dy) / -std::numbers::pi * 180.0) + 180.0f);
+    angle = truncatedToInt(static_cast<float>(std::atan2(dx, dy) / -std::numbers::pi * 180.0) + 180.0f);
     const float r = distance / totaldist;
-    x = truncated(static_cast<float>(a->X) + static_cast<float>(dx) * r + static_cast<float>(xoffset));
-    y = truncated(static_cast<float>(a->Y) + static_cast<float>(dy) * r + static_cast<float>(yoffset));
+    x = truncatedToInt(static_cast<float>(a->X) + static_cast<float>(dx) * r + static_cast<float>(xoffset));
+    y = truncatedToInt(static_cast<float>(a->Y) + static_cast<float>(dy) * r + static_cast<float>(yoffset));
     place(true);
 }
 
@@ -267,7 +267,7 @@ int32_t CRunAdvPathMov::speedFactor(int32_t a, int32_t b) const {
     const AdvPathMovConnect* c = network.connection(a - 1, b - 1);
     if (c == nullptr) return 0;
     const float l = network.nodeLength(a - 1, b - 1);
-    return l == 0 ? 1 : truncated(static_cast<double>(l) / c->Distance);
+    return l == 0 ? 1 : truncatedToInt(static_cast<double>(l) / c->Distance);
 }
 
 int32_t CRunAdvPathMov::direction() const { return directionOf(angle); }
@@ -397,13 +397,13 @@ int32_t CRunAdvPathMov::answer(int32_t num) {
         case 3: return static_cast<int32_t>(j.size());
         case 4: return x;
         case 5: return y;
-        case 6: return truncated(speed);
+        case 6: return truncatedToInt(speed);
         case 7: {
             const int32_t a = arg(), b = arg();
             const AdvPathMovPoints *pa = node(a), *pb = node(b);
             if (pa == nullptr || pb == nullptr) return 0;
             const double dx = static_cast<double>(pb->X) - pa->X, dy = static_cast<double>(pb->Y) - pa->Y;
-            return truncated(std::sqrt(dx * dx + dy * dy));
+            return truncatedToInt(std::sqrt(dx * dx + dy * dy));
         }
         case 8:
         case 9: {

@@ -16,7 +16,7 @@
 
 namespace {
 
-int32_t readI32(const uint8_t* b) {
+int32_t readMapI32(const uint8_t* b) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
@@ -50,7 +50,7 @@ bool CRunWargameMap::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_
     uint8_t b[9] = {};
     for (int i = 0; file != nullptr && i < 9 && file->has(1); i++) b[i] = file->readAByte();
     oddColumnsHigh = b[8] != 0;
-    if (!resize(readI32(b), readI32(b + 4), 1)) resize(0, 0, 1);
+    if (!resize(readMapI32(b), readMapI32(b + 4), 1)) resize(0, 0, 1);
     return true;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 
 // Check, uncheck and reset click state.
-constexpr int32_t ACT_CHECK = 4, ACT_UNCHECK = 5, ACT_RESET_CLICK = 64;
+constexpr int32_t ACT_B_CHECK = 4, ACT_B_UNCHECK = 5, ACT_RESET_CLICK = 64;
 
 }  // namespace
 
@@ -31,6 +31,6 @@ bool CRunJxBoxB::condition(int32_t num, CCndExtension*) {
 }
 
 void CRunJxBoxB::action(int32_t num, CActExtension* act) {
-    if (num == ACT_CHECK || num == ACT_UNCHECK || num == ACT_RESET_CLICK) return;
+    if (num == ACT_B_CHECK || num == ACT_B_UNCHECK || num == ACT_RESET_CLICK) return;
     CRunJxBox::action(num, act);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // a + b in 32 bits, wrapping.
-int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrapAddFrame(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 // a - b as a 16-bit value.
 int16_t offset16(int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b))); }
 
@@ -94,8 +94,8 @@ bool JxBoxFrameData::followPlace(CRunJxBox* p, int32_t& x, int32_t& y) const {
     }
     const CRunJxBox* k = container(p->rContNum);
     if (k == nullptr || k->ho == nullptr) return false;
-    x = wrapAdd(k->ho->getX(), p->rContDx);
-    y = wrapAdd(k->ho->getY(), p->rContDy);
+    x = wrapAddFrame(k->ho->getX(), p->rContDx);
+    y = wrapAddFrame(k->ho->getY(), p->rContDy);
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "GameService/GameServiceClient.h"
 
 namespace {
-enum Expression : int32_t { EXP_TITLE = 0, EXP_TEXT1, EXP_TEXT2, EXP_POINTS, EXP_PERCENT };
+enum GameCenterAchievementExpression : int32_t { EXP_ACHIEVEMENT_TITLE = 0, EXP_ACHIEVEMENT_TEXT1, EXP_ACHIEVEMENT_TEXT2, EXP_ACHIEVEMENT_POINTS, EXP_ACHIEVEMENT_PERCENT };
 }  // namespace
 
 bool CRunGameCenterAchievement::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) {
@@ -61,11 +61,11 @@ CValue* CRunGameCenterAchievement::expression(int32_t num) {
     if (rh == nullptr) return nullptr;
     CESGameCenter* gc = gameCenter;
     switch (num) {
-        case EXP_TITLE: return rh->getTempString(gc != nullptr ? gc->getATitle(identifier) : u"");
-        case EXP_TEXT1: return rh->getTempString(gc != nullptr ? gc->getADescription1(identifier) : u"");
-        case EXP_TEXT2: return rh->getTempString(gc != nullptr ? gc->getADescription2(identifier) : u"");
-        case EXP_POINTS: return rh->getTempValue(gc != nullptr ? gc->getAMaximumPoints(identifier) : 0);
-        case EXP_PERCENT: return rh->getTempValue(gc != nullptr ? gc->getAPercent(identifier) : 0);
+        case EXP_ACHIEVEMENT_TITLE: return rh->getTempString(gc != nullptr ? gc->getATitle(identifier) : u"");
+        case EXP_ACHIEVEMENT_TEXT1: return rh->getTempString(gc != nullptr ? gc->getADescription1(identifier) : u"");
+        case EXP_ACHIEVEMENT_TEXT2: return rh->getTempString(gc != nullptr ? gc->getADescription2(identifier) : u"");
+        case EXP_ACHIEVEMENT_POINTS: return rh->getTempValue(gc != nullptr ? gc->getAMaximumPoints(identifier) : 0);
+        case EXP_ACHIEVEMENT_PERCENT: return rh->getTempValue(gc != nullptr ? gc->getAPercent(identifier) : 0);
         default: return rh->getTempValue(0);
     }
 }

@@ -8,9 +8,9 @@
 #include "GameService/GameServiceClient.h"
 
 namespace {
-enum Condition : int32_t { CND_SENT = 0, CND_PROGRESS, CND_ERROR, CND_DESCRIPTIONS };
-enum Action : int32_t { ACT_REPORT = 0, ACT_LOADPROGRESS, ACT_SHOWPANEL };
-enum Expression : int32_t { EXP_COUNT = 0, EXP_ZERO, EXP_TITLE, EXP_TEXT1, EXP_TEXT2, EXP_POINTS, EXP_PERCENT };
+enum GameCenterAchievementsCondition : int32_t { CND_SENT = 0, CND_PROGRESS, CND_ERROR, CND_DESCRIPTIONS };
+enum GameCenterAchievementsAction : int32_t { ACT_REPORT = 0, ACT_LOADPROGRESS, ACT_SHOWPANEL };
+enum GameCenterAchievementsExpression : int32_t { EXP_COUNT = 0, EXP_ZERO, EXP_TITLE, EXP_TEXT1, EXP_TEXT2, EXP_POINTS, EXP_PERCENT };
 }  // namespace
 
 bool CRunGameCenterAchievements::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {

@@ -13,9 +13,9 @@
 #include "StringUtilities.h"
 
 namespace {
-enum Condition : int32_t { CND_CONNECTED = 0, CND_ISCONNECTED, CND_FRIENDS, CND_INVITATIONS };
-enum Action : int32_t { ACT_AUTHENTICATE = 0, ACT_LOADFRIENDS, ACT_RESETINVITE, ACT_ADDINVITE, ACT_SENDINVITE };
-enum Expression : int32_t { EXP_ALIAS = 0, EXP_ID, EXP_NFRIENDS, EXP_FRIENDALIAS, EXP_FRIENDID };
+enum GameCenterConnectCondition : int32_t { CND_CONNECTED = 0, CND_ISCONNECTED, CND_FRIENDS, CND_INVITATIONS };
+enum GameCenterConnectAction : int32_t { ACT_AUTHENTICATE = 0, ACT_LOADFRIENDS, ACT_RESETINVITE, ACT_ADDINVITE, ACT_SENDINVITE };
+enum GameCenterConnectExpression : int32_t { EXP_ALIAS = 0, EXP_ID, EXP_NFRIENDS, EXP_FRIENDALIAS, EXP_FRIENDID };
 }  // namespace
 
 bool CRunGameCenterConnect::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {

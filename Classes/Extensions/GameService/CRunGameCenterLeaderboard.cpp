@@ -16,17 +16,17 @@
 #include "StringUtilities.h"
 
 namespace {
-enum Condition : int32_t { CND_SCORESENT = 0, CND_SCORESRECEIVED, CND_TITLE, CND_ERROR };
-enum Action : int32_t {
+enum GameCenterLeaderboardCondition : int32_t { CND_SCORESENT = 0, CND_SCORESRECEIVED, CND_TITLE, CND_LEADERBOARD_ERROR };
+enum GameCenterLeaderboardAction : int32_t {
     ACT_SENDSCORE = 0,
     ACT_LOADSCORES,
     ACT_SETCATEGORY,
     ACT_SETSCOPE,
     ACT_SETRANK,
-    ACT_SHOWPANEL,
+    ACT_LEADERBOARD_SHOWPANEL,
     ACT_LOADTITLE,
 };
-enum Expression : int32_t { EXP_CATEGORY = 0, EXP_SCOPE, EXP_START, EXP_NAME, EXP_SCORE, EXP_ENTRIES, EXP_TITLE };
+enum GameCenterLeaderboardExpression : int32_t { EXP_CATEGORY = 0, EXP_SCOPE, EXP_START, EXP_NAME, EXP_SCORE, EXP_ENTRIES, EXP_LEADERBOARD_TITLE };
 // Every text of the table is measured on one line.
 constexpr float ONE_LINE = 1.0e6f, ONE_LINE_HEIGHT = 1.0e5f;
 }  // namespace
@@ -126,7 +126,7 @@ void CRunGameCenterLeaderboard::titleReceived() {
     action_ = IDLE;
 }
 void CRunGameCenterLeaderboard::error() {
-    gameservice::raise(ho, errorCount, CND_ERROR);
+    gameservice::raise(ho, errorCount, CND_LEADERBOARD_ERROR);
     action_ = IDLE;
 }
 
@@ -135,7 +135,7 @@ bool CRunGameCenterLeaderboard::condition(int32_t num, CCndExtension*) {
         case CND_SCORESENT: return gameservice::holds(ho, scoreSentCount);
         case CND_SCORESRECEIVED: return gameservice::holds(ho, scoresReceivedCount);
         case CND_TITLE: return gameservice::holds(ho, titleReceivedCount);
-        case CND_ERROR: return gameservice::holds(ho, errorCount);
+        case CND_LEADERBOARD_ERROR: return gameservice::holds(ho, errorCount);
         default: return false;
     }
 }
@@ -162,7 +162,7 @@ void CRunGameCenterLeaderboard::action(int32_t num, CActExtension* act) {
             rangeStart = static_cast<uint32_t>(std::max<int64_t>(start, 0));
             break;
         }
-        case ACT_SHOWPANEL:
+        case ACT_LEADERBOARD_SHOWPANEL:
             if (signedIn()) gameCenter->showLeaderboardPanel(category, timeScope);
             break;
         case ACT_LOADTITLE:
@@ -194,7 +194,7 @@ CValue* CRunGameCenterLeaderboard::expression(int32_t num) {
             return rh->getTempValue(ok ? gameCenter->getLeaderboardScore(i) : 0);
         }
         case EXP_ENTRIES: return rh->getTempValue(signedIn() ? gameCenter->getLeaderboardNEntries() : 0);
-        case EXP_TITLE: return rh->getTempString(gameCenter != nullptr ? gameCenter->getLeaderboardTitle() : u"");
+        case EXP_LEADERBOARD_TITLE: return rh->getTempString(gameCenter != nullptr ? gameCenter->getLeaderboardTitle() : u"");
         default: return rh->getTempValue(0);
     }
 }

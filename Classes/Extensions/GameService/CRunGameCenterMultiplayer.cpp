@@ -11,8 +11,8 @@
 #include "GameService/GameServiceClient.h"
 
 namespace {
-enum Condition : int32_t { CND_STARTED = 0, CND_CHANGED, CND_CONNECTED, CND_DISCONNECTED, CND_DATA, CND_ERROR };
-enum Action : int32_t {
+enum GameCenterMultiplayerCondition : int32_t { CND_STARTED = 0, CND_CHANGED, CND_MULTIPLAYER_CONNECTED, CND_DISCONNECTED, CND_DATA, CND_MULTIPLAYER_ERROR };
+enum GameCenterMultiplayerAction : int32_t {
     ACT_SHOWMATCHMAKING = 0,
     ACT_FINDMATCH,
     ACT_ADDPLAYERS,
@@ -24,7 +24,7 @@ enum Action : int32_t {
     ACT_SETMAX,
     ACT_SETGROUP,
 };
-enum Expression : int32_t { EXP_NPLAYERS = 0, EXP_ALIAS, EXP_DATA, EXP_INDEX };
+enum GameCenterMultiplayerExpression : int32_t { EXP_NPLAYERS = 0, EXP_MULTIPLAYER_ALIAS, EXP_DATA, EXP_INDEX };
 constexpr int32_t RELIABLE = 0, UNRELIABLE = 1;
 }  // namespace
 
@@ -73,21 +73,21 @@ void CRunGameCenterMultiplayer::destroyRunObject(bool) {
 
 void CRunGameCenterMultiplayer::matchStarted() { gameservice::raise(ho, matchStartedCount, CND_STARTED); }
 void CRunGameCenterMultiplayer::matchChanged() { gameservice::raise(ho, matchChangedCount, CND_CHANGED); }
-void CRunGameCenterMultiplayer::playerConnected() { gameservice::raise(ho, playerConnectedCount, CND_CONNECTED); }
+void CRunGameCenterMultiplayer::playerConnected() { gameservice::raise(ho, playerConnectedCount, CND_MULTIPLAYER_CONNECTED); }
 void CRunGameCenterMultiplayer::playerDisconnected() {
     gameservice::raise(ho, playerDisconnectedCount, CND_DISCONNECTED);
 }
 void CRunGameCenterMultiplayer::dataReceived() { gameservice::raise(ho, dataReceivedCount, CND_DATA); }
-void CRunGameCenterMultiplayer::error() { gameservice::raise(ho, errorCount, CND_ERROR); }
+void CRunGameCenterMultiplayer::error() { gameservice::raise(ho, errorCount, CND_MULTIPLAYER_ERROR); }
 
 bool CRunGameCenterMultiplayer::condition(int32_t num, CCndExtension*) {
     switch (num) {
         case CND_STARTED: return gameservice::holds(ho, matchStartedCount);
         case CND_CHANGED: return gameservice::holds(ho, matchChangedCount);
-        case CND_CONNECTED: return gameservice::holds(ho, playerConnectedCount);
+        case CND_MULTIPLAYER_CONNECTED: return gameservice::holds(ho, playerConnectedCount);
         case CND_DISCONNECTED: return gameservice::holds(ho, playerDisconnectedCount);
         case CND_DATA: return gameservice::holds(ho, dataReceivedCount);
-        case CND_ERROR: return gameservice::holds(ho, errorCount);
+        case CND_MULTIPLAYER_ERROR: return gameservice::holds(ho, errorCount);
         default: return false;
     }
 }
@@ -137,7 +137,7 @@ CValue* CRunGameCenterMultiplayer::expression(int32_t num) {
     CESGameCenter* gc = gameCenter;
     switch (num) {
         case EXP_NPLAYERS: return rh->getTempValue(gc != nullptr ? gc->getNPlayers() : 0);
-        case EXP_ALIAS: {
+        case EXP_MULTIPLAYER_ALIAS: {
             CValue* v = ho->getExpParam();
             int32_t index = v != nullptr ? v->getInt() : -1;
             return rh->getTempString(gc != nullptr ? gc->getPlayerAlias(index) : u"");

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
+constexpr double MOVE_PI = 3.141592653589793;
 
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
@@ -41,12 +41,12 @@ int32_t CRunMoveIt::stepPosition(int32_t source, int32_t dest, int32_t step, int
 
 int32_t CRunMoveIt::wayAngle(const Item& m) {
     const double a = std::atan2(static_cast<double>(m.destX) - m.sourceX, static_cast<double>(m.destY) - m.sourceY);
-    return truncToInt(a * 180 / PI + 270);
+    return truncToInt(a * 180 / MOVE_PI + 270);
 }
 
 int32_t CRunMoveIt::wayDirection(const Item& m) {
     const double a = std::atan2(static_cast<double>(m.destX) - m.sourceX, static_cast<double>(m.destY) - m.sourceY);
-    return truncToInt(a * 16 / PI + 24);
+    return truncToInt(a * 16 / MOVE_PI + 24);
 }
 
 bool CRunMoveIt::createRunObject(CFile*, CCreateObjectInfo*, int32_t) {

@@ -13,13 +13,13 @@
 
 namespace {
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t wrapSafely(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 // from + (to - from) x index / length, exact (length is at least 1 and at least |to - from|;
 // index lies within -length .. length), the result wrapped to 32 bits.
 int32_t along(int32_t from, int32_t to, int64_t index, int64_t length) {
     const __int128 d = static_cast<__int128>(static_cast<int64_t>(to) - from) * index;
-    return wrap(static_cast<int64_t>(from) + static_cast<int64_t>(d / (length < 1 ? 1 : length)));
+    return wrapSafely(static_cast<int64_t>(from) + static_cast<int64_t>(d / (length < 1 ? 1 : length)));
 }
 
 void markChanged(CObject* o) {
@@ -92,7 +92,7 @@ void CRunMoveSafely2::placeAt(int64_t index) {
 }
 
 void CRunMoveSafely2::start() {
-    starts = wrap(static_cast<int64_t>(starts) + 1);
+    starts = wrapSafely(static_cast<int64_t>(starts) + 1);
     dropGone();
     if (records.empty()) return;
     // Every object back where Prepare found it before any walks.
@@ -128,7 +128,7 @@ void CRunMoveSafely2::start() {
                     Temp2 = Temp;
                 }
                 placeAt(Temp2);
-                Debug = wrap(static_cast<int64_t>(Debug) + 1);
+                Debug = wrapSafely(static_cast<int64_t>(Debug) + 1);
                 const int32_t startsBefore = starts;
                 raiseStep();
                 // A Start from the step event walked ways of its own, leaving the step index and
@@ -141,7 +141,7 @@ void CRunMoveSafely2::start() {
                     Temp = way;
                     if (Temp2 < 0) Temp2 = 0;
                 }
-                Loopindex = wrap(static_cast<int64_t>(Loopindex) + 1);
+                Loopindex = wrapSafely(static_cast<int64_t>(Loopindex) + 1);
                 Temp2 += r.dist;
             }
         }

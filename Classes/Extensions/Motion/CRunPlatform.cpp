@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t FIELD = 16;  // bytes of a number field of the block
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t wrapPlatform(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 int32_t saturated(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
 int32_t sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
@@ -197,14 +197,14 @@ void CRunPlatform::slope(int32_t vy) {
 void CRunPlatform::tick() {
     Move& m = PFMove;
     if (!m.Paused && !heroLost()) {
-        if (m.RightKey && !m.LeftKey) m.XVelocity = wrap(int64_t{m.XVelocity} + m.XAccel);
-        if (m.LeftKey && !m.RightKey) m.XVelocity = wrap(int64_t{m.XVelocity} - m.XAccel);
+        if (m.RightKey && !m.LeftKey) m.XVelocity = wrapPlatform(int64_t{m.XVelocity} + m.XAccel);
+        if (m.LeftKey && !m.RightKey) m.XVelocity = wrapPlatform(int64_t{m.XVelocity} - m.XAccel);
         if (m.XVelocity != 0 && m.RightKey == m.LeftKey) {
             const int64_t v = int64_t{m.XVelocity} - int64_t{m.XDecel} * sign(m.XVelocity);
-            m.XVelocity = -int64_t{m.XDecel} <= v && v <= m.XDecel ? 0 : wrap(v);
+            m.XVelocity = -int64_t{m.XDecel} <= v && v <= m.XDecel ? 0 : wrapPlatform(v);
         }
         m.XVelocity = clampTo(m.XVelocity, m.MaxXVelocity);
-        m.YVelocity = clampTo(wrap(int64_t{m.YVelocity} + m.Gravity), m.MaxYVelocity);
+        m.YVelocity = clampTo(wrapPlatform(int64_t{m.YVelocity} + m.Gravity), m.MaxYVelocity);
         const int64_t vx = int64_t{m.XVelocity} + m.AddXVelocity;
         const int64_t vy = int64_t{m.YVelocity} + m.AddYVelocity;
         m.XMoveCount = saturated(int64_t{m.XMoveCount} + magnitude(vx));
@@ -247,8 +247,8 @@ void CRunPlatform::action(int32_t num, CActExtension* act) {
             return;
         case 3: m.RightKey = true; return;
         case 4: m.LeftKey = true; return;
-        case 5: m.YVelocity = wrap(-int64_t{m.JumpStrength}); return;
-        case 16: m.YVelocity = wrap(int64_t{m.YVelocity} - m.JumpHoldHeight); return;
+        case 5: m.YVelocity = wrapPlatform(-int64_t{m.JumpStrength}); return;
+        case 16: m.YVelocity = wrapPlatform(int64_t{m.YVelocity} - m.JumpHoldHeight); return;
         case 17: m.Paused = true; return;
         case 18: m.Paused = false; return;
         default: break;

@@ -14,9 +14,9 @@
 
 namespace {
 
-enum Action : int32_t { ACT_SETIMAGE = 0, ACT_SETX, ACT_SETY, ACT_SHOW, ACT_HIDE };
-enum Expression : int32_t { EXP_IMAGE = 0, EXP_X, EXP_Y };
-constexpr int32_t CND_VISIBLE = 0;
+enum ActiveBackdropAction : int32_t { ACT_SETIMAGE = 0, ACT_BACKDROP_SETX, ACT_BACKDROP_SETY, ACT_BACKDROP_SHOW, ACT_BACKDROP_HIDE };
+enum ActiveBackdropExpression : int32_t { EXP_IMAGE = 0, EXP_BACKDROP_X, EXP_BACKDROP_Y };
+constexpr int32_t CND_BACKDROP_VISIBLE = 0;
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void CRunActiveBackdrop::setY(int32_t y) {
 }
 
 bool CRunActiveBackdrop::condition(int32_t num, CCndExtension*) {
-    return num == CND_VISIBLE && (flags & FLAG_VISIBLE) != 0;
+    return num == CND_BACKDROP_VISIBLE && (flags & FLAG_VISIBLE) != 0;
 }
 
 void CRunActiveBackdrop::action(int32_t num, CActExtension* act) {
@@ -102,16 +102,16 @@ void CRunActiveBackdrop::action(int32_t num, CActExtension* act) {
         case ACT_SETIMAGE:
             setImage(act->getParamExpression(rh, 0));
             break;
-        case ACT_SETX:
+        case ACT_BACKDROP_SETX:
             setX(act->getParamExpression(rh, 0));
             break;
-        case ACT_SETY:
+        case ACT_BACKDROP_SETY:
             setY(act->getParamExpression(rh, 0));
             break;
-        case ACT_SHOW:
+        case ACT_BACKDROP_SHOW:
             setVisible(true);
             break;
-        case ACT_HIDE:
+        case ACT_BACKDROP_HIDE:
             setVisible(false);
             break;
         default:
@@ -124,9 +124,9 @@ CValue* CRunActiveBackdrop::expression(int32_t num) {
     switch (num) {
         case EXP_IMAGE:
             return rh->getTempValue(currentImage);
-        case EXP_X:
+        case EXP_BACKDROP_X:
             return rh->getTempValue(ho->hoX);
-        case EXP_Y:
+        case EXP_BACKDROP_Y:
             return rh->getTempValue(ho->hoY);
         default:
             return nullptr;

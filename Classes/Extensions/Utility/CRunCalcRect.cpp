@@ -10,8 +10,8 @@
 
 namespace {
 
-enum Action : int32_t { ACT_SETFONT = 0, ACT_SETTEXT, ACT_SETMAXWIDTH, ACT_CALCULATE };
-enum Expression : int32_t { EXP_WIDTH = 0, EXP_HEIGHT };
+enum CalcRectAction : int32_t { ACT_SETFONT = 0, ACT_SETTEXT, ACT_SETMAXWIDTH, ACT_CALCULATE };
+enum CalcRectExpression : int32_t { EXP_WIDTH = 0, EXP_HEIGHT };
 
 // The height the text drawing lays text out within when it only measures.
 constexpr float MEASURE_HEIGHT = 100000.0f;

@@ -22,8 +22,8 @@
 
 namespace {
 
-enum Condition : int32_t { CND_HIGHSCORE = 0, CND_VISIBLE };
-enum Action : int32_t {
+enum HiScoreCondition : int32_t { CND_HIGHSCORE = 0, CND_VISIBLE };
+enum HiScoreAction : int32_t {
     ACT_ASKNAME = 0,
     ACT_HIDE,
     ACT_SHOW,
@@ -36,7 +36,7 @@ enum Action : int32_t {
     ACT_INSERTSCORE,
     ACT_SETFILE,
 };
-enum Expression : int32_t { EXP_SCORE = 0, EXP_NAME, EXP_X, EXP_Y };
+enum HiScoreExpression : int32_t { EXP_SCORE = 0, EXP_NAME, EXP_X, EXP_Y };
 
 constexpr const char16_t* GROUP = u"HiScore";
 // The widest a score or a name is measured: every text of the table stays on one line.

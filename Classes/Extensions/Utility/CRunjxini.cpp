@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Action : int32_t {
+enum IniAction : int32_t {
     ACT_SETCURRENTGROUP = 0,
     ACT_SETCURRENTITEM,
     ACT_SETVALUE,
@@ -32,7 +32,7 @@ enum Action : int32_t {
     ACT_DELETEGROUP,
 };
 
-enum Expression : int32_t {
+enum IniExpression : int32_t {
     EXP_GETVALUE = 0,
     EXP_GETSTRING,
     EXP_GETVALUEITEM,
@@ -41,7 +41,7 @@ enum Expression : int32_t {
     EXP_GETSTRINGGROUPITEM,
 };
 
-std::u16string decimal(int32_t value) { return asciiToText(std::to_string(value)); }
+std::u16string decimalText(int32_t value) { return asciiToText(std::to_string(value)); }
 
 // A string parameter of the expression being computed, copied: the next read may reuse its value.
 std::u16string stringParam(CExtension* ho) {
@@ -86,7 +86,7 @@ void CRunjxini::writeString(std::u16string_view group, std::u16string_view item,
 }
 
 void CRunjxini::writeValue(std::u16string_view group, std::u16string_view item, int32_t value) {
-    writeString(group, item, decimal(value));
+    writeString(group, item, decimalText(value));
 }
 
 void CRunjxini::deleteItem(std::u16string_view group, std::u16string_view item) {

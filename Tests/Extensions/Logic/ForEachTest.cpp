@@ -9,7 +9,7 @@
 #include "Support/LogCapture.h"
 
 namespace logictest {
-namespace {
+namespace foreach_test {
 
 constexpr int OUT = 1, SHIP = 2, ROCK = 3, FE = 5;
 constexpr int T_FE = 32;
@@ -238,5 +238,5 @@ TEST(ForEach, TurnsSpendTheRunsBudgetAndNestedStartsStopAtTheCap) {
     f.tick();
 }
 
-}  // namespace
+}  // namespace foreach_test
 }  // namespace logictest

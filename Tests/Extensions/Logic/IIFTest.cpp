@@ -8,7 +8,7 @@
 #include "Logic/CRunIIF.h"
 
 namespace logictest {
-namespace {
+namespace iif_test {
 
 TEST(InlineIf, OperatorsCompareEachType) {
     struct Case {
@@ -117,5 +117,5 @@ TEST_F(InlineIfFrame, BothResultsAreEvaluated) {
     EXPECT_EQ(LogicFrame::intValue(f->object(OUT), 1), third);
 }
 
-}  // namespace
+}  // namespace iif_test
 }  // namespace logictest

@@ -9,7 +9,7 @@
 #include "Support/ScopedWallClock.h"
 
 namespace logictest {
-namespace {
+namespace jxrandom_test {
 
 constexpr int OUT = 1, JX = 2;
 constexpr int T_JX = 32;
@@ -164,5 +164,5 @@ TEST(JxRandomDraw, LettersStopAtYAndBoundsOfNoneDrawZero) {
     EXPECT_EQ(CRunjxrandom::randommm(9, 2), 9);  // a reversed span draws nothing to add
 }
 
-}  // namespace
+}  // namespace jxrandom_test
 }  // namespace logictest

@@ -10,7 +10,7 @@
 #include "Support/ScopedWallClock.h"
 
 namespace logictest {
-namespace {
+namespace mtrandom_test {
 
 TEST(MersenneTwister, OneNumberSeedsGiveTheReferenceSequence) {
     MTRandomMersenne r;
@@ -166,5 +166,5 @@ TEST(MTRandomObject, TwoObjectsOfTheSameSeedsGiveTheSameSequence) {
     for (int k = 0; k < 700; k++) ASSERT_EQ(a->rand->nextDouble(), b->rand->nextDouble());
 }
 
-}  // namespace
+}  // namespace mtrandom_test
 }  // namespace logictest

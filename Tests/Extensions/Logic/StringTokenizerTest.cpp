@@ -6,7 +6,7 @@
 #include "Logic/CRunStringTokenizer.h"
 
 namespace logictest {
-namespace {
+namespace stringtokenizer_test {
 
 TEST(StringTokeniser, SplitsAtTheWholeDelimiter) {
     struct Case {
@@ -97,5 +97,5 @@ TEST(StringTokenizerObject, AOneDimensionalSplitIsReadByIndex) {
     EXPECT_EQ(LogicFrame::string(f.object(OUT), 1), u"");
 }
 
-}  // namespace
+}  // namespace stringtokenizer_test
 }  // namespace logictest

@@ -7,7 +7,7 @@
 #include "Motion/CRunInAndOutController.h"
 
 namespace motiontest {
-namespace {
+namespace inandoutcontroller_test {
 
 namespace mod = gvdwriter::mvtmodule;
 constexpr int CTL = 1, EXT = 32, MOVER = 2, OTHER = 3, EMPTY = 4;
@@ -88,5 +88,5 @@ TEST(InAndOutController, MovingOutRightAfterMovingInStartsFromTheInsidePosition)
     for (size_t i = 1; i < xs.size(); i++) EXPECT_LT(xs[i], xs[i - 1]);
 }
 
-}  // namespace
+}  // namespace inandoutcontroller_test
 }  // namespace motiontest

@@ -9,7 +9,7 @@
 #include "Motion/CRunjxdirect.h"
 
 namespace directiontest {
-namespace {
+namespace jxdirect_test {
 
 const std::u16string NAME = u"jxdirect";
 
@@ -188,5 +188,5 @@ TEST(JxDirect, TurnTowardUsesTheTurnStep) {
     EXPECT_EQ(f.integer(0), 1);
 }
 
-}  // namespace
+}  // namespace jxdirect_test
 }  // namespace directiontest

@@ -11,7 +11,7 @@
 #include "Motion/CRunquandrel_movement_controller.h"
 
 namespace motiontest {
-namespace {
+namespace movementcontroller_test {
 
 using Ctl = CRunquandrel_movement_controller;
 namespace mod = gvdwriter::mvtmodule;
@@ -431,5 +431,5 @@ TEST(MovementController, ACurrentObjectWhoseMovementChangesFamilyStaysCurrent) {
     EXPECT_EQ(f.stepRequests(3), on(c, {{3345, 1}}));
 }
 
-}  // namespace
+}  // namespace movementcontroller_test
 }  // namespace motiontest
