@@ -39,12 +39,12 @@ public:
     // number a slot, and the numbers of objects that left since the last query.
     void notice(int32_t number) {
         if (!swept || noticesLost) return;
-        if (noticed.size() >= 2 * entries.size() + 64) {
+        if (noticedCount >= noticed.size()) {
             noticesLost = true;
-            noticed.clear();
+            noticedCount = 0;
             return;
         }
-        noticed.push_back(number);
+        noticed[noticedCount++] = number;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -112,15 +112,11 @@ private:
     static Key keyOf(const CRun& run);
     bool sameKey(const CRun& run) const;
     void sweep(const CRun& run);
-    // The cells a box covers. Both orders of the corners: a box of negative size still meets boxes
-    // between its corners.
-    CellRange cellsOf(const Box& box) const {
-        const int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
-        const int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
-        return {column(lx), row(ly), column(hx), row(hy)};
-    }
+    // The column and the row of a place; places outside the level in the nearest.
     [[gnu::always_inline]] int32_t column(int32_t x) const { return x < 0 ? 0 : std::min(x >> cellShiftX, columns - 1); }
     [[gnu::always_inline]] int32_t row(int32_t y) const { return y < 0 ? 0 : std::min(y >> cellShiftY, rows - 1); }
+    // Both orders of a box's corners are taken, below: a box of negative size still meets boxes
+    // between its corners.
     // The cells a box is registered in: a box no wider and no higher than a cell in the one cell of
     // its top-left corner only (so that a move crosses a cell's edge about half as often as it
     // would cover a new cell), a larger one in all the cells it covers. Keeps the largest sizes of
@@ -177,7 +173,11 @@ private:
     std::vector<int32_t> large;
     std::vector<int32_t> found, order;
     std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
-    std::vector<int32_t> noticed;    // the numbers of the boxes written since the last query
+    // The numbers of the boxes written since the last query, the first noticedCount of the list,
+    // which fitNotices keeps at its most (twice the slots, and some).
+    std::vector<int32_t> noticed;
+    size_t noticedCount = 0;
+    void fitNotices() { noticed.resize(2 * entries.size() + 64); }
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     int32_t homeWidth = 0, homeHeight = 0;  // the largest box registered in one cell since the lay-out
     uint32_t seenStamp = 0, markStamp = 0;
