@@ -53,7 +53,6 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     if (cells.size() < total) cells.resize(total);
     for (std::vector<int32_t>& cell : cells) cell.clear();
     large.clear();
-    homeWidth = 0, homeHeight = 0;
     for (Entry& e : entries) e.registered = false, e.object = nullptr;
 }
 
@@ -80,7 +79,7 @@ void CCollisionGrid::leave(size_t number) {
 
 void CCollisionGrid::enter(size_t number, const CObject* object) {
     const Box box = boxNow(*object);
-    enter(number, object, box, homeCells(box));
+    enter(number, object, box, cellsOf(box));
 }
 
 void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box, const CellRange& r) {
@@ -103,7 +102,7 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
 [[gnu::always_inline]] inline void CCollisionGrid::moveTo(size_t number, Entry& e, const Box& now) {
     if (now == e.box) return;
     e.box = now;
-    const CellRange r = homeCells(now);
+    const CellRange r = cellsOf(now);
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
     if (wasLarge || isLarge) {
@@ -115,19 +114,13 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     const CellRange was{e.cx0, e.cy0, e.cx1, e.cy1};
     if (r == was) return;
     auto n = static_cast<int32_t>(number);
-    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
-    if (was.x0 == was.x1 && was.y0 == was.y1 && r.x0 == r.x1 && r.y0 == r.y1) {
-        // From one cell to another, the usual crossing of a small box.
-        removeFrom(cells[static_cast<size_t>(was.y0 * columns + was.x0)], n);
-        cells[static_cast<size_t>(r.y0 * columns + r.x0)].push_back(n);
-        return;
-    }
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
             if (!r.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
         for (int32_t cx = r.x0; cx <= r.x1; cx++)
             if (!was.holds(cx, cy)) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
 }
 
 void CCollisionGrid::refresh(const CRun& run, size_t number) {
@@ -289,8 +282,13 @@ void sortFew(std::vector<T>& v) {
 
 const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
-    CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return nullptr;
+    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return nullptr;
+    // The asking object's own box, as registered, has its cells at hand.
+    const Entry* own = tested >= 0 && static_cast<size_t>(tested) < entries.size() ? &entries[static_cast<size_t>(tested)] : nullptr;
+    const CellRange r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
+                            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
+                            : cellsOf(box);
+    if (r.count() > std::max<int64_t>(int64_t{lastWalked_} + 1, 1)) return nullptr;
     gather(box, r, tested);
     order.clear();
     if (found.empty()) return &order;

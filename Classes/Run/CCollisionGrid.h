@@ -1,5 +1,5 @@
 // The broad phase of the object collision queries: a uniform grid of the live objects' boxes, so
-// that a query looks only at the objects registered in the cells around its box. It answers
+// that a query looks only at the objects registered in the cells its box covers. It answers
 // candidates, never collisions, ordered as the run's full walk would meet them (table order, or the
 // collision list's types in list order and each type's chain in chain order); the run tests each
 // exactly as the walk does.
@@ -112,38 +112,14 @@ private:
     static Key keyOf(const CRun& run);
     bool sameKey(const CRun& run) const;
     void sweep(const CRun& run);
-    // The column and the row of a place; places outside the level in the nearest.
-    [[gnu::always_inline]] int32_t column(int32_t x) const { return x < 0 ? 0 : std::min(x >> cellShiftX, columns - 1); }
-    [[gnu::always_inline]] int32_t row(int32_t y) const { return y < 0 ? 0 : std::min(y >> cellShiftY, rows - 1); }
-    // Both orders of a box's corners are taken, below: a box of negative size still meets boxes
+    // The cells a box covers. Both orders of the corners: a box of negative size still meets boxes
     // between its corners.
-    // The cells a box is registered in: a box no wider and no higher than a cell in the one cell of
-    // its top-left corner only (so that a move crosses a cell's edge about half as often as it
-    // would cover a new cell), a larger one in all the cells it covers. Keeps the largest sizes of
-    // the boxes registered in one cell for searchCells.
-    [[gnu::always_inline]] CellRange homeCells(const Box& box) {
+    CellRange cellsOf(const Box& box) const {
+        auto cell = [](int32_t v, int32_t shift, int32_t count) { return v < 0 ? 0 : std::min(v >> shift, count - 1); };
         const int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
         const int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
-        const int64_t w = int64_t{hx} - lx, h = int64_t{hy} - ly;
-        if (w > int64_t{1} << cellShiftX || h > int64_t{1} << cellShiftY) return {column(lx), row(ly), column(hx), row(hy)};
-        if (w > homeWidth) homeWidth = static_cast<int32_t>(w);
-        if (h > homeHeight) homeHeight = static_cast<int32_t>(h);
-        const int32_t cx = column(lx), cy = row(ly);
-        return {cx, cy, cx, cy};
-    }
-    // The cells a query over the box looks in to meet every registered box that meets it: those it
-    // covers, short of a far side the boxes only touch, and the column to their left and the row
-    // above them when a box registered there by its top-left corner alone can reach into the box.
-    [[gnu::always_inline]] CellRange searchCells(const Box& box) const {
-        const int32_t lx = std::min(box.x1, box.x2), hx = std::max(box.x1, box.x2);
-        const int32_t ly = std::min(box.y1, box.y2), hy = std::max(box.y1, box.y2);
-        // A box that meets this one starts before its far side and ends past its near side.
-        CellRange r{column(lx), row(ly), column(static_cast<int32_t>(std::max<int64_t>(int64_t{hx} - 1, lx))),
-                    row(static_cast<int32_t>(std::max<int64_t>(int64_t{hy} - 1, ly)))};
-        // A box homed in the column to the left ends before the column's end plus its width.
-        if (r.x0 > 0 && int64_t{lx} - (int64_t{r.x0} << cellShiftX) + 1 < homeWidth) r.x0--;
-        if (r.y0 > 0 && int64_t{ly} - (int64_t{r.y0} << cellShiftY) + 1 < homeHeight) r.y0--;
-        return r;
+        return {cell(lx, cellShiftX, columns), cell(ly, cellShiftY, rows), cell(hx, cellShiftX, columns),
+                cell(hy, cellShiftY, rows)};
     }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
@@ -155,13 +131,6 @@ private:
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, const CellRange& r, int32_t tested);
-    // The cells a query of candidates looks in; false when its candidates cannot stand for the full
-    // walk.
-    [[gnu::always_inline]] bool queryCells(const Box& box, const int16_t* colList, int32_t /*tested*/, CellRange& r) const {
-        if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
-        r = searchCells(box);
-        return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
-    }
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
     int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
@@ -179,7 +148,6 @@ private:
     size_t noticedCount = 0;
     void fitNotices() { noticed.resize(2 * entries.size() + 64); }
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
-    int32_t homeWidth = 0, homeHeight = 0;  // the largest box registered in one cell since the lay-out
     uint32_t seenStamp = 0, markStamp = 0;
     Key key{};
     bool swept = false;  // laid out and filled once
