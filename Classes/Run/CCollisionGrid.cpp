@@ -128,6 +128,7 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
     if (number >= entries.size()) {
         if (object == nullptr) return;
         entries.resize(number + 1);
+        fitNotices();
     }
     Entry& e = entries[number];
     if (e.registered && e.object == object) {
@@ -166,6 +167,7 @@ void CCollisionGrid::sweep(const CRun& run) {
     if (!swept || run.rhLevelSx != key.levelSx || run.rhLevelSy != key.levelSy) layOut(run.rhLevelSx, run.rhLevelSy);
     const auto& table = run.rhObjectList;
     if (entries.size() < table.size()) entries.resize(table.size());
+    fitNotices();
     int32_t live = 0;
     lastWalked_ = -1;
     for (size_t i = 0; i < entries.size(); i++) {
@@ -174,7 +176,7 @@ void CCollisionGrid::sweep(const CRun& run) {
         refresh(run, i);
         if (object != nullptr && live++ < run.rhNObjects) lastWalked_ = static_cast<int32_t>(i);
     }
-    noticed.clear();
+    noticedCount = 0;
     noticesLost = false;
     // The walk by table order counts the live objects down from rhNObjects: a count below the
     // table's is followed through lastWalked; a table holding objects the count does not know of
@@ -201,7 +203,8 @@ void CCollisionGrid::prepare(const CRun& run) {
     // The table holds the objects of the last sweep: each number noticed is the slot of the object
     // that wrote its box (or of one gone since, which the sweep of the next query handles).
     const auto& table = run.rhObjectList;
-    for (int32_t n : noticed) {
+    for (size_t i = 0; i < noticedCount; i++) {
+        const int32_t n = noticed[i];
         if (n < 0 || static_cast<size_t>(n) >= table.size()) continue;
         auto number = static_cast<size_t>(n);
         CObject* object = table[number];
@@ -215,7 +218,7 @@ void CCollisionGrid::prepare(const CRun& run) {
         }
         refresh(run, number);
     }
-    noticed.clear();
+    noticedCount = 0;
 }
 
 // Inlined into candidates.
@@ -318,7 +321,7 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
 }
 
 void CCollisionGrid::startMarks(size_t slots) {
-    if (entries.size() < slots) entries.resize(slots);
+    if (entries.size() < slots) entries.resize(slots), fitNotices();
     if (++markStamp == 0) {
         for (Entry& e : entries) e.marked = 0;
         markStamp = 1;

@@ -39,12 +39,12 @@ public:
     // number a slot, and the numbers of objects that left since the last query.
     void notice(int32_t number) {
         if (!swept || noticesLost) return;
-        if (noticed.size() >= 2 * entries.size() + 64) {
+        if (noticedCount >= noticed.size()) {
             noticesLost = true;
-            noticed.clear();
+            noticedCount = 0;
             return;
         }
-        noticed.push_back(number);
+        noticed[noticedCount++] = number;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -142,7 +142,11 @@ private:
     std::vector<int32_t> large;
     std::vector<int32_t> found, order;
     std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
-    std::vector<int32_t> noticed;    // the numbers of the boxes written since the last query
+    // The numbers of the boxes written since the last query, the first noticedCount of the list,
+    // which fitNotices keeps at its most (twice the slots, and some).
+    std::vector<int32_t> noticed;
+    size_t noticedCount = 0;
+    void fitNotices() { noticed.resize(2 * entries.size() + 64); }
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     uint32_t seenStamp = 0, markStamp = 0;
     Key key{};

@@ -100,14 +100,18 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
 
     if ((ho->hoLimitFlags & LIMIT_BORDERS) != 0) {
         int32_t old = quadran_In(rc.rcOldX1, rc.rcOldY1, rc.rcOldX2, rc.rcOldY2);
+        // The box is read again only after something that may have moved the object.
         Box b = current();
+        bool stale = false;
         if (old != 0 && quadran_In(b.x1, b.y1, b.x2, b.y2) == 0) {
             if (slot != nullptr) slot->rmEventFlags |= EVENTFLAG_ENTERED;
             raiseObjectEvent(ho, objectCode(CND_INPLAYFIELD, ho->hoType), old, -1);
+            stale = true;
         }
         if (slot != nullptr && slot->rmWrapping != 0) {
-            b = current();
+            if (stale) b = current();
             int32_t wrap = quadran_In(b.x1, b.y1, b.x2, b.y2) & slot->rmWrapping;
+            stale = wrap != 0;
             if ((wrap & 1) != 0)
                 slot->setXPosition(add(ho->hoX, rhLevelSx));
             else if ((wrap & 2) != 0)
@@ -117,7 +121,7 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
             else if ((wrap & 8) != 0)
                 slot->setYPosition(add(ho->hoY, -int64_t{rhLevelSy}));
         }
-        b = current();
+        if (stale) b = current();
         int32_t leaving = quadran_Out(b.x1, b.y1, b.x2, b.y2) & ~quadran_Out(rc.rcOldX1, rc.rcOldY1, rc.rcOldX2, rc.rcOldY2);
         if (leaving != 0) {
             if (ho->rom) ho->rom->rmEventFlags |= EVENTFLAG_LEAVING;

@@ -82,6 +82,14 @@ struct Crowd {
         if (ho != nullptr && pick(4) == 0) change(ho);
         return ho;
     }
+    // Small objects on a lattice, of the first `kinds` types in turn.
+    void lattice(size_t kinds) {
+        for (int i = 0; i < 48; i++) {
+            CObject* ho = f.create(types[static_cast<size_t>(i) % kinds], 20 + (i % 8) * 21, 20 + (i / 8) * 21, 0, images[0]);
+            ASSERT_NE(ho, nullptr);
+            MovementFrame::box(ho, 10, 10, 5, 5);
+        }
+    }
     std::vector<CObject*> live() const {
         std::vector<CObject*> all;
         for (CObject* ho : f.run->rhObjectList)
@@ -206,11 +214,7 @@ TEST(CollisionGrid, AWalkerGoingToAndFroAcrossCellEdgesIsMetWhereverItIs) {
     // Small objects on a lattice, and one that walks in short steps back and forth over a few cells
     // (the grid's cells are 32 pixels here): after each step it and every other object ask.
     Crowd c;
-    for (int i = 0; i < 48; i++) {
-        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 20 + (i % 8) * 21, 20 + (i / 8) * 21, 0, c.images[0]);
-        ASSERT_NE(ho, nullptr);
-        MovementFrame::box(ho, 10, 10, 5, 5);
-    }
+    c.lattice(3);
     CObject* walker = c.f.create(c.types[1], 60, 60, 0, c.images[0]);
     ASSERT_NE(walker, nullptr);
     MovementFrame::box(walker, 16, 16, 8, 8);
@@ -224,4 +228,74 @@ TEST(CollisionGrid, AWalkerGoingToAndFroAcrossCellEdgesIsMetWhereverItIs) {
         for (CObject* ho : c.live()) met += c.compare(ho);
     }
     EXPECT_GT(met, 200);
+}
+
+TEST(CollisionGrid, BoxesNearCellEdgesAreMetFromEverySide) {
+    // One box stays put while a probe passes over and around it, a pixel a step, along rows and
+    // columns that cross the box's edges; at each place both ask. The grid's cells are 32 pixels
+    // here, and the level 640 by 480.
+    struct Case {
+        const char* what;
+        int32_t x, y, w, h;  // the box
+        int32_t pw, ph;      // the probe
+    } cases[] = {
+        {"one cell wide, on a cell's corner", 64, 64, 32, 32, 16, 16},
+        {"one cell wide, off the corner", 75, 70, 32, 32, 8, 8},
+        {"from a cell's last pixel", 63, 63, 16, 16, 16, 16},
+        {"a pixel wider and higher than a cell", 64, 64, 33, 33, 16, 16},
+        {"wide and low", 40, 100, 60, 10, 12, 40},
+        {"at the level's right and bottom edges", 624, 464, 16, 16, 32, 32},
+        {"past the level's far corner", 650, 490, 20, 20, 16, 16},
+        {"at negative coordinates", -20, -12, 16, 16, 32, 32},
+        {"astride the origin", -8, -8, 24, 24, 1, 1},
+        {"of no size", 96, 96, 0, 0, 16, 16},
+        {"of negative size", 96, 96, -20, -20, 32, 32},
+        {"met by a probe of no size", 64, 64, 16, 16, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Crowd c;
+        CObject* target = c.f.create(c.types[3], 0, 0, 0);
+        CObject* probe = c.f.create(c.types[3], 0, 0, 0);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(probe, nullptr);
+        MovementFrame::box(target, k.w, k.h);
+        MovementFrame::box(probe, k.pw, k.ph);
+        target->hoX = k.x, target->hoY = k.y;
+        const int32_t w = std::max(k.w, 0), h = std::max(k.h, 0);
+        int met = 0;
+        auto askAt = [&](int32_t px, int32_t py) {
+            probe->hoX = px, probe->hoY = py;
+            met += c.compare(probe) + c.compare(target);
+        };
+        // Rows, then columns: across them the probe ends short of the box, at its edge, inside it
+        // and past it.
+        for (int32_t across : {-k.ph - 1, -k.ph + 1, -1, 0, h / 2, h - 1, h})
+            for (int32_t along = -k.pw - 36; along <= w + 36; along++) askAt(k.x + along, k.y + across);
+        for (int32_t across : {-k.pw - 1, -k.pw + 1, -1, 0, w / 2, w - 1, w})
+            for (int32_t along = -k.ph - 36; along <= h + 36; along++) askAt(k.x + across, k.y + along);
+        EXPECT_GT(met, 0);
+    }
+}
+
+TEST(CollisionGrid, AnObjectThatGrowsAndShrinksIsMetAtEverySize) {
+    // Small objects on a lattice, and one that takes each size in turn (from larger than a cell to
+    // within one, to more cells than a query looks at, and back) while it walks a few pixels a step.
+    Crowd c;
+    c.lattice(4);
+    CObject* changing = c.f.create(c.types[3], 70, 70, 0);
+    ASSERT_NE(changing, nullptr);
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{100, 100}, {16, 16}, {32, 32}, {33, 8}, {8, 33}, {250, 250}, {32, 32}, {1, 1}, {64, 64}, {20, 20}};
+    int met = 0;
+    for (int step = 0; step < 100; step++) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const auto& s = sizes[static_cast<size_t>(step / 10)];
+        MovementFrame::box(changing, s.w, s.h, s.w / 2, s.h / 2);
+        changing->hoX += (step / 5) % 2 == 0 ? 3 + c.pick(5) : -(3 + c.pick(5));
+        changing->hoY += c.pick(9) - 4;
+        for (CObject* ho : c.live()) met += c.compare(ho);
+    }
+    EXPECT_GT(met, 100);
 }
