@@ -105,6 +105,12 @@ public:
 
     CMask* getMask(int32_t maskFlags);
     CMask* getMask(int32_t maskFlags, int32_t angle, double scaleX, double scaleY);
+    // A mask getMask answered and that the application still holds (so none was dropped since),
+    // answered again as getMask would answer it.
+    CMask* answerMaskAgain(CMask* m) {
+        if (app != nullptr) app->add(m);
+        return m;
+    }
     void replaceColors();
     void replaceColor(ReplacedColor& record);
 

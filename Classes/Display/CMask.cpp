@@ -79,7 +79,24 @@ constexpr int64_t kMaxMaskWords = int64_t(1) << 26;
 
 }  // namespace
 
+void CMask::measureFull() {
+    full = false;
+    if (width <= 0 || height <= 0 || lineWidth < (width + 15) >> 4 ||
+        mask.size() < static_cast<size_t>(height) * static_cast<size_t>(lineWidth))
+        return;
+    const int whole = width >> 4;
+    const uint16_t rest = maskbits::rightEdge(width & 15);
+    for (int y = 0; y < height; y++) {
+        const uint16_t* row = mask.data() + static_cast<size_t>(y) * lineWidth;
+        for (int w = 0; w < whole; w++)
+            if (row[w] != 0xFFFF) return;
+        if (rest != 0 && (row[whole] & rest) != rest) return;
+    }
+    full = true;
+}
+
 bool CMask::createMask(const CImage* image, int flags) {
+    full = false;
     if (image == nullptr || !image->hasData) return false;
     width = image->width;
     height = image->height;
@@ -97,6 +114,7 @@ bool CMask::createMask(const CImage* image, int flags) {
             for (int x = 0; x < width; x++)
                 if (solid(x, y)) row[x >> 4] |= static_cast<uint16_t>(0x8000u >> (x & 15));
         }
+        measureFull();
         return true;
     }
     for (int x = 0; x < width; x++) {
@@ -105,6 +123,7 @@ bool CMask::createMask(const CImage* image, int flags) {
         for (int end = std::min(height, y + 6); y < end; y++)
             if (solid(x, y)) setBit(x, y);
     }
+    measureFull();
     return true;
 }
 
@@ -140,6 +159,7 @@ void CMask::rotateRect(int* pWidth, int* pHeight, int* pxSpot, int* pySpot, doub
 }
 
 bool CMask::createRotatedMask(const CMask* source, double angle, double scaleX, double scaleY) {
+    full = false;
     if (source == nullptr || !std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(angle)) return false;
     if (scaleX == 0 || scaleY == 0) return false;
     int w = saturate32(source->width * scaleX), h = saturate32(source->height * scaleY);
@@ -180,6 +200,7 @@ bool CMask::createRotatedMask(const CMask* source, double angle, double scaleX, 
         for (; X < w; X++, sx += dxx, sy += dxy)
             if (sample(sx, sy)) row[X >> 4] |= static_cast<uint16_t>(0x8000u >> (X & 15));
     }
+    measureFull();
     return true;
 }
 
@@ -199,6 +220,8 @@ bool CMask::testMask(int yBase1, int x1, int y1, const CMask* other, int yBase2,
     if (top >= bottom) return false;
     int64_t overlap = std::min(L.x + L.m->width - R.x, static_cast<int64_t>(R.m->width));
     if (overlap <= 0) return false;
+    // The rows and columns meet: the first word of the walk below holds a pixel of both.
+    if (full && other->full) return true;
     int64_t distance = R.x - L.x;
     int k = static_cast<int>(distance >> 4), s = static_cast<int>(distance & 15);
     int words = static_cast<int>((overlap + 15) >> 4);

@@ -29,6 +29,9 @@ public:
     int32_t width = 0;
     int32_t xSpot = 0;
     int32_t ySpot = 0;
+    // Every pixel of the mask is set (and it has some): two such masks meet wherever their
+    // rectangles do. The create functions measure it; a mask filled by other means calls measureFull.
+    bool full = false;
 
     // Builds the mask from the image's present pixels; flag 1 builds the platform mask. False when
     // the image holds no pixels.
@@ -38,6 +41,7 @@ public:
     // This mask as the source turned and scaled about its hot spot; false when it would be empty or
     // cannot be made (a zero or non-finite scale).
     bool createRotatedMask(const CMask* source, double angle, double scaleX, double scaleY);
+    void measureFull();
     bool testMask(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const;
     bool testRect(int yBase, int x, int y, int w, int h) const;
     bool testPoint(int x, int y) const;

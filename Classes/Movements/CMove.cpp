@@ -195,21 +195,17 @@ bool CMove::tst_SpritePosition(int32_t x, int32_t y, int16_t foot, int16_t plane
     if ((limits & 0x10) != 0 && rc != nullptr &&
         run->colMask_TestObject_IXY(&ho, rc->rcImage, rc->rcAngle, rc->rcScaleX, rc->rcScaleY, x, y, foot, plane) != 0)
         return false;
-    if (info->oilLimitList == -1 || rc == nullptr) return true;
-    CRun::ObjectList list = run->objectAllCol_IXY(&ho, rc->rcImage, rc->rcAngle, rc->rcScaleX, rc->rcScaleY, x, y,
-                                                  info->oilColList.get());
-    if (!list) return true;
     const CEventProgram* program = run->rhEvtProg;
-    if (program == nullptr || info->oilLimitList < 0) return true;
+    if (info->oilLimitList < 0 || rc == nullptr || program == nullptr) return true;
+    // The obstacle types: the limit list's handles up to the first negative one.
     const std::vector<int16_t>& obstacles = program->limitBuffer;
+    const auto from = static_cast<size_t>(info->oilLimitList);
+    size_t count = 0;
+    while (from + count < obstacles.size() && obstacles[from + count] >= 0) count++;
+    if (count == 0) return true;
     int16_t ignored = flag ? ho.hoOi : static_cast<int16_t>(-1);
-    for (size_t i = 0; i < list.size(); i++) {
-        const CObject* other = list[i];
-        if (other->hoOi == ignored) continue;
-        for (size_t k = static_cast<size_t>(info->oilLimitList); k < obstacles.size() && obstacles[k] >= 0; k++)
-            if (obstacles[k] == other->hoOi) return false;
-    }
-    return true;
+    return !run->obstacleCol_IXY(&ho, rc->rcImage, rc->rcAngle, rc->rcScaleX, rc->rcScaleY, x, y,
+                                 info->oilColList.get(), obstacles.data() + from, count, ignored);
 }
 
 bool CMove::tst_Position(int32_t x, int32_t y, bool flag) { return tst_SpritePosition(x, y, 0, 1, flag); }

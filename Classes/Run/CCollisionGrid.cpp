@@ -280,15 +280,29 @@ void sortFew(std::vector<T>& v) {
 
 }  // namespace
 
-const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
-                                                       int32_t tested) {
-    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return nullptr;
+bool CCollisionGrid::queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
+    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
     // The asking object's own box, as registered, has its cells at hand.
     const Entry* own = tested >= 0 && static_cast<size_t>(tested) < entries.size() ? &entries[static_cast<size_t>(tested)] : nullptr;
-    const CellRange r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
-                            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
-                            : cellsOf(box);
-    if (r.count() > std::max<int64_t>(int64_t{lastWalked_} + 1, 1)) return nullptr;
+    r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
+            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
+            : cellsOf(box);
+    return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+}
+
+void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
+    listed.assign(run.rhOiList.size(), 0);
+    for (size_t p = 0; colList[p] != -1; p += 2) {
+        int16_t index = colList[p + 1];
+        if (index >= 0 && static_cast<size_t>(index) < run.rhOiList.size() && run.rhOiList[static_cast<size_t>(index)])
+            listed[static_cast<size_t>(index)] = 1;
+    }
+}
+
+const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
+                                                       int32_t tested) {
+    CellRange r{};
+    if (!queryCells(box, colList, tested, r)) return nullptr;
     gather(box, r, tested);
     order.clear();
     if (found.empty()) return &order;

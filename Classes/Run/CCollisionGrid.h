@@ -54,6 +54,11 @@ public:
     // the shape the ordering relies on, or the box covers more cells than there are objects (the
     // walk is then as quick).
     const std::vector<int32_t>* candidates(const CRun& run, const Box& box, const int16_t* colList, int32_t tested = -1);
+    // The same objects as candidates, each once, in no set order, handed to `visit` (a number) until
+    // it answers true: for a question whose answer the order cannot change. -1 when candidates would
+    // answer null, else 1 when `visit` answered true and 0 when it never did.
+    template <typename Visit>
+    int anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit);
 
     // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
     // the objects found.
@@ -131,6 +136,11 @@ private:
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, const CellRange& r, int32_t tested);
+    // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
+    bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const;
+    // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
+    // the type list holds it.
+    void listChains(const CRun& run, const int16_t* colList);
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
     int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
@@ -147,6 +157,7 @@ private:
     std::vector<int32_t> noticed;
     size_t noticedCount = 0;
     void fitNotices() { noticed.resize(2 * entries.size() + 64); }
+    std::vector<uint8_t> listed;     // by chain: named by the collision list of the query under way
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     uint32_t seenStamp = 0, markStamp = 0;
     Key key{};
@@ -160,3 +171,41 @@ private:
     int32_t batchDepth = 0;
     bool enabled = true;
 };
+
+template <typename Visit>
+int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit) {
+    CellRange r{};
+    if (!queryCells(box, colList, tested, r)) return -1;
+    // gather's tests, with the list's filter of candidates, each object handed over as it is met.
+    const bool several = r.x0 != r.x1 || r.y0 != r.y1;
+    if (several && ++seenStamp == 0) {
+        for (Entry& e : entries) e.seen = 0;
+        seenStamp = 1;
+    }
+    if (colList != nullptr) listChains(run, colList);
+    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
+    const uint8_t* const named = listed.data();
+    const size_t chains = colList != nullptr ? listed.size() : 0;
+    const int32_t last = lastWalked_;
+    auto take = [=](int32_t n, const Entry& e) {
+        if (!(e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1)) return false;
+        if (colList == nullptr) return n <= last;
+        return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
+    };
+    const uint32_t stamp = seenStamp;
+    for (int32_t cy = r.y0; cy <= r.y1; cy++)
+        for (int32_t cx = r.x0; cx <= r.x1; cx++)
+            for (int32_t n : cells[static_cast<size_t>(cy * columns + cx)]) {
+                if (n == tested) continue;
+                Entry& e = entries[static_cast<size_t>(n)];
+                if (!take(n, e)) continue;
+                if (several) {
+                    if (e.seen == stamp) continue;
+                    e.seen = stamp;
+                }
+                if (visit(n)) return 1;
+            }
+    for (int32_t n : large)
+        if (n != tested && take(n, entries[static_cast<size_t>(n)]) && visit(n)) return 1;
+    return 0;
+}

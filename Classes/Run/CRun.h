@@ -439,6 +439,10 @@ public:
     // types (every object without one). Empty when none, or while the object's own test runs.
     ObjectList objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x,
                                 int32_t y, const int16_t* colList);
+    // Whether one of those objects is of a type of the obstacles (`obstacleCount` handles) other
+    // than `ignored`: the same answer as a search of that list, without making it.
+    bool obstacleCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x, int32_t y,
+                         const int16_t* colList, const int16_t* obstacles, size_t obstacleCount, int16_t ignored);
     // The object's background-collision event code (0xFFF30000 plus its type) when the image at (x, y)
     // meets the backdrops; 0 otherwise. Foot 0 tests the whole image, f its bottom f rows.
     int32_t colMask_TestObject_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x,
@@ -463,6 +467,10 @@ public:
     void raiseObjectEvent(CObject* ho, int32_t code, int32_t param, int32_t firstObject);
 
 private:
+    // The walk of the overlap queries over the objects a box may meet (CRunCollisions.cpp).
+    template <typename Visit>
+    void walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool ordered,
+                       Visit&& visit);
     ObjectListPool objectLists;
     std::unique_ptr<CCollisionGrid> collisionGrid_;
 

@@ -172,71 +172,92 @@ void CRun::noticeBox(const CObject& ho) {
     if (collisionGrid_) collisionGrid_->notice(ho.hoNumber);
 }
 
-CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
-                                        int32_t x, int32_t y, const int16_t* colList) {
-    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return {};
+namespace {
+
+// The tests of a candidate against an object placed somewhere, for one query: what they need of
+// the tested object is looked up at the first candidate whose box meets its box, its own mask at
+// the first candidate that needs it.
+class PlacedObjectTest {
+public:
+    PlacedObjectTest(CRun& run, CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, const Box& tested)
+        : run(run), ho(ho), image(image), angle(angle), scaleX(scaleX), scaleY(scaleY), tested(tested) {}
+
+    bool collides(CObject* other) {
+        if ((other->hoFlags & HOF_TESTING) != 0) return false;
+        Box b = boxAt(*other, other->hoX, other->hoY);
+        if (!(b.x1 < tested.x2 && b.x2 > tested.x1 && b.y1 < tested.y2 && b.y2 > tested.y1)) return false;
+        if (!known) know();
+        if (other->hoType != OBJ_ACTIVE) return true;
+        if (active && (!other->ros || other->ros->rsLayer != layer)) return false;
+        const CSprite* sprite = spriteOf(*other);
+        if (sprite == nullptr || (sprite->sprFlags & SPRITE_COLLIDES) == 0) return false;
+        if (!fine || (sprite->sprFlags & SPRITE_BOXONLY) != 0) return true;
+        // The candidate's mask first, then the tested one: the image keeps the two masks it
+        // answered last, so neither is dropped while they are compared.
+        const CRCom& oc = *other->roc;
+        CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
+        CMask* mine = theirs != nullptr ? ownMask() : nullptr;
+        return mine != nullptr && mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1);
+    }
+
+private:
+    void know() {
+        known = true;
+        active = ho->hoType == OBJ_ACTIVE;
+        layer = active && ho->ros ? ho->ros->rsLayer : static_cast<int16_t>(0);
+        const CSprite* sprite = spriteOf(*ho);
+        fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
+        bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
+    }
+    // The tested mask, answered as its image answers it. Once answered it stays the last answer
+    // but one at each later candidate (only the candidate's mask came since), so an image that
+    // keeps its answers cannot have dropped it: it is answered again without the search.
+    CMask* ownMask() {
+        if (own != nullptr && ownImage->app != nullptr) return ownImage->answerMaskAgain(own);
+        ownImage = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
+        own = ownImage != nullptr ? ownImage->getMask(0, angle, scaleX, scaleY) : nullptr;
+        return own;
+    }
+
+    CRun& run;
+    CObject* ho;
+    int16_t image;
+    int32_t angle;
+    float scaleX, scaleY;
+    Box tested;
+    bool known = false, active = false, fine = false;
+    int16_t layer = 0;
+    CImageBank* bank = nullptr;
+    CImage* ownImage = nullptr;
+    CMask* own = nullptr;
+};
+
+}  // namespace
+
+// Hands `visit` each object the full walk meets (the grid's candidates stand for it when they can)
+// until it answers true: in the walk's order when `ordered`, else in any order.
+template <typename Visit>
+void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         bool ordered, Visit&& visit) {
     CCollisionGrid& grid = collisionGrid();
-    grid.prepare(*this);
-    ho->hoFlags |= HOF_TESTING;
-    ObjectList found;
-    // The tests of a candidate, over one record: what they need of the tested object is looked up
-    // at the first candidate whose box meets its box, and a list is taken from the pool only once
-    // something is found (most queries find nothing).
-    struct Query {
-        CRun& run;
-        CObject* ho;
-        int16_t image;
-        int32_t angle;
-        float scaleX, scaleY;
-        Box tested;
-        ObjectList& found;
-        bool known = false, active = false, fine = false;
-        int16_t layer = 0;
-        CImageBank* bank = nullptr;
-
-        void know() {
-            known = true;
-            active = ho->hoType == OBJ_ACTIVE;
-            layer = active && ho->ros ? ho->ros->rsLayer : static_cast<int16_t>(0);
-            const CSprite* sprite = spriteOf(*ho);
-            fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
-            bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
-        }
-        void consider(CObject* other) {
-            if ((other->hoFlags & HOF_TESTING) != 0) return;
-            Box b = boxAt(*other, other->hoX, other->hoY);
-            if (!(b.x1 < tested.x2 && b.x2 > tested.x1 && b.y1 < tested.y2 && b.y2 > tested.y1)) return;
-            if (!known) know();
-            if (other->hoType == OBJ_ACTIVE) {
-                if (active && (!other->ros || other->ros->rsLayer != layer)) return;
-                const CSprite* sprite = spriteOf(*other);
-                if (sprite == nullptr || (sprite->sprFlags & SPRITE_COLLIDES) == 0) return;
-                if (fine && (sprite->sprFlags & SPRITE_BOXONLY) == 0) {
-                    // The candidate's mask first, then the tested one: the image keeps the two masks
-                    // it answered last, so neither is dropped while they are compared.
-                    const CRCom& oc = *other->roc;
-                    CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
-                    CMask* mine = theirs != nullptr ? imageMask(bank, image, angle, scaleX, scaleY) : nullptr;
-                    if (mine == nullptr || !mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1)) return;
-                }
-            }
-            if (found.size() == 0) found = run.objectLists.take();
-            found.add(other);
-        }
-    } q{*this, ho, image, angle, scaleX, scaleY, boxAt(*ho, x, y), found};
-    const Box& tested = q.tested;
-    auto consider = [&q](CObject* other) { q.consider(other); };
-
-    const CCollisionGrid::Box box{tested.x1, tested.y1, tested.x2, tested.y2};
+    const CCollisionGrid::Box box{x1, y1, x2, y2};
     const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
                          rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
-    if (const std::vector<int32_t>* candidates = grid.candidates(*this, box, colList, inTable ? ho->hoNumber : -1)) {
+    const int32_t tested = inTable ? ho->hoNumber : -1;
+    auto byNumber = [this, &visit](int32_t n) {
+        return static_cast<size_t>(n) < rhObjectList.size() && rhObjectList[static_cast<size_t>(n)] != nullptr &&
+               visit(rhObjectList[static_cast<size_t>(n)]);
+    };
+    if (!ordered) {
+        if (grid.anyCandidate(*this, box, colList, tested, byNumber) >= 0) return;
+    } else if (const std::vector<int32_t>* candidates = grid.candidates(*this, box, colList, tested)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
         // apart from the tested one, which the walk refuses first.
         for (int32_t n : *candidates)
-            if (static_cast<size_t>(n) < rhObjectList.size() && rhObjectList[static_cast<size_t>(n)] != nullptr)
-                consider(rhObjectList[static_cast<size_t>(n)]);
-    } else if (colList != nullptr) {
+            if (byNumber(n)) return;
+        return;
+    }
+    if (colList != nullptr) {
         // Pairs (object-info handle, index in rhOiList), ended by a handle of -1.
         for (size_t p = 0; colList[p] != -1; p += 2) {
             int16_t index = colList[p + 1];
@@ -246,15 +267,55 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
                 if (static_cast<size_t>(number) >= rhObjectList.size()) break;
                 CObject* other = rhObjectList[static_cast<size_t>(number)];
                 if (other == nullptr) break;
-                consider(other);
+                if (visit(other)) return;
                 number = other->hoNumNext;
             }
         }
-    } else {
-        forEachLiveObject(*this, consider);
+        return;
     }
+    bool done = false;
+    forEachLiveObject(*this, [&](CObject* other) { done = done || visit(other); });
+}
+
+CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
+                                        int32_t x, int32_t y, const int16_t* colList) {
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return {};
+    collisionGrid().prepare(*this);
+    ho->hoFlags |= HOF_TESTING;
+    const Box tested = boxAt(*ho, x, y);
+    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
+    // A list is taken from the pool only once something is found (most queries find nothing).
+    ObjectList found;
+    walkObjectCol(ho, colList, tested.x1, tested.y1, tested.x2, tested.y2, true, [&](CObject* other) {
+        if (test.collides(other)) {
+            if (found.size() == 0) found = objectLists.take();
+            found.add(other);
+        }
+        return false;
+    });
     ho->hoFlags &= static_cast<uint16_t>(~HOF_TESTING);
     return found;
+}
+
+bool CRun::obstacleCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY, int32_t x,
+                           int32_t y, const int16_t* colList, const int16_t* obstacles, size_t obstacleCount,
+                           int16_t ignored) {
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return false;
+    collisionGrid().prepare(*this);
+    ho->hoFlags |= HOF_TESTING;
+    const Box tested = boxAt(*ho, x, y);
+    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
+    bool hit = false;
+    walkObjectCol(ho, colList, tested.x1, tested.y1, tested.x2, tested.y2, false, [&](CObject* other) {
+        // The type first: the tests of the place are the dearer part.
+        const int16_t oi = other->hoOi;
+        if (oi == ignored || std::find(obstacles, obstacles + obstacleCount, oi) == obstacles + obstacleCount)
+            return false;
+        hit = test.collides(other);
+        return hit;
+    });
+    ho->hoFlags &= static_cast<uint16_t>(~HOF_TESTING);
+    return hit;
 }
 
 // ---- The background test

@@ -13,6 +13,7 @@ CMask makeMask(int w, int h, const std::vector<bool>& pixels) {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             if (pixels[y * w + x]) m.mask[y * m.lineWidth + x / 16] |= 0x8000 >> (x & 15);
+    m.measureFull();
     return m;
 }
 
@@ -122,6 +123,49 @@ TEST(CMask, RotateRectAtRightAngles) {
     CMask::rotateRect(&w, &h, nullptr, nullptr, 45);
     EXPECT_EQ(w, 14);
     EXPECT_EQ(h, 14);
+}
+
+TEST(CMask, FullMasksMeetAsTheirPixelsDo) {
+    // Masks with every pixel set take a shorter way: against each other, against a mask that lacks
+    // one pixel, and against a sparse one, at every offset and first row, by widths about a word.
+    std::mt19937 rng(11);
+    auto lacking = [](int w, int h, int x, int y) {
+        std::vector<bool> p(static_cast<size_t>(w * h), true);
+        p[static_cast<size_t>(y * w + x)] = false;
+        return makeMask(w, h, p);
+    };
+    struct Pair {
+        CMask a, b;
+        bool aFull, bFull;
+    } pairs[] = {
+        {solid(16, 16), solid(16, 16), true, true},   {solid(1, 1), solid(33, 2), true, true},
+        {solid(15, 7), solid(17, 9), true, true},     {solid(31, 4), solid(32, 5), true, true},
+        {solid(17, 6), lacking(17, 6, 16, 5), true, false}, {lacking(16, 4, 15, 0), solid(16, 4), false, true},
+        {lacking(20, 3, 0, 1), solid(1, 1), false, true},   {solid(18, 5), randomMask(rng, 21, 6, 10), true, false},
+    };
+    int met = 0, apart = 0;
+    for (const Pair& p : pairs) {
+        ASSERT_EQ(p.a.full, p.aFull) << p.a.width << "x" << p.a.height;
+        ASSERT_EQ(p.b.full, p.bFull) << p.b.width << "x" << p.b.height;
+        for (int yb1 = 0; yb1 < 3; yb1++)
+            for (int yb2 = 0; yb2 < 3; yb2 += 2)
+                for (int dx = -36; dx <= 36; dx++)
+                    for (int dy = -12; dy <= 12; dy++) {
+                        bool expected = naiveMaskTest(p.a, yb1, 10, 20, p.b, yb2, 10 + dx, 20 + dy);
+                        ASSERT_EQ(p.a.testMask(yb1, 10, 20, &p.b, yb2, 10 + dx, 20 + dy), expected)
+                            << p.a.width << "x" << p.a.height << " against " << p.b.width << "x" << p.b.height
+                            << " first rows " << yb1 << "," << yb2 << " at " << dx << "," << dy;
+                        (expected ? met : apart)++;
+                    }
+    }
+    EXPECT_GT(met, 1000);
+    EXPECT_GT(apart, 1000);
+    // What the create functions measure: the doubled square is full, the turned one is not.
+    CMask square = solid(4, 4), doubled, turned;
+    ASSERT_TRUE(doubled.createRotatedMask(&square, 0, 2, 2));
+    ASSERT_TRUE(turned.createRotatedMask(&square, 45, 1, 1));
+    EXPECT_TRUE(doubled.full);
+    EXPECT_FALSE(turned.full);
 }
 
 TEST(CMask, TurnedAndScaledMasks) {

@@ -299,3 +299,72 @@ TEST(CollisionGrid, AnObjectThatGrowsAndShrinksIsMetAtEverySize) {
     }
     EXPECT_GT(met, 100);
 }
+
+TEST(CollisionGrid, TheObstacleQuestionAnswersAsASearchOfTheFullList) {
+    // Whether an obstacle other than the ignored type meets a place, against the search of the full
+    // walk's list it stands for: asked directly (grid on and off) and through a movement's position
+    // test, whose type then has the obstacles as its limit list.
+    Crowd c;
+    for (int i = 0; i < 160; i++) c.add();
+    CRun& run = *c.f.run;
+    // The first type asks through a collision list that names a type twice and leaves one out.
+    const std::vector<int16_t>& own = c.lists[1];
+    c.f.info(c.types[0]).oilColList = std::make_unique<int16_t[]>(own.size());
+    std::copy(own.begin(), own.end(), c.f.info(c.types[0]).oilColList.get());
+    constexpr int NONE = -1, ABSENT = 9;  // no ignored type; a type no object is of
+    struct Case {
+        std::vector<int> obstacles;  // indexes in the crowd's types
+        int ignored;
+    } cases[] = {
+        {{0}, NONE},       {{0, 1}, 0},       {{1, 0}, 1},       {{3}, NONE},
+        {{ABSENT}, NONE},  {{2, ABSENT}, 2},  {{0, 1, 2, 3}, NONE}, {{0, 1, 2, 3}, 3},
+    };
+    auto typeOf = [&c](int k) { return k == ABSENT ? static_cast<int16_t>(77) : c.types[static_cast<size_t>(k)]; };
+    int blocked = 0, free = 0;
+    for (int round = 0; round < 3; round++) {
+        for (CObject* ho : c.live())
+            if (c.pick(3) == 0) c.change(ho);
+        for (const Case& k : cases) {
+            std::vector<int16_t> obstacles;
+            for (int o : k.obstacles) obstacles.push_back(typeOf(o));
+            const int16_t ignored = k.ignored == NONE ? static_cast<int16_t>(-1) : typeOf(k.ignored);
+            auto listed = [&](const std::vector<CObject*>& found, int16_t skip) {
+                return std::any_of(found.begin(), found.end(), [&](const CObject* o) {
+                    return o->hoOi != skip && std::find(obstacles.begin(), obstacles.end(), o->hoOi) != obstacles.end();
+                });
+            };
+            for (CObject* ho : c.live()) {
+                const CRCom& rc = *ho->roc;
+                const int32_t x = c.pick(3) == 0 ? ho->hoX / 2 + c.pick(64) : ho->hoX, y = ho->hoY;
+                for (size_t l = 0; l <= c.lists.size(); l++) {
+                    SCOPED_TRACE(testing::Message() << "object " << ho->hoNumber << " list " << l << " ignored " << k.ignored);
+                    const int16_t* list = l < c.lists.size() ? c.lists[l].data() : nullptr;
+                    const bool expected = listed(c.answer(ho, x, y, list, false), ignored);
+                    for (bool grid : {true, false}) {
+                        run.collisionGrid().setBroadPhase(grid);
+                        EXPECT_EQ(run.obstacleCol_IXY(ho, rc.rcImage, rc.rcAngle, rc.rcScaleX, rc.rcScaleY, x, y, list,
+                                                      obstacles.data(), obstacles.size(), ignored),
+                                  expected)
+                            << "grid " << grid;
+                        run.collisionGrid().setBroadPhase(true);
+                    }
+                    (expected ? blocked : free)++;
+                }
+                // The movement's test: its type's own collision list, the case's obstacles, and the
+                // flag that ignores its own type.
+                if (!ho->rom || !ho->rom->rmMovement) continue;
+                CObjInfo& info = *ho->hoOiList;
+                info.oilLimitList = static_cast<int32_t>(c.f.program.limitBuffer.size());
+                c.f.program.limitBuffer.insert(c.f.program.limitBuffer.end(), obstacles.begin(), obstacles.end());
+                c.f.program.limitBuffer.push_back(-1);
+                const std::vector<CObject*> found = c.answer(ho, x, y, info.oilColList.get(), false);
+                for (bool own : {false, true})
+                    EXPECT_EQ(ho->rom->rmMovement->tst_Position(x, y, own), !listed(found, own ? ho->hoOi : int16_t{-1}))
+                        << "object " << ho->hoNumber << " own " << own;
+                info.oilLimitList = -1;
+            }
+        }
+    }
+    EXPECT_GT(blocked, 200);
+    EXPECT_GT(free, 200);
+}
