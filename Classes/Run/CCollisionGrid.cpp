@@ -224,41 +224,10 @@ void CCollisionGrid::prepare(const CRun& run) {
 // Inlined into candidates.
 [[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
     found.clear();
-    // Only the boxes that meet the query's, by the test the run makes of each candidate: the
-    // registered box is the object's own once prepared. An object registered in several of the
-    // cells is met once: over one cell there is nothing to tell apart.
-    const bool several = r.x0 != r.x1 || r.y0 != r.y1;
-    if (several && ++seenStamp == 0) {
-        for (Entry& e : entries) e.seen = 0;
-        seenStamp = 1;
-    }
-    // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
-    // them, and each would be read again.
-    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
-        return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
-    };
-    Entry* const table = entries.data();
-    const std::vector<int32_t>* const grid = cells.data();
-    const int32_t width = columns;
-    const uint32_t stamp = seenStamp;
-    for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
-            const std::vector<int32_t>& cell = grid[static_cast<size_t>(cy * width + cx)];
-            for (int32_t n : cell) {
-                if (n == tested) continue;
-                Entry& e = table[static_cast<size_t>(n)];
-                if (!meets(e)) continue;
-                if (several) {
-                    if (e.seen == stamp) continue;
-                    e.seen = stamp;
-                }
-                found.push_back(n);
-            }
-        }
-    // The large list's objects are in no cell.
-    for (int32_t n : large)
-        if (n != tested && meets(entries[static_cast<size_t>(n)])) found.push_back(n);
+    forEachMeeting(box, r, tested, [](int32_t, const Entry&) { return true; }, [this](int32_t n) {
+        found.push_back(n);
+        return false;
+    });
 }
 
 namespace {

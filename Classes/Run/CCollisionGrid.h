@@ -136,6 +136,8 @@ private:
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, const CellRange& r, int32_t tested);
+    template <typename Accept, typename Visit>
+    bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
     bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const;
     // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
@@ -172,40 +174,64 @@ private:
     bool enabled = true;
 };
 
-template <typename Visit>
-int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit) {
-    CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return -1;
-    // gather's tests, with the list's filter of candidates, each object handed over as it is met.
+// Hands `visit` the number of each registered object, but the tested one, whose box meets the box
+// and that `accept` takes, each once, until it answers true; true then. Only the boxes that meet the
+// query's, by the test the run makes of each candidate: the registered box is the object's own once
+// prepared. An object registered in several of the cells is met once: over one cell there is
+// nothing to tell apart.
+template <typename Accept, typename Visit>
+[[gnu::always_inline]] inline bool CCollisionGrid::forEachMeeting(const Box& box, const CellRange& r, int32_t tested,
+                                                                  Accept&& accept, Visit&& visit) {
     const bool several = r.x0 != r.x1 || r.y0 != r.y1;
     if (several && ++seenStamp == 0) {
         for (Entry& e : entries) e.seen = 0;
         seenStamp = 1;
     }
-    if (colList != nullptr) listChains(run, colList);
+    // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
+    // them, and each would be read again.
     const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    const uint8_t* const named = listed.data();
-    const size_t chains = colList != nullptr ? listed.size() : 0;
-    const int32_t last = lastWalked_;
-    auto take = [=](int32_t n, const Entry& e) {
-        if (!(e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1)) return false;
-        if (colList == nullptr) return n <= last;
-        return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
+    auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
+        return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
     };
+    Entry* const table = entries.data();
+    const std::vector<int32_t>* const grid = cells.data();
+    const int32_t width = columns;
     const uint32_t stamp = seenStamp;
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++)
-            for (int32_t n : cells[static_cast<size_t>(cy * columns + cx)]) {
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+            const std::vector<int32_t>& cell = grid[static_cast<size_t>(cy * width + cx)];
+            for (int32_t n : cell) {
                 if (n == tested) continue;
-                Entry& e = entries[static_cast<size_t>(n)];
-                if (!take(n, e)) continue;
+                Entry& e = table[static_cast<size_t>(n)];
+                if (!meets(e) || !accept(n, e)) continue;
                 if (several) {
                     if (e.seen == stamp) continue;
                     e.seen = stamp;
                 }
-                if (visit(n)) return 1;
+                if (visit(n)) return true;
             }
-    for (int32_t n : large)
-        if (n != tested && take(n, entries[static_cast<size_t>(n)]) && visit(n)) return 1;
-    return 0;
+        }
+    // The large list's objects are in no cell.
+    for (int32_t n : large) {
+        if (n == tested) continue;
+        const Entry& e = table[static_cast<size_t>(n)];
+        if (meets(e) && accept(n, e) && visit(n)) return true;
+    }
+    return false;
+}
+
+template <typename Visit>
+int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit) {
+    CellRange r{};
+    if (!queryCells(box, colList, tested, r)) return -1;
+    // gather's objects, with the list's filter of candidates, each handed over as it is met.
+    if (colList != nullptr) listChains(run, colList);
+    const uint8_t* const named = listed.data();
+    const size_t chains = colList != nullptr ? listed.size() : 0;
+    const int32_t last = lastWalked_;
+    auto take = [=](int32_t n, const Entry& e) {
+        if (colList == nullptr) return n <= last;
+        return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
+    };
+    return forEachMeeting(box, r, tested, take, visit) ? 1 : 0;
 }
