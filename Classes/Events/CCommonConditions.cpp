@@ -118,11 +118,9 @@ bool compareCount(CRun* rh, tagEVT cnd, tagEVP p, int32_t count) {
 // The no-repeat check of a trigger code for one object: fails when the object took part in the
 // same trigger in this loop or in the previous one.
 bool noRepeat(CObject* ho, uint32_t code) {
-    void* key = reinterpret_cast<void*>(static_cast<uintptr_t>(code));
-    if (ho->hoBaseNoRepeat && ho->hoBaseNoRepeat->indexOf(key) >= 0) return false;
-    if (!ho->hoBaseNoRepeat) ho->hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
-    ho->hoBaseNoRepeat->add(key);
-    return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->indexOf(key) >= 0);
+    if (!ho->hoBaseNoRepeat) ho->hoBaseNoRepeat = std::make_unique<CNoRepeat>();
+    if (!ho->hoBaseNoRepeat->insert(code)) return false;
+    return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->contains(code));
 }
 
 // A repeated trigger: an event with stop or bounce actions still runs them alone.

@@ -301,6 +301,10 @@ bool CRun::obstacleCol_IXY(CObject* ho, int16_t image, int32_t angle, float scal
                            int32_t y, const int16_t* colList, const int16_t* obstacles, size_t obstacleCount,
                            int16_t ignored) {
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return false;
+    // A mover that ignores its own type among obstacles of that type alone meets none of them: the
+    // walk would refuse every candidate it met (in a crowd, hundreds a query).
+    if (std::all_of(obstacles, obstacles + obstacleCount, [ignored](int16_t oi) { return oi == ignored; }))
+        return false;
     collisionGrid().prepare(*this);
     ho->hoFlags |= HOF_TESTING;
     const Box tested = boxAt(*ho, x, y);
