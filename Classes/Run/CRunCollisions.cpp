@@ -41,18 +41,13 @@ struct Box {
     int32_t x1, y1, x2, y2;
 };
 
-Box boxAt(const CObject& ho, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline Box boxAt(const CObject& ho, int32_t x, int32_t y) {
     int32_t x1 = add(x, -int64_t{ho.hoImgXSpot}), y1 = add(y, -int64_t{ho.hoImgYSpot});
     return {x1, y1, add(x1, ho.hoImgWidth), add(y1, ho.hoImgHeight)};
 }
 
 // The sprite an object collides through, when it is an image object that has one.
 CSprite* spriteOf(const CObject& ho) { return ho.roc ? ho.roc->rcSprite : nullptr; }
-
-CMask* imageMask(CImageBank* bank, int16_t image, int32_t angle, float scaleX, float scaleY) {
-    CImage* img = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
-    return img != nullptr ? img->getMask(0, angle, scaleX, scaleY) : nullptr;
-}
 
 }  // namespace
 
@@ -194,8 +189,7 @@ public:
         if (!fine || (sprite->sprFlags & SPRITE_BOXONLY) != 0) return true;
         // The candidate's mask first, then the tested one: the image keeps the two masks it
         // answered last, so neither is dropped while they are compared.
-        const CRCom& oc = *other->roc;
-        CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
+        CMask* theirs = theirMask(*other->roc);
         CMask* mine = theirs != nullptr ? ownMask() : nullptr;
         return mine != nullptr && mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1);
     }
@@ -208,6 +202,21 @@ private:
         const CSprite* sprite = spriteOf(*ho);
         fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
         bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
+    }
+    // The candidate's mask. Candidates of one look (a crowd of one type) share it: once answered it
+    // is the last answer but one at the next candidate (only the tested mask came since), so it is
+    // answered again without the search, as the image would answer it.
+    CMask* theirMask(const CRCom& oc) {
+        if (their != nullptr && oc.rcImage == theirImageHandle && oc.rcAngle == theirAngle &&
+            oc.rcScaleX == theirScaleX && oc.rcScaleY == theirScaleY && theirImage->app != nullptr)
+            return theirImage->answerMaskAgain(their);
+        theirImage = bank != nullptr && oc.rcImage >= 0 ? bank->getImageFromHandle(oc.rcImage) : nullptr;
+        their = theirImage != nullptr ? theirImage->getMask(0, oc.rcAngle, oc.rcScaleX, oc.rcScaleY) : nullptr;
+        theirImageHandle = oc.rcImage;
+        theirAngle = oc.rcAngle;
+        theirScaleX = oc.rcScaleX;
+        theirScaleY = oc.rcScaleY;
+        return their;
     }
     // The tested mask, answered as its image answers it. Once answered it stays the last answer
     // but one at each later candidate (only the candidate's mask came since), so an image that
@@ -230,6 +239,11 @@ private:
     CImageBank* bank = nullptr;
     CImage* ownImage = nullptr;
     CMask* own = nullptr;
+    CImage* theirImage = nullptr;
+    CMask* their = nullptr;
+    int16_t theirImageHandle = -1;
+    int32_t theirAngle = 0;
+    float theirScaleX = 1, theirScaleY = 1;
 };
 
 }  // namespace
