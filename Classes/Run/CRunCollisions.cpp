@@ -223,6 +223,13 @@ private:
     // keeps its answers cannot have dropped it: it is answered again without the search.
     CMask* ownMask() {
         if (own != nullptr && ownImage->app != nullptr) return ownImage->answerMaskAgain(own);
+        // A candidate of the tested object's own look has just had the same mask answered.
+        if (their != nullptr && image == theirImageHandle && angle == theirAngle && scaleX == theirScaleX &&
+            scaleY == theirScaleY) {
+            ownImage = theirImage;
+            own = ownImage->answerMaskAgain(their);
+            return own;
+        }
         ownImage = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
         own = ownImage != nullptr ? ownImage->getMask(0, angle, scaleX, scaleY) : nullptr;
         return own;
