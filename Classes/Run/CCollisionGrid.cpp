@@ -1,6 +1,7 @@
 #include "CCollisionGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "CObjInfo.h"
 #include "CObject.h"
@@ -9,10 +10,25 @@
 
 namespace {
 
+// v + d and v - d held at the ends of the int32_t range, as playfield::add answers them, by the
+// overflow test of the 32-bit operation: these run at every registration of a moved box.
+inline int32_t plus(int32_t v, int32_t d) {
+    int32_t r;
+    if (__builtin_add_overflow(v, d, &r)) [[unlikely]]
+        return d < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return r;
+}
+inline int32_t minus(int32_t v, int32_t d) {
+    int32_t r;
+    if (__builtin_sub_overflow(v, d, &r)) [[unlikely]]
+        return d > 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return r;
+}
+
 // The box of an object, as boxOf answers it; inlined into the refresh of the registrations.
 inline CCollisionGrid::Box boxNow(const CObject& ho) {
-    int32_t x1 = playfield::add(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = playfield::add(ho.hoY, -int64_t{ho.hoImgYSpot});
-    return {x1, y1, playfield::add(x1, ho.hoImgWidth), playfield::add(y1, ho.hoImgHeight)};
+    int32_t x1 = minus(ho.hoX, ho.hoImgXSpot), y1 = minus(ho.hoY, ho.hoImgYSpot);
+    return {x1, y1, plus(x1, ho.hoImgWidth), plus(y1, ho.hoImgHeight)};
 }
 
 }  // namespace
@@ -31,7 +47,7 @@ CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     return k;
 }
 
-bool CCollisionGrid::sameKey(const CRun& run) const {
+[[gnu::always_inline]] inline bool CCollisionGrid::sameKey(const CRun& run) const {
     // keyOf(run) == key, without making the record: every query asks.
     return run.rhObjectTableChanges == key.tableChanges && run.rhNObjects == key.nObjects &&
            uint32_t{run.rh2CreationCount} == key.creations && run.rhEvtProg == key.program &&
@@ -87,13 +103,14 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     e.object = object;
     e.box = box;
     e.registered = true;
+    setCovered(e, r);
     auto n = static_cast<int32_t>(number);
     if (r.count() > LARGE_CELLS) {
         e.cx0 = 0, e.cx1 = -1;
         large.push_back(n);
         return;
     }
-    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+    setRegistered(e, r);
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
         for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
 }
@@ -103,6 +120,8 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     if (now == e.box) return;
     e.box = now;
     const CellRange r = cellsOf(now);
+    if (r == coveredCells(e)) return;
+    setCovered(e, r);
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
     if (wasLarge || isLarge) {
@@ -111,16 +130,22 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
         enter(number, object, now, r);
         return;
     }
-    const CellRange was{e.cx0, e.cy0, e.cx1, e.cy1};
-    if (r == was) return;
+    // Still in cells it is registered in: those beside it stay, and queries pass over it there
+    // by its box.
+    const CellRange was = registeredCells(e);
+    if (was.holds(r)) return;
+    // Those it covered lately, with the new ones, while they stay within a column and a row more
+    // than it covers; else only the new ones.
+    CellRange to{std::min(was.x0, r.x0), std::min(was.y0, r.y0), std::max(was.x1, r.x1), std::max(was.y1, r.y1)};
+    if (to.x1 - to.x0 > r.x1 - r.x0 + 1 || to.y1 - to.y0 > r.y1 - r.y0 + 1) to = r;
     auto n = static_cast<int32_t>(number);
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
-            if (!r.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
-    for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++)
+            if (!to.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+    for (int32_t cy = to.y0; cy <= to.y1; cy++)
+        for (int32_t cx = to.x0; cx <= to.x1; cx++)
             if (!was.holds(cx, cy)) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
-    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+    setRegistered(e, to);
 }
 
 void CCollisionGrid::refresh(const CRun& run, size_t number) {
@@ -248,16 +273,6 @@ void sortFew(std::vector<T>& v) {
 }
 
 }  // namespace
-
-bool CCollisionGrid::queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
-    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
-    // The asking object's own box, as registered, has its cells at hand.
-    const Entry* own = tested >= 0 && static_cast<size_t>(tested) < entries.size() ? &entries[static_cast<size_t>(tested)] : nullptr;
-    r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
-            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
-            : cellsOf(box);
-    return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
-}
 
 void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
     listed.assign(run.rhOiList.size(), 0);

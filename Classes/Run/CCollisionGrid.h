@@ -92,7 +92,11 @@ private:
     struct Entry {
         const CObject* object = nullptr;  // the object registered for the slot
         Box box{};
-        int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;  // its cells; cx1 < cx0 when in the large list
+        // The cells it is registered in (cx1 < cx0 when in the large list): those its box covers,
+        // and perhaps a column and a row beside them that it covered lately, so that a box going
+        // to and fro over a cell's edge stays where it is registered.
+        int16_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+        int16_t bx0 = 0, by0 = 0, bx1 = -1, by1 = -1;  // the cells its box covers
         bool registered = false;
         uint32_t seen = 0;  // gather stamp, for a query over several cells
         uint32_t marked = 0;  // mark stamp
@@ -111,8 +115,19 @@ private:
         int32_t x0, y0, x1, y1;
         int64_t count() const { return int64_t{x1 - x0 + 1} * (y1 - y0 + 1); }
         bool holds(int32_t cx, int32_t cy) const { return cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1; }
+        bool holds(const CellRange& r) const { return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1; }
         bool operator==(const CellRange&) const = default;
     };
+    static CellRange registeredCells(const Entry& e) { return {e.cx0, e.cy0, e.cx1, e.cy1}; }
+    static CellRange coveredCells(const Entry& e) { return {e.bx0, e.by0, e.bx1, e.by1}; }
+    static void setRegistered(Entry& e, const CellRange& r) {
+        e.cx0 = static_cast<int16_t>(r.x0), e.cy0 = static_cast<int16_t>(r.y0);
+        e.cx1 = static_cast<int16_t>(r.x1), e.cy1 = static_cast<int16_t>(r.y1);
+    }
+    static void setCovered(Entry& e, const CellRange& r) {
+        e.bx0 = static_cast<int16_t>(r.x0), e.by0 = static_cast<int16_t>(r.y0);
+        e.bx1 = static_cast<int16_t>(r.x1), e.by1 = static_cast<int16_t>(r.y1);
+    }
 
     static Key keyOf(const CRun& run);
     bool sameKey(const CRun& run) const;
@@ -128,8 +143,9 @@ private:
     }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
-    // The registered object's box is now `now`: within its cells the box alone changes; into other
-    // cells it leaves only those it no longer covers and enters only those it newly covers.
+    // The registered object's box is now `now`: within the cells it is registered in the box alone
+    // changes; into other cells it enters only those it newly covers, and leaves only those beyond
+    // the column and row beside its cells that it may stay registered in.
     void moveTo(size_t number, Entry& e, const Box& now);
     void enter(size_t number, const CObject* object);
     void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
@@ -139,7 +155,15 @@ private:
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
-    bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const;
+    bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
+        if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
+        // The asking object's own box, as registered, has its cells at hand (a number of -1 is
+        // past the table).
+        const auto own = static_cast<size_t>(static_cast<uint32_t>(tested));
+        r = own < entries.size() && entries[own].registered && entries[own].box == box ? coveredCells(entries[own])
+                                                                                       : cellsOf(box);
+        return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+    }
     // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
     // the type list holds it.
     void listChains(const CRun& run, const int16_t* colList);

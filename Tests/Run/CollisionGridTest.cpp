@@ -230,6 +230,42 @@ TEST(CollisionGrid, AWalkerGoingToAndFroAcrossCellEdgesIsMetWhereverItIs) {
     EXPECT_GT(met, 200);
 }
 
+TEST(CollisionGrid, WalkersAreMetByTheirBoxesWhileTheirCellsLagBehind) {
+    // A box that moves keeps the cells it covered lately for a while, as long as they stay beside
+    // the ones it covers: the objects there must meet it by its box alone, and lose it once it has
+    // gone. Walks of a few pixels a step, turning back every few steps (or never), over a lattice
+    // of small objects (the grid's cells are 32 pixels here); one walker is so wide that it takes
+    // in more cells than the grid keeps a box in, or fewer, as it goes.
+    struct Case {
+        const char* what;
+        int32_t w, h;    // the walker's box
+        int32_t dx, dy;  // its step
+        int turn;        // steps before it turns back, 0 never
+    } cases[] = {
+        {"small, one way", 16, 16, 5, 0, 0},
+        {"small, on the diagonal, to and fro", 16, 16, 4, 3, 9},
+        {"tall and thin, down and up", 4, 70, 0, 7, 8},
+        {"about six cells wide, to and fro", 180, 180, 6, 5, 11},
+        {"about six cells wide, one way", 180, 170, 9, 4, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Crowd c;
+        c.lattice(3);
+        CObject* walker = c.f.create(c.types[1], 40, 40, 0, c.images[0]);
+        ASSERT_NE(walker, nullptr);
+        MovementFrame::box(walker, k.w, k.h, k.w / 2, k.h / 2);
+        int met = 0;
+        for (int step = 0; step < 40; step++) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            const int32_t toward = k.turn == 0 || (step / k.turn) % 2 == 0 ? 1 : -1;
+            walker->hoX += toward * k.dx, walker->hoY += toward * k.dy;
+            for (CObject* ho : c.live()) met += c.compare(ho);
+        }
+        EXPECT_GT(met, 0);
+    }
+}
+
 TEST(CollisionGrid, BoxesNearCellEdgesAreMetFromEverySide) {
     // One box stays put while a probe passes over and around it, a pixel a step, along rows and
     // columns that cross the box's edges; at each place both ask. The grid's cells are 32 pixels
