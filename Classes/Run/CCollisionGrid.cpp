@@ -115,12 +115,16 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
         for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
 }
 
-// Inlined into the hot loop of prepare.
+// Inlined into the hot loop of prepare: most moves stay within the cells the box covered.
 [[gnu::always_inline]] inline void CCollisionGrid::moveTo(size_t number, Entry& e, const Box& now) {
     if (now == e.box) return;
     e.box = now;
     const CellRange r = cellsOf(now);
-    if (r == coveredCells(e)) return;
+    if (r != coveredCells(e)) moveCells(number, e, r);
+}
+
+void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
+    const Box now = e.box;
     setCovered(e, r);
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
@@ -217,6 +221,9 @@ void CCollisionGrid::sweep(const CRun& run) {
     }
     key = keyOf(run);
     swept = true;
+    noticeRoom = noticed.size();
+    cellsAtMost = std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+    queryable = enabled && tableRegular;
 }
 
 void CCollisionGrid::prepare(const CRun& run) {
@@ -227,18 +234,21 @@ void CCollisionGrid::prepare(const CRun& run) {
     }
     // The table holds the objects of the last sweep: each number noticed is the slot of the object
     // that wrote its box (or of one gone since, which the sweep of the next query handles).
-    const auto& table = run.rhObjectList;
+    CObject* const* const table = run.rhObjectList.data();
+    const size_t slots = run.rhObjectList.size();
     for (size_t i = 0; i < noticedCount; i++) {
-        const int32_t n = noticed[i];
-        if (n < 0 || static_cast<size_t>(n) >= table.size()) continue;
-        auto number = static_cast<size_t>(n);
+        const auto number = static_cast<size_t>(static_cast<uint32_t>(noticed[i]));  // -1 is past the table
+        if (number >= slots) continue;
         CObject* object = table[number];
         if (object != nullptr) {
             object->hoBoxNoticed = false;
             // The usual case, a registered object that moved, without refresh's other checks.
-            if (number < entries.size() && entries[number].registered && entries[number].object == object) {
-                moveTo(number, entries[number], boxNow(*object));
-                continue;
+            if (number < entries.size()) {
+                Entry& e = entries[number];
+                if (e.registered && e.object == object) {
+                    moveTo(number, e, boxNow(*object));
+                    continue;
+                }
             }
         }
         refresh(run, number);
@@ -290,6 +300,10 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     gather(box, r, tested);
     order.clear();
     if (found.empty()) return &order;
+    return inOrder(run, colList);
+}
+
+const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16_t* colList) {
     if (colList == nullptr) {
         for (int32_t n : found)
             if (n <= lastWalked_) order.push_back(n);

@@ -38,13 +38,21 @@ public:
     // in the table notices once until its box is registered again, so the list holds at most one
     // number a slot, and the numbers of objects that left since the last query.
     void notice(int32_t number) {
-        if (!swept || noticesLost) return;
-        if (noticedCount >= noticed.size()) {
-            noticesLost = true;
-            noticedCount = 0;
+        if (noticedCount < noticeRoom) {
+            noticed[noticedCount++] = number;
             return;
         }
-        noticed[noticedCount++] = number;
+        if (noticeRoom == 0) return;  // not listening: before the first sweep, or notices were lost
+        noticesLost = true;
+        noticedCount = 0;
+        noticeRoom = 0;
+    }
+    // The box registered for the object under its number, when the slot's registration is the
+    // object's: null else. It is the object's box as it stands when the object has noticed no
+    // write of its box since (the grid registers the box of each object whose notice it clears).
+    const Box* registeredBoxOf(const CObject* object, int32_t number) const {
+        const auto n = static_cast<size_t>(static_cast<uint32_t>(number));  // -1 is past the table
+        return n < entries.size() && entries[n].registered && entries[n].object == object ? &entries[n].box : nullptr;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -82,7 +90,10 @@ public:
     };
 
     // Off, every query takes the full walk (the grid is still kept): the reference of the tests.
-    void setBroadPhase(bool on) { enabled = on; }
+    void setBroadPhase(bool on) {
+        enabled = on;
+        queryable = enabled && swept && tableRegular;
+    }
 
 private:
     static constexpr int32_t CELL = 32;        // pixels, at least
@@ -147,22 +158,27 @@ private:
     // changes; into other cells it enters only those it newly covers, and leaves only those beyond
     // the column and row beside its cells that it may stay registered in.
     void moveTo(size_t number, Entry& e, const Box& now);
+    // The part of moveTo for a box that covers other cells than it did: `r`.
+    [[gnu::noinline]] void moveCells(size_t number, Entry& e, const CellRange& r);
     void enter(size_t number, const CObject* object);
     void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, const CellRange& r, int32_t tested);
+    // The objects gathered, into `order` in the full walk's order: the part of candidates that
+    // runs only once something was found.
+    [[gnu::noinline]] const std::vector<int32_t>* inOrder(const CRun& run, const int16_t* colList);
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
     bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
-        if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
+        if (!queryable || (colList != nullptr && !chainsRegular)) return false;
         // The asking object's own box, as registered, has its cells at hand (a number of -1 is
         // past the table).
         const auto own = static_cast<size_t>(static_cast<uint32_t>(tested));
         r = own < entries.size() && entries[own].registered && entries[own].box == box ? coveredCells(entries[own])
                                                                                        : cellsOf(box);
-        return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+        return r.count() <= cellsAtMost;
     }
     // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
     // the type list holds it.
@@ -182,7 +198,11 @@ private:
     // which fitNotices keeps at its most (twice the slots, and some).
     std::vector<int32_t> noticed;
     size_t noticedCount = 0;
-    void fitNotices() { noticed.resize(2 * entries.size() + 64); }
+    void fitNotices() {
+        noticed.resize(2 * entries.size() + 64);
+        if (noticeRoom != 0) noticeRoom = noticed.size();
+    }
+    size_t noticeRoom = 0;  // the list's size while notices are taken, else 0
     std::vector<uint8_t> listed;     // by chain: named by the collision list of the query under way
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     uint32_t seenStamp = 0, markStamp = 0;
@@ -190,6 +210,8 @@ private:
     bool swept = false;  // laid out and filled once
     bool tableRegular = false, chainsRegular = false;
     int32_t lastWalked_ = -1;
+    int64_t cellsAtMost = 1;  // a query covering more cells takes the walk: lastWalked_ + 1, at least 1
+    bool queryable = false;   // enabled, swept, and the table in the shape candidates rely on
     bool slotsChanged = true;                          // a slot's object changed since the ranking
     uint32_t rankedCreations = 0;
     int32_t rankedObjects = -1;

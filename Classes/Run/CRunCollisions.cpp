@@ -283,9 +283,14 @@ CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angl
     // one list is answered on every path, so that it is made where the caller keeps it.
     ObjectList found;
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
-    (collisionGrid_ ? *collisionGrid_ : collisionGrid()).prepare(*this);
+    CCollisionGrid& grid = collisionGrid_ ? *collisionGrid_ : collisionGrid();
+    grid.prepare(*this);
     ho->hoFlags |= HOF_TESTING;
-    const Box tested = boxAt(*ho, x, y);
+    // At its own place, and with its box unwritten since the grid registered it, the object's box
+    // is the registered one.
+    const CCollisionGrid::Box* known =
+        x == ho->hoX && y == ho->hoY && !ho->hoBoxNoticed ? grid.registeredBoxOf(ho, ho->hoNumber) : nullptr;
+    const Box tested = known != nullptr ? Box{known->x1, known->y1, known->x2, known->y2} : boxAt(*ho, x, y);
     PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
     walkObjectCol(ho, colList, tested.x1, tested.y1, tested.x2, tested.y2, true, [&](CObject* other) {
         if (test.collides(other)) {
