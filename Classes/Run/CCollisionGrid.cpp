@@ -66,8 +66,9 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     span(levelSx, columns, cellShiftX);
     span(levelSy, rows, cellShiftY);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    if (cells.size() < total) cells.resize(total);
-    for (std::vector<int32_t>& cell : cells) cell.clear();
+    if (cells.size() < total) cells.resize(total), spills.resize(total);
+    for (Cell& cell : cells) cell.count = 0;
+    for (std::vector<int32_t>& spill : spills) spill.clear();
     large.clear();
     for (Entry& e : entries) e.registered = false, e.object = nullptr;
 }
@@ -79,6 +80,19 @@ void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
     list.pop_back();
 }
 
+void CCollisionGrid::removeFromCell(size_t cell, int32_t number) {
+    Cell& c = cells[cell];
+    std::vector<int32_t>& spill = spills[cell];
+    auto at = [&](int32_t k) -> int32_t& { return k < IN_PLACE ? c.first[k] : spill[static_cast<size_t>(k - IN_PLACE)]; };
+    int32_t k = 0;
+    while (k < c.count && at(k) != number) k++;
+    if (k == c.count) return;
+    // The last one takes its place.
+    at(k) = at(c.count - 1);
+    if (c.count > IN_PLACE) spill.pop_back();
+    c.count--;
+}
+
 void CCollisionGrid::leave(size_t number) {
     Entry& e = entries[number];
     if (!e.registered) return;
@@ -87,7 +101,7 @@ void CCollisionGrid::leave(size_t number) {
         removeFrom(large, n);
     } else {
         for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
     }
     e.registered = false;
     e.object = nullptr;
@@ -112,7 +126,7 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     }
     setRegistered(e, r);
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) addTo(static_cast<size_t>(cy * columns + cx), n);
 }
 
 // Inlined into the hot loop of prepare: most moves stay within the cells the box covered.
@@ -145,10 +159,10 @@ void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
     auto n = static_cast<int32_t>(number);
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
-            if (!to.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
     for (int32_t cy = to.y0; cy <= to.y1; cy++)
         for (int32_t cx = to.x0; cx <= to.x1; cx++)
-            if (!was.holds(cx, cy)) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+            if (!was.holds(cx, cy)) addTo(static_cast<size_t>(cy * columns + cx), n);
     setRegistered(e, to);
 }
 

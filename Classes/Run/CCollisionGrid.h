@@ -189,8 +189,26 @@ private:
     int32_t rankOf(int32_t number) const { return entries[static_cast<size_t>(number)].rank; }
     static void removeFrom(std::vector<int32_t>& list, int32_t number);
 
+    // The numbers registered in a cell: the first few in place, so that a query reads a cell's
+    // count and its objects from one line; those past them in the cell's spill list.
+    static constexpr int32_t IN_PLACE = 7;
+    struct Cell {
+        int32_t count = 0;
+        int32_t first[IN_PLACE];
+    };
+    void addTo(size_t cell, int32_t number) {
+        Cell& c = cells[cell];
+        if (c.count < IN_PLACE)
+            c.first[c.count] = number;
+        else
+            spills[cell].push_back(number);
+        c.count++;
+    }
+    void removeFromCell(size_t cell, int32_t number);
+
     std::vector<Entry> entries;
-    std::vector<std::vector<int32_t>> cells;
+    std::vector<Cell> cells;
+    std::vector<std::vector<int32_t>> spills;  // by cell: its numbers past the first IN_PLACE
     std::vector<int32_t> large;
     std::vector<int32_t> found, order;
     std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
@@ -240,22 +258,29 @@ template <typename Accept, typename Visit>
         return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
     };
     Entry* const table = entries.data();
-    const std::vector<int32_t>* const grid = cells.data();
+    const Cell* const grid = cells.data();
     const int32_t width = columns;
     const uint32_t stamp = seenStamp;
+    auto step = [&](int32_t n) {
+        if (n == tested) return false;
+        Entry& e = table[static_cast<size_t>(n)];
+        if (!meets(e) || !accept(n, e)) return false;
+        if (several) {
+            if (e.seen == stamp) return false;
+            e.seen = stamp;
+        }
+        return visit(n);
+    };
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
         for (int32_t cx = r.x0; cx <= r.x1; cx++) {
-            const std::vector<int32_t>& cell = grid[static_cast<size_t>(cy * width + cx)];
-            for (int32_t n : cell) {
-                if (n == tested) continue;
-                Entry& e = table[static_cast<size_t>(n)];
-                if (!meets(e) || !accept(n, e)) continue;
-                if (several) {
-                    if (e.seen == stamp) continue;
-                    e.seen = stamp;
-                }
-                if (visit(n)) return true;
-            }
+            const auto at = static_cast<size_t>(cy * width + cx);
+            const Cell& cell = grid[at];
+            const int32_t inPlace = std::min(cell.count, IN_PLACE);
+            for (int32_t k = 0; k < inPlace; k++)
+                if (step(cell.first[k])) return true;
+            if (cell.count > IN_PLACE)
+                for (int32_t n : spills[at])
+                    if (step(n)) return true;
         }
     // The large list's objects are in no cell.
     for (int32_t n : large) {

@@ -266,6 +266,40 @@ TEST(CollisionGrid, WalkersAreMetByTheirBoxesWhileTheirCellsLagBehind) {
     }
 }
 
+TEST(CollisionGrid, ACrowdPiledInAFewCellsIsMetAsItComesAndGoes) {
+    // More objects in one cell than a cell keeps in place (the grid's cells are 32 pixels here):
+    // each in turn walks out over a cell's edge and back, some are destroyed and others made on the
+    // pile, so that the numbers a cell keeps past its first ones are taken out from the middle,
+    // from their end and from the first ones too.
+    Crowd c;
+    std::vector<CObject*> pile;
+    for (int i = 0; i < 24; i++) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 70 + (i % 5) * 3, 70 + (i / 5) * 3, 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        MovementFrame::box(ho, 6, 6, 3, 3);
+        pile.push_back(ho);
+    }
+    int met = 0;
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (size_t i = static_cast<size_t>(round) % 3; i < pile.size(); i += 2) {
+            CObject* ho = pile[i];
+            const int32_t away = round % 2 == 0 ? 20 : -20;
+            ho->hoX += away;
+            for (CObject* other : c.live()) met += c.compare(other);
+            ho->hoX -= away, ho->hoY += round % 2 == 0 ? 1 : -1;
+        }
+        for (CObject* other : c.live()) met += c.compare(other);
+        // One of the pile goes, and another comes in its place.
+        const size_t gone = static_cast<size_t>(c.pick(static_cast<int>(pile.size())));
+        c.f.run->f_KillObject(pile[gone]->hoNumber, true);
+        pile[gone] = c.f.create(c.types[static_cast<size_t>(round % 3)], 72, 74, 0, c.images[0]);
+        ASSERT_NE(pile[gone], nullptr);
+        MovementFrame::box(pile[gone], 6, 6, 3, 3);
+    }
+    EXPECT_GT(met, 1000);
+}
+
 TEST(CollisionGrid, BoxesNearCellEdgesAreMetFromEverySide) {
     // One box stays put while a probe passes over and around it, a pixel a step, along rows and
     // columns that cross the box's edges; at each place both ask. The grid's cells are 32 pixels
