@@ -68,9 +68,10 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     if (cells.size() < total) cells.resize(total), spills.resize(total);
     for (Cell& cell : cells) cell.count = 0;
+    recentBox = {}, recentCells = cellsOf(recentBox);
     for (std::vector<int32_t>& spill : spills) spill.clear();
     large.clear();
-    for (Entry& e : entries) e.registered = false, e.object = nullptr;
+    for (Entry& e : entries) e.object = nullptr;
 }
 
 void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
@@ -95,7 +96,7 @@ void CCollisionGrid::removeFromCell(size_t cell, int32_t number) {
 
 void CCollisionGrid::leave(size_t number) {
     Entry& e = entries[number];
-    if (!e.registered) return;
+    if (e.object == nullptr) return;
     auto n = static_cast<int32_t>(number);
     if (e.cx1 < e.cx0) {
         removeFrom(large, n);
@@ -103,7 +104,6 @@ void CCollisionGrid::leave(size_t number) {
         for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
             for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
     }
-    e.registered = false;
     e.object = nullptr;
 }
 
@@ -116,8 +116,6 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     Entry& e = entries[number];
     e.object = object;
     e.box = box;
-    e.registered = true;
-    setCovered(e, r);
     auto n = static_cast<int32_t>(number);
     if (r.count() > LARGE_CELLS) {
         e.cx0 = 0, e.cx1 = -1;
@@ -134,12 +132,12 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     if (now == e.box) return;
     e.box = now;
     const CellRange r = cellsOf(now);
-    if (r != coveredCells(e)) moveCells(number, e, r);
+    recentBox = now, recentCells = r;
+    if (!registeredCells(e).holds(r)) moveCells(number, e, r);
 }
 
 void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
     const Box now = e.box;
-    setCovered(e, r);
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
     if (wasLarge || isLarge) {
@@ -170,11 +168,10 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
     const CObject* object = number < run.rhObjectList.size() ? run.rhObjectList[number] : nullptr;
     if (number >= entries.size()) {
         if (object == nullptr) return;
-        entries.resize(number + 1);
-        fitNotices();
+        fitSlots(number + 1);
     }
     Entry& e = entries[number];
-    if (e.registered && e.object == object) {
+    if (object != nullptr && e.object == object) {
         moveTo(number, e, boxNow(*object));
         return;
     }
@@ -184,7 +181,7 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
 }
 
 void CCollisionGrid::rankChains(const CRun& run) {
-    for (Entry& e : entries) e.chain = -1;
+    for (Slot& e : slots) e.chain = -1;
     chainsRegular = true;
     const auto& table = run.rhObjectList;
     for (size_t k = 0; k < run.rhOiList.size(); k++) {
@@ -195,12 +192,12 @@ void CCollisionGrid::rankChains(const CRun& run) {
         for (size_t guard = 0; number >= 0 && guard < table.size(); guard++) {
             auto n = static_cast<size_t>(number);
             if (n >= table.size() || table[n] == nullptr) break;
-            if (n >= entries.size() || entries[n].chain != -1) {
+            if (n >= slots.size() || slots[n].chain != -1) {
                 chainsRegular = false;  // an object in two chains, or a chain that loops
                 return;
             }
-            entries[n].chain = static_cast<int32_t>(k);
-            entries[n].rank = rank++;
+            slots[n].chain = static_cast<int32_t>(k);
+            slots[n].rank = rank++;
             number = table[n]->hoNumNext;
         }
     }
@@ -209,7 +206,7 @@ void CCollisionGrid::rankChains(const CRun& run) {
 void CCollisionGrid::sweep(const CRun& run) {
     if (!swept || run.rhLevelSx != key.levelSx || run.rhLevelSy != key.levelSy) layOut(run.rhLevelSx, run.rhLevelSy);
     const auto& table = run.rhObjectList;
-    if (entries.size() < table.size()) entries.resize(table.size());
+    fitSlots(table.size());
     fitNotices();
     int32_t live = 0;
     lastWalked_ = -1;
@@ -259,7 +256,7 @@ void CCollisionGrid::prepare(const CRun& run) {
             // The usual case, a registered object that moved, without refresh's other checks.
             if (number < entries.size()) {
                 Entry& e = entries[number];
-                if (e.registered && e.object == object) {
+                if (e.object == object) {
                     moveTo(number, e, boxNow(*object));
                     continue;
                 }
@@ -273,7 +270,7 @@ void CCollisionGrid::prepare(const CRun& run) {
 // Inlined into candidates.
 [[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
     found.clear();
-    forEachMeeting(box, r, tested, [](int32_t, const Entry&) { return true; }, [this](int32_t n) {
+    forEachMeeting(box, r, tested, [](int32_t, const Slot&) { return true; }, [this](int32_t n) {
         found.push_back(n);
         return false;
     });
@@ -310,7 +307,7 @@ void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
 const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
     CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return nullptr;
+    if (!queryCells(box, colList, r)) return nullptr;
     gather(box, r, tested);
     order.clear();
     if (found.empty()) return &order;
@@ -329,7 +326,7 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
     // names them.
     sortKeys.clear();
     for (int32_t n : found) {
-        const Entry& e = entries[static_cast<size_t>(n)];
+        const Slot& e = slots[static_cast<size_t>(n)];
         if (e.chain < 0) continue;
         sortKeys.push_back(uint64_t{static_cast<uint32_t>(e.chain)} << 32 | uint64_t{static_cast<uint32_t>(e.rank) & 0xFFFFu} << 16 |
                            (static_cast<uint32_t>(n) & 0xFFFFu));
@@ -346,19 +343,19 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
     return &order;
 }
 
-void CCollisionGrid::startMarks(size_t slots) {
-    if (entries.size() < slots) entries.resize(slots), fitNotices();
+void CCollisionGrid::startMarks(size_t count) {
+    fitSlots(count);
     if (++markStamp == 0) {
-        for (Entry& e : entries) e.marked = 0;
+        for (Slot& e : slots) e.marked = 0;
         markStamp = 1;
     }
 }
 
 void CCollisionGrid::mark(int32_t number) {
-    if (number >= 0 && static_cast<size_t>(number) < entries.size()) entries[static_cast<size_t>(number)].marked = markStamp;
+    if (number >= 0 && static_cast<size_t>(number) < slots.size()) slots[static_cast<size_t>(number)].marked = markStamp;
 }
 
 bool CCollisionGrid::marked(int32_t number) const {
-    return number >= 0 && static_cast<size_t>(number) < entries.size() &&
-           entries[static_cast<size_t>(number)].marked == markStamp;
+    return number >= 0 && static_cast<size_t>(number) < slots.size() &&
+           slots[static_cast<size_t>(number)].marked == markStamp;
 }

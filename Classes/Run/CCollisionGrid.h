@@ -52,7 +52,7 @@ public:
     // write of its box since (the grid registers the box of each object whose notice it clears).
     const Box* registeredBoxOf(const CObject* object, int32_t number) const {
         const auto n = static_cast<size_t>(static_cast<uint32_t>(number));  // -1 is past the table
-        return n < entries.size() && entries[n].registered && entries[n].object == object ? &entries[n].box : nullptr;
+        return n < entries.size() && object != nullptr && entries[n].object == object ? &entries[n].box : nullptr;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -70,7 +70,7 @@ public:
 
     // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
     // the objects found.
-    void startMarks(size_t slots);
+    void startMarks(size_t count);
     void mark(int32_t number);
     bool marked(int32_t number) const;
 
@@ -100,15 +100,17 @@ private:
     static constexpr int32_t MAX_CELLS = 256;  // per axis
     static constexpr int32_t LARGE_CELLS = 36;  // objects covering more go to the large list
 
+    // A slot's registration, what a query reads of each object it passes: half a cache line.
     struct Entry {
-        const CObject* object = nullptr;  // the object registered for the slot
+        const CObject* object = nullptr;  // the object registered for the slot, null when none is
         Box box{};
         // The cells it is registered in (cx1 < cx0 when in the large list): those its box covers,
         // and perhaps a column and a row beside them that it covered lately, so that a box going
         // to and fro over a cell's edge stays where it is registered.
         int16_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
-        int16_t bx0 = 0, by0 = 0, bx1 = -1, by1 = -1;  // the cells its box covers
-        bool registered = false;
+    };
+    // The rest of what the grid keeps by slot, read only of the objects a query finds.
+    struct Slot {
         uint32_t seen = 0;  // gather stamp, for a query over several cells
         uint32_t marked = 0;  // mark stamp
         int32_t chain = -1, rank = 0;
@@ -130,14 +132,9 @@ private:
         bool operator==(const CellRange&) const = default;
     };
     static CellRange registeredCells(const Entry& e) { return {e.cx0, e.cy0, e.cx1, e.cy1}; }
-    static CellRange coveredCells(const Entry& e) { return {e.bx0, e.by0, e.bx1, e.by1}; }
     static void setRegistered(Entry& e, const CellRange& r) {
         e.cx0 = static_cast<int16_t>(r.x0), e.cy0 = static_cast<int16_t>(r.y0);
         e.cx1 = static_cast<int16_t>(r.x1), e.cy1 = static_cast<int16_t>(r.y1);
-    }
-    static void setCovered(Entry& e, const CellRange& r) {
-        e.bx0 = static_cast<int16_t>(r.x0), e.by0 = static_cast<int16_t>(r.y0);
-        e.bx1 = static_cast<int16_t>(r.x1), e.by1 = static_cast<int16_t>(r.y1);
     }
 
     static Key keyOf(const CRun& run);
@@ -171,13 +168,10 @@ private:
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
-    bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
+    bool queryCells(const Box& box, const int16_t* colList, CellRange& r) const {
         if (!queryable || (colList != nullptr && !chainsRegular)) return false;
-        // The asking object's own box, as registered, has its cells at hand (a number of -1 is
-        // past the table).
-        const auto own = static_cast<size_t>(static_cast<uint32_t>(tested));
-        r = own < entries.size() && entries[own].registered && entries[own].box == box ? coveredCells(entries[own])
-                                                                                       : cellsOf(box);
+        // The box registered last, most often the asking object's own, has its cells at hand.
+        r = box == recentBox ? recentCells : cellsOf(box);
         return r.count() <= cellsAtMost;
     }
     // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
@@ -185,8 +179,15 @@ private:
     void listChains(const CRun& run, const int16_t* colList);
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
-    int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
-    int32_t rankOf(int32_t number) const { return entries[static_cast<size_t>(number)].rank; }
+    int32_t chainOf(int32_t number) const { return slots[static_cast<size_t>(number)].chain; }
+    int32_t rankOf(int32_t number) const { return slots[static_cast<size_t>(number)].rank; }
+    // Room for the slots up to `count`.
+    void fitSlots(size_t count) {
+        if (entries.size() >= count) return;
+        entries.resize(count);
+        slots.resize(count);
+        fitNotices();
+    }
     static void removeFrom(std::vector<int32_t>& list, int32_t number);
 
     // The numbers registered in a cell: the first few in place, so that a query reads a cell's
@@ -206,7 +207,11 @@ private:
     }
     void removeFromCell(size_t cell, int32_t number);
 
+    // The box that moved last, and the cells it covers.
+    Box recentBox{};
+    CellRange recentCells{0, 0, 0, 0};
     std::vector<Entry> entries;
+    std::vector<Slot> slots;  // by slot, as entries
     std::vector<Cell> cells;
     std::vector<std::vector<int32_t>> spills;  // by cell: its numbers past the first IN_PLACE
     std::vector<int32_t> large;
@@ -248,7 +253,7 @@ template <typename Accept, typename Visit>
                                                                   Accept&& accept, Visit&& visit) {
     const bool several = r.x0 != r.x1 || r.y0 != r.y1;
     if (several && ++seenStamp == 0) {
-        for (Entry& e : entries) e.seen = 0;
+        for (Slot& e : slots) e.seen = 0;
         seenStamp = 1;
     }
     // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
@@ -257,36 +262,37 @@ template <typename Accept, typename Visit>
     auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
         return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
     };
-    Entry* const table = entries.data();
+    const Entry* const table = entries.data();
+    Slot* const slot = slots.data();
     const Cell* const grid = cells.data();
     const int32_t width = columns;
     const uint32_t stamp = seenStamp;
     auto step = [&](int32_t n) {
         if (n == tested) return false;
-        Entry& e = table[static_cast<size_t>(n)];
-        if (!meets(e) || !accept(n, e)) return false;
+        if (!meets(table[static_cast<size_t>(n)]) || !accept(n, slot[static_cast<size_t>(n)])) return false;
         if (several) {
-            if (e.seen == stamp) return false;
-            e.seen = stamp;
+            uint32_t& seen = slot[static_cast<size_t>(n)].seen;
+            if (seen == stamp) return false;
+            seen = stamp;
         }
         return visit(n);
     };
-    for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
-            const auto at = static_cast<size_t>(cy * width + cx);
-            const Cell& cell = grid[at];
-            const int32_t inPlace = std::min(cell.count, IN_PLACE);
+    const int32_t across = r.x1 - r.x0 + 1;
+    const Cell* row = grid + (r.y0 * width + r.x0);
+    for (int32_t cy = r.y0; cy <= r.y1; cy++, row += width)
+        for (const Cell* cell = row; cell != row + across; cell++) {
+            const int32_t count = cell->count;
+            const int32_t inPlace = std::min(count, IN_PLACE);
             for (int32_t k = 0; k < inPlace; k++)
-                if (step(cell.first[k])) return true;
-            if (cell.count > IN_PLACE)
-                for (int32_t n : spills[at])
+                if (step(cell->first[k])) return true;
+            if (count > IN_PLACE) [[unlikely]]
+                for (int32_t n : spills[static_cast<size_t>(cell - grid)])
                     if (step(n)) return true;
         }
     // The large list's objects are in no cell.
     for (int32_t n : large) {
         if (n == tested) continue;
-        const Entry& e = table[static_cast<size_t>(n)];
-        if (meets(e) && accept(n, e) && visit(n)) return true;
+        if (meets(table[static_cast<size_t>(n)]) && accept(n, slot[static_cast<size_t>(n)]) && visit(n)) return true;
     }
     return false;
 }
@@ -294,13 +300,13 @@ template <typename Accept, typename Visit>
 template <typename Visit>
 int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit) {
     CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return -1;
+    if (!queryCells(box, colList, r)) return -1;
     // gather's objects, with the list's filter of candidates, each handed over as it is met.
     if (colList != nullptr) listChains(run, colList);
     const uint8_t* const named = listed.data();
     const size_t chains = colList != nullptr ? listed.size() : 0;
     const int32_t last = lastWalked_;
-    auto take = [=](int32_t n, const Entry& e) {
+    auto take = [=](int32_t n, const Slot& e) {
         if (colList == nullptr) return n <= last;
         return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
     };
