@@ -278,8 +278,8 @@ template <typename Accept, typename Visit>
         return visit(n);
     };
     const int32_t across = r.x1 - r.x0 + 1;
-    const Cell* row = grid + (r.y0 * width + r.x0);
-    for (int32_t cy = r.y0; cy <= r.y1; cy++, row += width)
+    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
+        const Cell* const row = grid + (cy * width + r.x0);
         for (const Cell* cell = row; cell != row + across; cell++) {
             const int32_t count = cell->count;
             const int32_t inPlace = std::min(count, IN_PLACE);
@@ -289,6 +289,7 @@ template <typename Accept, typename Visit>
                 for (int32_t n : spills[static_cast<size_t>(cell - grid)])
                     if (step(n)) return true;
         }
+    }
     // The large list's objects are in no cell.
     for (int32_t n : large) {
         if (n == tested) continue;
