@@ -260,7 +260,7 @@ private:
 template <typename Visit>
 void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                          bool ordered, Visit&& visit) {
-    CCollisionGrid& grid = collisionGrid();
+    CCollisionGrid& grid = collisionGrid_ ? *collisionGrid_ : collisionGrid();
     const CCollisionGrid::Box box{x1, y1, x2, y2};
     const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
                          rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
@@ -300,13 +300,19 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
 
 CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
                                         int32_t x, int32_t y, const int16_t* colList) {
-    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return {};
-    collisionGrid().prepare(*this);
-    ho->hoFlags |= HOF_TESTING;
-    const Box tested = boxAt(*ho, x, y);
-    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
-    // A list is taken from the pool only once something is found (most queries find nothing).
+    // A list is taken from the pool only once something is found (most queries find nothing). The
+    // one list is answered on every path, so that it is made where the caller keeps it.
     ObjectList found;
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
+    CCollisionGrid& grid = collisionGrid_ ? *collisionGrid_ : collisionGrid();
+    grid.prepare(*this);
+    ho->hoFlags |= HOF_TESTING;
+    // At its own place, and with its box unwritten since the grid registered it, the object's box
+    // is the registered one.
+    const CCollisionGrid::Box* known =
+        x == ho->hoX && y == ho->hoY && !ho->hoBoxNoticed ? grid.registeredBoxOf(ho, ho->hoNumber) : nullptr;
+    const Box tested = known != nullptr ? Box{known->x1, known->y1, known->x2, known->y2} : boxAt(*ho, x, y);
+    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
     walkObjectCol(ho, colList, tested.x1, tested.y1, tested.x2, tested.y2, true, [&](CObject* other) {
         if (test.collides(other)) {
             if (found.size() == 0) found = objectLists.take();
