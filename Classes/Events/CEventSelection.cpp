@@ -786,7 +786,8 @@ CObject* CEventProgram::get_ParamActionObjects(int16_t oiList, tagEVT act) {
     return ho;
 }
 
-CObject* CEventProgram::get_ActionObjects(tagEVT act) {
+// Flattened: every action that works on objects starts here, in a crowd once for every pair that touches.
+[[gnu::flatten]] CObject* CEventProgram::get_ActionObjects(tagEVT act) {
     act.setEvtFlags(act.evtFlags() & ~ACTFLAGS_NOOBJECT);
     return get_ParamActionObjects(act.evtOiList(), act);
 }
