@@ -361,6 +361,9 @@ public:
     std::unique_ptr<CArrayList<CObject>> rh2ShuffleBuffer;
 
 private:
+    // The OR event whose pairs start at list[i]: every branch, then the actions once when any holds;
+    // answers the index after its pairs.
+    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger);
     void resetHeader();
     // Frees what linking built, without visiting the run header's objects.
     void freeLinkedLists();
