@@ -116,8 +116,9 @@ bool compareCount(CRun* rh, tagEVT cnd, tagEVP p, int32_t count) {
 }
 
 // The no-repeat check of a trigger code for one object: fails when the object took part in the
-// same trigger in this loop or in the previous one.
-bool noRepeat(CObject* ho, uint32_t code) {
+// same trigger in this loop or in the previous one. Inlined: an object in a crowd asks it for every
+// object it touches.
+[[gnu::always_inline]] inline bool noRepeat(CObject* ho, uint32_t code) {
     if (!ho->hoBaseNoRepeat) ho->hoBaseNoRepeat = std::make_unique<CNoRepeat>();
     if (!ho->hoBaseNoRepeat->insert(code)) return false;
     return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->contains(code));
