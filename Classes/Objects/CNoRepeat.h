@@ -39,6 +39,10 @@ public:
             }
         }
     }
+    // Asks for the slot a look-up of the code starts at, ahead of the look-up.
+    void prefetch(uint32_t code) const {
+        if (count != 0) __builtin_prefetch(&slots[home(code)]);
+    }
     // Empties the set, keeping its room: an object's sets are emptied every tick.
     void clear() {
         if (count != 0) std::fill(slots.begin(), slots.end(), EMPTY);

@@ -285,9 +285,16 @@ template <typename Accept, typename Visit>
             const int32_t inPlace = std::min(count, IN_PLACE);
             for (int32_t k = 0; k < inPlace; k++)
                 if (step(cell->first[k])) return true;
-            if (count > IN_PLACE) [[unlikely]]
-                for (int32_t n : spills[static_cast<size_t>(cell - grid)])
-                    if (step(n)) return true;
+            if (count > IN_PLACE) [[unlikely]] {
+                // A crowded cell: its objects' registrations are fetched a few ahead of their tests.
+                const std::vector<int32_t>& spill = spills[static_cast<size_t>(cell - grid)];
+                const int32_t* const numbers = spill.data();
+                const size_t spilled = spill.size();
+                for (size_t k = 0; k < spilled; k++) {
+                    if (k + 8 < spilled) __builtin_prefetch(&table[static_cast<size_t>(numbers[k + 8])]);
+                    if (step(numbers[k])) return true;
+                }
+            }
         }
     }
     // The large list's objects are in no cell.

@@ -141,6 +141,13 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
         ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                            ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
         for (size_t i = 0; i < list.size(); i++) {
+            // A collision trigger looks up the pair in both objects' no-repeat sets: in a crowd the
+            // partners' sets are far apart, and each is fetched a few events ahead.
+            if (i + 4 < list.size()) {
+                const CObject* ahead = list[i + 4];
+                __builtin_prefetch(ahead->hoBaseNoRepeat.get());
+                __builtin_prefetch(ahead->hoPrevNoRepeat.get());
+            }
             CObject* other = list[i];
             if ((other->hoFlags & HOF_NOTESTED) != 0) continue;
             CObject* receiver = ho;
@@ -273,9 +280,30 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
         if (grid.anyCandidate(*this, box, colList, tested, byNumber) >= 0) return;
     } else if (const std::vector<int32_t>* candidates = grid.candidates(*this, box, colList, tested)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
-        // apart from the tested one, which the walk refuses first.
-        for (int32_t n : *candidates)
-            if (byNumber(n)) return;
+        // apart from the tested one, which the walk refuses first. In a crowd they are many and
+        // spread over memory: what the test reads of each (the object, then its parts, then its
+        // sprite) is fetched a few candidates ahead, each step once the step before has come.
+        const int32_t* const list = candidates->data();
+        const size_t count = candidates->size();
+        auto objectOf = [this](int32_t n) {
+            return static_cast<size_t>(n) < rhObjectList.size() ? rhObjectList[static_cast<size_t>(n)] : nullptr;
+        };
+        for (size_t i = 0; i < count; i++) {
+            if (i + 8 < count)
+                if (const CObject* o = objectOf(list[i + 8])) {
+                    __builtin_prefetch(&o->hoX);
+                    __builtin_prefetch(&o->hoFlags);
+                }
+            if (i + 4 < count)
+                if (const CObject* o = objectOf(list[i + 4])) {
+                    __builtin_prefetch(o->roc.get());
+                    __builtin_prefetch(o->ros.get());
+                }
+            if (i + 2 < count)
+                if (const CObject* o = objectOf(list[i + 2]); o != nullptr && o->roc)
+                    __builtin_prefetch(o->roc->rcSprite);
+            if (byNumber(list[i])) return;
+        }
         return;
     }
     if (colList != nullptr) {
