@@ -204,7 +204,7 @@ bool CMask::createRotatedMask(const CMask* source, double angle, double scaleX, 
     return true;
 }
 
-bool CMask::testMask(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const {
+bool CMask::testMaskWalk(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const {
     if (other == nullptr) return false;
     struct Placed {
         const CMask* m;

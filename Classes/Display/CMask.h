@@ -42,7 +42,18 @@ public:
     // cannot be made (a zero or non-finite scale).
     bool createRotatedMask(const CMask* source, double angle, double scaleX, double scaleY);
     void measureFull();
-    bool testMask(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const;
+    // Whether this mask, its top-left corner at (x1, y1), and the other at (x2, y2) share a set
+    // pixel, each from its row yBase down. Two full masks taken whole meet wherever their
+    // rectangles do, which is answered here: in a crowd of solid objects that is every test.
+    bool testMask(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const {
+        if (other != nullptr && full && other->full && yBase1 <= 0 && yBase2 <= 0)
+            return int64_t{x1} < int64_t{x2} + other->width && int64_t{x2} < int64_t{x1} + width &&
+                   int64_t{y1} < int64_t{y2} + other->height && int64_t{y2} < int64_t{y1} + height;
+        return testMaskWalk(yBase1, x1, y1, other, yBase2, x2, y2);
+    }
     bool testRect(int yBase, int x, int y, int w, int h) const;
     bool testPoint(int x, int y) const;
+
+private:
+    bool testMaskWalk(int yBase1, int x1, int y1, const CMask* other, int yBase2, int x2, int y2) const;
 };

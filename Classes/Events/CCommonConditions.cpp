@@ -116,13 +116,18 @@ bool compareCount(CRun* rh, tagEVT cnd, tagEVP p, int32_t count) {
 }
 
 // The no-repeat check of a trigger code for one object: fails when the object took part in the
-// same trigger in this loop or in the previous one.
-bool noRepeat(CObject* ho, uint32_t code) {
-    void* key = reinterpret_cast<void*>(static_cast<uintptr_t>(code));
-    if (ho->hoBaseNoRepeat && ho->hoBaseNoRepeat->indexOf(key) >= 0) return false;
-    if (!ho->hoBaseNoRepeat) ho->hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
-    ho->hoBaseNoRepeat->add(key);
-    return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->indexOf(key) >= 0);
+// same trigger in this loop or in the previous one. Inlined: an object in a crowd asks it for every
+// object it touches.
+[[gnu::always_inline]] inline bool noRepeat(CObject* ho, uint32_t code) {
+    if (!ho->hoBaseNoRepeat) ho->hoBaseNoRepeat = std::make_unique<CNoRepeat>();
+    if (!ho->hoBaseNoRepeat->insert(code)) return false;
+    return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->contains(code));
+}
+
+// Asks for the slots noRepeat will read for the code.
+void prefetchNoRepeat(const CObject* ho, uint32_t code) {
+    if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->prefetch(code);
+    if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->prefetch(code);
 }
 
 // A repeated trigger: an event with stop or bounce actions still runs them alone.
@@ -294,8 +299,13 @@ bool trgCollision(tagEVT cnd, CRun* rh, CObject* q) {
                (inQualifier(prog, l2, q) && inQualifier(prog, l1, s));
     }
     if (!pair) return false;
-    if (!noRepeat(q, pairCode(s, cnd))) return repeated(prog);
-    if (!noRepeat(s, pairCode(q, cnd))) return repeated(prog);
+    // In a crowd the two objects' sets are far apart in memory: all four look-ups are under way
+    // before the first answers.
+    const uint32_t withS = pairCode(s, cnd), withQ = pairCode(q, cnd);
+    prefetchNoRepeat(q, withS);
+    prefetchNoRepeat(s, withQ);
+    if (!noRepeat(q, withS)) return repeated(prog);
+    if (!noRepeat(s, withQ)) return repeated(prog);
     prog->evt_AddCurrentObject(q);
     prog->evt_AddCurrentObject(s);
     CMove* mq = movementOf(q);

@@ -60,33 +60,39 @@ void systemExpression(CRun* rh) {
 }
 
 // ---- Object kinds: common numbers first, then the kind's own.
-CndRoutine kindCondition(std::span<const CndRoutine> common, const ObjectRoutineTables* own, bool trigger, int n) {
+[[gnu::always_inline]] inline CndRoutine kindCondition(std::span<const CndRoutine> common,
+                                                        std::span<const CndRoutine> own, int n) {
     if (n >= -KIND_CONDITIONS) return pick(common, -n - 1);
-    if (own == nullptr) return nullptr;
-    return pick(trigger ? own->triggers : own->conditions, -n - KIND_CONDITIONS - 1);
+    return pick(own, -n - KIND_CONDITIONS - 1);
 }
 template <typename R>
-R kindRoutine(std::span<const R> common, std::span<const R> own, int n) {
+[[gnu::always_inline]] inline R kindRoutine(std::span<const R> common, std::span<const R> own, int n) {
     return n < KIND_CONDITIONS ? pick(common, n) : pick(own, n - KIND_CONDITIONS);
 }
 
+// The kind's own tables; the kinds the dispatch tables name all have them.
+template <int Type>
+const ObjectRoutineTables& ownTables() {
+    static_assert(Type >= 2 && Type <= 9 && Type != 8);
+    return kindRoutineTables[Type - 2];
+}
 template <int Type>
 bool kindTrigger(tagEVT cnd, CRun* rh, CObject* trigger) {
-    CndRoutine r = kindCondition(commonRoutines().triggers, kindRoutines(Type), true, cnd.evtNum());
+    CndRoutine r = kindCondition(commonRoutineTables.triggers, ownTables<Type>().triggers, cnd.evtNum());
     return runCondition(r, cnd, rh, trigger);
 }
 template <int Type>
 bool kindConditionDispatch(tagEVT cnd, CRun* rh) {
-    CndRoutine r = kindCondition(commonRoutines().conditions, kindRoutines(Type), false, cnd.evtNum());
+    CndRoutine r = kindCondition(commonRoutineTables.conditions, ownTables<Type>().conditions, cnd.evtNum());
     return runCondition(r, cnd, rh, nullptr);
 }
 template <int Type>
 void kindAction(tagEVT act, CRun* rh) {
-    runAction(kindRoutine(commonRoutines().actions, kindRoutines(Type)->actions, act.evtNum()), act, rh);
+    runAction(kindRoutine(commonRoutineTables.actions, ownTables<Type>().actions, act.evtNum()), act, rh);
 }
 template <int Type>
 void kindExpression(CRun* rh) {
-    runExpression(kindRoutine(commonRoutines().expressions, kindRoutines(Type)->expressions,
+    runExpression(kindRoutine(commonRoutineTables.expressions, ownTables<Type>().expressions,
                               rh->rh4ExpToken.expNum()),
                   rh);
 }

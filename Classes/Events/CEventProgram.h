@@ -289,7 +289,17 @@ private:
     template <typename Test>
     int32_t narrowTypes(int16_t type, Test&& test);
     void takeActionExtent(CObjInfo* oil);
-    CObject* extentNext(const CObjInfo* oil, const CObject* ho, bool selected) const;
+    // The run's object table, read once by a step that looks several numbers up in it: its stores
+    // into the types' iteration state would otherwise make every look-up read the table again.
+    struct ObjectTable {
+        CObject* const* objects = nullptr;
+        size_t count = 0;
+        CObject* at(int32_t number) const {
+            return number >= 0 && static_cast<size_t>(number) < count ? objects[number] : nullptr;
+        }
+    };
+    ObjectTable objectTable() const;
+    static CObject* extentNext(const ObjectTable& objects, const CObjInfo* oil, const CObject* ho, bool selected);
     CObject* qualExtentFrom(CQualToOiList* qoil, int32_t from, bool selected, int32_t& pos);
     // The state of an action iteration, held by a type or by a qualifier.
     struct ActionIteration {
@@ -302,7 +312,8 @@ private:
         int32_t& pos;  // the pair position of the next object (qualifiers)
     };
     template <typename Start, typename First, typename After>
-    CObject* actionIterate(ActionIteration it, Start&& start, First&& first, After&& after);
+    CObject* actionIterate(const ObjectTable& objects, ActionIteration it, Start&& start, First&& first,
+                           After&& after);
 
 public:
     // Evaluation of event lists and actions; triggered, timer, click and pushed events.
@@ -350,6 +361,9 @@ public:
     std::unique_ptr<CArrayList<CObject>> rh2ShuffleBuffer;
 
 private:
+    // The OR event whose pairs start at list[i]: every branch, then the actions once when any holds;
+    // answers the index after its pairs.
+    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger);
     void resetHeader();
     // Frees what linking built, without visiting the run header's objects.
     void freeLinkedLists();

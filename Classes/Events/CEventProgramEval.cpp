@@ -52,68 +52,76 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
         }
         rhEventGroup = evg;
         std::memset(rh4PickFlags, 0, sizeof rh4PickFlags);
-        uint8_t* end = groupEnd(evg);
-
-        if ((flags & EVGFLAGS_ORINGROUP) == 0) {
-            rh2EventCount++;
-            rh4ConditionsFalse = false;
-            tagEVT evt{base + list[i + 1]};
-            bool holds = headHolds(evt, rhPtr, trigger);
-            while (holds) {
-                evt = evt.next();
-                if (!isConditionOf(evt, end)) {
-                    if (!rh3DoStop)
-                        call_Actions(evt);
-                    else if (trigger != nullptr)
-                        call_Stops(evt, trigger);
-                    break;
-                }
-                holds = eventdispatch::callCondition(evt, rhPtr);
-            }
-            i += 2;
+        if ((flags & EVGFLAGS_ORINGROUP) != 0) {
+            i = computeOrGroup(list, i, trigger);
             continue;
         }
+        rh2EventCount++;
+        rh4ConditionsFalse = false;
+        const uint8_t* end = groupEnd(evg);
+        tagEVT evt{base + list[i + 1]};
+        bool holds = headHolds(evt, rhPtr, trigger);
+        while (holds) {
+            evt = evt.next();
+            if (!isConditionOf(evt, end)) {
+                if (!rh3DoStop)
+                    call_Actions(evt);
+                else if (trigger != nullptr)
+                    call_Stops(evt, trigger);
+                break;
+            }
+            holds = eventdispatch::callCondition(evt, rhPtr);
+        }
+        i += 2;
+    }
+}
 
-        bool logical = (flags & EVGFLAGS_ORLOGICAL) != 0;
-        const int32_t marker = logical ? CND_OR_LOGICAL : CND_OR_PLAIN;
-        bool anyBranch = false;
-        rh4EventCountOR++;
-        if (logical) rh4ConditionsFalse = false;
-        for (; list[i] == groupOffset; i += 2) {
-            rh2EventCount++;
-            tagEVT evt{base + list[i + 1]};
-            if (logical) {
-                bool holds = headHolds(evt, rhPtr, trigger);
-                if (holds) {
-                    for (evt = evt.next(); isConditionOf(evt, end) && evt.evtCode() != marker; evt = evt.next()) {
-                        if (!eventdispatch::callCondition(evt, rhPtr)) {
-                            holds = false;
-                            break;
-                        }
+size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* trigger) {
+    uint8_t* base = pEvents.get();
+    const int32_t groupOffset = list[i];
+    tagEVG evg{base + groupOffset};
+    const uint16_t flags = evg.evgFlags();
+    const uint8_t* end = groupEnd(evg);
+    bool logical = (flags & EVGFLAGS_ORLOGICAL) != 0;
+    const int32_t marker = logical ? CND_OR_LOGICAL : CND_OR_PLAIN;
+    bool anyBranch = false;
+    rh4EventCountOR++;
+    if (logical) rh4ConditionsFalse = false;
+    for (; list[i] == groupOffset; i += 2) {
+        rh2EventCount++;
+        tagEVT evt{base + list[i + 1]};
+        if (logical) {
+            bool holds = headHolds(evt, rhPtr, trigger);
+            if (holds) {
+                for (evt = evt.next(); isConditionOf(evt, end) && evt.evtCode() != marker; evt = evt.next()) {
+                    if (!eventdispatch::callCondition(evt, rhPtr)) {
+                        holds = false;
+                        break;
                     }
                 }
-                if (holds) {
-                    evt_MarkSelectedObjects();
-                    anyBranch = true;
-                }
-            } else {
-                // Every condition of the branch is evaluated, so that the failing ones leave empty
-                // selections behind them.
-                rh4ConditionsFalse = false;
-                if (!headHolds(evt, rhPtr, trigger)) rh4ConditionsFalse = true;
-                for (evt = evt.next(); isConditionOf(evt, end) && evt.evtCode() != marker; evt = evt.next())
-                    if (!eventdispatch::callCondition(evt, rhPtr)) rh4ConditionsFalse = true;
-                evt_MarkSelectedObjects();
-                if (!rh4ConditionsFalse) anyBranch = true;
             }
-        }
-        if (anyBranch) {
-            rhEventGroup = evg;
-            rh2EventCount++;
-            evt_BranchSelectedObjects();
-            call_Actions(evg.firstAction());
+            if (holds) {
+                evt_MarkSelectedObjects();
+                anyBranch = true;
+            }
+        } else {
+            // Every condition of the branch is evaluated, so that the failing ones leave empty
+            // selections behind them.
+            rh4ConditionsFalse = false;
+            if (!headHolds(evt, rhPtr, trigger)) rh4ConditionsFalse = true;
+            for (evt = evt.next(); isConditionOf(evt, end) && evt.evtCode() != marker; evt = evt.next())
+                if (!eventdispatch::callCondition(evt, rhPtr)) rh4ConditionsFalse = true;
+            evt_MarkSelectedObjects();
+            if (!rh4ConditionsFalse) anyBranch = true;
         }
     }
+    if (anyBranch) {
+        rhEventGroup = evg;
+        rh2EventCount++;
+        evt_BranchSelectedObjects();
+        call_Actions(evg.firstAction());
+    }
+    return i;
 }
 
 void CEventProgram::call_Actions(tagEVT firstAction) {

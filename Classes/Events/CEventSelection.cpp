@@ -87,6 +87,11 @@ namespace {
 
 CObject* CEventProgram::objectAt(int32_t number) const { return objectIn(rhPtr, number); }
 
+CEventProgram::ObjectTable CEventProgram::objectTable() const {
+    if (rhPtr == nullptr) return {};
+    return {rhPtr->rhObjectList.data(), rhPtr->rhObjectList.size()};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Starting and walking a selection
 
@@ -622,11 +627,11 @@ void CEventProgram::takeActionExtent(CObjInfo* oil) {
 
 // The object after ho in the type's iteration (selected objects or all objects), null past the
 // iteration's last object.
-[[gnu::always_inline]] inline CObject* CEventProgram::extentNext(const CObjInfo* oil, const CObject* ho,
-                                                                 bool selected) const {
-    if (!selected) return objectIn(rhPtr, ho->hoNumNext);
+[[gnu::always_inline]] inline CObject* CEventProgram::extentNext(const ObjectTable& objects, const CObjInfo* oil,
+                                                                 const CObject* ho, bool selected) {
+    if (!selected) return objects.at(ho->hoNumNext);
     if (ho->hoNumber == oil->oilExtentSelLast) return nullptr;
-    return objectIn(rhPtr, ho->hoNextSelected);
+    return objects.at(ho->hoNextSelected);
 }
 
 // The action iteration of a type or a qualifier, with its state `it` and three steps: `start`
@@ -634,7 +639,8 @@ void CEventProgram::takeActionExtent(CObjInfo* oil) {
 // `first` answers the first object of the selected objects or of all objects, with its pair
 // position; `after` the object after one, null past the last.
 template <typename Start, typename First, typename After>
-CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&& first, After&& after) {
+CObject* CEventProgram::actionIterate(const ObjectTable& objects, ActionIteration it, Start&& start, First&& first,
+                                      After&& after) {
     repeatFlag = false;
     if (it.actionCount != rh2ActionCount) {
         it.actionCount = rh2ActionCount;
@@ -669,7 +675,7 @@ CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&&
         if (it.way != WAY_ONE) {
             bool selected = it.way == WAY_SELECTED;
             int32_t pos = it.pos;
-            CObject* current = objectIn(rhPtr, it.next);
+            CObject* current = objects.at(it.next);
             if (current == nullptr) current = first(selected, pos);
             if (current == nullptr) {
                 it.way = WAY_NONE;
@@ -685,7 +691,7 @@ CObject* CEventProgram::actionIterate(ActionIteration it, Start&& start, First&&
         }
     }
     repeatFlag = it.nextFlag != 0;
-    return objectIn(rhPtr, it.current);
+    return objects.at(it.current);
 }
 
 CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
@@ -693,15 +699,17 @@ CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
     repeatFlag = false;
     if (oil == nullptr) return nullptr;
     int32_t pos = 0;  // one type: no pair position
+    const ObjectTable objects = objectTable();
     return actionIterate(
+        objects,
         {oil->oilActionCount, oil->oilActionLoopCount, oil->oilCurrentRoutine, oil->oilCurrentOi, oil->oilNext,
          oil->oilNextFlag, pos},
         [&] {
             takeActionExtent(oil);
             return oil->oilEventCount == rh2EventCount;
         },
-        [&](bool selected, int32_t&) { return objectIn(rhPtr, selected ? oil->oilExtentSelFirst : oil->oilExtentFirst); },
-        [&](const CObject* ho, bool selected, int32_t&) { return extentNext(oil, ho, selected); });
+        [&](bool selected, int32_t&) { return objects.at(selected ? oil->oilExtentSelFirst : oil->oilExtentFirst); },
+        [&](const CObject* ho, bool selected, int32_t&) { return extentNext(objects, oil, ho, selected); });
 }
 
 // The first object from pair position `from` on of a qualifier's iteration (the selected objects of
@@ -725,7 +733,9 @@ CObject* CEventProgram::get_CurrentObjectQualifier(int16_t oiList) {
     repeatFlag = false;
     if (qoil == nullptr) return nullptr;
     int32_t actionPos = qoil->qoiActionPos;
+    const ObjectTable objects = objectTable();
     CObject* ho = actionIterate(
+        objects,
         {qoil->qoiActionCount, qoil->qoiActionLoopCount, qoil->qoiCurrentRoutine, qoil->qoiCurrentOi, qoil->qoiNext,
          qoil->qoiNextFlag, actionPos},
         [&] {
@@ -744,7 +754,7 @@ CObject* CEventProgram::get_CurrentObjectQualifier(int16_t oiList) {
         [&](const CObject* o, bool selected, int32_t& pos) -> CObject* {
             if (pos >= 0 && pos + 1 < qoil->nQoi) {
                 if (CObjInfo* oil = oilAt(qoil->qoiList[pos + 1]))
-                    if (CObject* next = extentNext(oil, o, selected)) return next;
+                    if (CObject* next = extentNext(objects, oil, o, selected)) return next;
             }
             return qualExtentFrom(qoil, pos + 2, selected, pos);
         });
@@ -776,7 +786,8 @@ CObject* CEventProgram::get_ParamActionObjects(int16_t oiList, tagEVT act) {
     return ho;
 }
 
-CObject* CEventProgram::get_ActionObjects(tagEVT act) {
+// Flattened: every action that works on objects starts here, in a crowd once for every pair that touches.
+[[gnu::flatten]] CObject* CEventProgram::get_ActionObjects(tagEVT act) {
     act.setEvtFlags(act.evtFlags() & ~ACTFLAGS_NOOBJECT);
     return get_ParamActionObjects(act.evtOiList(), act);
 }

@@ -107,7 +107,6 @@ constexpr auto commonExpressions = table<ExpRoutine, 32>(
               {20, expFontName},     {21, expFontSize},    {22, expTextColor},    {23, expLayer},
               {24, expGravity},      {25, expActionX},     {26, expActionY},      {27, expAlpha},
               {28, expRgbCoefficient}, {30, expValueN},    {31, expStringN}});
-const ObjectRoutineTables common{commonTriggers, commonConditions, commonActions, commonExpressions};
 
 // The kinds' own: conditions from -81, actions and expressions from 80.
 constexpr auto activeConditions = conditions<1>();
@@ -138,7 +137,18 @@ constexpr std::array<ActRoutine, 13> subAppActions = {
     actSetGlobalValue, subapproutines::actShow, subapproutines::actHide, actSetGlobalString, actPause, actResume};
 constexpr std::array<ExpRoutine, 3> subAppExpressions = {expFrameNumber, expGlobalValue, expGlobalString};
 
-const ObjectRoutineTables kinds[8] = {
+}  // namespace
+
+const SystemRoutineTables* systemTypeRoutines(int type) {
+    if (type == OBJ_SYSTEM) return &systemObjectRoutines();
+    if (type < OBJ_PLAYER || type > OBJ_SPEAKER) return nullptr;
+    return &systemTypes[-type - 2];
+}
+
+constinit const ObjectRoutineTables commonRoutineTables{commonTriggers, commonConditions, commonActions,
+                                                       commonExpressions};
+
+constinit const ObjectRoutineTables kindRoutineTables[8] = {
     {activeConditions, activeConditions, activeActions, activeExpressions},  // 2 active
     {{}, {}, textActions, textExpressions},                                  // 3 text
     {questionTriggers, questionConditions, questionActions, {}},           // 4 question
@@ -148,18 +158,3 @@ const ObjectRoutineTables kinds[8] = {
     {},                                                                      // 8 has no routines
     {subAppConditions, subAppConditions, subAppActions, subAppExpressions},  // 9 sub-application
 };
-
-}  // namespace
-
-const SystemRoutineTables* systemTypeRoutines(int type) {
-    if (type == OBJ_SYSTEM) return &systemObjectRoutines();
-    if (type < OBJ_PLAYER || type > OBJ_SPEAKER) return nullptr;
-    return &systemTypes[-type - 2];
-}
-
-const ObjectRoutineTables& commonRoutines() { return common; }
-
-const ObjectRoutineTables* kindRoutines(int type) {
-    if (type < 2 || type > 9 || type == 8) return nullptr;
-    return &kinds[type - 2];
-}

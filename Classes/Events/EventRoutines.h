@@ -54,9 +54,16 @@ struct ObjectRoutineTables {
     std::span<const ActRoutine> actions;
     std::span<const ExpRoutine> expressions;
 };
-const ObjectRoutineTables& commonRoutines();
+// The tables themselves are constant data, set before anything runs: the dispatch reads them
+// directly, at every condition and action of an object.
+extern const ObjectRoutineTables commonRoutineTables;
+extern const ObjectRoutineTables kindRoutineTables[8];  // kinds 2 to 9, by type - 2; 8 is empty
+inline const ObjectRoutineTables& commonRoutines() { return commonRoutineTables; }
 // Null for a type that is not one of the kinds 2 to 9.
-const ObjectRoutineTables* kindRoutines(int type);
+inline const ObjectRoutineTables* kindRoutines(int type) {
+    if (type < 2 || type > 9 || type == 8) return nullptr;
+    return &kindRoutineTables[type - 2];
+}
 
 // The expression entry of object type 0: an operator token met where an operand is expected (the
 // unary minus).

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "CArrayList.h"
+#include "CNoRepeat.h"
 #include "CRAni.h"
 #include "CRCom.h"
 #include "CRMvt.h"
@@ -205,8 +206,8 @@ public:
     std::unique_ptr<CRMvt> rom;
     CObjInfo* hoOiList = nullptr;
     const uint32_t* hoEvents = nullptr;  // the event program's lists of the type; null until it has them
-    std::unique_ptr<CArrayList<void>> hoPrevNoRepeat;
-    std::unique_ptr<CArrayList<void>> hoBaseNoRepeat;
+    std::unique_ptr<CNoRepeat> hoPrevNoRepeat;
+    std::unique_ptr<CNoRepeat> hoBaseNoRepeat;
     int32_t hoMark1 = 0, hoMark2 = 0;
     std::unique_ptr<std::u16string> hoMT_NodeName;
     CObjectCommon* hoCommon = nullptr;  // owned by the object-info list

@@ -1,6 +1,7 @@
 #include "CCollisionGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "CObjInfo.h"
 #include "CObject.h"
@@ -9,10 +10,25 @@
 
 namespace {
 
+// v + d and v - d held at the ends of the int32_t range, as playfield::add answers them, by the
+// overflow test of the 32-bit operation: these run at every registration of a moved box.
+inline int32_t plus(int32_t v, int32_t d) {
+    int32_t r;
+    if (__builtin_add_overflow(v, d, &r)) [[unlikely]]
+        return d < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return r;
+}
+inline int32_t minus(int32_t v, int32_t d) {
+    int32_t r;
+    if (__builtin_sub_overflow(v, d, &r)) [[unlikely]]
+        return d > 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return r;
+}
+
 // The box of an object, as boxOf answers it; inlined into the refresh of the registrations.
 inline CCollisionGrid::Box boxNow(const CObject& ho) {
-    int32_t x1 = playfield::add(ho.hoX, -int64_t{ho.hoImgXSpot}), y1 = playfield::add(ho.hoY, -int64_t{ho.hoImgYSpot});
-    return {x1, y1, playfield::add(x1, ho.hoImgWidth), playfield::add(y1, ho.hoImgHeight)};
+    int32_t x1 = minus(ho.hoX, ho.hoImgXSpot), y1 = minus(ho.hoY, ho.hoImgYSpot);
+    return {x1, y1, plus(x1, ho.hoImgWidth), plus(y1, ho.hoImgHeight)};
 }
 
 }  // namespace
@@ -31,7 +47,7 @@ CCollisionGrid::Key CCollisionGrid::keyOf(const CRun& run) {
     return k;
 }
 
-bool CCollisionGrid::sameKey(const CRun& run) const {
+[[gnu::always_inline]] inline bool CCollisionGrid::sameKey(const CRun& run) const {
     // keyOf(run) == key, without making the record: every query asks.
     return run.rhObjectTableChanges == key.tableChanges && run.rhNObjects == key.nObjects &&
            uint32_t{run.rh2CreationCount} == key.creations && run.rhEvtProg == key.program &&
@@ -50,10 +66,12 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     span(levelSx, columns, cellShiftX);
     span(levelSy, rows, cellShiftY);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    if (cells.size() < total) cells.resize(total);
-    for (std::vector<int32_t>& cell : cells) cell.clear();
+    if (cells.size() < total) cells.resize(total), spills.resize(total);
+    for (Cell& cell : cells) cell.count = 0;
+    recentBox = {}, recentCells = cellsOf(recentBox);
+    for (std::vector<int32_t>& spill : spills) spill.clear();
     large.clear();
-    for (Entry& e : entries) e.registered = false, e.object = nullptr;
+    for (Entry& e : entries) e.object = nullptr;
 }
 
 void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
@@ -63,17 +81,29 @@ void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
     list.pop_back();
 }
 
+void CCollisionGrid::removeFromCell(size_t cell, int32_t number) {
+    Cell& c = cells[cell];
+    std::vector<int32_t>& spill = spills[cell];
+    auto at = [&](int32_t k) -> int32_t& { return k < IN_PLACE ? c.first[k] : spill[static_cast<size_t>(k - IN_PLACE)]; };
+    int32_t k = 0;
+    while (k < c.count && at(k) != number) k++;
+    if (k == c.count) return;
+    // The last one takes its place.
+    at(k) = at(c.count - 1);
+    if (c.count > IN_PLACE) spill.pop_back();
+    c.count--;
+}
+
 void CCollisionGrid::leave(size_t number) {
     Entry& e = entries[number];
-    if (!e.registered) return;
+    if (e.object == nullptr) return;
     auto n = static_cast<int32_t>(number);
     if (e.cx1 < e.cx0) {
         removeFrom(large, n);
     } else {
         for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
+            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
     }
-    e.registered = false;
     e.object = nullptr;
 }
 
@@ -86,23 +116,28 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
     Entry& e = entries[number];
     e.object = object;
     e.box = box;
-    e.registered = true;
     auto n = static_cast<int32_t>(number);
     if (r.count() > LARGE_CELLS) {
         e.cx0 = 0, e.cx1 = -1;
         large.push_back(n);
         return;
     }
-    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+    setRegistered(e, r);
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) addTo(static_cast<size_t>(cy * columns + cx), n);
 }
 
-// Inlined into the hot loop of prepare.
+// Inlined into the hot loop of prepare: most moves stay within the cells the box covered.
 [[gnu::always_inline]] inline void CCollisionGrid::moveTo(size_t number, Entry& e, const Box& now) {
     if (now == e.box) return;
     e.box = now;
     const CellRange r = cellsOf(now);
+    recentBox = now, recentCells = r;
+    if (!registeredCells(e).holds(r)) moveCells(number, e, r);
+}
+
+void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
+    const Box now = e.box;
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
     if (wasLarge || isLarge) {
@@ -111,27 +146,32 @@ void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box,
         enter(number, object, now, r);
         return;
     }
-    const CellRange was{e.cx0, e.cy0, e.cx1, e.cy1};
-    if (r == was) return;
+    // Still in cells it is registered in: those beside it stay, and queries pass over it there
+    // by its box.
+    const CellRange was = registeredCells(e);
+    if (was.holds(r)) return;
+    // Those it covered lately, with the new ones, while they stay within a column and a row more
+    // than it covers; else only the new ones.
+    CellRange to{std::min(was.x0, r.x0), std::min(was.y0, r.y0), std::max(was.x1, r.x1), std::max(was.y1, r.y1)};
+    if (to.x1 - to.x0 > r.x1 - r.x0 + 1 || to.y1 - to.y0 > r.y1 - r.y0 + 1) to = r;
     auto n = static_cast<int32_t>(number);
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
-            if (!r.holds(cx, cy)) removeFrom(cells[static_cast<size_t>(cy * columns + cx)], n);
-    for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++)
-            if (!was.holds(cx, cy)) cells[static_cast<size_t>(cy * columns + cx)].push_back(n);
-    e.cx0 = r.x0, e.cy0 = r.y0, e.cx1 = r.x1, e.cy1 = r.y1;
+            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
+    for (int32_t cy = to.y0; cy <= to.y1; cy++)
+        for (int32_t cx = to.x0; cx <= to.x1; cx++)
+            if (!was.holds(cx, cy)) addTo(static_cast<size_t>(cy * columns + cx), n);
+    setRegistered(e, to);
 }
 
 void CCollisionGrid::refresh(const CRun& run, size_t number) {
     const CObject* object = number < run.rhObjectList.size() ? run.rhObjectList[number] : nullptr;
     if (number >= entries.size()) {
         if (object == nullptr) return;
-        entries.resize(number + 1);
-        fitNotices();
+        fitSlots(number + 1);
     }
     Entry& e = entries[number];
-    if (e.registered && e.object == object) {
+    if (object != nullptr && e.object == object) {
         moveTo(number, e, boxNow(*object));
         return;
     }
@@ -141,7 +181,7 @@ void CCollisionGrid::refresh(const CRun& run, size_t number) {
 }
 
 void CCollisionGrid::rankChains(const CRun& run) {
-    for (Entry& e : entries) e.chain = -1;
+    for (Slot& e : slots) e.chain = -1;
     chainsRegular = true;
     const auto& table = run.rhObjectList;
     for (size_t k = 0; k < run.rhOiList.size(); k++) {
@@ -152,12 +192,12 @@ void CCollisionGrid::rankChains(const CRun& run) {
         for (size_t guard = 0; number >= 0 && guard < table.size(); guard++) {
             auto n = static_cast<size_t>(number);
             if (n >= table.size() || table[n] == nullptr) break;
-            if (n >= entries.size() || entries[n].chain != -1) {
+            if (n >= slots.size() || slots[n].chain != -1) {
                 chainsRegular = false;  // an object in two chains, or a chain that loops
                 return;
             }
-            entries[n].chain = static_cast<int32_t>(k);
-            entries[n].rank = rank++;
+            slots[n].chain = static_cast<int32_t>(k);
+            slots[n].rank = rank++;
             number = table[n]->hoNumNext;
         }
     }
@@ -166,7 +206,7 @@ void CCollisionGrid::rankChains(const CRun& run) {
 void CCollisionGrid::sweep(const CRun& run) {
     if (!swept || run.rhLevelSx != key.levelSx || run.rhLevelSy != key.levelSy) layOut(run.rhLevelSx, run.rhLevelSy);
     const auto& table = run.rhObjectList;
-    if (entries.size() < table.size()) entries.resize(table.size());
+    fitSlots(table.size());
     fitNotices();
     int32_t live = 0;
     lastWalked_ = -1;
@@ -192,6 +232,9 @@ void CCollisionGrid::sweep(const CRun& run) {
     }
     key = keyOf(run);
     swept = true;
+    noticeRoom = noticed.size();
+    cellsAtMost = std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
+    queryable = enabled && tableRegular;
 }
 
 void CCollisionGrid::prepare(const CRun& run) {
@@ -202,18 +245,21 @@ void CCollisionGrid::prepare(const CRun& run) {
     }
     // The table holds the objects of the last sweep: each number noticed is the slot of the object
     // that wrote its box (or of one gone since, which the sweep of the next query handles).
-    const auto& table = run.rhObjectList;
+    CObject* const* const table = run.rhObjectList.data();
+    const size_t slots = run.rhObjectList.size();
     for (size_t i = 0; i < noticedCount; i++) {
-        const int32_t n = noticed[i];
-        if (n < 0 || static_cast<size_t>(n) >= table.size()) continue;
-        auto number = static_cast<size_t>(n);
+        const auto number = static_cast<size_t>(static_cast<uint32_t>(noticed[i]));  // -1 is past the table
+        if (number >= slots) continue;
         CObject* object = table[number];
         if (object != nullptr) {
             object->hoBoxNoticed = false;
             // The usual case, a registered object that moved, without refresh's other checks.
-            if (number < entries.size() && entries[number].registered && entries[number].object == object) {
-                moveTo(number, entries[number], boxNow(*object));
-                continue;
+            if (number < entries.size()) {
+                Entry& e = entries[number];
+                if (e.object == object) {
+                    moveTo(number, e, boxNow(*object));
+                    continue;
+                }
             }
         }
         refresh(run, number);
@@ -224,7 +270,7 @@ void CCollisionGrid::prepare(const CRun& run) {
 // Inlined into candidates.
 [[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
     found.clear();
-    forEachMeeting(box, r, tested, [](int32_t, const Entry&) { return true; }, [this](int32_t n) {
+    forEachMeeting(box, r, tested, [](int32_t, const Slot&) { return true; }, [this](int32_t n) {
         found.push_back(n);
         return false;
     });
@@ -249,16 +295,6 @@ void sortFew(std::vector<T>& v) {
 
 }  // namespace
 
-bool CCollisionGrid::queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const {
-    if (!enabled || !swept || !tableRegular || (colList != nullptr && !chainsRegular)) return false;
-    // The asking object's own box, as registered, has its cells at hand.
-    const Entry* own = tested >= 0 && static_cast<size_t>(tested) < entries.size() ? &entries[static_cast<size_t>(tested)] : nullptr;
-    r = own != nullptr && own->registered && own->cx0 <= own->cx1 && own->box == box
-            ? CellRange{own->cx0, own->cy0, own->cx1, own->cy1}
-            : cellsOf(box);
-    return r.count() <= std::max<int64_t>(int64_t{lastWalked_} + 1, 1);
-}
-
 void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
     listed.assign(run.rhOiList.size(), 0);
     for (size_t p = 0; colList[p] != -1; p += 2) {
@@ -271,10 +307,14 @@ void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
 const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
     CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return nullptr;
+    if (!queryCells(box, colList, r)) return nullptr;
     gather(box, r, tested);
     order.clear();
     if (found.empty()) return &order;
+    return inOrder(run, colList);
+}
+
+const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16_t* colList) {
     if (colList == nullptr) {
         for (int32_t n : found)
             if (n <= lastWalked_) order.push_back(n);
@@ -286,7 +326,7 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     // names them.
     sortKeys.clear();
     for (int32_t n : found) {
-        const Entry& e = entries[static_cast<size_t>(n)];
+        const Slot& e = slots[static_cast<size_t>(n)];
         if (e.chain < 0) continue;
         sortKeys.push_back(uint64_t{static_cast<uint32_t>(e.chain)} << 32 | uint64_t{static_cast<uint32_t>(e.rank) & 0xFFFFu} << 16 |
                            (static_cast<uint32_t>(n) & 0xFFFFu));
@@ -303,19 +343,19 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     return &order;
 }
 
-void CCollisionGrid::startMarks(size_t slots) {
-    if (entries.size() < slots) entries.resize(slots), fitNotices();
+void CCollisionGrid::startMarks(size_t count) {
+    fitSlots(count);
     if (++markStamp == 0) {
-        for (Entry& e : entries) e.marked = 0;
+        for (Slot& e : slots) e.marked = 0;
         markStamp = 1;
     }
 }
 
 void CCollisionGrid::mark(int32_t number) {
-    if (number >= 0 && static_cast<size_t>(number) < entries.size()) entries[static_cast<size_t>(number)].marked = markStamp;
+    if (number >= 0 && static_cast<size_t>(number) < slots.size()) slots[static_cast<size_t>(number)].marked = markStamp;
 }
 
 bool CCollisionGrid::marked(int32_t number) const {
-    return number >= 0 && static_cast<size_t>(number) < entries.size() &&
-           entries[static_cast<size_t>(number)].marked == markStamp;
+    return number >= 0 && static_cast<size_t>(number) < slots.size() &&
+           slots[static_cast<size_t>(number)].marked == markStamp;
 }

@@ -38,13 +38,21 @@ public:
     // in the table notices once until its box is registered again, so the list holds at most one
     // number a slot, and the numbers of objects that left since the last query.
     void notice(int32_t number) {
-        if (!swept || noticesLost) return;
-        if (noticedCount >= noticed.size()) {
-            noticesLost = true;
-            noticedCount = 0;
+        if (noticedCount < noticeRoom) {
+            noticed[noticedCount++] = number;
             return;
         }
-        noticed[noticedCount++] = number;
+        if (noticeRoom == 0) return;  // not listening: before the first sweep, or notices were lost
+        noticesLost = true;
+        noticedCount = 0;
+        noticeRoom = 0;
+    }
+    // The box registered for the object under its number, when the slot's registration is the
+    // object's: null else. It is the object's box as it stands when the object has noticed no
+    // write of its box since (the grid registers the box of each object whose notice it clears).
+    const Box* registeredBoxOf(const CObject* object, int32_t number) const {
+        const auto n = static_cast<size_t>(static_cast<uint32_t>(number));  // -1 is past the table
+        return n < entries.size() && object != nullptr && entries[n].object == object ? &entries[n].box : nullptr;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -62,7 +70,7 @@ public:
 
     // Marks by object number, cleared all at once by startMarks: the overlap condition's record of
     // the objects found.
-    void startMarks(size_t slots);
+    void startMarks(size_t count);
     void mark(int32_t number);
     bool marked(int32_t number) const;
 
@@ -82,18 +90,27 @@ public:
     };
 
     // Off, every query takes the full walk (the grid is still kept): the reference of the tests.
-    void setBroadPhase(bool on) { enabled = on; }
+    void setBroadPhase(bool on) {
+        enabled = on;
+        queryable = enabled && swept && tableRegular;
+    }
 
 private:
     static constexpr int32_t CELL = 32;        // pixels, at least
     static constexpr int32_t MAX_CELLS = 256;  // per axis
     static constexpr int32_t LARGE_CELLS = 36;  // objects covering more go to the large list
 
+    // A slot's registration, what a query reads of each object it passes: half a cache line.
     struct Entry {
-        const CObject* object = nullptr;  // the object registered for the slot
+        const CObject* object = nullptr;  // the object registered for the slot, null when none is
         Box box{};
-        int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;  // its cells; cx1 < cx0 when in the large list
-        bool registered = false;
+        // The cells it is registered in (cx1 < cx0 when in the large list): those its box covers,
+        // and perhaps a column and a row beside them that it covered lately, so that a box going
+        // to and fro over a cell's edge stays where it is registered.
+        int16_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+    };
+    // The rest of what the grid keeps by slot, read only of the objects a query finds.
+    struct Slot {
         uint32_t seen = 0;  // gather stamp, for a query over several cells
         uint32_t marked = 0;  // mark stamp
         int32_t chain = -1, rank = 0;
@@ -111,8 +128,14 @@ private:
         int32_t x0, y0, x1, y1;
         int64_t count() const { return int64_t{x1 - x0 + 1} * (y1 - y0 + 1); }
         bool holds(int32_t cx, int32_t cy) const { return cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1; }
+        bool holds(const CellRange& r) const { return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1; }
         bool operator==(const CellRange&) const = default;
     };
+    static CellRange registeredCells(const Entry& e) { return {e.cx0, e.cy0, e.cx1, e.cy1}; }
+    static void setRegistered(Entry& e, const CellRange& r) {
+        e.cx0 = static_cast<int16_t>(r.x0), e.cy0 = static_cast<int16_t>(r.y0);
+        e.cx1 = static_cast<int16_t>(r.x1), e.cy1 = static_cast<int16_t>(r.y1);
+    }
 
     static Key keyOf(const CRun& run);
     bool sameKey(const CRun& run) const;
@@ -128,29 +151,69 @@ private:
     }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
-    // The registered object's box is now `now`: within its cells the box alone changes; into other
-    // cells it leaves only those it no longer covers and enters only those it newly covers.
+    // The registered object's box is now `now`: within the cells it is registered in the box alone
+    // changes; into other cells it enters only those it newly covers, and leaves only those beyond
+    // the column and row beside its cells that it may stay registered in.
     void moveTo(size_t number, Entry& e, const Box& now);
+    // The part of moveTo for a box that covers other cells than it did: `r`.
+    [[gnu::noinline]] void moveCells(size_t number, Entry& e, const CellRange& r);
     void enter(size_t number, const CObject* object);
     void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
     void leave(size_t number);
     void rankChains(const CRun& run);
     void gather(const Box& box, const CellRange& r, int32_t tested);
+    // The objects gathered, into `order` in the full walk's order: the part of candidates that
+    // runs only once something was found.
+    [[gnu::noinline]] const std::vector<int32_t>* inOrder(const CRun& run, const int16_t* colList);
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
-    bool queryCells(const Box& box, const int16_t* colList, int32_t tested, CellRange& r) const;
+    bool queryCells(const Box& box, const int16_t* colList, CellRange& r) const {
+        if (!queryable || (colList != nullptr && !chainsRegular)) return false;
+        // The box registered last, most often the asking object's own, has its cells at hand.
+        r = box == recentBox ? recentCells : cellsOf(box);
+        return r.count() <= cellsAtMost;
+    }
     // Marks in `listed` the chains candidates takes for the collision list: each pair's index, when
     // the type list holds it.
     void listChains(const CRun& run, const int16_t* colList);
     // The chain an object's number was found in (index in the run's type list, -1 none), and its
     // place in that chain.
-    int32_t chainOf(int32_t number) const { return entries[static_cast<size_t>(number)].chain; }
-    int32_t rankOf(int32_t number) const { return entries[static_cast<size_t>(number)].rank; }
+    int32_t chainOf(int32_t number) const { return slots[static_cast<size_t>(number)].chain; }
+    int32_t rankOf(int32_t number) const { return slots[static_cast<size_t>(number)].rank; }
+    // Room for the slots up to `count`.
+    void fitSlots(size_t count) {
+        if (entries.size() >= count) return;
+        entries.resize(count);
+        slots.resize(count);
+        fitNotices();
+    }
     static void removeFrom(std::vector<int32_t>& list, int32_t number);
 
+    // The numbers registered in a cell: the first few in place, so that a query reads a cell's
+    // count and its objects from one line; those past them in the cell's spill list.
+    static constexpr int32_t IN_PLACE = 7;
+    struct Cell {
+        int32_t count = 0;
+        int32_t first[IN_PLACE];
+    };
+    void addTo(size_t cell, int32_t number) {
+        Cell& c = cells[cell];
+        if (c.count < IN_PLACE)
+            c.first[c.count] = number;
+        else
+            spills[cell].push_back(number);
+        c.count++;
+    }
+    void removeFromCell(size_t cell, int32_t number);
+
+    // The box that moved last, and the cells it covers.
+    Box recentBox{};
+    CellRange recentCells{0, 0, 0, 0};
     std::vector<Entry> entries;
-    std::vector<std::vector<int32_t>> cells;
+    std::vector<Slot> slots;  // by slot, as entries
+    std::vector<Cell> cells;
+    std::vector<std::vector<int32_t>> spills;  // by cell: its numbers past the first IN_PLACE
     std::vector<int32_t> large;
     std::vector<int32_t> found, order;
     std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
@@ -158,7 +221,11 @@ private:
     // which fitNotices keeps at its most (twice the slots, and some).
     std::vector<int32_t> noticed;
     size_t noticedCount = 0;
-    void fitNotices() { noticed.resize(2 * entries.size() + 64); }
+    void fitNotices() {
+        noticed.resize(2 * entries.size() + 64);
+        if (noticeRoom != 0) noticeRoom = noticed.size();
+    }
+    size_t noticeRoom = 0;  // the list's size while notices are taken, else 0
     std::vector<uint8_t> listed;     // by chain: named by the collision list of the query under way
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
     uint32_t seenStamp = 0, markStamp = 0;
@@ -166,6 +233,8 @@ private:
     bool swept = false;  // laid out and filled once
     bool tableRegular = false, chainsRegular = false;
     int32_t lastWalked_ = -1;
+    int64_t cellsAtMost = 1;  // a query covering more cells takes the walk: lastWalked_ + 1, at least 1
+    bool queryable = false;   // enabled, swept, and the table in the shape candidates rely on
     bool slotsChanged = true;                          // a slot's object changed since the ranking
     uint32_t rankedCreations = 0;
     int32_t rankedObjects = -1;
@@ -184,7 +253,7 @@ template <typename Accept, typename Visit>
                                                                   Accept&& accept, Visit&& visit) {
     const bool several = r.x0 != r.x1 || r.y0 != r.y1;
     if (several && ++seenStamp == 0) {
-        for (Entry& e : entries) e.seen = 0;
+        for (Slot& e : slots) e.seen = 0;
         seenStamp = 1;
     }
     // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
@@ -193,29 +262,45 @@ template <typename Accept, typename Visit>
     auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
         return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
     };
-    Entry* const table = entries.data();
-    const std::vector<int32_t>* const grid = cells.data();
+    const Entry* const table = entries.data();
+    Slot* const slot = slots.data();
+    const Cell* const grid = cells.data();
     const int32_t width = columns;
     const uint32_t stamp = seenStamp;
-    for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
-            const std::vector<int32_t>& cell = grid[static_cast<size_t>(cy * width + cx)];
-            for (int32_t n : cell) {
-                if (n == tested) continue;
-                Entry& e = table[static_cast<size_t>(n)];
-                if (!meets(e) || !accept(n, e)) continue;
-                if (several) {
-                    if (e.seen == stamp) continue;
-                    e.seen = stamp;
+    auto step = [&](int32_t n) {
+        if (n == tested) return false;
+        if (!meets(table[static_cast<size_t>(n)]) || !accept(n, slot[static_cast<size_t>(n)])) return false;
+        if (several) {
+            uint32_t& seen = slot[static_cast<size_t>(n)].seen;
+            if (seen == stamp) return false;
+            seen = stamp;
+        }
+        return visit(n);
+    };
+    const int32_t across = r.x1 - r.x0 + 1;
+    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
+        const Cell* const row = grid + (cy * width + r.x0);
+        for (const Cell* cell = row; cell != row + across; cell++) {
+            const int32_t count = cell->count;
+            const int32_t inPlace = std::min(count, IN_PLACE);
+            for (int32_t k = 0; k < inPlace; k++)
+                if (step(cell->first[k])) return true;
+            if (count > IN_PLACE) [[unlikely]] {
+                // A crowded cell: its objects' registrations are fetched a few ahead of their tests.
+                const std::vector<int32_t>& spill = spills[static_cast<size_t>(cell - grid)];
+                const int32_t* const numbers = spill.data();
+                const size_t spilled = spill.size();
+                for (size_t k = 0; k < spilled; k++) {
+                    if (k + 8 < spilled) __builtin_prefetch(&table[static_cast<size_t>(numbers[k + 8])]);
+                    if (step(numbers[k])) return true;
                 }
-                if (visit(n)) return true;
             }
         }
+    }
     // The large list's objects are in no cell.
     for (int32_t n : large) {
         if (n == tested) continue;
-        const Entry& e = table[static_cast<size_t>(n)];
-        if (meets(e) && accept(n, e) && visit(n)) return true;
+        if (meets(table[static_cast<size_t>(n)]) && accept(n, slot[static_cast<size_t>(n)]) && visit(n)) return true;
     }
     return false;
 }
@@ -223,13 +308,13 @@ template <typename Accept, typename Visit>
 template <typename Visit>
 int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t* colList, int32_t tested, Visit&& visit) {
     CellRange r{};
-    if (!queryCells(box, colList, tested, r)) return -1;
+    if (!queryCells(box, colList, r)) return -1;
     // gather's objects, with the list's filter of candidates, each handed over as it is met.
     if (colList != nullptr) listChains(run, colList);
     const uint8_t* const named = listed.data();
     const size_t chains = colList != nullptr ? listed.size() : 0;
     const int32_t last = lastWalked_;
-    auto take = [=](int32_t n, const Entry& e) {
+    auto take = [=](int32_t n, const Slot& e) {
         if (colList == nullptr) return n <= last;
         return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
     };

@@ -41,18 +41,13 @@ struct Box {
     int32_t x1, y1, x2, y2;
 };
 
-Box boxAt(const CObject& ho, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline Box boxAt(const CObject& ho, int32_t x, int32_t y) {
     int32_t x1 = add(x, -int64_t{ho.hoImgXSpot}), y1 = add(y, -int64_t{ho.hoImgYSpot});
     return {x1, y1, add(x1, ho.hoImgWidth), add(y1, ho.hoImgHeight)};
 }
 
 // The sprite an object collides through, when it is an image object that has one.
 CSprite* spriteOf(const CObject& ho) { return ho.roc ? ho.roc->rcSprite : nullptr; }
-
-CMask* imageMask(CImageBank* bank, int16_t image, int32_t angle, float scaleX, float scaleY) {
-    CImage* img = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
-    return img != nullptr ? img->getMask(0, angle, scaleX, scaleY) : nullptr;
-}
 
 }  // namespace
 
@@ -146,6 +141,13 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
         ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                            ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
         for (size_t i = 0; i < list.size(); i++) {
+            // A collision trigger looks up the pair in both objects' no-repeat sets: in a crowd the
+            // partners' sets are far apart, and each is fetched a few events ahead.
+            if (i + 4 < list.size()) {
+                const CObject* ahead = list[i + 4];
+                __builtin_prefetch(ahead->hoBaseNoRepeat.get());
+                __builtin_prefetch(ahead->hoPrevNoRepeat.get());
+            }
             CObject* other = list[i];
             if ((other->hoFlags & HOF_NOTESTED) != 0) continue;
             CObject* receiver = ho;
@@ -194,8 +196,7 @@ public:
         if (!fine || (sprite->sprFlags & SPRITE_BOXONLY) != 0) return true;
         // The candidate's mask first, then the tested one: the image keeps the two masks it
         // answered last, so neither is dropped while they are compared.
-        const CRCom& oc = *other->roc;
-        CMask* theirs = imageMask(bank, oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY);
+        CMask* theirs = theirMask(*other->roc);
         CMask* mine = theirs != nullptr ? ownMask() : nullptr;
         return mine != nullptr && mine->testMask(0, tested.x1, tested.y1, theirs, 0, b.x1, b.y1);
     }
@@ -209,11 +210,33 @@ private:
         fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
         bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
     }
+    // The candidate's mask. Candidates of one look (a crowd of one type) share it: once answered it
+    // is the last answer but one at the next candidate (only the tested mask came since), so it is
+    // answered again without the search, as the image would answer it.
+    CMask* theirMask(const CRCom& oc) {
+        if (their != nullptr && oc.rcImage == theirImageHandle && oc.rcAngle == theirAngle &&
+            oc.rcScaleX == theirScaleX && oc.rcScaleY == theirScaleY && theirImage->app != nullptr)
+            return theirImage->answerMaskAgain(their);
+        theirImage = bank != nullptr && oc.rcImage >= 0 ? bank->getImageFromHandle(oc.rcImage) : nullptr;
+        their = theirImage != nullptr ? theirImage->getMask(0, oc.rcAngle, oc.rcScaleX, oc.rcScaleY) : nullptr;
+        theirImageHandle = oc.rcImage;
+        theirAngle = oc.rcAngle;
+        theirScaleX = oc.rcScaleX;
+        theirScaleY = oc.rcScaleY;
+        return their;
+    }
     // The tested mask, answered as its image answers it. Once answered it stays the last answer
     // but one at each later candidate (only the candidate's mask came since), so an image that
     // keeps its answers cannot have dropped it: it is answered again without the search.
     CMask* ownMask() {
         if (own != nullptr && ownImage->app != nullptr) return ownImage->answerMaskAgain(own);
+        // A candidate of the tested object's own look has just had the same mask answered.
+        if (their != nullptr && image == theirImageHandle && angle == theirAngle && scaleX == theirScaleX &&
+            scaleY == theirScaleY) {
+            ownImage = theirImage;
+            own = ownImage->answerMaskAgain(their);
+            return own;
+        }
         ownImage = bank != nullptr && image >= 0 ? bank->getImageFromHandle(image) : nullptr;
         own = ownImage != nullptr ? ownImage->getMask(0, angle, scaleX, scaleY) : nullptr;
         return own;
@@ -230,6 +253,11 @@ private:
     CImageBank* bank = nullptr;
     CImage* ownImage = nullptr;
     CMask* own = nullptr;
+    CImage* theirImage = nullptr;
+    CMask* their = nullptr;
+    int16_t theirImageHandle = -1;
+    int32_t theirAngle = 0;
+    float theirScaleX = 1, theirScaleY = 1;
 };
 
 }  // namespace
@@ -239,7 +267,7 @@ private:
 template <typename Visit>
 void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                          bool ordered, Visit&& visit) {
-    CCollisionGrid& grid = collisionGrid();
+    CCollisionGrid& grid = collisionGrid_ ? *collisionGrid_ : collisionGrid();
     const CCollisionGrid::Box box{x1, y1, x2, y2};
     const bool inTable = ho->hoNumber >= 0 && static_cast<size_t>(ho->hoNumber) < rhObjectList.size() &&
                          rhObjectList[static_cast<size_t>(ho->hoNumber)] == ho;
@@ -252,9 +280,30 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
         if (grid.anyCandidate(*this, box, colList, tested, byNumber) >= 0) return;
     } else if (const std::vector<int32_t>* candidates = grid.candidates(*this, box, colList, tested)) {
         // The grid's candidates in the full walk's order: every object it leaves out has a box
-        // apart from the tested one, which the walk refuses first.
-        for (int32_t n : *candidates)
-            if (byNumber(n)) return;
+        // apart from the tested one, which the walk refuses first. In a crowd they are many and
+        // spread over memory: what the test reads of each (the object, then its parts, then its
+        // sprite) is fetched a few candidates ahead, each step once the step before has come.
+        const int32_t* const list = candidates->data();
+        const size_t count = candidates->size();
+        auto objectOf = [this](int32_t n) {
+            return static_cast<size_t>(n) < rhObjectList.size() ? rhObjectList[static_cast<size_t>(n)] : nullptr;
+        };
+        for (size_t i = 0; i < count; i++) {
+            if (i + 8 < count)
+                if (const CObject* o = objectOf(list[i + 8])) {
+                    __builtin_prefetch(&o->hoX);
+                    __builtin_prefetch(&o->hoFlags);
+                }
+            if (i + 4 < count)
+                if (const CObject* o = objectOf(list[i + 4])) {
+                    __builtin_prefetch(o->roc.get());
+                    __builtin_prefetch(o->ros.get());
+                }
+            if (i + 2 < count)
+                if (const CObject* o = objectOf(list[i + 2]); o != nullptr && o->roc)
+                    __builtin_prefetch(o->roc->rcSprite);
+            if (byNumber(list[i])) return;
+        }
         return;
     }
     if (colList != nullptr) {
@@ -279,13 +328,19 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
 
 CRun::ObjectList CRun::objectAllCol_IXY(CObject* ho, int16_t image, int32_t angle, float scaleX, float scaleY,
                                         int32_t x, int32_t y, const int16_t* colList) {
-    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return {};
-    collisionGrid().prepare(*this);
-    ho->hoFlags |= HOF_TESTING;
-    const Box tested = boxAt(*ho, x, y);
-    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
-    // A list is taken from the pool only once something is found (most queries find nothing).
+    // A list is taken from the pool only once something is found (most queries find nothing). The
+    // one list is answered on every path, so that it is made where the caller keeps it.
     ObjectList found;
+    if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return found;
+    CCollisionGrid& grid = collisionGrid_ ? *collisionGrid_ : collisionGrid();
+    grid.prepare(*this);
+    ho->hoFlags |= HOF_TESTING;
+    // At its own place, and with its box unwritten since the grid registered it, the object's box
+    // is the registered one.
+    const CCollisionGrid::Box* known =
+        x == ho->hoX && y == ho->hoY && !ho->hoBoxNoticed ? grid.registeredBoxOf(ho, ho->hoNumber) : nullptr;
+    const Box tested = known != nullptr ? Box{known->x1, known->y1, known->x2, known->y2} : boxAt(*ho, x, y);
+    PlacedObjectTest test(*this, ho, image, angle, scaleX, scaleY, tested);
     walkObjectCol(ho, colList, tested.x1, tested.y1, tested.x2, tested.y2, true, [&](CObject* other) {
         if (test.collides(other)) {
             if (found.size() == 0) found = objectLists.take();
@@ -301,6 +356,10 @@ bool CRun::obstacleCol_IXY(CObject* ho, int16_t image, int32_t angle, float scal
                            int32_t y, const int16_t* colList, const int16_t* obstacles, size_t obstacleCount,
                            int16_t ignored) {
     if (ho == nullptr || (ho->hoFlags & HOF_TESTING) != 0) return false;
+    // A mover that ignores its own type among obstacles of that type alone meets none of them: the
+    // walk would refuse every candidate it met (in a crowd, hundreds a query).
+    if (std::all_of(obstacles, obstacles + obstacleCount, [ignored](int16_t oi) { return oi == ignored; }))
+        return false;
     collisionGrid().prepare(*this);
     ho->hoFlags |= HOF_TESTING;
     const Box tested = boxAt(*ho, x, y);

@@ -77,7 +77,7 @@ void CRunLoopParts::handleObject(CRun&, CObject* object) {
     // The lists of the last tick are dropped; this tick's become the last tick's. The dropped list
     // is kept, emptied, for this tick's, so a steady tick allocates nothing.
     std::swap(object->hoPrevNoRepeat, object->hoBaseNoRepeat);
-    if (object->hoBaseNoRepeat) object->hoBaseNoRepeat->numberOfEntries = 0;
+    if (object->hoBaseNoRepeat) object->hoBaseNoRepeat->clear();
     if (object->hoCallRoutine != 0) object->handle();
 }
 void CRunLoopParts::modif_ChangedObjects(CRun& run) { run.modif_ChangedObjects(); }

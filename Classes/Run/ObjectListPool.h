@@ -20,7 +20,7 @@ public:
         List(List&& other) noexcept = default;
         List& operator=(List&& other) noexcept {
             if (this != &other) {
-                giveBack();
+                if (items_) giveBack();
                 pool_ = other.pool_;
                 items_ = std::move(other.items_);
             }
@@ -28,7 +28,10 @@ public:
         }
         List(const List&) = delete;
         List& operator=(const List&) = delete;
-        ~List() { giveBack(); }
+        // Most lists a query answers hold nothing from the pool: only those that do call out.
+        ~List() {
+            if (items_) giveBack();
+        }
 
         explicit operator bool() const { return items_ && !items_->empty(); }
         size_t size() const { return items_ ? items_->size() : 0; }

@@ -317,18 +317,43 @@ TEST(ObjectSteps, AnObjectsTurnMovesItsNoRepeatListsOn) {
     for (uint8_t callRoutine : {uint8_t{1}, uint8_t{0}}) {
         CountingObject o;
         o.hoCallRoutine = callRoutine;
-        o.hoPrevNoRepeat = std::make_unique<CArrayList<void>>();
-        o.hoPrevNoRepeat->add(reinterpret_cast<void*>(uintptr_t{7}));  // the tick before last's
-        o.hoBaseNoRepeat = std::make_unique<CArrayList<void>>();
-        o.hoBaseNoRepeat->add(reinterpret_cast<void*>(uintptr_t{9}));
-        CArrayList<void>* current = o.hoBaseNoRepeat.get();
-        auto empty = [](const std::unique_ptr<CArrayList<void>>& l) { return !l || l->size() == 0; };
+        o.hoPrevNoRepeat = std::make_unique<CNoRepeat>();
+        o.hoPrevNoRepeat->insert(7);  // the tick before last's
+        o.hoBaseNoRepeat = std::make_unique<CNoRepeat>();
+        o.hoBaseNoRepeat->insert(9);
+        CNoRepeat* current = o.hoBaseNoRepeat.get();
+        auto empty = [](const std::unique_ptr<CNoRepeat>& l) { return !l || l->size() == 0; };
         parts.handleObject(run, &o);
         EXPECT_EQ(o.hoPrevNoRepeat.get(), current);
+        EXPECT_TRUE(o.hoPrevNoRepeat->contains(9));
         EXPECT_TRUE(empty(o.hoBaseNoRepeat));  // the dropped list, emptied, for this tick
+        EXPECT_FALSE(o.hoBaseNoRepeat->contains(7));
         EXPECT_EQ(o.handles, callRoutine);
         parts.handleObject(run, &o);  // a tick without a new code leaves none behind
         EXPECT_TRUE(empty(o.hoPrevNoRepeat));
+        EXPECT_FALSE(o.hoPrevNoRepeat->contains(9));
+    }
+}
+
+// The set keeps every code through its growth and forgets them all when emptied, whichever codes
+// share a home slot: a crowd's pair codes differ only in their high half.
+TEST(ObjectSteps, TheNoRepeatSetKeepsEachCodeOnceAndForgetsThemWhenEmptied) {
+    CNoRepeat set;
+    std::vector<uint32_t> codes{0, 0xFFFFFFFFu, 1, 0x10000u};
+    for (uint32_t creation = 0; creation < 300; creation++) codes.push_back((creation << 16) | 0x2A);
+    for (int round = 0; round < 3; round++) {
+        for (size_t i = 0; i < codes.size(); i++) {
+            EXPECT_FALSE(set.contains(codes[i])) << round << " " << i;
+            EXPECT_TRUE(set.insert(codes[i])) << round << " " << i;
+            EXPECT_FALSE(set.insert(codes[i])) << round << " " << i;
+        }
+        EXPECT_EQ(set.size(), codes.size());
+        for (uint32_t code : codes) EXPECT_TRUE(set.contains(code)) << round << " " << code;
+        EXPECT_FALSE(set.contains(0x2B));
+        set.clear();
+        EXPECT_EQ(set.size(), 0u);
+        for (uint32_t code : codes) EXPECT_FALSE(set.contains(code)) << round << " " << code;
+        if (round == 1) codes.resize(5);  // a smaller tick in the grown table
     }
 }
 

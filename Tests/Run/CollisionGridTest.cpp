@@ -230,6 +230,76 @@ TEST(CollisionGrid, AWalkerGoingToAndFroAcrossCellEdgesIsMetWhereverItIs) {
     EXPECT_GT(met, 200);
 }
 
+TEST(CollisionGrid, WalkersAreMetByTheirBoxesWhileTheirCellsLagBehind) {
+    // A box that moves keeps the cells it covered lately for a while, as long as they stay beside
+    // the ones it covers: the objects there must meet it by its box alone, and lose it once it has
+    // gone. Walks of a few pixels a step, turning back every few steps (or never), over a lattice
+    // of small objects (the grid's cells are 32 pixels here); one walker is so wide that it takes
+    // in more cells than the grid keeps a box in, or fewer, as it goes.
+    struct Case {
+        const char* what;
+        int32_t w, h;    // the walker's box
+        int32_t dx, dy;  // its step
+        int turn;        // steps before it turns back, 0 never
+    } cases[] = {
+        {"small, one way", 16, 16, 5, 0, 0},
+        {"small, on the diagonal, to and fro", 16, 16, 4, 3, 9},
+        {"tall and thin, down and up", 4, 70, 0, 7, 8},
+        {"about six cells wide, to and fro", 180, 180, 6, 5, 11},
+        {"about six cells wide, one way", 180, 170, 9, 4, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Crowd c;
+        c.lattice(3);
+        CObject* walker = c.f.create(c.types[1], 40, 40, 0, c.images[0]);
+        ASSERT_NE(walker, nullptr);
+        MovementFrame::box(walker, k.w, k.h, k.w / 2, k.h / 2);
+        int met = 0;
+        for (int step = 0; step < 40; step++) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            const int32_t toward = k.turn == 0 || (step / k.turn) % 2 == 0 ? 1 : -1;
+            walker->hoX += toward * k.dx, walker->hoY += toward * k.dy;
+            for (CObject* ho : c.live()) met += c.compare(ho);
+        }
+        EXPECT_GT(met, 0);
+    }
+}
+
+TEST(CollisionGrid, ACrowdPiledInAFewCellsIsMetAsItComesAndGoes) {
+    // More objects in one cell than a cell keeps in place (the grid's cells are 32 pixels here):
+    // each in turn walks out over a cell's edge and back, some are destroyed and others made on the
+    // pile, so that the numbers a cell keeps past its first ones are taken out from the middle,
+    // from their end and from the first ones too.
+    Crowd c;
+    std::vector<CObject*> pile;
+    for (int i = 0; i < 24; i++) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 70 + (i % 5) * 3, 70 + (i / 5) * 3, 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        MovementFrame::box(ho, 6, 6, 3, 3);
+        pile.push_back(ho);
+    }
+    int met = 0;
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (size_t i = static_cast<size_t>(round) % 3; i < pile.size(); i += 2) {
+            CObject* ho = pile[i];
+            const int32_t away = round % 2 == 0 ? 20 : -20;
+            ho->hoX += away;
+            for (CObject* other : c.live()) met += c.compare(other);
+            ho->hoX -= away, ho->hoY += round % 2 == 0 ? 1 : -1;
+        }
+        for (CObject* other : c.live()) met += c.compare(other);
+        // One of the pile goes, and another comes in its place.
+        const size_t gone = static_cast<size_t>(c.pick(static_cast<int>(pile.size())));
+        c.f.run->f_KillObject(pile[gone]->hoNumber, true);
+        pile[gone] = c.f.create(c.types[static_cast<size_t>(round % 3)], 72, 74, 0, c.images[0]);
+        ASSERT_NE(pile[gone], nullptr);
+        MovementFrame::box(pile[gone], 6, 6, 3, 3);
+    }
+    EXPECT_GT(met, 1000);
+}
+
 TEST(CollisionGrid, BoxesNearCellEdgesAreMetFromEverySide) {
     // One box stays put while a probe passes over and around it, a pixel a step, along rows and
     // columns that cross the box's edges; at each place both ask. The grid's cells are 32 pixels

@@ -183,6 +183,46 @@ TEST(CollisionPass, OverlapsByBoxAndByMaskAcrossLayers) {
     EXPECT_FALSE(none);
 }
 
+// Candidates of one image at two scales, in a mixed run: each meets by its own mask and the tested
+// object by its own, whether or not they share a look, however the run alternates.
+TEST(CollisionPass, CandidatesOfOneImageAtTwoScalesEachMeetByTheirOwnMask) {
+    MovementFrame f(640, 480);
+    int16_t a = f.objectType(staticMovement());
+    int16_t b = f.objectType({});
+    f.start();
+    f.limits(a, COLLIDES);
+    f.limits(b, COLLIDES);
+    int16_t corner = f.image(20, 20, 0, 0, [](int x, int y) { return x < 10 && y < 10 ? 0xFF0000FFu : 0u; });
+    auto scaled = [](CObject* ho, float scale) {
+        ho->roc->rcScaleX = ho->roc->rcScaleY = scale;
+        ho->setBoxFromImage(ho->roc->rcImage);
+    };
+    // The boxes all meet the tested one's. At 85 a candidate's pixels meet the tested ones only when
+    // it is doubled; at 112 only when the tested object is.
+    struct Candidate {
+        int at;
+        float scale;
+    } const run[] = {{85, 1}, {85, 1}, {112, 2}, {85, 2}, {112, 1}, {85, 1}, {85, 2}, {85, 2}, {112, 1}, {85, 1}, {85, 2}};
+    std::vector<CObject*> objects;
+    for (const Candidate& c : run) {
+        objects.push_back(f.create(b, c.at, c.at, 0, corner));
+        scaled(objects.back(), c.scale);
+    }
+    CObject* ho = f.create(a, 100, 100, 0, corner);
+    for (float own : {1.0f, 2.0f, 1.0f}) {
+        scaled(ho, own);
+        std::vector<CObject*> expected;
+        for (size_t i = 0; i < objects.size(); i++)
+            if (run[i].at == 85 ? run[i].scale == 2 : own == 2) expected.push_back(objects[i]);
+        const CRCom& rc = *ho->roc;
+        CRun::ObjectList l = f.run->objectAllCol_IXY(ho, rc.rcImage, rc.rcAngle, rc.rcScaleX, rc.rcScaleY, ho->hoX,
+                                                     ho->hoY, nullptr);
+        std::vector<CObject*> found;
+        for (size_t i = 0; i < l.size(); i++) found.push_back(l[i]);
+        EXPECT_EQ(found, expected) << "tested at scale " << own;
+    }
+}
+
 TEST(CollisionPass, AnActiveAndATextCollideOnTheActive) {
     MovementFrame f;
     int16_t active = f.objectType(staticMovement());

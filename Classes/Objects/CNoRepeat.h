@@ -1,0 +1,76 @@
+// The codes of the events an object took part in during one tick, which the event engine asks to
+// tell a repeated trigger from a new one. A set of 32-bit codes: an object in a crowd takes part in
+// hundreds of events a tick, so a look-up is a hash probe rather than a walk. The slots are four
+// bytes and three quarters full at most, since in a crowd nearly every probe of another object's
+// set comes from memory: the smaller the sets, the more of them stay in the caches.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CNoRepeat {
+public:
+    bool contains(uint32_t code) const {
+        if (code == EMPTY) return hasEmptyCode;
+        if (count == 0) return false;
+        for (size_t i = home(code);; i = (i + 1) & mask()) {
+            const uint32_t s = slots[i];
+            if (s == code) return true;
+            if (s == EMPTY) return false;
+        }
+    }
+    // Adds the code; answers false when it was already there.
+    bool insert(uint32_t code) {
+        if (code == EMPTY) {
+            const bool added = !hasEmptyCode;
+            hasEmptyCode = true;
+            return added;
+        }
+        if ((count + 1) * 4 > slots.size() * 3) grow();
+        for (size_t i = home(code);; i = (i + 1) & mask()) {
+            uint32_t& s = slots[i];
+            if (s == code) return false;
+            if (s == EMPTY) {
+                s = code;
+                count++;
+                return true;
+            }
+        }
+    }
+    // Asks for the slot a look-up of the code starts at, ahead of the look-up.
+    void prefetch(uint32_t code) const {
+        if (count != 0) __builtin_prefetch(&slots[home(code)]);
+    }
+    // Empties the set, keeping its room: an object's sets are emptied every tick.
+    void clear() {
+        if (count != 0) std::fill(slots.begin(), slots.end(), EMPTY);
+        count = 0;
+        hasEmptyCode = false;
+    }
+    size_t size() const { return count + (hasEmptyCode ? 1 : 0); }
+
+private:
+    // The code a free slot holds; the set keeps that code apart.
+    static constexpr uint32_t EMPTY = 0;
+
+    size_t mask() const { return slots.size() - 1; }
+    size_t home(uint32_t code) const { return (code * 0x9E3779B1u) >> shift; }
+    void grow() {
+        std::vector<uint32_t> old;
+        old.swap(slots);
+        const size_t capacity = old.empty() ? 8 : old.size() * 2;
+        slots.assign(capacity, EMPTY);
+        shift = 32;
+        for (size_t c = capacity; c > 1; c >>= 1) shift--;
+        count = 0;
+        for (uint32_t s : old)
+            if (s != EMPTY) insert(s);
+    }
+
+    std::vector<uint32_t> slots;  // a power of two of them once anything was added
+    uint32_t count = 0;           // the codes in the slots
+    uint32_t shift = 32;
+    bool hasEmptyCode = false;
+};
