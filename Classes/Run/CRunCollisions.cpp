@@ -214,8 +214,7 @@ private:
     // is the last answer but one at the next candidate (only the tested mask came since), so it is
     // answered again without the search, as the image would answer it.
     CMask* theirMask(const CRCom& oc) {
-        if (their != nullptr && oc.rcImage == theirImageHandle && oc.rcAngle == theirAngle &&
-            oc.rcScaleX == theirScaleX && oc.rcScaleY == theirScaleY && theirImage->app != nullptr)
+        if (theirLook(oc.rcImage, oc.rcAngle, oc.rcScaleX, oc.rcScaleY) && theirImage->app != nullptr)
             return theirImage->answerMaskAgain(their);
         theirImage = bank != nullptr && oc.rcImage >= 0 ? bank->getImageFromHandle(oc.rcImage) : nullptr;
         their = theirImage != nullptr ? theirImage->getMask(0, oc.rcAngle, oc.rcScaleX, oc.rcScaleY) : nullptr;
@@ -225,14 +224,17 @@ private:
         theirScaleY = oc.rcScaleY;
         return their;
     }
+    // Whether the candidates' last mask was answered for this look.
+    bool theirLook(int16_t img, int32_t a, float sx, float sy) const {
+        return their != nullptr && img == theirImageHandle && a == theirAngle && sx == theirScaleX && sy == theirScaleY;
+    }
     // The tested mask, answered as its image answers it. Once answered it stays the last answer
     // but one at each later candidate (only the candidate's mask came since), so an image that
     // keeps its answers cannot have dropped it: it is answered again without the search.
     CMask* ownMask() {
         if (own != nullptr && ownImage->app != nullptr) return ownImage->answerMaskAgain(own);
         // A candidate of the tested object's own look has just had the same mask answered.
-        if (their != nullptr && image == theirImageHandle && angle == theirAngle && scaleX == theirScaleX &&
-            scaleY == theirScaleY) {
+        if (theirLook(image, angle, scaleX, scaleY)) {
             ownImage = theirImage;
             own = ownImage->answerMaskAgain(their);
             return own;
