@@ -65,11 +65,11 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     };
     span(levelSx, columns, cellShiftX);
     span(levelSy, rows, cellShiftY);
+    packShiftX = std::max(cellShiftX - 7, 0), packShiftY = std::max(cellShiftY - 7, 0);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    if (cells.size() < total) cells.resize(total), spills.resize(total);
+    if (cells.size() < total) cells.resize(total);
     for (Cell& cell : cells) cell.count = 0;
     recentBox = {}, recentCells = cellsOf(recentBox);
-    for (std::vector<int32_t>& spill : spills) spill.clear();
     large.clear();
     for (Entry& e : entries) e.object = nullptr;
 }
@@ -81,17 +81,105 @@ void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
     list.pop_back();
 }
 
-void CCollisionGrid::removeFromCell(size_t cell, int32_t number) {
+namespace {
+
+auto placeBefore = [](const auto& record, uint64_t place) { return record.place() < place; };
+
+}  // namespace
+
+void CCollisionGrid::makeRoom() {
+    auto roomOf = [](uint32_t n) { return n + n / 2 + 2; };
+    size_t total = 0;
+    for (const Cell& c : cells) total += roomOf(inPool(c));
+    spare.resize(total);
+    uint32_t start = 0;
+    for (Cell& c : cells) {
+        std::copy_n(pool.data() + c.start, inPool(c), spare.data() + start);
+        c.start = start;
+        c.room = roomOf(inPool(c));
+        start += c.room;
+    }
+    pool.swap(spare);
+}
+
+uint32_t CCollisionGrid::lowerBound(Cell& c, uint64_t place) {
+    uint32_t low = 0, high = c.count;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if (at(c, mid).place() < place)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+void CCollisionGrid::addTo(size_t cell, const Record& record) {
+    if (cells[cell].count >= IN_PLACE && inPool(cells[cell]) == cells[cell].room) makeRoom();
     Cell& c = cells[cell];
-    std::vector<int32_t>& spill = spills[cell];
-    auto at = [&](int32_t k) -> int32_t& { return k < IN_PLACE ? c.first[k] : spill[static_cast<size_t>(k - IN_PLACE)]; };
-    int32_t k = 0;
-    while (k < c.count && at(k) != number) k++;
-    if (k == c.count) return;
-    // The last one takes its place.
-    at(k) = at(c.count - 1);
-    if (c.count > IN_PLACE) spill.pop_back();
+    const uint32_t k = lowerBound(c, record.place());
+    if (c.count >= IN_PLACE) {
+        // The pool's part one further on, and the last in place into it when the record goes there.
+        Record* const part = pool.data() + c.start;
+        Record* const end = part + inPool(c);
+        if (k >= IN_PLACE) {
+            std::move_backward(part + (k - IN_PLACE), end, end + 1);
+            part[k - IN_PLACE] = record;
+            c.count++;
+            return;
+        }
+        std::move_backward(part, end, end + 1);
+        part[0] = c.first[IN_PLACE - 1];
+    }
+    for (uint32_t j = std::min(c.count, IN_PLACE - 1); j > k; j--) c.first[j] = c.first[j - 1];
+    c.first[k] = record;
+    c.count++;
+}
+
+CCollisionGrid::Record* CCollisionGrid::recordIn(size_t cell, uint64_t place) {
+    Cell& c = cells[cell];
+    const uint32_t k = lowerBound(c, place);
+    return k < c.count && at(c, k).place() == place ? &at(c, k) : nullptr;
+}
+
+void CCollisionGrid::removeFromCell(size_t cell, uint64_t place) {
+    Cell& c = cells[cell];
+    const uint32_t k = lowerBound(c, place);
+    if (k == c.count || at(c, k).place() != place) return;
+    Record* const part = pool.data() + c.start;
+    Record* const end = part + inPool(c);
+    if (k >= IN_PLACE) {
+        std::move(part + (k - IN_PLACE) + 1, end, part + (k - IN_PLACE));
+    } else {
+        for (uint32_t j = k; j + 1 < std::min(c.count, IN_PLACE); j++) c.first[j] = c.first[j + 1];
+        if (c.count > IN_PLACE) {
+            c.first[IN_PLACE - 1] = part[0];
+            std::move(part + 1, end, part);
+        }
+    }
     c.count--;
+}
+
+CCollisionGrid::Box CCollisionGrid::looseOf(const Box& box, const CellRange& in) const {
+    // A quarter of a cell around the box, or less where its cells end (the first and last cells go
+    // on for ever); in cells of few objects, where the test of the box costs little more than that
+    // of the record, the cells whole, so that the box changes nothing in them while it stays there.
+    constexpr int64_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    auto from = [=](int32_t cell, int32_t shift) { return cell == 0 ? lowest : int64_t{cell} << shift; };
+    auto to = [=](int32_t cell, int32_t shift, int32_t count) {
+        return cell == count - 1 ? highest : (int64_t{cell + 1} << shift) - 1;
+    };
+    bool crowded = false;
+    for (int32_t cy = in.y0; cy <= in.y1; cy++)
+        for (int32_t cx = in.x0; cx <= in.x1; cx++) crowded = crowded || cells[static_cast<size_t>(cy * columns + cx)].count > CROWDED;
+    const int64_t sx = crowded ? int64_t{1} << (cellShiftX - 2) : highest - lowest;
+    const int64_t sy = crowded ? int64_t{1} << (cellShiftY - 2) : highest - lowest;
+    auto low = [](int64_t v, int64_t bound) { return static_cast<int32_t>(std::max(v, bound)); };
+    auto high = [](int64_t v, int64_t bound) { return static_cast<int32_t>(std::min(v, bound)); };
+    return {low(int64_t{std::min(box.x1, box.x2)} - sx, from(in.x0, cellShiftX)),
+            low(int64_t{std::min(box.y1, box.y2)} - sy, from(in.y0, cellShiftY)),
+            high(int64_t{std::max(box.x1, box.x2)} + sx, to(in.x1, cellShiftX, columns)),
+            high(int64_t{std::max(box.y1, box.y2)} + sy, to(in.y1, cellShiftY, rows))};
 }
 
 void CCollisionGrid::leave(size_t number) {
@@ -101,8 +189,9 @@ void CCollisionGrid::leave(size_t number) {
     if (e.cx1 < e.cx0) {
         removeFrom(large, n);
     } else {
+        const uint64_t place = placeOf(e.key, n);
         for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
+            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), place);
     }
     e.object = nullptr;
 }
@@ -115,29 +204,37 @@ void CCollisionGrid::enter(size_t number, const CObject* object) {
 void CCollisionGrid::enter(size_t number, const CObject* object, const Box& box, const CellRange& r) {
     Entry& e = entries[number];
     e.object = object;
-    e.box = box;
+    boxes[number] = box;
+    e.key = chainKey(slots[number].chain, slots[number].rank);
     auto n = static_cast<int32_t>(number);
     if (r.count() > LARGE_CELLS) {
         e.cx0 = 0, e.cx1 = -1;
+        // A loose box that holds no box: each move of the box takes moveCells.
+        e.loose = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                   std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
         large.push_back(n);
         return;
     }
     setRegistered(e, r);
+    e.loose = looseOf(box, r);
+    const Record record{pack(e.loose), e.key, n};
     for (int32_t cy = r.y0; cy <= r.y1; cy++)
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) addTo(static_cast<size_t>(cy * columns + cx), n);
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) addTo(static_cast<size_t>(cy * columns + cx), record);
 }
 
-// Inlined into the hot loop of prepare: most moves stay within the cells the box covered.
+// Inlined into the hot loop of prepare: most moves stay within the loose box.
 [[gnu::always_inline]] inline void CCollisionGrid::moveTo(size_t number, Entry& e, const Box& now) {
-    if (now == e.box) return;
-    e.box = now;
+    Box& was = boxes[number];
+    if (now == was) return;
+    was = now;
     const CellRange r = cellsOf(now);
     recentBox = now, recentCells = r;
-    if (!registeredCells(e).holds(r)) moveCells(number, e, r);
+    if (!within(now, e.loose)) [[unlikely]]
+        moveCells(number, e, r);
 }
 
 void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
-    const Box now = e.box;
+    const Box now = boxes[number];
     const bool wasLarge = e.cx1 < e.cx0, isLarge = r.count() > LARGE_CELLS;
     if (wasLarge && isLarge) return;
     if (wasLarge || isLarge) {
@@ -146,22 +243,32 @@ void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
         enter(number, object, now, r);
         return;
     }
-    // Still in cells it is registered in: those beside it stay, and queries pass over it there
-    // by its box.
+    // Still in cells it is registered in, it keeps them (those beside it too: queries pass over
+    // it there by its box). Else those it covered lately, with the new ones, while they stay within
+    // a column and a row more than it covers; else only the new ones.
     const CellRange was = registeredCells(e);
-    if (was.holds(r)) return;
-    // Those it covered lately, with the new ones, while they stay within a column and a row more
-    // than it covers; else only the new ones.
-    CellRange to{std::min(was.x0, r.x0), std::min(was.y0, r.y0), std::max(was.x1, r.x1), std::max(was.y1, r.y1)};
-    if (to.x1 - to.x0 > r.x1 - r.x0 + 1 || to.y1 - to.y0 > r.y1 - r.y0 + 1) to = r;
+    CellRange to = was;
+    if (!was.holds(r)) {
+        to = {std::min(was.x0, r.x0), std::min(was.y0, r.y0), std::max(was.x1, r.x1), std::max(was.y1, r.y1)};
+        if (to.x1 - to.x0 > r.x1 - r.x0 + 1 || to.y1 - to.y0 > r.y1 - r.y0 + 1) to = r;
+    }
+    const Box loose = looseOf(now, to);
     auto n = static_cast<int32_t>(number);
+    const uint64_t place = placeOf(e.key, n);
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
-            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), n);
+            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), place);
     for (int32_t cy = to.y0; cy <= to.y1; cy++)
-        for (int32_t cx = to.x0; cx <= to.x1; cx++)
-            if (!was.holds(cx, cy)) addTo(static_cast<size_t>(cy * columns + cx), n);
+        for (int32_t cx = to.x0; cx <= to.x1; cx++) {
+            const auto cell = static_cast<size_t>(cy * columns + cx);
+            if (!was.holds(cx, cy)) {
+                addTo(cell, Record{pack(loose), e.key, n});
+            } else if (Record* rec = recordIn(cell, place)) {
+                rec->loose = pack(loose);
+            }
+        }
     setRegistered(e, to);
+    e.loose = loose;
 }
 
 void CCollisionGrid::refresh(const CRun& run, size_t number) {
@@ -203,6 +310,33 @@ void CCollisionGrid::rankChains(const CRun& run) {
     }
 }
 
+void CCollisionGrid::placeRecords() {
+    bool moved = false;
+    for (size_t n = 0; n < entries.size(); n++) {
+        Entry& e = entries[n];
+        if (e.object == nullptr) continue;
+        const uint32_t k = chainKey(slots[n].chain, slots[n].rank);
+        moved = moved || k != e.key;
+        e.key = k;
+    }
+    if (!moved) return;
+    // Objects that come or go leave the others' order in a chain as it was: a cell's list stays in
+    // order but when a chain was made again otherwise.
+    auto before = [](const Record& a, const Record& b) { return a.place() < b.place(); };
+    std::vector<Record> list;
+    for (Cell& cell : cells) {
+        list.clear();
+        for (uint32_t k = 0; k < cell.count; k++) {
+            Record& rec = at(cell, k);
+            rec.key = entries[static_cast<size_t>(rec.number)].key;
+            list.push_back(rec);
+        }
+        if (std::is_sorted(list.begin(), list.end(), before)) continue;
+        std::sort(list.begin(), list.end(), before);
+        for (uint32_t k = 0; k < cell.count; k++) at(cell, k) = list[k];
+    }
+}
+
 void CCollisionGrid::sweep(const CRun& run) {
     if (!swept || run.rhLevelSx != key.levelSx || run.rhLevelSy != key.levelSy) layOut(run.rhLevelSx, run.rhLevelSy);
     const auto& table = run.rhObjectList;
@@ -226,6 +360,7 @@ void CCollisionGrid::sweep(const CRun& run) {
     // Chains change only as objects are made (a slot may take the same address again) or destroyed.
     if (slotsChanged || rankedCreations != run.rh2CreationCount || rankedObjects != run.rhNObjects) {
         rankChains(run);
+        placeRecords();
         slotsChanged = false;
         rankedCreations = run.rh2CreationCount;
         rankedObjects = run.rhNObjects;
@@ -267,33 +402,119 @@ void CCollisionGrid::prepare(const CRun& run) {
     noticedCount = 0;
 }
 
-// Inlined into candidates.
-[[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
-    found.clear();
-    forEachMeeting(box, r, tested, [](int32_t, const Slot&) { return true; }, [this](int32_t n) {
-        found.push_back(n);
-        return false;
-    });
-}
-
 namespace {
 
 // The few candidates of a query, sorted: an insertion sort beats the general one at these sizes.
 template <typename T>
-void sortFew(std::vector<T>& v) {
-    if (v.size() > 32) {
-        std::sort(v.begin(), v.end());
+void sortFew(T* first, T* last) {
+    if (last - first > 32) {
+        std::sort(first, last);
         return;
     }
-    for (size_t i = 1; i < v.size(); i++) {
-        T x = v[i];
-        size_t j = i;
-        for (; j > 0 && x < v[j - 1]; j--) v[j] = v[j - 1];
-        v[j] = x;
+    for (T* i = first + (first != last); i < last; i++) {
+        T x = *i;
+        T* j = i;
+        for (; j > first && x < j[-1]; j--) *j = j[-1];
+        *j = x;
     }
 }
 
+// The two sorted runs into one, from `out` on; its end.
+inline uint64_t* mergeTwo(const uint64_t* a, const uint64_t* aEnd, const uint64_t* b, const uint64_t* bEnd,
+                          uint64_t* out) {
+    while (a != aEnd && b != bEnd) {
+        const uint64_t x = *a, y = *b;
+        const bool second = y < x;
+        *out++ = second ? y : x;
+        a += !second, b += second;
+    }
+    out = std::copy(a, aEnd, out);
+    return std::copy(b, bEnd, out);
+}
+
 }  // namespace
+
+size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Span ys, int32_t tested, size_t count) {
+    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
+    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
+        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
+    };
+    const Packed q = pack(box);
+    auto near = [q](const Packed& b) { return (b.x1 <= q.x2) & (b.x2 >= q.x1) & (b.y1 <= q.y2) & (b.y2 >= q.y1); };
+    const Box* const table = boxes.data();
+    uint64_t* const out = found.data();
+    const size_t pass = count;
+    for (const Record *rec = pool.data() + cell.start, *end = rec + (cell.count - IN_PLACE); rec != end; rec++) {
+        out[count] = rec->place();
+        count += near(rec->loose) & xs.holds(rec->loose.x1) & ys.holds(rec->loose.y1) & (rec->number != tested);
+    }
+    size_t kept = pass;
+    for (size_t k = pass; k < count; k++) {
+        const uint64_t place = out[k];
+        out[kept] = place;
+        kept += meets(table[static_cast<uint32_t>(place)]);
+    }
+    return kept;
+}
+
+// Inlined into candidates. Two passes a crowded cell: the tests of what its records hold, which
+// write the places of those that pass without a branch, then those of the boxes of the few that did.
+[[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
+    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
+    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
+        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
+    };
+    const Box* const table = boxes.data();
+    const Cell* const grid = cells.data();
+    const int32_t width = columns;
+    uint64_t* out = found.data();
+    size_t room = found.size(), count = 0;
+    runs.clear();
+    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+            const Cell& cell = grid[cy * width + cx];
+            const uint32_t n = cell.count;
+            if (n == 0) continue;
+            if (room - count < n) {
+                room = std::max(2 * room, count + n + 64);
+                found.resize(room);
+                out = found.data();
+            }
+            const size_t start = count;
+            // The first records one by one, by the box first (in a cell of few objects the branches
+            // go one way, and the loose box tells little); those past them in two passes, without a
+            // branch.
+            for (uint32_t k = 0; k < std::min(n, IN_PLACE); k++) {
+                const Record& rec = cell.first[k];
+                if (rec.number != tested && meets(table[static_cast<uint32_t>(rec.number)]) &&
+                    firstIn(cx, r.x0, cellShiftX - packShiftX, columns).holds(rec.loose.x1) &&
+                    firstIn(cy, r.y0, cellShiftY - packShiftY, rows).holds(rec.loose.y1))
+                    out[count++] = rec.place();
+            }
+            if (n <= IN_PLACE) {
+                if (count != start) runs.push_back(static_cast<uint32_t>(count));
+                continue;
+            }
+            count = gatherPool(cell, box, firstIn(cx, r.x0, cellShiftX - packShiftX, columns),
+                               firstIn(cy, r.y0, cellShiftY - packShiftY, rows), tested, count);
+            if (count != start) runs.push_back(static_cast<uint32_t>(count));
+        }
+    }
+    // The large list's objects are in no cell.
+    if (room - count < large.size()) {
+        found.resize(count + large.size());
+        out = found.data();
+    }
+    const size_t start = count;
+    for (int32_t n : large)
+        if (n != tested && meets(table[static_cast<size_t>(n)]))
+            out[count++] = placeOf(entries[static_cast<size_t>(n)].key, n);
+    if (count != start) {
+        sortFew(out + start, out + count);
+        runs.push_back(static_cast<uint32_t>(count));
+    }
+    foundCount = count;
+}
 
 void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
     listed.assign(run.rhOiList.size(), 0);
@@ -310,35 +531,49 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     if (!queryCells(box, colList, r)) return nullptr;
     gather(box, r, tested);
     order.clear();
-    if (found.empty()) return &order;
+    if (foundCount == 0) return &order;
     return inOrder(run, colList);
 }
 
 const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16_t* colList) {
+    const uint64_t* const places = found.data();
     if (colList == nullptr) {
-        for (int32_t n : found)
+        for (size_t k = 0; k < foundCount; k++) {
+            const auto n = static_cast<int32_t>(static_cast<uint32_t>(places[k]));
             if (n <= lastWalked_) order.push_back(n);
-        sortFew(order);
+        }
+        sortFew(order.data(), order.data() + order.size());
         return &order;
     }
-    // By chain, then by place in it, packed with the number into one key (each below 2^16: the
-    // table and the type list have at most 32767 entries); then the chains in the order the list
-    // names them.
-    sortKeys.clear();
-    for (int32_t n : found) {
-        const Slot& e = slots[static_cast<size_t>(n)];
-        if (e.chain < 0) continue;
-        sortKeys.push_back(uint64_t{static_cast<uint32_t>(e.chain)} << 32 | uint64_t{static_cast<uint32_t>(e.rank) & 0xFFFFu} << 16 |
-                           (static_cast<uint32_t>(n) & 0xFFFFu));
+    // The runs merged two by two: by chain, then by place in it (each below 2^16: the table holds
+    // at most 2^16 slots), then the chains in the order the list names them.
+    if (merged.size() < found.size()) merged.resize(found.size());
+    uint64_t* from = found.data();
+    uint64_t* to = merged.data();
+    while (runs.size() > 1) {
+        size_t begin = 0, kept = 0;
+        for (size_t k = 0; k < runs.size(); k += 2) {
+            if (k + 1 == runs.size()) {
+                std::copy(from + begin, from + runs[k], to + begin);
+                runs[kept++] = runs[k];
+                break;
+            }
+            mergeTwo(from + begin, from + runs[k], from + runs[k], from + runs[k + 1], to + begin);
+            begin = runs[k + 1];
+            runs[kept++] = runs[k + 1];
+        }
+        runs.resize(kept);
+        std::swap(from, to);
     }
-    sortFew(sortKeys);
+    const uint64_t* const first = from;
+    const uint64_t* const last = from + foundCount;
     for (size_t p = 0; colList[p] != -1; p += 2) {
         int16_t index = colList[p + 1];
         if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)])
             continue;
-        auto it = std::lower_bound(sortKeys.begin(), sortKeys.end(), uint64_t{static_cast<uint32_t>(index)} << 32);
-        for (; it != sortKeys.end() && (*it >> 32) == static_cast<uint32_t>(index); ++it)
-            order.push_back(static_cast<int32_t>(*it & 0xFFFFu));
+        const uint64_t chain = uint64_t{static_cast<uint16_t>(index)};
+        for (const uint64_t* it = std::lower_bound(first, last, chain << 48); it != last && (*it >> 48) == chain; ++it)
+            order.push_back(static_cast<int32_t>(static_cast<uint32_t>(*it)));
     }
     return &order;
 }

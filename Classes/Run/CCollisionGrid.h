@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class CObject;
@@ -52,7 +53,7 @@ public:
     // write of its box since (the grid registers the box of each object whose notice it clears).
     const Box* registeredBoxOf(const CObject* object, int32_t number) const {
         const auto n = static_cast<size_t>(static_cast<uint32_t>(number));  // -1 is past the table
-        return n < entries.size() && object != nullptr && entries[n].object == object ? &entries[n].box : nullptr;
+        return n < entries.size() && object != nullptr && entries[n].object == object ? &boxes[n] : nullptr;
     }
     // The numbers of the objects whose registered box meets the box, in the full walk's order:
     // table order without a collision list; with one, the listed types in list order (a type listed
@@ -99,19 +100,49 @@ private:
     static constexpr int32_t CELL = 32;        // pixels, at least
     static constexpr int32_t MAX_CELLS = 256;  // per axis
     static constexpr int32_t LARGE_CELLS = 36;  // objects covering more go to the large list
+    static constexpr size_t CROWDED = 16;       // objects in a cell that make loose boxes tight
 
-    // A slot's registration, what a query reads of each object it passes: half a cache line.
+    // Where a registration stands in a cell's list: by chain (NO_CHAIN when in none), then by place
+    // in it, as the full walk meets them; the number breaks the ties of objects in no chain.
+    static constexpr uint32_t NO_CHAIN = 0xFFFF;
+    static uint32_t chainKey(int32_t chain, int32_t rank) {
+        const uint32_t c = chain < 0 || chain >= static_cast<int32_t>(NO_CHAIN) ? NO_CHAIN : static_cast<uint32_t>(chain);
+        return c << 16 | (static_cast<uint32_t>(rank) & 0xFFFFu);
+    }
+    static uint64_t placeOf(uint32_t key, int32_t number) {
+        return uint64_t{key} << 32 | static_cast<uint32_t>(number);
+    }
+
+    // A slot's registration (its box is in `boxes`).
     struct Entry {
-        const CObject* object = nullptr;  // the object registered for the slot, null when none is
-        Box box{};
+        uint32_t key = NO_CHAIN << 16;  // the place its records are kept at in their cells
         // The cells it is registered in (cx1 < cx0 when in the large list): those its box covers,
         // and perhaps a column and a row beside them that it covered lately, so that a box going
         // to and fro over a cell's edge stays where it is registered.
         int16_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+        const CObject* object = nullptr;  // the object registered for the slot, null when none is
+        // The box written in the object's records in its cells: it holds the box and some pixels
+        // around it, within the cells it is registered in, so that a box moving within it changes
+        // nothing in the cells. Inverted (holds no box) when in the large list.
+        Box loose{};
     };
-    // The rest of what the grid keeps by slot, read only of the objects a query finds.
+    // A box in fewer bits: each coordinate shifted right by the grid's packShift (so that the level
+    // spans 2^15 units at most) and held within int16_t. The packing keeps the order of coordinates
+    // (it may make two equal) and the cell of each: a packed box meets a packed query's box, by the
+    // test with the equalities, whenever the boxes meet.
+    struct Packed {
+        int16_t x1, y1, x2, y2;
+    };
+    // An object's registration in a cell: what a query tests of each object it passes, so that it
+    // reads a cell's list in one stream. The lists are kept in the walk's order, by placeOf.
+    struct Record {
+        Packed loose;
+        uint32_t key;
+        int32_t number;
+        uint64_t place() const { return placeOf(key, number); }
+    };
+    // The rest of what the grid keeps by slot.
     struct Slot {
-        uint32_t seen = 0;  // gather stamp, for a query over several cells
         uint32_t marked = 0;  // mark stamp
         int32_t chain = -1, rank = 0;
     };
@@ -151,22 +182,44 @@ private:
     }
     void layOut(int32_t levelSx, int32_t levelSy);
     void refresh(const CRun& run, size_t number);
-    // The registered object's box is now `now`: within the cells it is registered in the box alone
-    // changes; into other cells it enters only those it newly covers, and leaves only those beyond
-    // the column and row beside its cells that it may stay registered in.
+    // The registered object's box is now `now`: within its loose box the box alone changes; past
+    // it the loose box is drawn again, and the cells change once it covers others: it enters only
+    // those it newly covers, and leaves only those beyond the column and row beside its cells that
+    // it may stay registered in.
     void moveTo(size_t number, Entry& e, const Box& now);
-    // The part of moveTo for a box that covers other cells than it did: `r`.
+    // The part of moveTo for a box that left its loose box, and covers the cells `r`.
     [[gnu::noinline]] void moveCells(size_t number, Entry& e, const CellRange& r);
+    // The loose box of a box registered in the cells `in`: the box and some pixels around it, within
+    // those cells.
+    Box looseOf(const Box& box, const CellRange& in) const;
+    static bool within(const Box& box, const Box& loose) {
+        return std::min(box.x1, box.x2) >= loose.x1 && std::max(box.x1, box.x2) <= loose.x2 &&
+               std::min(box.y1, box.y2) >= loose.y1 && std::max(box.y1, box.y2) <= loose.y2;
+    }
     void enter(size_t number, const CObject* object);
     void enter(size_t number, const CObject* object, const Box& box, const CellRange& cells);
     void leave(size_t number);
     void rankChains(const CRun& run);
+    // Gives the registrations the places of the chains as ranked, and the cells their order again.
+    void placeRecords();
     void gather(const Box& box, const CellRange& r, int32_t tested);
     // The objects gathered, into `order` in the full walk's order: the part of candidates that
     // runs only once something was found.
     [[gnu::noinline]] const std::vector<int32_t>* inOrder(const CRun& run, const int16_t* colList);
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
+    // The pixels of a coordinate whose cell is the cell, or those before it too in the query's first
+    // cell (its cells range from `first`): where a loose box's first corner lies for the query to
+    // meet the object in the cell.
+    struct Span {
+        int32_t low, high;
+        bool holds(int32_t v) const { return (v >= low) & (v <= high); }
+    };
+    static Span firstIn(int32_t cell, int32_t first, int32_t shift, int32_t count) {
+        constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+        return {cell == first ? lowest : static_cast<int32_t>(int64_t{cell} << shift),
+                cell == count - 1 ? highest : static_cast<int32_t>((int64_t{cell + 1} << shift) - 1)};
+    }
     // The cells a query of candidates covers; false when its candidates cannot stand for the full walk.
     bool queryCells(const Box& box, const int16_t* colList, CellRange& r) const {
         if (!queryable || (colList != nullptr && !chainsRegular)) return false;
@@ -185,38 +238,52 @@ private:
     void fitSlots(size_t count) {
         if (entries.size() >= count) return;
         entries.resize(count);
+        boxes.resize(count);
         slots.resize(count);
         fitNotices();
     }
     static void removeFrom(std::vector<int32_t>& list, int32_t number);
 
-    // The numbers registered in a cell: the first few in place, so that a query reads a cell's
-    // count and its objects from one line; those past them in the cell's spill list.
-    static constexpr int32_t IN_PLACE = 7;
-    struct Cell {
-        int32_t count = 0;
-        int32_t first[IN_PLACE];
+    // A cell's records, in the walk's order (placeOf): `count` of them, the first IN_PLACE in the
+    // cell (a query reads a cell of few objects in one line), those past them from `start` in the
+    // pool, where the cell has room for `room`. The cells' rooms follow one another in row-major
+    // order, so that queries made in the order of their places read on.
+    static constexpr uint32_t IN_PLACE = 3;
+    struct alignas(64) Cell {
+        uint32_t count = 0, start = 0, room = 0;
+        Record first[IN_PLACE];
     };
-    void addTo(size_t cell, int32_t number) {
-        Cell& c = cells[cell];
-        if (c.count < IN_PLACE)
-            c.first[c.count] = number;
-        else
-            spills[cell].push_back(number);
-        c.count++;
-    }
-    void removeFromCell(size_t cell, int32_t number);
+    static uint32_t inPool(const Cell& c) { return c.count > IN_PLACE ? c.count - IN_PLACE : 0; }
+    Record& at(Cell& c, uint32_t k) { return k < IN_PLACE ? c.first[k] : pool[c.start + (k - IN_PLACE)]; }
+    // The first of the cell's records at the place or after it.
+    uint32_t lowerBound(Cell& c, uint64_t place);
+    // The pool laid out again, with room for half as many records again as each cell keeps there,
+    // and some.
+    [[gnu::noinline]] void makeRoom();
+    // The part of gather for the records of a cell past those in place: the count of places found
+    // with them.
+    [[gnu::noinline]] size_t gatherPool(const Cell& cell, const Box& box, Span xs, Span ys, int32_t tested, size_t count);
+    void addTo(size_t cell, const Record& record);
+    void removeFromCell(size_t cell, uint64_t place);
+    Record* recordIn(size_t cell, uint64_t place);
 
     // The box that moved last, and the cells it covers.
     Box recentBox{};
     CellRange recentCells{0, 0, 0, 0};
     std::vector<Entry> entries;
+    // By slot, as entries: the box registered, what a query reads of the objects whose loose box
+    // meets its box, packed.
+    std::vector<Box> boxes;
     std::vector<Slot> slots;  // by slot, as entries
     std::vector<Cell> cells;
-    std::vector<std::vector<int32_t>> spills;  // by cell: its numbers past the first IN_PLACE
+    std::vector<Record> pool, spare;
     std::vector<int32_t> large;
-    std::vector<int32_t> found, order;
-    std::vector<uint64_t> sortKeys;  // chain, rank and number of a candidate, packed to sort them
+    std::vector<int32_t> order;
+    // The places (placeOf) of the objects a query found: by runs, each in the walk's order (a cell's,
+    // then the large list's), whose ends are in `runs`; merged into `merged`.
+    std::vector<uint64_t> found, merged;
+    size_t foundCount = 0;
+    std::vector<uint32_t> runs;
     // The numbers of the boxes written since the last query, the first noticedCount of the list,
     // which fitNotices keeps at its most (twice the slots, and some).
     std::vector<int32_t> noticed;
@@ -228,7 +295,14 @@ private:
     size_t noticeRoom = 0;  // the list's size while notices are taken, else 0
     std::vector<uint8_t> listed;     // by chain: named by the collision list of the query under way
     int32_t columns = 0, rows = 0, cellShiftX = 5, cellShiftY = 5;  // cells of 1 << shift pixels
-    uint32_t seenStamp = 0, markStamp = 0;
+    int32_t packShiftX = 0, packShiftY = 0;                          // see Packed
+    static int16_t packed(int32_t v, int32_t shift) {
+        return static_cast<int16_t>(std::clamp<int32_t>(v >> shift, INT16_MIN, INT16_MAX));
+    }
+    Packed pack(const Box& b) const {
+        return {packed(b.x1, packShiftX), packed(b.y1, packShiftY), packed(b.x2, packShiftX), packed(b.y2, packShiftY)};
+    }
+    uint32_t markStamp = 0;
     Key key{};
     bool swept = false;  // laid out and filled once
     bool tableRegular = false, chainsRegular = false;
@@ -244,63 +318,43 @@ private:
 };
 
 // Hands `visit` the number of each registered object, but the tested one, whose box meets the box
-// and that `accept` takes, each once, until it answers true; true then. Only the boxes that meet the
-// query's, by the test the run makes of each candidate: the registered box is the object's own once
-// prepared. An object registered in several of the cells is met once: over one cell there is
-// nothing to tell apart.
+// and that `accept` takes (by its number and its record's key), each once, until it answers true;
+// true then. Only the boxes that meet the query's, by the test the run makes of each candidate: the
+// registered box is the object's own once prepared. An object registered in several of the cells is
+// met in one alone: the first in row-major order of those its loose box covers and the query covers
+// (its loose box meets the query's box: that cell is the one of its first corner, or of the query's
+// first column or row).
 template <typename Accept, typename Visit>
 [[gnu::always_inline]] inline bool CCollisionGrid::forEachMeeting(const Box& box, const CellRange& r, int32_t tested,
                                                                   Accept&& accept, Visit&& visit) {
-    const bool several = r.x0 != r.x1 || r.y0 != r.y1;
-    if (several && ++seenStamp == 0) {
-        for (Slot& e : slots) e.seen = 0;
-        seenStamp = 1;
-    }
-    // The query's box and the tables in locals: a store of a stamp could otherwise stand for any of
-    // them, and each would be read again.
     const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Entry& e) {
-        return e.box.x1 < qx2 && e.box.x2 > qx1 && e.box.y1 < qy2 && e.box.y2 > qy1;
+    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
+        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
     };
-    const Entry* const table = entries.data();
-    Slot* const slot = slots.data();
+    const Packed q = pack(box);
+    auto near = [q](const Packed& b) { return (b.x1 <= q.x2) & (b.x2 >= q.x1) & (b.y1 <= q.y2) & (b.y2 >= q.y1); };
+    const Box* const table = boxes.data();
     const Cell* const grid = cells.data();
     const int32_t width = columns;
-    const uint32_t stamp = seenStamp;
-    auto step = [&](int32_t n) {
-        if (n == tested) return false;
-        if (!meets(table[static_cast<size_t>(n)]) || !accept(n, slot[static_cast<size_t>(n)])) return false;
-        if (several) {
-            uint32_t& seen = slot[static_cast<size_t>(n)].seen;
-            if (seen == stamp) return false;
-            seen = stamp;
-        }
-        return visit(n);
-    };
-    const int32_t across = r.x1 - r.x0 + 1;
     for (int32_t cy = r.y0; cy <= r.y1; cy++) {
-        const Cell* const row = grid + (cy * width + r.x0);
-        for (const Cell* cell = row; cell != row + across; cell++) {
-            const int32_t count = cell->count;
-            const int32_t inPlace = std::min(count, IN_PLACE);
-            for (int32_t k = 0; k < inPlace; k++)
-                if (step(cell->first[k])) return true;
-            if (count > IN_PLACE) [[unlikely]] {
-                // A crowded cell: its objects' registrations are fetched a few ahead of their tests.
-                const std::vector<int32_t>& spill = spills[static_cast<size_t>(cell - grid)];
-                const int32_t* const numbers = spill.data();
-                const size_t spilled = spill.size();
-                for (size_t k = 0; k < spilled; k++) {
-                    if (k + 8 < spilled) __builtin_prefetch(&table[static_cast<size_t>(numbers[k + 8])]);
-                    if (step(numbers[k])) return true;
-                }
+        const Span ys = firstIn(cy, r.y0, cellShiftY - packShiftY, rows);
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+            const Span xs = firstIn(cx, r.x0, cellShiftX - packShiftX, columns);
+            const Cell& cell = grid[cy * width + cx];
+            for (uint32_t k = 0; k < cell.count; k++) {
+                const Record& rec = k < IN_PLACE ? cell.first[k] : pool[cell.start + (k - IN_PLACE)];
+                if (!(near(rec.loose) & xs.holds(rec.loose.x1) & ys.holds(rec.loose.y1) & (rec.number != tested)))
+                    continue;
+                const auto n = static_cast<size_t>(rec.number);
+                if (meets(table[n]) && accept(rec.number, rec.key) && visit(rec.number)) return true;
             }
         }
     }
     // The large list's objects are in no cell.
     for (int32_t n : large) {
         if (n == tested) continue;
-        if (meets(table[static_cast<size_t>(n)]) && accept(n, slot[static_cast<size_t>(n)]) && visit(n)) return true;
+        if (meets(table[static_cast<size_t>(n)]) && accept(n, entries[static_cast<size_t>(n)].key) && visit(n))
+            return true;
     }
     return false;
 }
@@ -314,9 +368,10 @@ int CCollisionGrid::anyCandidate(const CRun& run, const Box& box, const int16_t*
     const uint8_t* const named = listed.data();
     const size_t chains = colList != nullptr ? listed.size() : 0;
     const int32_t last = lastWalked_;
-    auto take = [=](int32_t n, const Slot& e) {
+    auto take = [=](int32_t n, uint32_t key) {
         if (colList == nullptr) return n <= last;
-        return static_cast<uint32_t>(e.chain) < chains && named[static_cast<uint32_t>(e.chain)] != 0;
+        const uint32_t chain = key >> 16;
+        return chain < chains && named[chain] != 0;
     };
     return forEachMeeting(box, r, tested, take, visit) ? 1 : 0;
 }

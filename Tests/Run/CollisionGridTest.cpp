@@ -438,3 +438,78 @@ TEST(CollisionGrid, TheObstacleQuestionAnswersAsASearchOfTheFullList) {
     EXPECT_GT(blocked, 200);
     EXPECT_GT(free, 200);
 }
+
+TEST(CollisionGrid, ACrowdedCellKeepsTheWalksOrderAsObjectsComeGoAndCrossItsEdges) {
+    // More objects in a few cells than make their loose boxes tight (the grid's cells are 32
+    // pixels here), of three types in turn: they step a pixel or a few at a time over the cells'
+    // edges and back (within their loose boxes and past them), some are destroyed from the middle
+    // of their chains and others made, so that the chains are ranked again and the cells' lists
+    // take the new places; each asks with every list after each change.
+    Crowd c;
+    std::vector<CObject*> pile;
+    auto make = [&](int i) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 50 + c.pick(28), 50 + c.pick(28), 0, c.images[0]);
+        if (ho != nullptr) MovementFrame::box(ho, 8, 8, 4, 4);
+        return ho;
+    };
+    for (int i = 0; i < 90; i++) {
+        CObject* ho = make(i);
+        ASSERT_NE(ho, nullptr);
+        pile.push_back(ho);
+    }
+    int met = 0;
+    for (int round = 0; round < 8; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (CObject* ho : pile) {
+            const int32_t step = c.pick(3) == 0 ? c.pick(21) - 10 : c.pick(3) - 1;
+            if (c.pick(2) == 0)
+                ho->hoX += step;
+            else
+                ho->hoY += step;
+        }
+        for (size_t i = 0; i < pile.size(); i += 3) met += c.compare(pile[i]);
+        // A few go, from anywhere in their chains, and as many come.
+        for (int k = 0; k < 5; k++) {
+            const size_t gone = static_cast<size_t>(c.pick(static_cast<int>(pile.size())));
+            c.f.run->f_KillObject(pile[gone]->hoNumber, true);
+            pile[gone] = make(round + k);
+            ASSERT_NE(pile[gone], nullptr);
+        }
+        for (CObject* ho : c.live()) met += c.compare(ho);
+    }
+    EXPECT_GT(met, 1000);
+}
+
+TEST(CollisionGrid, ObjectsInSeveralCellsAndTheLargeListAreMetOnceInTheWalksOrder) {
+    // Objects of every size, from a few pixels to more cells than the grid keeps a box in, met by
+    // probes covering one cell, a few and many: each object meets a probe once, in the walk's
+    // order, however many of the probe's cells it is registered in.
+    Crowd c;
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{4, 4}, {31, 31}, {33, 33}, {70, 20}, {20, 70}, {100, 100}, {200, 200}, {300, 250}};
+    for (int i = 0; i < 80; i++) {
+        const auto& s = sizes[static_cast<size_t>(i) % std::size(sizes)];
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 60 + c.pick(300), 60 + c.pick(200), 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        MovementFrame::box(ho, s.w, s.h, s.w / 2, s.h / 2);
+    }
+    int met = 0;
+    for (int round = 0; round < 3; round++) {
+        for (CObject* ho : c.live()) {
+            met += c.compare(ho);
+            for (size_t l = 0; l <= c.lists.size(); l++) {
+                const int16_t* list = l < c.lists.size() ? c.lists[l].data() : nullptr;
+                std::vector<CObject*> found = c.answer(ho, ho->hoX, ho->hoY, list, true);
+                std::vector<CObject*> once = found;
+                std::sort(once.begin(), once.end());
+                // A list naming a type twice meets its objects twice: only without one is each once.
+                if (l != 1) {
+                    EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "list " << l;
+                }
+            }
+        }
+        for (CObject* ho : c.live()) ho->hoX += c.pick(41) - 20, ho->hoY += c.pick(41) - 20;
+    }
+    EXPECT_GT(met, 40);  // by their masks: the images are smaller than most boxes
+}
