@@ -69,6 +69,7 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     if (cells.size() < total) cells.resize(total);
     for (Cell& cell : cells) cell.count = 0;
+    recordCount = 0;
     recentBox = {}, recentCells = cellsOf(recentBox);
     large.clear();
     for (Entry& e : entries) e.object = nullptr;
@@ -126,6 +127,7 @@ void CCollisionGrid::addTo(size_t cell, const Record& record) {
             std::move_backward(part + (k - IN_PLACE), end, end + 1);
             part[k - IN_PLACE] = record;
             c.count++;
+            recordCount++;
             return;
         }
         std::move_backward(part, end, end + 1);
@@ -134,6 +136,7 @@ void CCollisionGrid::addTo(size_t cell, const Record& record) {
     for (uint32_t j = std::min(c.count, IN_PLACE - 1); j > k; j--) c.first[j] = c.first[j - 1];
     c.first[k] = record;
     c.count++;
+    recordCount++;
 }
 
 CCollisionGrid::Record* CCollisionGrid::recordIn(size_t cell, uint64_t place) {
@@ -158,6 +161,7 @@ void CCollisionGrid::removeFromCell(size_t cell, uint64_t place) {
         }
     }
     c.count--;
+    recordCount--;
 }
 
 CCollisionGrid::Box CCollisionGrid::looseOf(const Box& box, const CellRange& in) const {
@@ -467,19 +471,16 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
     const Box* const table = boxes.data();
     const Cell* const grid = cells.data();
     const int32_t width = columns;
-    uint64_t* out = found.data();
-    size_t room = found.size(), count = 0;
+    // Room for every record and the large list: a query writes each record it passes, at most.
+    if (found.size() < recordCount + large.size()) found.resize(2 * (recordCount + large.size()) + 64);
+    uint64_t* const out = found.data();
+    size_t count = 0;
     runs.clear();
     for (int32_t cy = r.y0; cy <= r.y1; cy++) {
         for (int32_t cx = r.x0; cx <= r.x1; cx++) {
             const Cell& cell = grid[cy * width + cx];
             const uint32_t n = cell.count;
             if (n == 0) continue;
-            if (room - count < n) {
-                room = std::max(2 * room, count + n + 64);
-                found.resize(room);
-                out = found.data();
-            }
             const size_t start = count;
             // The first records one by one, by the box first (in a cell of few objects the branches
             // go one way, and the loose box tells little); those past them in two passes, without a
@@ -501,10 +502,6 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
         }
     }
     // The large list's objects are in no cell.
-    if (room - count < large.size()) {
-        found.resize(count + large.size());
-        out = found.data();
-    }
     const size_t start = count;
     for (int32_t n : large)
         if (n != tested && meets(table[static_cast<size_t>(n)]))

@@ -277,6 +277,7 @@ private:
     std::vector<Slot> slots;  // by slot, as entries
     std::vector<Cell> cells;
     std::vector<Record> pool, spare;
+    size_t recordCount = 0;  // in all the cells
     std::vector<int32_t> large;
     std::vector<int32_t> order;
     // The places (placeOf) of the objects a query found: by runs, each in the walk's order (a cell's,
