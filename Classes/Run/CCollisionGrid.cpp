@@ -463,7 +463,8 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
 
 // Inlined into candidates. Two passes a crowded cell: the tests of what its records hold, which
 // write the places of those that pass without a branch, then those of the boxes of the few that did.
-[[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t tested) {
+[[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t fromX,
+                                                          int32_t fromY, int32_t tested) {
     const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
     auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
         return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
@@ -476,8 +477,8 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
     uint64_t* const out = found.data();
     size_t count = 0;
     runs.clear();
-    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
-        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+    for (int32_t cy = fromY; cy <= r.y1; cy++) {
+        for (int32_t cx = cy == fromY ? fromX : r.x0; cx <= r.x1; cx++) {
             const Cell& cell = grid[cy * width + cx];
             const uint32_t n = cell.count;
             if (n == 0) continue;
@@ -526,9 +527,47 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
                                                        int32_t tested) {
     CellRange r{};
     if (!queryCells(box, colList, r)) return nullptr;
-    gather(box, r, tested);
+    // Most queries meet nothing: the cells are looked through first, by what a record and the box
+    // it stands for tell, and nothing is set up until a record passes; the gather starts at its
+    // cell, the cells before it holding nothing it takes. The tests are gather's but for the high
+    // end of firstIn's span (a loose box's first corner lies past its cell seldom), so that what
+    // gather takes passes them.
+    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
+    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
+        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
+    };
+    const Box* const table = boxes.data();
+    const Cell* const grid = cells.data();
+    const Record* const spilled = pool.data();
+    const int32_t width = columns, shiftX = cellShiftX - packShiftX, shiftY = cellShiftY - packShiftY;
+    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
+        const int32_t fromY = cy == r.y0 ? INT32_MIN : cy << shiftY;
+        for (int32_t cx = r.x0; cx <= r.x1; cx++) {
+            const Cell& cell = grid[cy * width + cx];
+            const uint32_t n = cell.count;
+            if (n == 0) continue;
+            const int32_t fromX = cx == r.x0 ? INT32_MIN : cx << shiftX;
+            auto takes = [&](const Record& rec) {
+                return ((rec.loose.x1 >= fromX) & (rec.loose.y1 >= fromY) & (rec.number != tested)) &&
+                       meets(table[static_cast<uint32_t>(rec.number)]);
+            };
+            for (uint32_t k = 0; k < std::min(n, IN_PLACE); k++)
+                if (takes(cell.first[k])) return gathered(run, box, r, cx, cy, colList, tested);
+            for (const Record *rec = spilled + cell.start, *end = rec + inPool(cell); rec != end; rec++)
+                if (takes(*rec)) return gathered(run, box, r, cx, cy, colList, tested);
+        }
+    }
+    if (large.empty()) return &nothing;
+    // The large list's objects are in no cell.
+    return gathered(run, box, r, r.x0, r.y1 + 1, colList, tested);
+}
+
+const std::vector<int32_t>* CCollisionGrid::gathered(const CRun& run, const Box& box, const CellRange& r,
+                                                     int32_t fromX, int32_t fromY, const int16_t* colList,
+                                                     int32_t tested) {
+    gather(box, r, fromX, fromY, tested);
+    if (foundCount == 0) return &nothing;
     order.clear();
-    if (foundCount == 0) return &order;
     return inOrder(run, colList);
 }
 

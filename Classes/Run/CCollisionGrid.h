@@ -202,7 +202,14 @@ private:
     void rankChains(const CRun& run);
     // Gives the registrations the places of the chains as ranked, and the cells their order again.
     void placeRecords();
-    void gather(const Box& box, const CellRange& r, int32_t tested);
+    // The objects the query takes from the cells `r`, starting at the cell (fromX, fromY) and on in
+    // row-major order, and from the large list, into `found` by runs.
+    void gather(const Box& box, const CellRange& r, int32_t fromX, int32_t fromY, int32_t tested);
+    // The part of candidates past the first record a query takes, in the cell (fromX, fromY) (or
+    // past the cells, for the large list's objects): the gather from there, and its objects in order.
+    [[gnu::noinline]] const std::vector<int32_t>* gathered(const CRun& run, const Box& box, const CellRange& r,
+                                                           int32_t fromX, int32_t fromY, const int16_t* colList,
+                                                           int32_t tested);
     // The objects gathered, into `order` in the full walk's order: the part of candidates that
     // runs only once something was found.
     [[gnu::noinline]] const std::vector<int32_t>* inOrder(const CRun& run, const int16_t* colList);
@@ -280,6 +287,7 @@ private:
     size_t recordCount = 0;  // in all the cells
     std::vector<int32_t> large;
     std::vector<int32_t> order;
+    const std::vector<int32_t> nothing;  // the candidates of a query that finds none
     // The places (placeOf) of the objects a query found: by runs, each in the walk's order (a cell's,
     // then the large list's), whose ends are in `runs`; merged into `merged`.
     std::vector<uint64_t> found, merged;
