@@ -68,7 +68,7 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     packShiftX = std::max(cellShiftX - 7, 0), packShiftY = std::max(cellShiftY - 7, 0);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     if (cells.size() < total) cells.resize(total);
-    for (Cell& cell : cells) cell.count = 0;
+    for (Cell& cell : cells) cell.count = cell.cornersInColumn = cell.cornersInRow = 0;
     recordCount = 0;
     recentBox = {}, recentCells = cellsOf(recentBox);
     large.clear();
@@ -115,7 +115,19 @@ uint32_t CCollisionGrid::lowerBound(Cell& c, uint64_t place) {
     return low;
 }
 
+void CCollisionGrid::countCorners(size_t cell, const Packed& loose, int32_t by) {
+    // The cell of a packed coordinate, as firstIn's spans past the query's first cell hold it.
+    auto cellOf = [](int32_t v, int32_t shift, int32_t count) { return v < 0 ? 0 : std::min(v >> shift, count - 1); };
+    Cell& c = cells[cell];
+    const auto cx = static_cast<int32_t>(cell % static_cast<size_t>(columns));
+    const auto cy = static_cast<int32_t>(cell / static_cast<size_t>(columns));
+    if (cellOf(loose.x1, cellShiftX - packShiftX, columns) == cx)
+        c.cornersInColumn = static_cast<uint16_t>(c.cornersInColumn + by);
+    if (cellOf(loose.y1, cellShiftY - packShiftY, rows) == cy) c.cornersInRow = static_cast<uint16_t>(c.cornersInRow + by);
+}
+
 void CCollisionGrid::addTo(size_t cell, const Record& record) {
+    countCorners(cell, record.loose, 1);
     if (cells[cell].count >= IN_PLACE && inPool(cells[cell]) == cells[cell].room) makeRoom();
     Cell& c = cells[cell];
     const uint32_t k = lowerBound(c, record.place());
@@ -149,6 +161,7 @@ void CCollisionGrid::removeFromCell(size_t cell, uint64_t place) {
     Cell& c = cells[cell];
     const uint32_t k = lowerBound(c, place);
     if (k == c.count || at(c, k).place() != place) return;
+    countCorners(cell, at(c, k).loose, -1);
     Record* const part = pool.data() + c.start;
     Record* const end = part + inPool(c);
     if (k >= IN_PLACE) {
@@ -268,7 +281,9 @@ void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
             if (!was.holds(cx, cy)) {
                 addTo(cell, Record{pack(loose), e.key, n});
             } else if (Record* rec = recordIn(cell, place)) {
+                countCorners(cell, rec->loose, -1);
                 rec->loose = pack(loose);
+                countCorners(cell, rec->loose, 1);
             }
         }
     setRegistered(e, to);
@@ -523,6 +538,14 @@ void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
     }
 }
 
+namespace {
+
+// A box that meets no box, by the test of candidates.
+constexpr CCollisionGrid::Box meetsNone{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                                        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+
+}  // namespace
+
 const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
     CellRange r{};
@@ -546,15 +569,23 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
             const Cell& cell = grid[cy * width + cx];
             const uint32_t n = cell.count;
             if (n == 0) continue;
+            if ((((cx != r.x0) & (cell.cornersInColumn == 0)) | ((cy != r.y0) & (cell.cornersInRow == 0))) &&
+                n < 0x10000)
+                continue;
+            // A crowded cell holds one the query takes most often: the gather looks through it once.
+            if (n > CROWDED) return gathered(run, box, r, cx, cy, colList, tested);
             const int32_t fromX = cx == r.x0 ? INT32_MIN : cx << shiftX;
-            auto takes = [&](const Record& rec) {
-                return ((rec.loose.x1 >= fromX) & (rec.loose.y1 >= fromY) & (rec.number != tested)) &&
-                       meets(table[static_cast<uint32_t>(rec.number)]);
+            // Without a branch by record (whether one passes is as likely as not): the box of one
+            // that fails the record's tests is one that meets no box.
+            auto takes = [&](const Record& rec, bool held) {
+                const bool passes = held & (rec.loose.x1 >= fromX) & (rec.loose.y1 >= fromY) & (rec.number != tested);
+                return meets(passes ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
             };
-            for (uint32_t k = 0; k < std::min(n, IN_PLACE); k++)
-                if (takes(cell.first[k])) return gathered(run, box, r, cx, cy, colList, tested);
+            // Those in place past the count are records that were there, or zeros.
+            bool any = takes(cell.first[0], true) | takes(cell.first[1], n > 1) | takes(cell.first[2], n > 2);
             for (const Record *rec = spilled + cell.start, *end = rec + inPool(cell); rec != end; rec++)
-                if (takes(*rec)) return gathered(run, box, r, cx, cy, colList, tested);
+                any |= takes(*rec, true);
+            if (any) return gathered(run, box, r, cx, cy, colList, tested);
         }
     }
     if (large.empty()) return &nothing;

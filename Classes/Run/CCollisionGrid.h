@@ -255,11 +255,18 @@ private:
     // cell (a query reads a cell of few objects in one line), those past them from `start` in the
     // pool, where the cell has room for `room`. The cells' rooms follow one another in row-major
     // order, so that queries made in the order of their places read on.
+    // A cell keeps too how many of its records have their loose box's first corner in its column,
+    // and in its row (in 16 bits: a cell holding 2^16 records is never passed over by them): where
+    // the query's cells are past their first column (row), gather takes no other.
     static constexpr uint32_t IN_PLACE = 3;
     struct alignas(64) Cell {
         uint32_t count = 0, start = 0, room = 0;
+        uint16_t cornersInColumn = 0, cornersInRow = 0;
         Record first[IN_PLACE];
     };
+    // Counts in the cell's cornersInColumn and cornersInRow a record with the loose box, or no more
+    // (`by` -1) one.
+    void countCorners(size_t cell, const Packed& loose, int32_t by);
     static uint32_t inPool(const Cell& c) { return c.count > IN_PLACE ? c.count - IN_PLACE : 0; }
     Record& at(Cell& c, uint32_t k) { return k < IN_PLACE ? c.first[k] : pool[c.start + (k - IN_PLACE)]; }
     // The first of the cell's records at the place or after it.
