@@ -82,12 +82,6 @@ void CCollisionGrid::removeFrom(std::vector<int32_t>& list, int32_t number) {
     list.pop_back();
 }
 
-namespace {
-
-auto placeBefore = [](const auto& record, uint64_t place) { return record.place() < place; };
-
-}  // namespace
-
 void CCollisionGrid::makeRoom() {
     auto roomOf = [](uint32_t n) { return n + n / 2 + 2; };
     size_t total = 0;

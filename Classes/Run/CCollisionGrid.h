@@ -294,7 +294,7 @@ private:
     size_t recordCount = 0;  // in all the cells
     std::vector<int32_t> large;
     std::vector<int32_t> order;
-    const std::vector<int32_t> nothing;  // the candidates of a query that finds none
+    const std::vector<int32_t> nothing{};  // the candidates of a query that finds none
     // The places (placeOf) of the objects a query found: by runs, each in the walk's order (a cell's,
     // then the large list's), whose ends are in `runs`; merged into `merged`.
     std::vector<uint64_t> found, merged;
