@@ -125,6 +125,12 @@ bool compareCount(CRun* rh, tagEVT cnd, tagEVP p, int32_t count) {
     return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->contains(code));
 }
 
+// Asks for the slots noRepeat will read for the code.
+void prefetchNoRepeat(const CObject* ho, uint32_t code) {
+    if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->prefetch(code);
+    if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->prefetch(code);
+}
+
 // A repeated trigger: an event with stop or bounce actions still runs them alone.
 bool repeated(CEventProgram* prog) {
     if ((prog->rhEventGroup.evgFlags() & EVGFLAGS_STOPINGROUP) == 0) return false;
@@ -294,9 +300,11 @@ bool trgCollision(tagEVT cnd, CRun* rh, CObject* q) {
                (inQualifier(prog, l2, q) && inQualifier(prog, l1, s));
     }
     if (!pair) return false;
-    // The partner's sets are read only when the pair is new in the trigger's own sets, which in a
-    // crowd is seldom: they are not asked for ahead.
+    // In a crowd the two objects' sets are far apart in memory: all four look-ups are under way
+    // before the first answers.
     const uint32_t withS = pairCode(s, cnd), withQ = pairCode(q, cnd);
+    prefetchNoRepeat(q, withS);
+    prefetchNoRepeat(s, withQ);
     if (!noRepeat(q, withS)) return repeated(prog);
     if (!noRepeat(s, withQ)) return repeated(prog);
     prog->evt_AddCurrentObject(q);

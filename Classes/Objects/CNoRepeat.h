@@ -39,6 +39,10 @@ public:
             }
         }
     }
+    // Asks for the slot a look-up of the code starts at, ahead of the look-up.
+    void prefetch(uint32_t code) const {
+        if (count != 0) __builtin_prefetch(&slots[home(code)]);
+    }
     // Asks for every slot, ahead of a run of look-ups in no order.
     void prefetchAll() const {
         if (count == 0) return;

@@ -147,6 +147,13 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
         ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                            ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
         for (size_t i = 0; i < list.size(); i++) {
+            // A new pair is looked up in the partner's no-repeat sets too: in a crowd they are far
+            // apart, and each set's record is fetched a few events ahead.
+            if (i + 4 < list.size()) {
+                const CObject* ahead = list[i + 4];
+                __builtin_prefetch(ahead->hoBaseNoRepeat.get());
+                __builtin_prefetch(ahead->hoPrevNoRepeat.get());
+            }
             CObject* other = list[i];
             if ((other->hoFlags & HOF_NOTESTED) != 0) continue;
             CObject* receiver = ho;
