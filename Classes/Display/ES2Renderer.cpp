@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "GLLayer.h"
 #include "Log.h"
@@ -14,6 +15,37 @@ namespace {
 const int32_t kBatchQuads = 4096;
 // Two triangles of a quad given in strip order (top-left, top-right, bottom-left, bottom-right).
 const int kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
+
+// The programs, in the order of ES2Renderer::linkPending_, with the attributes and uniforms they use.
+// Linking is where the driver makes its own copies of a program (near a MiB each on a software
+// driver), and most frames draw with the sprites' program alone: that one is linked with the
+// renderer, the others when first made current.
+struct ProgramInfo {
+    std::unique_ptr<CShader> ES2Renderer::*slot;
+    const char* name;
+    bool texCoord, colors, ink, ellipse, linkedAtOnce;
+};
+const ProgramInfo kPrograms[] = {
+    {&ES2Renderer::basicShader, "basic", true, false, false, false, true},
+    {&ES2Renderer::defaultShader, "default", true, false, true, false, false},
+    {&ES2Renderer::gradientShader, "gradient", false, true, true, false, false},
+    {&ES2Renderer::defaultEllipseShader, "defaultEllipse", true, false, true, true, false},
+    {&ES2Renderer::gradientEllipseShader, "gradientEllipse", false, true, true, true, false},
+};
+
+void fetchUniforms(CShader* sh, const ProgramInfo& s) {
+    if (s.texCoord) sh->fetchUniform("texture", UNIFORM_TEXTURE);
+    sh->fetchUniform("projectionMatrix", UNIFORM_PROJECTIONMATRIX);
+    if (s.ink) {
+        sh->fetchUniform("inkEffect", UNIFORM_INKEFFECT);
+        sh->fetchUniform("inkParam", UNIFORM_INKPARAM);
+    }
+    if (s.ellipse) {
+        sh->fetchUniform("centerpos", UNIFORM_CENTERPOS);
+        sh->fetchUniform("radius", UNIFORM_RADIUS);
+    }
+    if (s.ink) sh->fetchUniform("rgbCoeff", UNIFORM_RGBCOEFF);
+}
 
 }  // namespace
 
@@ -76,6 +108,7 @@ void ES2Renderer::destroyFrameBuffers() {
 void ES2Renderer::setCurrentShader(CShader* shader) {
     if (shader != currentShader) {
         flushDraws();
+        linkIfPending(shader);
         currentShader = shader;
         shader->bindShader();
         shader->setProjectionMatrix(ortho);
@@ -174,34 +207,25 @@ void ES2Renderer::bindFramebuffer(uint32_t name) {
     glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 
+void ES2Renderer::linkIfPending(CShader* shader) {
+    for (size_t i = 0; i < std::size(kPrograms); i++) {
+        if (!linkPending_[i] || (this->*kPrograms[i].slot).get() != shader) continue;
+        linkPending_[i] = false;
+        shader->linkStages();
+        fetchUniforms(shader, kPrograms[i]);
+    }
+}
+
 bool ES2Renderer::loadShaders() {
-    struct ProgramInfo {
-        std::unique_ptr<CShader>* slot;
-        const char* name;
-        bool texCoord, colors, ink, ellipse;
-    };
-    const ProgramInfo programs[] = {
-        {&basicShader, "basic", true, false, false, false},
-        {&defaultShader, "default", true, false, true, false},
-        {&gradientShader, "gradient", false, true, true, false},
-        {&defaultEllipseShader, "defaultEllipse", true, false, true, true},
-        {&gradientEllipseShader, "gradientEllipse", false, true, true, true},
-    };
-    for (const ProgramInfo& s : programs) {
-        *s.slot = std::make_unique<CShader>(this);
-        CShader* sh = s.slot->get();
-        sh->loadShader(s.name, s.texCoord, s.colors);
-        if (s.texCoord) sh->fetchUniform("texture", UNIFORM_TEXTURE);
-        sh->fetchUniform("projectionMatrix", UNIFORM_PROJECTIONMATRIX);
-        if (s.ink) {
-            sh->fetchUniform("inkEffect", UNIFORM_INKEFFECT);
-            sh->fetchUniform("inkParam", UNIFORM_INKPARAM);
-        }
-        if (s.ellipse) {
-            sh->fetchUniform("centerpos", UNIFORM_CENTERPOS);
-            sh->fetchUniform("radius", UNIFORM_RADIUS);
-        }
-        if (s.ink) sh->fetchUniform("rgbCoeff", UNIFORM_RGBCOEFF);
+    for (size_t i = 0; i < std::size(kPrograms); i++) {
+        const ProgramInfo& s = kPrograms[i];
+        auto& slot = this->*s.slot;
+        slot = std::make_unique<CShader>(this);
+        bool compiled = slot->compileStages(s.name, s.texCoord, s.colors);
+        linkPending_[i] = compiled && !s.linkedAtOnce;
+        if (linkPending_[i]) continue;
+        if (compiled) slot->linkStages();
+        fetchUniforms(slot.get(), s);
     }
     return true;
 }

@@ -467,6 +467,7 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
         EXPECT_EQ(r->openGLversion, 1);
         for (CShader* s : {r->basicShader.get(), r->defaultShader.get(), r->gradientShader.get(),
                            r->defaultEllipseShader.get(), r->gradientEllipseShader.get()}) {
+            r->setCurrentShader(s);  // the programs but the sprites' one are linked when first made current
             EXPECT_NE(s->program, 0u) << s->description();
             EXPECT_TRUE(r->basicShader->validateProgram(s->program)) << s->description();
         }
@@ -492,6 +493,35 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
     forced.renderer->renderSolidColor(0x00FF00, 0, 0, 32, 32, 0, 0);
     auto p = forced.pixel(3, 3);
     EXPECT_EQ(p[1], 255);
+}
+
+TEST(RendererBackEnds, TheProgramsButTheSpritesOneAreLinkedWhenFirstMadeCurrent) {
+    HeadlessRenderer h(false, 32, 32);
+    if (!h.renderer) GTEST_SKIP() << "no ES 2 context can be created here";
+    auto* r = static_cast<ES2Renderer*>(h.renderer.get());
+    auto linked = [](CShader* s) {
+        GLint status = 0;
+        if (s->program != 0) glGetProgramiv(s->program, GL_LINK_STATUS, &status);
+        return status != 0;
+    };
+    EXPECT_TRUE(linked(r->basicShader.get()));
+    for (CShader* s : {r->defaultShader.get(), r->gradientShader.get(), r->defaultEllipseShader.get(),
+                       r->gradientEllipseShader.get()})
+        EXPECT_FALSE(linked(s)) << s->description();
+    // A half-transparent image over a solid colour: the gradient and default programs, each linked
+    // with its uniforms found as it is first drawn with.
+    TestTexture tex(8, 8, [](int, int) { return 0xFF3264C8u; });
+    r->renderSolidColor(0x00502814, 0, 0, 32, 32, 0, 0);
+    r->renderImage(&tex, 4, 4, 8, 8, BOP_BLEND, 64);
+    r->renderImage(&tex, 20, 4, 8, 8, 0, 0);
+    EXPECT_TRUE(linked(r->gradientShader.get()));
+    EXPECT_TRUE(linked(r->defaultShader.get()));
+    EXPECT_FALSE(linked(r->defaultEllipseShader.get()));
+    for (auto [x, want] : {std::pair{7, std::array{110, 70, 65}}, {23, {200, 100, 50}}, {16, {20, 40, 80}}}) {
+        auto p = h.pixel(x, 7);
+        ASSERT_EQ(p.size(), 4u);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(p[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2) << x;
+    }
 }
 
 TEST(RendererBackEnds, MissingAndBrokenProgramsAreLoggedAndLeftUnusable) {
