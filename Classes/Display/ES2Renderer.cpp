@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -15,6 +16,17 @@ namespace {
 const int32_t kBatchQuads = 4096;
 // Two triangles of a quad given in strip order (top-left, top-right, bottom-left, bottom-right).
 const int kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
+
+// The triangles of every quad a call can gather: each quad is sent as its four corners, and the
+// driver shades four points a quad rather than six.
+static_assert(kBatchQuads * 4 <= 65536, "a call's corners are numbered in 16 bits");
+const std::array<uint16_t, kBatchQuads * 6> kBatchIndices = [] {
+    std::array<uint16_t, kBatchQuads * 6> indices{};
+    for (int32_t q = 0; q < kBatchQuads; q++)
+        for (int i = 0; i < 6; i++)
+            indices[static_cast<size_t>(q * 6 + i)] = static_cast<uint16_t>(q * 4 + kQuadTriangles[i]);
+    return indices;
+}();
 
 // The programs, in the order of ES2Renderer::linkPending_, with the attributes and uniforms they use.
 // Linking is where the driver makes its own copies of a program (near a MiB each on a software
@@ -74,9 +86,9 @@ bool ES2Renderer::initWithView(IRendererView* v) {
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     glEnable(GL_BLEND);
     usedTextures.clear();
-    batchVertices_.reserve(static_cast<size_t>(kBatchQuads) * 12);
-    batchTexCoords_.reserve(static_cast<size_t>(kBatchQuads) * 12);
-    batchColors_.reserve(static_cast<size_t>(kBatchQuads) * 24);
+    batchVertices_.reserve(static_cast<size_t>(kBatchQuads) * 8);
+    batchTexCoords_.reserve(static_cast<size_t>(kBatchQuads) * 8);
+    batchColors_.reserve(static_cast<size_t>(kBatchQuads) * 16);
     checkForError();
     return true;
 }
@@ -166,15 +178,10 @@ void ES2Renderer::setColors(const uint8_t* colors) { std::memcpy(pendingColors_,
 void ES2Renderer::drawQuad() {
     if (currentShader == nullptr) return;
     targetTouched();
-    for (int i : kQuadTriangles) {
-        batchVertices_.push_back(pendingVertices_[i * 2]);
-        batchVertices_.push_back(pendingVertices_[i * 2 + 1]);
-        if (currentShader->usesTexCoord) {
-            batchTexCoords_.push_back(pendingTexCoords_[i * 2]);
-            batchTexCoords_.push_back(pendingTexCoords_[i * 2 + 1]);
-        }
-        if (currentShader->usesColor) batchColors_.insert(batchColors_.end(), pendingColors_ + i * 4, pendingColors_ + i * 4 + 4);
-    }
+    batchVertices_.insert(batchVertices_.end(), pendingVertices_, pendingVertices_ + 8);
+    if (currentShader->usesTexCoord)
+        batchTexCoords_.insert(batchTexCoords_.end(), pendingTexCoords_, pendingTexCoords_ + 8);
+    if (currentShader->usesColor) batchColors_.insert(batchColors_.end(), pendingColors_, pendingColors_ + 16);
     if (++batchCount_ >= kBatchQuads) flushDraws();
 }
 
@@ -183,7 +190,7 @@ void ES2Renderer::flushDraws() {
     currentShader->setVertices(batchVertices_.data());
     if (currentShader->usesTexCoord) currentShader->setTexCoords(batchTexCoords_.data());
     if (currentShader->usesColor) currentShader->setColors(batchColors_.data());
-    glDrawArrays(GL_TRIANGLES, 0, batchCount_ * 6);
+    glDrawElements(GL_TRIANGLES, batchCount_ * 6, GL_UNSIGNED_SHORT, kBatchIndices.data());
     batchVertices_.clear();
     batchTexCoords_.clear();
     batchColors_.clear();

@@ -433,6 +433,24 @@ TEST_P(RendererTest, AClearAgainInTheSameColourIsSentAfterAnythingTouchedTheTarg
     }
 }
 
+TEST_P(RendererTest, EveryQuadGatheredIntoOneCallLandsInItsOwnPlace) {
+    // Images in every third cell of a grid of 4 x 4 cells, all gathered before one read: each cell
+    // shows its image or the background, whatever its rank in the call.
+    TestTexture t(2, 2, [](int, int) { return kSrc; });
+    background();
+    auto drawn = [](int cx, int cy) { return (cx + 2 * cy) % 3 == 0; };
+    for (int cy = 0; cy < kH / 4; cy++)
+        for (int cx = 0; cx < kW / 4; cx++)
+            if (drawn(cx, cy)) r->renderImage(&t, cx * 4 + 1, cy * 4 + 1, 2, 2, 0, 0);
+    for (int cy = 0; cy < kH / 4; cy++) {
+        for (int cx = 0; cx < kW / 4; cx++) {
+            SCOPED_TRACE(testing::Message() << "cell " << cx << "," << cy);
+            expectPixel(cx * 4 + 1, cy * 4 + 2, drawn(cx, cy) ? Rgb{200, 100, 50} : Rgb{20, 40, 80});
+            expectPixel(cx * 4 + 3, cy * 4 + 2, {20, 40, 80});
+        }
+    }
+}
+
 TEST_P(RendererTest, EachPresentWaitsForTheFrameBeforeIt) {
     // A software rasteriser queues every frame nothing waits for, each with its geometry: both back
     // ends find fences on the headless driver, so one frame at most is left drawing.
