@@ -1,7 +1,9 @@
 // The routines common to the object kinds over many objects: a walker condition (compare x) and a
 // common action (set x) over 10,000 selected objects, beside a plain loop over the same objects
 // doing the same work; and 1,000 pairs of objects that keep overlapping, each raising its collision
-// trigger every tick, with the allocations a steady tick makes.
+// trigger every tick, with the allocations a steady tick makes; and a crowd of one type whose
+// objects each touch a few dozen others, where every collision after the first tick is a repeat
+// that runs the event's bounce action alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -148,5 +150,50 @@ void collisionTriggers(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(collisionTriggers)->Unit(benchmark::kMicrosecond);
+
+// A crowd of one type: each object touches the next NEIGHBOURS objects of the crowd, and the pair's
+// collision is raised as each of the two is handled, as the collision pass raises it. After the
+// first tick every collision is a repeat, and only the bounce action runs (the objects have no
+// movement, so it finds nothing to bounce): what is measured is the event's own path.
+void repeatedCrowdCollisions(benchmark::State& state) {
+    constexpr int CROWD = 2000, NEIGHBOURS = 32;
+    EventProgramWriter w;
+    EventRecord hit = condition(2, -14, FIRST, {eventparam::object(FIRST, 2)});
+    hit.identifier = 3;
+    w.event({hit}, {action(2, 9, FIRST),
+                    action(-1, 5, -1, {eventparam::shortValue(50, 0), eventparam::expression(22, 0, number(1))})});
+    CommonBench bench(w, CROWD + 10);
+    if (bench.prog == nullptr) {
+        state.SkipWithError("the frame was not made");
+        return;
+    }
+    std::vector<CObject*> crowd;
+    for (int i = 0; i < CROWD; i++) crowd.push_back(bench.make(FIRST, i));
+    CRunLoopParts steps;
+    CEventProgram& prog = *bench.prog;
+    const int32_t code = evrec::makeCode(2, -14);
+    auto tick = [&] {
+        for (int i = 0; i < CROWD; i++) {
+            CObject* ho = crowd[static_cast<size_t>(i)];
+            steps.handleObject(*bench.run, ho);
+            for (int k = -NEIGHBOURS; k <= NEIGHBOURS; k++) {
+                if (k == 0) continue;
+                CObject* other = crowd[static_cast<size_t>((i + k + CROWD) % CROWD)];
+                prog.rhCurParam[0] = FIRST;
+                prog.rh1stObjectNumber = other->hoNumber;
+                prog.handle_Event(ho, code);
+            }
+        }
+    };
+    for (int i = 0; i < 3; i++) tick();  // the lists reach their steady size
+    int64_t stopsBefore = prog.rh2ActionCount;
+    for (auto _ : state) tick();
+    // Every collision of a steady tick is a repeat: each ran the bounce action alone.
+    const int64_t events = static_cast<int64_t>(state.iterations()) * CROWD * 2 * NEIGHBOURS;
+    if (prog.rh2ActionCount - stopsBefore != events) state.SkipWithError("a collision ran other than its stops");
+    state.counters["ns/collision"] = benchmark::Counter(static_cast<double>(events),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(repeatedCrowdCollisions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,7 +60,7 @@ void CShader::initWithRenderer(CRenderer* renderer) {
     currentParam = currentR = currentG = currentB = -1.0f;
 }
 
-bool CShader::loadShader(const std::string& name, bool useTexCoord, bool useColors) {
+bool CShader::compileStages(const std::string& name, bool useTexCoord, bool useColors) {
     sname = name;
     program = glCreateProgram();
     usesTexCoord = useTexCoord;
@@ -83,6 +83,10 @@ bool CShader::loadShader(const std::string& name, bool useTexCoord, bool useColo
         glActiveTexture(GL_TEXTURE0);
     }
     if (useColors) glBindAttribLocation(program, ATTRIB_COLOR, "color");
+    return true;
+}
+
+bool CShader::linkStages() {
     if (!linkProgram(program)) {
         platform::logFormat("Failed to link program: %i", static_cast<long long>(program));
         glDeleteShader(vertexProgram);

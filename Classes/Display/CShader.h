@@ -45,7 +45,10 @@ public:
     CShader& operator=(const CShader&) = delete;
 
     void initWithRenderer(CRenderer* renderer);
-    bool loadShader(const std::string& name, bool useTexCoord, bool useColors);
+    // Makes the program and compiles its two stages, then links them; each step answers false, with
+    // the failure logged, when it fails, and a failed link leaves no program (0).
+    bool compileStages(const std::string& name, bool useTexCoord, bool useColors);
+    bool linkStages();
     void fetchUniform(const char* name, int32_t slot);
     void setTexture(ITexture* texture);
     void setVertices(const float* points);

@@ -2,8 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "GLLayer.h"
 #include "Log.h"
@@ -14,6 +16,48 @@ namespace {
 const int32_t kBatchQuads = 4096;
 // Two triangles of a quad given in strip order (top-left, top-right, bottom-left, bottom-right).
 const int kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
+
+// The triangles of every quad a call can gather: each quad is sent as its four corners, and the
+// driver shades four points a quad rather than six.
+static_assert(kBatchQuads * 4 <= 65536, "a call's corners are numbered in 16 bits");
+const std::array<uint16_t, kBatchQuads * 6> kBatchIndices = [] {
+    std::array<uint16_t, kBatchQuads * 6> indices{};
+    for (int32_t q = 0; q < kBatchQuads; q++)
+        for (int i = 0; i < 6; i++)
+            indices[static_cast<size_t>(q * 6 + i)] = static_cast<uint16_t>(q * 4 + kQuadTriangles[i]);
+    return indices;
+}();
+
+// The programs, in the order of ES2Renderer::linkPending_, with the attributes and uniforms they use.
+// Linking is where the driver makes its own copies of a program (near a MiB each on a software
+// driver), and most frames draw with the sprites' program alone: that one is linked with the
+// renderer, the others when first made current.
+struct ProgramInfo {
+    std::unique_ptr<CShader> ES2Renderer::*slot;
+    const char* name;
+    bool texCoord, colors, ink, ellipse, linkedAtOnce;
+};
+const ProgramInfo kPrograms[] = {
+    {&ES2Renderer::basicShader, "basic", true, false, false, false, true},
+    {&ES2Renderer::defaultShader, "default", true, false, true, false, false},
+    {&ES2Renderer::gradientShader, "gradient", false, true, true, false, false},
+    {&ES2Renderer::defaultEllipseShader, "defaultEllipse", true, false, true, true, false},
+    {&ES2Renderer::gradientEllipseShader, "gradientEllipse", false, true, true, true, false},
+};
+
+void fetchUniforms(CShader* sh, const ProgramInfo& s) {
+    if (s.texCoord) sh->fetchUniform("texture", UNIFORM_TEXTURE);
+    sh->fetchUniform("projectionMatrix", UNIFORM_PROJECTIONMATRIX);
+    if (s.ink) {
+        sh->fetchUniform("inkEffect", UNIFORM_INKEFFECT);
+        sh->fetchUniform("inkParam", UNIFORM_INKPARAM);
+    }
+    if (s.ellipse) {
+        sh->fetchUniform("centerpos", UNIFORM_CENTERPOS);
+        sh->fetchUniform("radius", UNIFORM_RADIUS);
+    }
+    if (s.ink) sh->fetchUniform("rgbCoeff", UNIFORM_RGBCOEFF);
+}
 
 }  // namespace
 
@@ -42,9 +86,9 @@ bool ES2Renderer::initWithView(IRendererView* v) {
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     glEnable(GL_BLEND);
     usedTextures.clear();
-    batchVertices_.reserve(static_cast<size_t>(kBatchQuads) * 12);
-    batchTexCoords_.reserve(static_cast<size_t>(kBatchQuads) * 12);
-    batchColors_.reserve(static_cast<size_t>(kBatchQuads) * 24);
+    batchVertices_.reserve(static_cast<size_t>(kBatchQuads) * 8);
+    batchTexCoords_.reserve(static_cast<size_t>(kBatchQuads) * 8);
+    batchColors_.reserve(static_cast<size_t>(kBatchQuads) * 16);
     checkForError();
     return true;
 }
@@ -76,6 +120,7 @@ void ES2Renderer::destroyFrameBuffers() {
 void ES2Renderer::setCurrentShader(CShader* shader) {
     if (shader != currentShader) {
         flushDraws();
+        linkIfPending(shader);
         currentShader = shader;
         shader->bindShader();
         shader->setProjectionMatrix(ortho);
@@ -133,15 +178,10 @@ void ES2Renderer::setColors(const uint8_t* colors) { std::memcpy(pendingColors_,
 void ES2Renderer::drawQuad() {
     if (currentShader == nullptr) return;
     targetTouched();
-    for (int i : kQuadTriangles) {
-        batchVertices_.push_back(pendingVertices_[i * 2]);
-        batchVertices_.push_back(pendingVertices_[i * 2 + 1]);
-        if (currentShader->usesTexCoord) {
-            batchTexCoords_.push_back(pendingTexCoords_[i * 2]);
-            batchTexCoords_.push_back(pendingTexCoords_[i * 2 + 1]);
-        }
-        if (currentShader->usesColor) batchColors_.insert(batchColors_.end(), pendingColors_ + i * 4, pendingColors_ + i * 4 + 4);
-    }
+    batchVertices_.insert(batchVertices_.end(), pendingVertices_, pendingVertices_ + 8);
+    if (currentShader->usesTexCoord)
+        batchTexCoords_.insert(batchTexCoords_.end(), pendingTexCoords_, pendingTexCoords_ + 8);
+    if (currentShader->usesColor) batchColors_.insert(batchColors_.end(), pendingColors_, pendingColors_ + 16);
     if (++batchCount_ >= kBatchQuads) flushDraws();
 }
 
@@ -150,7 +190,7 @@ void ES2Renderer::flushDraws() {
     currentShader->setVertices(batchVertices_.data());
     if (currentShader->usesTexCoord) currentShader->setTexCoords(batchTexCoords_.data());
     if (currentShader->usesColor) currentShader->setColors(batchColors_.data());
-    glDrawArrays(GL_TRIANGLES, 0, batchCount_ * 6);
+    glDrawElements(GL_TRIANGLES, batchCount_ * 6, GL_UNSIGNED_SHORT, kBatchIndices.data());
     batchVertices_.clear();
     batchTexCoords_.clear();
     batchColors_.clear();
@@ -174,34 +214,25 @@ void ES2Renderer::bindFramebuffer(uint32_t name) {
     glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 
+void ES2Renderer::linkIfPending(CShader* shader) {
+    for (size_t i = 0; i < std::size(kPrograms); i++) {
+        if (!linkPending_[i] || (this->*kPrograms[i].slot).get() != shader) continue;
+        linkPending_[i] = false;
+        shader->linkStages();
+        fetchUniforms(shader, kPrograms[i]);
+    }
+}
+
 bool ES2Renderer::loadShaders() {
-    struct ProgramInfo {
-        std::unique_ptr<CShader>* slot;
-        const char* name;
-        bool texCoord, colors, ink, ellipse;
-    };
-    const ProgramInfo programs[] = {
-        {&basicShader, "basic", true, false, false, false},
-        {&defaultShader, "default", true, false, true, false},
-        {&gradientShader, "gradient", false, true, true, false},
-        {&defaultEllipseShader, "defaultEllipse", true, false, true, true},
-        {&gradientEllipseShader, "gradientEllipse", false, true, true, true},
-    };
-    for (const ProgramInfo& s : programs) {
-        *s.slot = std::make_unique<CShader>(this);
-        CShader* sh = s.slot->get();
-        sh->loadShader(s.name, s.texCoord, s.colors);
-        if (s.texCoord) sh->fetchUniform("texture", UNIFORM_TEXTURE);
-        sh->fetchUniform("projectionMatrix", UNIFORM_PROJECTIONMATRIX);
-        if (s.ink) {
-            sh->fetchUniform("inkEffect", UNIFORM_INKEFFECT);
-            sh->fetchUniform("inkParam", UNIFORM_INKPARAM);
-        }
-        if (s.ellipse) {
-            sh->fetchUniform("centerpos", UNIFORM_CENTERPOS);
-            sh->fetchUniform("radius", UNIFORM_RADIUS);
-        }
-        if (s.ink) sh->fetchUniform("rgbCoeff", UNIFORM_RGBCOEFF);
+    for (size_t i = 0; i < std::size(kPrograms); i++) {
+        const ProgramInfo& s = kPrograms[i];
+        auto& slot = this->*s.slot;
+        slot = std::make_unique<CShader>(this);
+        bool compiled = slot->compileStages(s.name, s.texCoord, s.colors);
+        linkPending_[i] = compiled && !s.linkedAtOnce;
+        if (linkPending_[i]) continue;
+        if (compiled) slot->linkStages();
+        fetchUniforms(slot.get(), s);
     }
     return true;
 }

@@ -22,6 +22,7 @@ public:
     bool initWithView(IRendererView* view);
     bool resizeFromLayer(platform::GLLayer* layer) override;
     void destroyFrameBuffers() override;
+    // Makes the program current, linking it first when it is one of those linked on first use.
     void setCurrentShader(CShader* shader);
     void setInkEffect(int32_t inkEffect, int32_t inkEffectParam, CShader* shader);
     void setInkEffect(int32_t inkEffect, int32_t inkEffectParam) override;
@@ -48,6 +49,7 @@ public:
     void flushDraws() override;
 
 private:
+    void linkIfPending(CShader* shader);
     void gradientQuad(const uint32_t* colors, int32_t x, int32_t y, int32_t width, int32_t height);
     float pendingVertices_[8] = {};
     float pendingTexCoords_[8] = {};
@@ -55,4 +57,7 @@ private:
     std::vector<float> batchVertices_, batchTexCoords_;
     std::vector<uint8_t> batchColors_;
     int32_t batchCount_ = 0;
+    // The programs compiled and not linked yet, in the order basic, default, gradient, defaultEllipse,
+    // gradientEllipse.
+    bool linkPending_[5] = {};
 };

@@ -16,6 +16,7 @@
 #include "CRun.h"
 #include "CSystemConditions.h"
 #include "CValue.h"
+#include "ExpressionObjects.h"
 #include "Helpers.h"
 
 namespace commonroutines {
@@ -279,7 +280,7 @@ bool trgCollision(tagEVT cnd, CRun* rh, CObject* q) {
     CEventProgram* prog = rh->rhEvtProg;
     tagEVP p = cnd.param(0);
     if (prog == nullptr || q == nullptr || !p || p.dataSize() < 4) return false;
-    CObject* s = prog->objectAt(prog->rh1stObjectNumber);
+    CObject* s = eventselection::objectIn(prog->rhPtr, prog->rh1stObjectNumber);
     if (s == nullptr) return false;
     const int16_t oi1 = cnd.evtOi(), l1 = cnd.evtOiList();
     const int16_t oi2 = p.oi(), l2 = p.oiList();

@@ -283,12 +283,6 @@ constexpr std::array<D, eventdispatch::NUMBER_OF_TYPES> byType(std::array<D, 7> 
     return t;
 }
 
-template <typename R>
-R entry(const std::array<R, eventdispatch::NUMBER_OF_TYPES>& table, int type) {
-    if (type < eventdispatch::FIRST_TYPE || at(type) >= table.size()) return nullptr;
-    return table[at(type)];
-}
-
 }  // namespace
 
 namespace eventdispatch {
@@ -321,19 +315,8 @@ const std::array<ExpressionDispatch, NUMBER_OF_TYPES> expressionDispatch = byTyp
      kindExpression<7>, nullptr, kindExpression<9>},
     extensionExpression, expOperatorAsOperand);
 
-bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger) {
-    TriggerDispatch d = entry(triggerDispatch, cnd.evtType());
-    return d != nullptr && d(cnd, rh, trigger);
-}
-bool callCondition(tagEVT cnd, CRun* rh) {
-    ConditionDispatch d = entry(conditionDispatch, cnd.evtType());
-    return d != nullptr && d(cnd, rh);
-}
-void callAction(tagEVT act, CRun* rh) {
-    if (ActionDispatch d = entry(actionDispatch, act.evtType())) d(act, rh);
-}
 void callExpression(CRun* rh) {
-    ExpressionDispatch d = entry(expressionDispatch, rh->rh4ExpToken.expType());
+    ExpressionDispatch d = dispatchOf(expressionDispatch, rh->rh4ExpToken.expType());
     (d != nullptr ? d : expZero)(rh);
 }
 

@@ -22,7 +22,7 @@ uint8_t* groupEnd(tagEVG evg) { return evg.p - evg.evgSize(); }
 
 bool isConditionOf(tagEVT evt, const uint8_t* end) { return evt.p < end && evt.isCondition(); }
 
-bool headHolds(tagEVT cnd, CRun* rh, CObject* trigger) {
+[[gnu::always_inline]] inline bool headHolds(tagEVT cnd, CRun* rh, CObject* trigger) {
     return trigger != nullptr ? eventdispatch::callTriggerCondition(cnd, rh, trigger)
                               : eventdispatch::callCondition(cnd, rh);
 }

@@ -74,16 +74,9 @@ CQualToOiList* CEventProgram::qualAt(int16_t oiList) const {
     return n < nQualifiers ? &qualToOiList[static_cast<size_t>(n)] : nullptr;
 }
 
-namespace {
-
-// The object at a number of the run's table, null outside it; inlined in the steps of the action
-// iteration and of the joining of new objects, which run once per object an action handles.
-[[gnu::always_inline]] inline CObject* objectIn(const CRun* rh, int32_t number) {
-    if (rh == nullptr || number < 0 || static_cast<size_t>(number) >= rh->rhObjectList.size()) return nullptr;
-    return rh->rhObjectList[static_cast<size_t>(number)];
-}
-
-}  // namespace
+// The steps of the action iteration and of the joining of new objects, which run once per object
+// an action handles, look objects up inlined.
+using eventselection::objectIn;
 
 CObject* CEventProgram::objectAt(int32_t number) const { return objectIn(rhPtr, number); }
 

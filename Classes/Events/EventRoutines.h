@@ -86,9 +86,23 @@ extern const std::array<ExpressionDispatch, NUMBER_OF_TYPES> expressionDispatch;
 // An event code with no routine (an empty dispatch entry or an empty or missing slot) gives a false
 // condition, no action, or the integer 0.
 // The first condition of an event, or of an OR branch, evaluated for a trigger.
-bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger);
-bool callCondition(tagEVT cnd, CRun* rh);
-void callAction(tagEVT act, CRun* rh);
+// Inlined: the evaluation of events calls them for every condition and action it runs.
+template <typename D>
+[[gnu::always_inline]] inline D dispatchOf(const std::array<D, NUMBER_OF_TYPES>& table, int type) {
+    if (type < FIRST_TYPE || type - FIRST_TYPE >= NUMBER_OF_TYPES) return nullptr;
+    return table[static_cast<size_t>(type - FIRST_TYPE)];
+}
+inline bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger) {
+    TriggerDispatch d = dispatchOf(triggerDispatch, cnd.evtType());
+    return d != nullptr && d(cnd, rh, trigger);
+}
+inline bool callCondition(tagEVT cnd, CRun* rh) {
+    ConditionDispatch d = dispatchOf(conditionDispatch, cnd.evtType());
+    return d != nullptr && d(cnd, rh);
+}
+inline void callAction(tagEVT act, CRun* rh) {
+    if (ActionDispatch d = dispatchOf(actionDispatch, act.evtType())) d(act, rh);
+}
 // The operand token at rh->rh4ExpToken.
 void callExpression(CRun* rh);
 }  // namespace eventdispatch

@@ -91,67 +91,72 @@ bool CMoveBall::mvb_Test(int32_t dir) {
 }
 
 void CMoveBall::bounce() {
+    // The tests that end a bounce at once come alone, ahead of the work and its registers: a ball in
+    // a crowd is asked to bounce by every object it touches, and only its first bounce of a tick
+    // does anything.
     if (hoPtr == nullptr || !hoPtr->roc || run() == nullptr) return;
-    CObject& ho = *hoPtr;
-    CRCom& rc = *ho.roc;
-    CRun& r = *run();
-    if (rmStopSpeed != 0 || MB_LastBounce == r.rhLoopCount) return;
-    MB_LastBounce = r.rhLoopCount;
-    if (inOwnCollision()) mb_Approach(MB_Blocked != 0);
-    const bool ignoreOwn = MB_Blocked != 0;
-    auto add = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
-    int row = 0;
-    if (!tst_Position(add(ho.hoX, -8), add(ho.hoY, -8), ignoreOwn)) row |= 1;
-    if (!tst_Position(add(ho.hoX, 8), add(ho.hoY, -8), ignoreOwn)) row |= 2;
-    if (!tst_Position(add(ho.hoX, 8), add(ho.hoY, 8), ignoreOwn)) row |= 4;
-    if (!tst_Position(add(ho.hoX, -8), add(ho.hoY, 8), ignoreOwn)) row |= 8;
-    int32_t d = bounceTable[static_cast<size_t>(row)][static_cast<size_t>(rc.rcDir) & 31] & MB_MaskBounce;
-    if (!mvb_Test(d)) {
-        bool found = false;
-        for (int32_t step = 4; step <= 16 && !found; step += 4) {
-            for (int32_t candidate : {(d - step) & 31, (d + step) & 31}) {
-                if (mvb_Test(candidate)) {
-                    d = candidate;
-                    found = true;
-                    break;
+    if (rmStopSpeed != 0 || MB_LastBounce == run()->rhLoopCount) return;
+    [this]() __attribute__((noinline)) {
+        CObject& ho = *hoPtr;
+        CRCom& rc = *ho.roc;
+        CRun& r = *run();
+        MB_LastBounce = r.rhLoopCount;
+        if (inOwnCollision()) mb_Approach(MB_Blocked != 0);
+        const bool ignoreOwn = MB_Blocked != 0;
+        auto add = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
+        int row = 0;
+        if (!tst_Position(add(ho.hoX, -8), add(ho.hoY, -8), ignoreOwn)) row |= 1;
+        if (!tst_Position(add(ho.hoX, 8), add(ho.hoY, -8), ignoreOwn)) row |= 2;
+        if (!tst_Position(add(ho.hoX, 8), add(ho.hoY, 8), ignoreOwn)) row |= 4;
+        if (!tst_Position(add(ho.hoX, -8), add(ho.hoY, 8), ignoreOwn)) row |= 8;
+        int32_t d = bounceTable[static_cast<size_t>(row)][static_cast<size_t>(rc.rcDir) & 31] & MB_MaskBounce;
+        if (!mvb_Test(d)) {
+            bool found = false;
+            for (int32_t step = 4; step <= 16 && !found; step += 4) {
+                for (int32_t candidate : {(d - step) & 31, (d + step) & 31}) {
+                    if (mvb_Test(candidate)) {
+                        d = candidate;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) {
+                MB_Blocked = 1;
+                rc.rcDir = r.random(32) & MB_MaskBounce;
+                if (CRMvt* s = slot()) s->rmBouncing = 1;
+                setMoveFlag();
+                return;
+            }
+        }
+        MB_Blocked = 0;
+        rc.rcDir = d;
+        bool deviated = false;
+        int32_t chance = r.random(100);
+        if (chance < MB_Bounce) {
+            int32_t candidate = ((20 + chance / 4) & MB_MaskBounce) & 31;
+            if (mvb_Test(candidate)) {
+                deviated = candidate != rc.rcDir;
+                rc.rcDir = candidate;
+            }
+        }
+        if (!deviated && MB_SecuCpt != 12) {
+            if ((rc.rcDir & 7) != 0) {
+                MB_SecuCpt = MB_Securite;
+            } else {
+                if (MB_SecuCpt > INT32_MIN) MB_SecuCpt--;
+                if (MB_SecuCpt < 0) {
+                    int32_t v = (rc.rcDir + nudges[MB_Angles][r.random(2) & 1]) & 31;
+                    if (mvb_Test(v)) {
+                        rc.rcDir = v;
+                        MB_SecuCpt = MB_Securite;
+                    }
                 }
             }
         }
-        if (!found) {
-            MB_Blocked = 1;
-            rc.rcDir = r.random(32) & MB_MaskBounce;
-            if (CRMvt* s = slot()) s->rmBouncing = 1;
-            setMoveFlag();
-            return;
-        }
-    }
-    MB_Blocked = 0;
-    rc.rcDir = d;
-    bool deviated = false;
-    int32_t chance = r.random(100);
-    if (chance < MB_Bounce) {
-        int32_t candidate = ((20 + chance / 4) & MB_MaskBounce) & 31;
-        if (mvb_Test(candidate)) {
-            deviated = candidate != rc.rcDir;
-            rc.rcDir = candidate;
-        }
-    }
-    if (!deviated && MB_SecuCpt != 12) {
-        if ((rc.rcDir & 7) != 0) {
-            MB_SecuCpt = MB_Securite;
-        } else {
-            if (MB_SecuCpt > INT32_MIN) MB_SecuCpt--;
-            if (MB_SecuCpt < 0) {
-                int32_t v = (rc.rcDir + nudges[MB_Angles][r.random(2) & 1]) & 31;
-                if (mvb_Test(v)) {
-                    rc.rcDir = v;
-                    MB_SecuCpt = MB_Securite;
-                }
-            }
-        }
-    }
-    if (CRMvt* s = slot()) s->rmBouncing = 1;
-    setMoveFlag();
+        if (CRMvt* s = slot()) s->rmBouncing = 1;
+        setMoveFlag();
+    }();
 }
 
 void CMoveBall::stop() {

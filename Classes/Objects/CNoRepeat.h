@@ -43,6 +43,12 @@ public:
     void prefetch(uint32_t code) const {
         if (count != 0) __builtin_prefetch(&slots[home(code)]);
     }
+    // Asks for every slot, ahead of a run of look-ups in no order.
+    void prefetchAll() const {
+        if (count == 0) return;
+        const char* const from = reinterpret_cast<const char*>(slots.data());
+        for (size_t at = 0; at < slots.size() * sizeof(uint32_t); at += 64) __builtin_prefetch(from + at);
+    }
     // Empties the set, keeping its room: an object's sets are emptied every tick.
     void clear() {
         if (count != 0) std::fill(slots.begin(), slots.end(), EMPTY);

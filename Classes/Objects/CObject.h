@@ -30,12 +30,15 @@ class CRenderer;
 class CRun;
 class CObject;
 
+class ObjectBox;
+
 // A number of an object's box (its position, hot spot or size). It reads as the int32_t it holds;
 // a write tells the object that its box may have moved, which tells its run's collision grid, so the
-// grid follows every change of a box wherever the code makes it.
+// grid follows every change of a box wherever the code makes it. The six numbers lie together in
+// the object's ObjectBox, and each finds its object from its own place there, so a number is no
+// larger than the int32_t and its place.
 class BoxCoordinate {
 public:
-    explicit BoxCoordinate(CObject* owner) : owner(owner) {}
     BoxCoordinate(const BoxCoordinate&) = delete;
     BoxCoordinate& operator=(const BoxCoordinate& other) { return *this = other.value; }
     BoxCoordinate& operator=(int32_t v) {
@@ -68,6 +71,8 @@ public:
     }
 
 private:
+    friend class ObjectBox;
+    explicit constexpr BoxCoordinate(uint8_t place) : place(place) {}
     template <typename T>
     int32_t combine(T d, int sign) const {
         if constexpr (std::is_floating_point_v<T>) {
@@ -83,10 +88,24 @@ private:
     }
     inline void changed();
     int32_t value = 0;
-    CObject* owner;
+    uint8_t place;  // its index in the object's ObjectBox
 };
 
-class CObject : public IDrawable {
+// The numbers of an object's box, a base of every object: side by side at the object's start with
+// its identity and flags, which a collision test reads of every object it meets.
+class ObjectBox {
+public:
+    BoxCoordinate hoX{0}, hoY{1};
+    BoxCoordinate hoImgXSpot{2}, hoImgYSpot{3};
+    BoxCoordinate hoImgWidth{4}, hoImgHeight{5};
+
+protected:
+    ObjectBox() = default;
+    ~ObjectBox() = default;
+};
+static_assert(sizeof(ObjectBox) == 6 * sizeof(BoxCoordinate) && sizeof(BoxCoordinate) == 8);
+
+class CObject : public IDrawable, public ObjectBox {
 public:
     // Bits of hoFlags.
     static constexpr uint16_t HOF_DESTROYED = 0x1;
@@ -182,55 +201,54 @@ public:
     void generateEvent(int32_t n, int32_t param);
     void pushEvent(int32_t n, int32_t param);
 
+    // The identity, the flags and the parts a collision test reads of every object it meets lie
+    // together, right after the box: in a crowd they are read for hundreds of objects a query.
     int16_t hoNumber = 0;
+    int16_t hoOi = 0;
+    int16_t hoType = 0;
+    int16_t hoCreationId = 0;
+    uint16_t hoFlags = 0;
+    uint16_t hoLimitFlags = 0;
+    // Set by a write of the box, cleared by the collision grid once it has looked at the box again.
+    bool hoBoxNoticed = false;
+    std::unique_ptr<CRCom> roc;
+    std::unique_ptr<CRSpr> ros;
+    std::unique_ptr<CNoRepeat> hoPrevNoRepeat;
+    std::unique_ptr<CNoRepeat> hoBaseNoRepeat;
+    std::unique_ptr<CRMvt> rom;
+    CObjInfo* hoOiList = nullptr;
+    const uint32_t* hoEvents = nullptr;  // the event program's lists of the type; null until it has them
     int16_t hoNextSelected = -1;
     CRun* hoAdRunHeader = nullptr;
 protected:
     CExtension* hoExtensionHost = nullptr;  // this object, set by CExtension
 public:
     int16_t hoHFII = -1;
-    int16_t hoOi = 0;
     int16_t hoNumPrev = NO_OBJECT;
     int16_t hoNumNext = NO_OBJECT;
-    int16_t hoType = 0;
-    int16_t hoCreationId = 0;
-    // The position, the box's mark and the common run data and movement slot lie together with the
-    // identity: placing an object reads them all.
     int32_t hoCalculX = 0;
-    BoxCoordinate hoX{this};
     int32_t hoCalculY = 0;
-    BoxCoordinate hoY{this};
-    // Set by a write of the box, cleared by the collision grid once it has looked at the box again.
-    bool hoBoxNoticed = false;
-    std::unique_ptr<CRCom> roc;
-    std::unique_ptr<CRMvt> rom;
-    CObjInfo* hoOiList = nullptr;
-    const uint32_t* hoEvents = nullptr;  // the event program's lists of the type; null until it has them
-    std::unique_ptr<CNoRepeat> hoPrevNoRepeat;
-    std::unique_ptr<CNoRepeat> hoBaseNoRepeat;
     int32_t hoMark1 = 0, hoMark2 = 0;
     std::unique_ptr<std::u16string> hoMT_NodeName;
     CObjectCommon* hoCommon = nullptr;  // owned by the object-info list
-    BoxCoordinate hoImgXSpot{this}, hoImgYSpot{this};
-    BoxCoordinate hoImgWidth{this}, hoImgHeight{this};
     // Tells the run's collision grid that the box may have moved (a box write calls it once).
     void noticeBox();
     CRect hoRect{};
     uint32_t hoOEFlags = 0;
-    uint16_t hoFlags = 0;
     uint8_t hoSelectedInOR = 0;
     int32_t hoOffsetValue = 0;
     int32_t hoLayer = 0;
-    uint16_t hoLimitFlags = 0;
     int16_t hoNextQuickDisplay = NO_OBJECT, hoPreviousQuickDisplay = NO_OBJECT;
     int32_t hoIdentifier = 0;
     uint8_t hoCallRoutine = 0;
-    // Released in this order by the destructor: the no-repeat lists, roc and rom (above), rov, ros, roa.
+    // Released in this order by the destructor: the no-repeat lists, roc and rom, rov, ros, roa.
     std::unique_ptr<CRAni> roa;
     std::unique_ptr<CRVal> rov;
-    std::unique_ptr<CRSpr> ros;
 };
 
 inline void BoxCoordinate::changed() {
+    // The object's box numbers begin `place` numbers before this one.
+    auto* numbers = reinterpret_cast<ObjectBox*>(reinterpret_cast<char*>(this) - place * sizeof(BoxCoordinate));
+    CObject* owner = static_cast<CObject*>(numbers);
     if (!owner->hoBoxNoticed) owner->noticeBox();
 }

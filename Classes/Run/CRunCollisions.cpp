@@ -29,6 +29,8 @@ constexpr uint16_t HOF_NOTESTED = CObject::HOF_DESTROYED;
 constexpr uint16_t HOF_TESTING = 0x2000;
 constexpr int32_t SPRITE_COLLIDES = 0x20, SPRITE_BOXONLY = 0x100;
 constexpr uint16_t EVENTFLAG_ENTERED = 1, EVENTFLAG_LEAVING = 2;
+// From this many candidates on, the ordered walk asks for their memory in stages before testing them.
+constexpr size_t STAGED_WALK = 16;
 
 constexpr int16_t borderTable[16] = {0, 1, 2, 0, 4, 5, 6, 0, 8, 9, 10, 0, 0, 0, 0, 0};
 
@@ -138,11 +140,15 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
 
     if ((ho->hoLimitFlags & LIMIT_OBJECTS) != 0 && ho->roc) {
         const int16_t* colList = ho->hoOiList != nullptr ? ho->hoOiList->oilColList.get() : nullptr;
+        // Each collision trigger looks the partner up in the object's own sets, which another's pass
+        // has pushed out of the caches since its last one: they are under way while the query runs.
+        if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->prefetchAll();
+        if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->prefetchAll();
         ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                            ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
         for (size_t i = 0; i < list.size(); i++) {
-            // A collision trigger looks up the pair in both objects' no-repeat sets: in a crowd the
-            // partners' sets are far apart, and each is fetched a few events ahead.
+            // A new pair is looked up in the partner's no-repeat sets too: in a crowd they are far
+            // apart, and each set's record is fetched a few events ahead.
             if (i + 4 < list.size()) {
                 const CObject* ahead = list[i + 4];
                 __builtin_prefetch(ahead->hoBaseNoRepeat.get());
@@ -284,28 +290,34 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
         // The grid's candidates in the full walk's order: every object it leaves out has a box
         // apart from the tested one, which the walk refuses first. In a crowd they are many and
         // spread over memory: what the test reads of each (the object, then its parts, then its
-        // sprite) is fetched a few candidates ahead, each step once the step before has come.
+        // sprite) is asked for in stages over the whole list before the first test, so that the
+        // reads of all the candidates are under way together rather than one after another.
         const int32_t* const list = candidates->data();
         const size_t count = candidates->size();
-        auto objectOf = [this](int32_t n) {
-            return static_cast<size_t>(n) < rhObjectList.size() ? rhObjectList[static_cast<size_t>(n)] : nullptr;
+        CObject* const* const table = rhObjectList.data();
+        const size_t slots = rhObjectList.size();
+        auto objectOf = [table, slots](int32_t n) {
+            return static_cast<size_t>(n) < slots ? table[static_cast<size_t>(n)] : nullptr;
         };
-        for (size_t i = 0; i < count; i++) {
-            if (i + 8 < count)
-                if (const CObject* o = objectOf(list[i + 8])) {
+        if (count >= STAGED_WALK) {
+            for (size_t i = 0; i < count; i++)
+                if (const CObject* o = objectOf(list[i])) {
                     __builtin_prefetch(&o->hoX);
+                    __builtin_prefetch(&o->hoImgXSpot);
                     __builtin_prefetch(&o->hoFlags);
+                    __builtin_prefetch(&o->ros);
                 }
-            if (i + 4 < count)
-                if (const CObject* o = objectOf(list[i + 4])) {
+            for (size_t i = 0; i < count; i++)
+                if (const CObject* o = objectOf(list[i])) {
                     __builtin_prefetch(o->roc.get());
                     __builtin_prefetch(o->ros.get());
                 }
-            if (i + 2 < count)
-                if (const CObject* o = objectOf(list[i + 2]); o != nullptr && o->roc)
+            for (size_t i = 0; i < count; i++)
+                if (const CObject* o = objectOf(list[i]); o != nullptr && o->roc)
                     __builtin_prefetch(o->roc->rcSprite);
-            if (byNumber(list[i])) return;
         }
+        for (size_t i = 0; i < count; i++)
+            if (byNumber(list[i])) return;
         return;
     }
     if (colList != nullptr) {

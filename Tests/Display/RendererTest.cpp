@@ -433,6 +433,24 @@ TEST_P(RendererTest, AClearAgainInTheSameColourIsSentAfterAnythingTouchedTheTarg
     }
 }
 
+TEST_P(RendererTest, EveryQuadGatheredIntoOneCallLandsInItsOwnPlace) {
+    // Images in every third cell of a grid of 4 x 4 cells, all gathered before one read: each cell
+    // shows its image or the background, whatever its rank in the call.
+    TestTexture t(2, 2, [](int, int) { return kSrc; });
+    background();
+    auto drawn = [](int cx, int cy) { return (cx + 2 * cy) % 3 == 0; };
+    for (int cy = 0; cy < kH / 4; cy++)
+        for (int cx = 0; cx < kW / 4; cx++)
+            if (drawn(cx, cy)) r->renderImage(&t, cx * 4 + 1, cy * 4 + 1, 2, 2, 0, 0);
+    for (int cy = 0; cy < kH / 4; cy++) {
+        for (int cx = 0; cx < kW / 4; cx++) {
+            SCOPED_TRACE(testing::Message() << "cell " << cx << "," << cy);
+            expectPixel(cx * 4 + 1, cy * 4 + 2, drawn(cx, cy) ? Rgb{200, 100, 50} : Rgb{20, 40, 80});
+            expectPixel(cx * 4 + 3, cy * 4 + 2, {20, 40, 80});
+        }
+    }
+}
+
 TEST_P(RendererTest, EachPresentWaitsForTheFrameBeforeIt) {
     // A software rasteriser queues every frame nothing waits for, each with its geometry: both back
     // ends find fences on the headless driver, so one frame at most is left drawing.
@@ -467,6 +485,7 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
         EXPECT_EQ(r->openGLversion, 1);
         for (CShader* s : {r->basicShader.get(), r->defaultShader.get(), r->gradientShader.get(),
                            r->defaultEllipseShader.get(), r->gradientEllipseShader.get()}) {
+            r->setCurrentShader(s);  // the programs but the sprites' one are linked when first made current
             EXPECT_NE(s->program, 0u) << s->description();
             EXPECT_TRUE(r->basicShader->validateProgram(s->program)) << s->description();
         }
@@ -492,6 +511,35 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
     forced.renderer->renderSolidColor(0x00FF00, 0, 0, 32, 32, 0, 0);
     auto p = forced.pixel(3, 3);
     EXPECT_EQ(p[1], 255);
+}
+
+TEST(RendererBackEnds, TheProgramsButTheSpritesOneAreLinkedWhenFirstMadeCurrent) {
+    HeadlessRenderer h(false, 32, 32);
+    if (!h.renderer) GTEST_SKIP() << "no ES 2 context can be created here";
+    auto* r = static_cast<ES2Renderer*>(h.renderer.get());
+    auto linked = [](CShader* s) {
+        GLint status = 0;
+        if (s->program != 0) glGetProgramiv(s->program, GL_LINK_STATUS, &status);
+        return status != 0;
+    };
+    EXPECT_TRUE(linked(r->basicShader.get()));
+    for (CShader* s : {r->defaultShader.get(), r->gradientShader.get(), r->defaultEllipseShader.get(),
+                       r->gradientEllipseShader.get()})
+        EXPECT_FALSE(linked(s)) << s->description();
+    // A half-transparent image over a solid colour: the gradient and default programs, each linked
+    // with its uniforms found as it is first drawn with.
+    TestTexture tex(8, 8, [](int, int) { return 0xFF3264C8u; });
+    r->renderSolidColor(0x00502814, 0, 0, 32, 32, 0, 0);
+    r->renderImage(&tex, 4, 4, 8, 8, BOP_BLEND, 64);
+    r->renderImage(&tex, 20, 4, 8, 8, 0, 0);
+    EXPECT_TRUE(linked(r->gradientShader.get()));
+    EXPECT_TRUE(linked(r->defaultShader.get()));
+    EXPECT_FALSE(linked(r->defaultEllipseShader.get()));
+    for (auto [x, want] : {std::pair{7, std::array{110, 70, 65}}, {23, {200, 100, 50}}, {16, {20, 40, 80}}}) {
+        auto p = h.pixel(x, 7);
+        ASSERT_EQ(p.size(), 4u);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(p[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2) << x;
+    }
 }
 
 TEST(RendererBackEnds, MissingAndBrokenProgramsAreLoggedAndLeftUnusable) {

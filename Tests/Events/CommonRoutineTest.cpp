@@ -199,6 +199,50 @@ TEST(CommonTriggers, CollisionRunsOnceWhenItBeginsAndAStopActionEveryLoop) {
     }
 }
 
+// A repeated collision runs, of its event's actions, the stops and bounces of the type of the object
+// that raised it alone, named by that type or by a qualifier listing it: the event's other actions
+// and those of the other object's type stay out. An action that runs clears its record's no-object
+// mark, which the test sets before the repeated loop.
+TEST(CommonTriggers, RepeatedCollisionRunsTheRaisingTypesStopsAlone) {
+    struct Case {
+        const char* name;
+        int conditionOi;        // the collision condition's object: a type or the qualifier
+        int16_t raiser, other;  // the object whose turn raises the collision, and the one it meets
+        std::vector<bool> ran;  // per action: add to A's value, stop A, bounce the qualifier, stop B, bounce B
+    };
+    const std::vector<Case> cases = {
+        {"raised by A", A, A, B, {false, true, true, false, false}},
+        {"raised by B", B, B, A, {false, false, false, true, true}},
+        {"a qualifier's collision raised by A", QUAL, A, B, {false, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        EventRecord hit = objectevent::collision(2, c.conditionOi, c.conditionOi == B ? A : B, 2);
+        hit.identifier = 9;
+        w.event({hit}, {addValue(A, 0, 1), action(2, 4, A), action(2, 9, QUAL), action(2, 4, B), action(2, 9, B)});
+        CommonFrame f(w, 1, 1, 0);
+        ASSERT_NE(f.run, nullptr);
+        f.parts.first = f.objects(c.raiser)[0];
+        f.parts.second = f.objects(c.other)[0];
+        f.parts.colliding = [] { return true; };
+        f.clearValues();
+        f.tick();
+        const size_t actions = c.ran.size();
+        for (size_t k = 0; k < actions; k++) {
+            tagEVT act = f.linked->record(0, static_cast<int>(1 + k));
+            act.setEvtFlags(act.evtFlags() | ACTFLAGS_NOOBJECT);
+        }
+        f.tick();
+        ASSERT_EQ(f.parts.stopOnly, (std::vector<bool>{false, true}));
+        std::vector<bool> ran;
+        for (size_t k = 0; k < actions; k++)
+            ran.push_back((f.linked->record(0, static_cast<int>(1 + k)).evtFlags() & ACTFLAGS_NOOBJECT) == 0);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(CommonFrame::value(f.objects(A)[0]), 1);  // the event's whole run, in the first loop only
+    }
+}
+
 TEST(CommonActions, ValuesFlagsAndStrings) {
     EventProgramWriter w;
     w.event({always()}, {setValue(A, 26, 5), setValue(A, -1, 5), setValue(A, 2, 8), addValue(A, 2, 3),
