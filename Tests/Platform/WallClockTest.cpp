@@ -2,6 +2,7 @@
 // time zone, and the seam that shows the engine another clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -92,9 +93,15 @@ private:
 
 TEST(WallClock, TheSystemClockReadsTheEpochAndTheProcesssZone) {
     platform::SystemWallClock clock;
-    std::time_t before = std::time(nullptr);
+    // std::time reads a coarse clock that can trail the precise one by a tick, so the bounds are read from
+    // the precise clock too.
+    auto now = [] {
+        using namespace std::chrono;
+        return floor<seconds>(system_clock::now()).time_since_epoch().count();
+    };
+    int64_t before = now();
     int64_t seconds = clock.secondsSinceEpoch();
-    std::time_t after = std::time(nullptr);
+    int64_t after = now();
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
 
