@@ -544,39 +544,31 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
                                                        int32_t tested) {
     CellRange r{};
     if (!queryCells(box, colList, r)) return nullptr;
-    // Most queries meet nothing: the cells are looked through first, by what a record and the box
-    // it stands for tell, and nothing is set up until a record passes; the gather starts at its
-    // cell, the cells before it holding nothing it takes. The tests are gather's but for the high
-    // end of firstIn's span (a loose box's first corner lies past its cell seldom), so that what
-    // gather takes passes them.
+    // Most queries meet nothing: the cells are looked through first, by the boxes alone, and nothing
+    // is set up until one meets the query's; the gather starts at that cell. The cells before it hold
+    // none that meets, so none the gather would take there: an object meeting the query is taken in
+    // the first of its cells that the query covers, and has a record in each.
     const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
     auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
         return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
     };
     const Box* const table = boxes.data();
-    const Cell* const grid = cells.data();
     const Record* const spilled = pool.data();
-    const int32_t width = columns, shiftX = cellShiftX - packShiftX, shiftY = cellShiftY - packShiftY;
-    for (int32_t cy = r.y0; cy <= r.y1; cy++) {
-        const int32_t fromY = cy == r.y0 ? INT32_MIN : cy << shiftY;
+    const Cell* row = cells.data() + static_cast<ptrdiff_t>(r.y0) * columns;
+    for (int32_t cy = r.y0; cy <= r.y1; cy++, row += columns) {
         for (int32_t cx = r.x0; cx <= r.x1; cx++) {
-            const Cell& cell = grid[cy * width + cx];
+            const Cell& cell = row[cx];
             const uint32_t n = cell.count;
-            if (n == 0) continue;
-            if ((((cx != r.x0) & (cell.cornersInColumn == 0)) | ((cy != r.y0) & (cell.cornersInRow == 0))) &&
-                n < 0x10000)
-                continue;
             // A crowded cell holds one the query takes most often: the gather looks through it once.
-            if (n > CROWDED) return gathered(run, box, r, cx, cy, colList, tested);
-            const int32_t fromX = cx == r.x0 ? INT32_MIN : cx << shiftX;
-            // Without a branch by record (whether one passes is as likely as not): the box of one
-            // that fails the record's tests is one that meets no box.
+            if (n > CROWDED) [[unlikely]]
+                return gathered(run, box, r, cx, cy, colList, tested);
+            // Without a branch by record (whether one meets is as likely as not): the record of the
+            // asking object, or one past the count, stands for a box that meets no box. Those in
+            // place past the count are records that were there, or zeros.
             auto takes = [&](const Record& rec, bool held) {
-                const bool passes = held & (rec.loose.x1 >= fromX) & (rec.loose.y1 >= fromY) & (rec.number != tested);
-                return meets(passes ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
+                return meets(held & (rec.number != tested) ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
             };
-            // Those in place past the count are records that were there, or zeros.
-            bool any = takes(cell.first[0], true) | takes(cell.first[1], n > 1) | takes(cell.first[2], n > 2);
+            bool any = takes(cell.first[0], n > 0) | takes(cell.first[1], n > 1) | takes(cell.first[2], n > 2);
             for (const Record *rec = spilled + cell.start, *end = rec + inPool(cell); rec != end; rec++)
                 any |= takes(*rec, true);
             if (any) return gathered(run, box, r, cx, cy, colList, tested);
