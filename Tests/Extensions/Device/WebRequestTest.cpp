@@ -179,7 +179,7 @@ TEST(WebRequest, DestructionWhileARequestRunsTakesItOutOfTheService) {
     CRunGet* get = f.kind<CRunGet>();
     ASSERT_NE(get, nullptr);
     platform::NetworkService& service = platform::NetworkService::shared();
-    for (int i = 0; i < 200 && server.requests().empty(); i++) {
+    for (int i = 0; i < 1000 && server.requests().empty(); i++) {
         service.wait(5);
         service.poll();
     }

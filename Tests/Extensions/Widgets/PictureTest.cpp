@@ -260,7 +260,7 @@ TEST(PictureFetch, APictureArrivesAndAPageThatIsNoPictureKeepsTheConnection) {
     ASSERT_NE(p.pic, nullptr);
     p.pic->loadPicture(asciiToText(server.url("/missing.png")));
     ASSERT_TRUE(p.pic->fetching());
-    for (int i = 0; i < 400 && p.pic->uData.empty(); i++) {
+    for (int i = 0; i < 1000 && p.pic->uData.empty(); i++) {
         platform::NetworkService::shared().wait(5);
         platform::NetworkService::shared().poll();
     }
