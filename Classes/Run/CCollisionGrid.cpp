@@ -67,8 +67,8 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     span(levelSy, rows, cellShiftY);
     packShiftX = std::max(cellShiftX - 7, 0), packShiftY = std::max(cellShiftY - 7, 0);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    if (cells.size() < total) cells.resize(total);
-    for (Cell& cell : cells) cell.count = cell.cornersInColumn = cell.cornersInRow = 0;
+    if (cells.size() < total) cells.resize(total), rooms.resize(total);
+    for (Cell& cell : cells) cell.count = 0, cell.ends[0] = cell.ends[1] = cell.ends[2] = 0;
     recordCount = 0;
     recentBox = {}, recentCells = cellsOf(recentBox);
     large.clear();
@@ -88,20 +88,26 @@ void CCollisionGrid::makeRoom() {
     for (const Cell& c : cells) total += roomOf(inPool(c));
     spare.resize(total);
     uint32_t start = 0;
-    for (Cell& c : cells) {
+    for (size_t k = 0; k < cells.size(); k++) {
+        Cell& c = cells[k];
         std::copy_n(pool.data() + c.start, inPool(c), spare.data() + start);
         c.start = start;
-        c.room = roomOf(inPool(c));
-        start += c.room;
+        rooms[k] = roomOf(inPool(c));
+        start += rooms[k];
     }
     pool.swap(spare);
 }
 
-uint32_t CCollisionGrid::lowerBound(Cell& c, uint64_t place) {
+uint32_t CCollisionGrid::lowerBound(size_t cell, uint32_t start, uint64_t place) {
+    Cell& c = cells[cell];
+    const auto cx = static_cast<int32_t>(cell % static_cast<size_t>(columns));
+    const auto cy = static_cast<int32_t>(cell / static_cast<size_t>(columns));
     uint32_t low = 0, high = c.count;
     while (low < high) {
         const uint32_t mid = low + (high - low) / 2;
-        if (at(c, mid).place() < place)
+        const Record& rec = at(c, mid);
+        const uint32_t s = startOf(cx, cy, rec.loose);
+        if (s < start || (s == start && rec.place() < place))
             low = mid + 1;
         else
             high = mid;
@@ -109,22 +115,14 @@ uint32_t CCollisionGrid::lowerBound(Cell& c, uint64_t place) {
     return low;
 }
 
-void CCollisionGrid::countCorners(size_t cell, const Packed& loose, int32_t by) {
-    // The cell of a packed coordinate, as firstIn's spans past the query's first cell hold it.
-    auto cellOf = [](int32_t v, int32_t shift, int32_t count) { return v < 0 ? 0 : std::min(v >> shift, count - 1); };
-    Cell& c = cells[cell];
-    const auto cx = static_cast<int32_t>(cell % static_cast<size_t>(columns));
-    const auto cy = static_cast<int32_t>(cell / static_cast<size_t>(columns));
-    if (cellOf(loose.x1, cellShiftX - packShiftX, columns) == cx)
-        c.cornersInColumn = static_cast<uint16_t>(c.cornersInColumn + by);
-    if (cellOf(loose.y1, cellShiftY - packShiftY, rows) == cy) c.cornersInRow = static_cast<uint16_t>(c.cornersInRow + by);
-}
-
 void CCollisionGrid::addTo(size_t cell, const Record& record) {
-    countCorners(cell, record.loose, 1);
-    if (cells[cell].count >= IN_PLACE && inPool(cells[cell]) == cells[cell].room) makeRoom();
+    const uint32_t s = startOf(static_cast<int32_t>(cell % static_cast<size_t>(columns)),
+                               static_cast<int32_t>(cell / static_cast<size_t>(columns)), record.loose);
+    if (cells[cell].count >= IN_PLACE && inPool(cells[cell]) == rooms[cell]) makeRoom();
+    const uint32_t k = lowerBound(cell, s, record.place());
     Cell& c = cells[cell];
-    const uint32_t k = lowerBound(c, record.place());
+    for (uint32_t j = s; j < 3; j++) c.ends[j] = static_cast<uint16_t>(c.ends[j] + 1);
+    recordCount++;
     if (c.count >= IN_PLACE) {
         // The pool's part one further on, and the last in place into it when the record goes there.
         Record* const part = pool.data() + c.start;
@@ -133,7 +131,6 @@ void CCollisionGrid::addTo(size_t cell, const Record& record) {
             std::move_backward(part + (k - IN_PLACE), end, end + 1);
             part[k - IN_PLACE] = record;
             c.count++;
-            recordCount++;
             return;
         }
         std::move_backward(part, end, end + 1);
@@ -142,20 +139,15 @@ void CCollisionGrid::addTo(size_t cell, const Record& record) {
     for (uint32_t j = std::min(c.count, IN_PLACE - 1); j > k; j--) c.first[j] = c.first[j - 1];
     c.first[k] = record;
     c.count++;
-    recordCount++;
 }
 
-CCollisionGrid::Record* CCollisionGrid::recordIn(size_t cell, uint64_t place) {
+void CCollisionGrid::removeFromCell(size_t cell, const Packed& loose, uint64_t place) {
+    const uint32_t s = startOf(static_cast<int32_t>(cell % static_cast<size_t>(columns)),
+                               static_cast<int32_t>(cell / static_cast<size_t>(columns)), loose);
+    const uint32_t k = lowerBound(cell, s, place);
     Cell& c = cells[cell];
-    const uint32_t k = lowerBound(c, place);
-    return k < c.count && at(c, k).place() == place ? &at(c, k) : nullptr;
-}
-
-void CCollisionGrid::removeFromCell(size_t cell, uint64_t place) {
-    Cell& c = cells[cell];
-    const uint32_t k = lowerBound(c, place);
     if (k == c.count || at(c, k).place() != place) return;
-    countCorners(cell, at(c, k).loose, -1);
+    for (uint32_t j = s; j < 3; j++) c.ends[j] = static_cast<uint16_t>(c.ends[j] - 1);
     Record* const part = pool.data() + c.start;
     Record* const end = part + inPool(c);
     if (k >= IN_PLACE) {
@@ -169,6 +161,24 @@ void CCollisionGrid::removeFromCell(size_t cell, uint64_t place) {
     }
     c.count--;
     recordCount--;
+}
+
+void CCollisionGrid::relabel(size_t cell, const Packed& was, const Packed& now, uint64_t place) {
+    const auto cx = static_cast<int32_t>(cell % static_cast<size_t>(columns));
+    const auto cy = static_cast<int32_t>(cell / static_cast<size_t>(columns));
+    const uint32_t s = startOf(cx, cy, was);
+    if (startOf(cx, cy, now) != s) {
+        const Record* rec = nullptr;
+        const uint32_t k = lowerBound(cell, s, place);
+        if (k < cells[cell].count && at(cells[cell], k).place() == place) rec = &at(cells[cell], k);
+        if (rec == nullptr) return;
+        const Record moved{now, rec->key, rec->number};
+        removeFromCell(cell, was, place);
+        addTo(cell, moved);
+        return;
+    }
+    const uint32_t k = lowerBound(cell, s, place);
+    if (k < cells[cell].count && at(cells[cell], k).place() == place) at(cells[cell], k).loose = now;
 }
 
 CCollisionGrid::Box CCollisionGrid::looseOf(const Box& box, const CellRange& in) const {
@@ -201,8 +211,9 @@ void CCollisionGrid::leave(size_t number) {
         removeFrom(large, n);
     } else {
         const uint64_t place = placeOf(e.key, n);
+        const Packed loose = pack(e.loose);
         for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), place);
+            for (int32_t cx = e.cx0; cx <= e.cx1; cx++) removeFromCell(static_cast<size_t>(cy * columns + cx), loose, place);
     }
     e.object = nullptr;
 }
@@ -266,19 +277,17 @@ void CCollisionGrid::moveCells(size_t number, Entry& e, const CellRange& r) {
     const Box loose = looseOf(now, to);
     auto n = static_cast<int32_t>(number);
     const uint64_t place = placeOf(e.key, n);
+    const Packed before = pack(e.loose), after = pack(loose);
     for (int32_t cy = was.y0; cy <= was.y1; cy++)
         for (int32_t cx = was.x0; cx <= was.x1; cx++)
-            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), place);
+            if (!to.holds(cx, cy)) removeFromCell(static_cast<size_t>(cy * columns + cx), before, place);
     for (int32_t cy = to.y0; cy <= to.y1; cy++)
         for (int32_t cx = to.x0; cx <= to.x1; cx++) {
             const auto cell = static_cast<size_t>(cy * columns + cx);
-            if (!was.holds(cx, cy)) {
-                addTo(cell, Record{pack(loose), e.key, n});
-            } else if (Record* rec = recordIn(cell, place)) {
-                countCorners(cell, rec->loose, -1);
-                rec->loose = pack(loose);
-                countCorners(cell, rec->loose, 1);
-            }
+            if (!was.holds(cx, cy))
+                addTo(cell, Record{after, e.key, n});
+            else if (!(after == before))
+                relabel(cell, before, after, place);
         }
     setRegistered(e, to);
     e.loose = loose;
@@ -335,9 +344,15 @@ void CCollisionGrid::placeRecords() {
     if (!moved) return;
     // Objects that come or go leave the others' order in a chain as it was: a cell's list stays in
     // order but when a chain was made again otherwise.
-    auto before = [](const Record& a, const Record& b) { return a.place() < b.place(); };
     std::vector<Record> list;
-    for (Cell& cell : cells) {
+    for (size_t k = 0; k < cells.size(); k++) {
+        Cell& cell = cells[k];
+        const auto cx = static_cast<int32_t>(k % static_cast<size_t>(columns));
+        const auto cy = static_cast<int32_t>(k / static_cast<size_t>(columns));
+        auto before = [&](const Record& a, const Record& b) {
+            const uint32_t sa = startOf(cx, cy, a.loose), sb = startOf(cx, cy, b.loose);
+            return sa < sb || (sa == sb && a.place() < b.place());
+        };
         list.clear();
         for (uint32_t k = 0; k < cell.count; k++) {
             Record& rec = at(cell, k);
@@ -447,7 +462,8 @@ inline uint64_t* mergeTwo(const uint64_t* a, const uint64_t* aEnd, const uint64_
 
 }  // namespace
 
-size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Span ys, int32_t tested, size_t count) {
+size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Box& box, Span xs, Span ys, int32_t tested,
+                                  size_t count) {
     const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
     auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
         return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
@@ -457,7 +473,7 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
     const Box* const table = boxes.data();
     uint64_t* const out = found.data();
     const size_t pass = count;
-    for (const Record *rec = pool.data() + cell.start, *end = rec + (cell.count - IN_PLACE); rec != end; rec++) {
+    for (const Record* rec = from; rec != to; rec++) {
         out[count] = rec->place();
         count += near(rec->loose) & xs.holds(rec->loose.x1) & ys.holds(rec->loose.y1) & (rec->number != tested);
     }
@@ -486,29 +502,49 @@ size_t CCollisionGrid::gatherPool(const Cell& cell, const Box& box, Span xs, Spa
     uint64_t* const out = found.data();
     size_t count = 0;
     runs.clear();
+    // The records from `lo` to `hi` in the cell (cx, cy), one run in the walk's order: those in place
+    // one by one, by the box first (in a cell of few objects the branches go one way, and the loose
+    // box tells little); those past them in two passes, without a branch.
+    auto take = [&](const Cell& cell, int32_t cx, int32_t cy, uint32_t lo, uint32_t hi) {
+        const size_t start = count;
+        const Span xs = firstIn(cx, r.x0, cellShiftX - packShiftX, columns);
+        const Span ys = firstIn(cy, r.y0, cellShiftY - packShiftY, rows);
+        for (uint32_t k = lo; k < std::min(hi, IN_PLACE); k++) {
+            const Record& rec = cell.first[k];
+            if (rec.number != tested && meets(table[static_cast<uint32_t>(rec.number)]) && xs.holds(rec.loose.x1) &&
+                ys.holds(rec.loose.y1))
+                out[count++] = rec.place();
+        }
+        if (hi > IN_PLACE) {
+            const Record* const part = pool.data() + cell.start;
+            count = gatherPool(part + (std::max(lo, IN_PLACE) - IN_PLACE), part + (hi - IN_PLACE), box, xs, ys, tested,
+                               count);
+        }
+        if (count != start) runs.push_back(static_cast<uint32_t>(count));
+    };
     for (int32_t cy = fromY; cy <= r.y1; cy++) {
         for (int32_t cx = cy == fromY ? fromX : r.x0; cx <= r.x1; cx++) {
             const Cell& cell = grid[cy * width + cx];
             const uint32_t n = cell.count;
             if (n == 0) continue;
-            const size_t start = count;
-            // The first records one by one, by the box first (in a cell of few objects the branches
-            // go one way, and the loose box tells little); those past them in two passes, without a
-            // branch.
-            for (uint32_t k = 0; k < std::min(n, IN_PLACE); k++) {
-                const Record& rec = cell.first[k];
-                if (rec.number != tested && meets(table[static_cast<uint32_t>(rec.number)]) &&
-                    firstIn(cx, r.x0, cellShiftX - packShiftX, columns).holds(rec.loose.x1) &&
-                    firstIn(cy, r.y0, cellShiftY - packShiftY, rows).holds(rec.loose.y1))
-                    out[count++] = rec.place();
-            }
-            if (n <= IN_PLACE) {
-                if (count != start) runs.push_back(static_cast<uint32_t>(count));
+            // Past the query's first column (row), only the records starting in the cell's column
+            // (row): by the cell's ends, a run for each group it takes.
+            if (n >= 0x10000) [[unlikely]] {
+                // The ends are not known: the cell's records in one run, put in the walk's order.
+                const size_t start = count;
+                take(cell, cx, cy, 0, n);
+                if (count != start) {
+                    runs.pop_back();
+                    std::sort(out + start, out + count);
+                    runs.push_back(static_cast<uint32_t>(count));
+                }
                 continue;
             }
-            count = gatherPool(cell, box, firstIn(cx, r.x0, cellShiftX - packShiftX, columns),
-                               firstIn(cy, r.y0, cellShiftY - packShiftY, rows), tested, count);
-            if (count != start) runs.push_back(static_cast<uint32_t>(count));
+            const uint32_t e0 = cell.ends[0], e1 = cell.ends[1], e2 = cell.ends[2];
+            take(cell, cx, cy, 0, e0);
+            if (cx == r.x0) take(cell, cx, cy, e0, e1);
+            if (cy == r.y0) take(cell, cx, cy, e1, e2);
+            if (cx == r.x0 && cy == r.y0) take(cell, cx, cy, e2, n);
         }
     }
     // The large list's objects are in no cell.

@@ -132,6 +132,7 @@ private:
     // test with the equalities, whenever the boxes meet.
     struct Packed {
         int16_t x1, y1, x2, y2;
+        bool operator==(const Packed&) const = default;
     };
     // An object's registration in a cell: what a query tests of each object it passes, so that it
     // reads a cell's list in one stream. The lists are kept in the walk's order, by placeOf.
@@ -251,35 +252,48 @@ private:
     }
     static void removeFrom(std::vector<int32_t>& list, int32_t number);
 
-    // A cell's records, in the walk's order (placeOf): `count` of them, the first IN_PLACE in the
-    // cell (a query reads a cell of few objects in one line), those past them from `start` in the
-    // pool, where the cell has room for `room`. The cells' rooms follow one another in row-major
-    // order, so that queries made in the order of their places read on.
-    // A cell keeps too how many of its records have their loose box's first corner in its column,
-    // and in its row (in 16 bits: a cell holding 2^16 records is never passed over by them): where
-    // the query's cells are past their first column (row), gather takes no other.
+    // A cell's records, by where their loose box's first corner lies against the cell (see startOf),
+    // then in the walk's order (placeOf): `count` of them, the first IN_PLACE in the cell (a query
+    // reads a cell of few objects in one line), those past them from `start` in the pool, where the
+    // cell has room for rooms[cell]. The cells' rooms follow one another in row-major order, so that
+    // queries made in the order of their places read on.
+    // A query takes a record in a cell past its first column (row) only when the record's first
+    // corner lies in the cell's column (row): so the cell keeps the ends of its records' groups,
+    // where gather finds those it may take in one or two runs. The ends are kept modulo 2^16: exact
+    // while the cell holds fewer records, else not used.
     static constexpr uint32_t IN_PLACE = 3;
     struct alignas(64) Cell {
-        uint32_t count = 0, start = 0, room = 0;
-        uint16_t cornersInColumn = 0, cornersInRow = 0;
+        uint32_t count = 0, start = 0;
+        // The ends of the records starting in the cell, then of those starting in a column before it
+        // only, then of those starting in a row above it only; those starting before it both ways last.
+        uint16_t ends[3] = {0, 0, 0};
         Record first[IN_PLACE];
     };
-    // Counts in the cell's cornersInColumn and cornersInRow a record with the loose box, or no more
-    // (`by` -1) one.
-    void countCorners(size_t cell, const Packed& loose, int32_t by);
+    // Where a loose box starts against the cell (cx, cy): bit 0 in a column before the cell's, bit 1
+    // in a row above it. A box starting past the cell (it is registered in the cell but no longer
+    // covers it) counts as starting in it: the query's own tests pass it over.
+    uint32_t startOf(int32_t cx, int32_t cy, const Packed& loose) const {
+        auto cellOf = [](int32_t v, int32_t shift, int32_t count) { return v < 0 ? 0 : std::min(v >> shift, count - 1); };
+        return (cellOf(loose.x1, cellShiftX - packShiftX, columns) < cx ? 1u : 0u) |
+               (cellOf(loose.y1, cellShiftY - packShiftY, rows) < cy ? 2u : 0u);
+    }
     static uint32_t inPool(const Cell& c) { return c.count > IN_PLACE ? c.count - IN_PLACE : 0; }
     Record& at(Cell& c, uint32_t k) { return k < IN_PLACE ? c.first[k] : pool[c.start + (k - IN_PLACE)]; }
-    // The first of the cell's records at the place or after it.
-    uint32_t lowerBound(Cell& c, uint64_t place);
+    // The first of the cell's records at the place or after it, among those starting as `start`
+    // (startOf) says, in the cell (cx, cy) numbered `cell`.
+    uint32_t lowerBound(size_t cell, uint32_t start, uint64_t place);
     // The pool laid out again, with room for half as many records again as each cell keeps there,
     // and some.
     [[gnu::noinline]] void makeRoom();
-    // The part of gather for the records of a cell past those in place: the count of places found
-    // with them.
-    [[gnu::noinline]] size_t gatherPool(const Cell& cell, const Box& box, Span xs, Span ys, int32_t tested, size_t count);
+    // The part of gather for the records of a cell from `from` to `to` in the pool: the count of
+    // places found with them.
+    [[gnu::noinline]] size_t gatherPool(const Record* from, const Record* to, const Box& box, Span xs, Span ys,
+                                        int32_t tested, size_t count);
     void addTo(size_t cell, const Record& record);
-    void removeFromCell(size_t cell, uint64_t place);
-    Record* recordIn(size_t cell, uint64_t place);
+    // Takes out of the cell the record at the place, whose loose box is `loose`.
+    void removeFromCell(size_t cell, const Packed& loose, uint64_t place);
+    // The record at the place, with the loose box `was`, takes the loose box `now`.
+    void relabel(size_t cell, const Packed& was, const Packed& now, uint64_t place);
 
     // The box that moved last, and the cells it covers.
     Box recentBox{};
@@ -290,6 +304,7 @@ private:
     std::vector<Box> boxes;
     std::vector<Slot> slots;  // by slot, as entries
     std::vector<Cell> cells;
+    std::vector<uint32_t> rooms;  // by cell: its room in the pool
     std::vector<Record> pool, spare;
     size_t recordCount = 0;  // in all the cells
     std::vector<int32_t> large;
