@@ -634,6 +634,9 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
         sortFew(order.data(), order.data() + order.size());
         return &order;
     }
+    if (foundCount >= BY_RANK) {
+        if (const std::vector<int32_t>* ranked = inRankOrder(run, colList)) return ranked;
+    }
     // The runs merged two by two: by chain, then by place in it (each below 2^16: the table holds
     // at most 2^16 slots), then the chains in the order the list names them.
     if (merged.size() < found.size()) merged.resize(found.size());
@@ -664,6 +667,51 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
         for (const uint64_t* it = std::lower_bound(first, last, chain << 48); it != last && (*it >> 48) == chain; ++it)
             order.push_back(static_cast<int32_t>(static_cast<uint32_t>(*it)));
     }
+    return &order;
+}
+
+const std::vector<int32_t>* CCollisionGrid::inRankOrder(const CRun& run, const int16_t* colList) {
+    const uint64_t* const places = found.data();
+    const uint64_t chain = places[0] >> 48;
+    // A place in a chain is held by one object alone: a bit for each place, read in order.
+    if (rankBits.empty()) rankBits.assign(0x10000 / 64, 0), byRank.resize(0x10000);
+    uint64_t* const bits = rankBits.data();
+    int32_t* const numbers = byRank.data();
+    uint32_t low = 0xFFFF, high = 0;
+    bool one = true;
+    for (size_t k = 0; k < foundCount; k++) {
+        const uint64_t place = places[k];
+        one &= (place >> 48) == chain;
+        const auto rank = static_cast<uint32_t>(place >> 32) & 0xFFFFu;
+        low = std::min(low, rank), high = std::max(high, rank);
+        bits[rank >> 6] |= uint64_t{1} << (rank & 63);
+        numbers[rank] = static_cast<int32_t>(static_cast<uint32_t>(place));
+    }
+    if (!one) {
+        std::fill(bits + (low >> 6), bits + (high >> 6) + 1, uint64_t{0});
+        return nullptr;
+    }
+    const size_t begin = order.size();
+    order.resize(begin + foundCount);
+    int32_t* out = order.data() + begin;
+    for (uint32_t w = low >> 6; w <= high >> 6; w++) {
+        uint64_t word = bits[w];
+        bits[w] = 0;
+        for (; word != 0; word &= word - 1) *out++ = numbers[(w << 6) + static_cast<uint32_t>(__builtin_ctzll(word))];
+    }
+    order.resize(static_cast<size_t>(out - order.data()));
+    const size_t end = order.size();
+    // The chain once for each time the list names it, none when it names it not.
+    size_t named = 0;
+    for (size_t p = 0; colList[p] != -1; p += 2) {
+        int16_t index = colList[p + 1];
+        if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)] ||
+            uint64_t{static_cast<uint16_t>(index)} != chain)
+            continue;
+        if (named++ > 0)
+            for (size_t k = begin; k < end; k++) order.push_back(order[k]);
+    }
+    if (named == 0) order.resize(begin);
     return &order;
 }
 

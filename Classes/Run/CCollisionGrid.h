@@ -214,6 +214,10 @@ private:
     // The objects gathered, into `order` in the full walk's order: the part of candidates that
     // runs only once something was found.
     [[gnu::noinline]] const std::vector<int32_t>* inOrder(const CRun& run, const int16_t* colList);
+    // inOrder for many objects of one chain (a crowd of one type): by their places in it, without
+    // merging the runs. Null when they are of several chains.
+    const std::vector<int32_t>* inRankOrder(const CRun& run, const int16_t* colList);
+    static constexpr size_t BY_RANK = 64;  // objects found, at least
     template <typename Accept, typename Visit>
     bool forEachMeeting(const Box& box, const CellRange& r, int32_t tested, Accept&& accept, Visit&& visit);
     // The pixels of a coordinate whose cell is the cell, or those before it too in the query's first
@@ -315,6 +319,9 @@ private:
     std::vector<uint64_t> found, merged;
     size_t foundCount = 0;
     std::vector<uint32_t> runs;
+    // inRankOrder's: a bit by place in a chain, all clear between queries, and the number at each.
+    std::vector<uint64_t> rankBits;
+    std::vector<int32_t> byRank;
     // The numbers of the boxes written since the last query, the first noticedCount of the list,
     // which fitNotices keeps at its most (twice the slots, and some).
     std::vector<int32_t> noticed;
