@@ -602,7 +602,7 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
             // asking object, or one past the count, stands for a box that meets no box. Those in
             // place past the count are records that were there, or zeros.
             auto takes = [&](const Record& rec, bool held) {
-                return meets(held & (rec.number != tested) ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
+                return meets((held & (rec.number != tested)) ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
             };
             bool any = takes(cell.first[0], n > 0) | takes(cell.first[1], n > 1) | takes(cell.first[2], n > 2);
             for (const Record *rec = spilled + cell.start, *end = rec + inPool(cell); rec != end; rec++)
