@@ -12,6 +12,11 @@
 
 class CNoRepeat {
 public:
+    // The code of a trigger between two objects in one object's set: the other's creation number
+    // in the high 16 bits, the trigger's identifier in the low 16.
+    static uint32_t pairCode(int16_t otherCreationId, uint32_t identifier) {
+        return (static_cast<uint32_t>(static_cast<uint16_t>(otherCreationId)) << 16) | (identifier & 0xFFFFu);
+    }
     bool contains(uint32_t code) const {
         if (code == EMPTY) return hasEmptyCode;
         if (count == 0) return false;
@@ -39,16 +44,20 @@ public:
             }
         }
     }
-    // Asks for the slot a look-up of the code starts at, ahead of the look-up.
-    void prefetch(uint32_t code) const {
-        if (count != 0) __builtin_prefetch(&slots[home(code)]);
+    // Reads the slot a look-up of the code starts at, ahead of the look-up, so that the line is on
+    // its way before the look-up needs it. A read rather than a prefetch hint: the sets of a crowd
+    // span many pages, and hinted lines were measured to come too late or not at all.
+    void fetch(uint32_t code) const {
+        if (count != 0) touch(&slots[home(code)]);
     }
-    // Asks for every slot, ahead of a run of look-ups in no order.
-    void prefetchAll() const {
+    // Reads every line of the slots, ahead of a run of look-ups in no order.
+    void fetchAll() const {
         if (count == 0) return;
         const char* const from = reinterpret_cast<const char*>(slots.data());
-        for (size_t at = 0; at < slots.size() * sizeof(uint32_t); at += 64) __builtin_prefetch(from + at);
+        for (size_t at = 0; at < slots.size() * sizeof(uint32_t); at += 64) touch(from + at);
     }
+    // Reads the set's own record, ahead of a look-up.
+    void fetchRecord() const { touch(this); }
     // Empties the set, keeping its room: an object's sets are emptied every tick.
     void clear() {
         if (count != 0) std::fill(slots.begin(), slots.end(), EMPTY);
@@ -61,6 +70,12 @@ private:
     // The code a free slot holds; the set keeps that code apart.
     static constexpr uint32_t EMPTY = 0;
 
+    // A read of the byte whose result nothing waits for: the line is asked for like any read, and
+    // the reads after it go on meanwhile.
+    static void touch(const void* at) {
+        const char c = *static_cast<const volatile char*>(at);
+        asm volatile("" : : "r"(c));
+    }
     size_t mask() const { return slots.size() - 1; }
     size_t home(uint32_t code) const { return (code * 0x9E3779B1u) >> shift; }
     void grow() {
