@@ -125,12 +125,6 @@ bool compareCount(CRun* rh, tagEVT cnd, tagEVP p, int32_t count) {
     return !(ho->hoPrevNoRepeat && ho->hoPrevNoRepeat->contains(code));
 }
 
-// Asks for the slots noRepeat will read for the code.
-void prefetchNoRepeat(const CObject* ho, uint32_t code) {
-    if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->prefetch(code);
-    if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->prefetch(code);
-}
-
 // A repeated trigger: an event with stop or bounce actions still runs them alone.
 bool repeated(CEventProgram* prog) {
     if ((prog->rhEventGroup.evgFlags() & EVGFLAGS_STOPINGROUP) == 0) return false;
@@ -139,9 +133,7 @@ bool repeated(CEventProgram* prog) {
 }
 
 uint32_t identifierCode(tagEVT cnd) { return static_cast<uint16_t>(cnd.evtIdentifier()); }
-uint32_t pairCode(const CObject* other, tagEVT cnd) {
-    return (static_cast<uint32_t>(static_cast<uint16_t>(other->hoCreationId)) << 16) | identifierCode(cnd);
-}
+uint32_t pairCode(const CObject* other, tagEVT cnd) { return CNoRepeat::pairCode(other->hoCreationId, identifierCode(cnd)); }
 
 bool noRepeatSelection(tagEVT cnd, CRun* rh, CObject* ho) {
     CEventProgram* prog = rh->rhEvtProg;
@@ -300,11 +292,10 @@ bool trgCollision(tagEVT cnd, CRun* rh, CObject* q) {
                (inQualifier(prog, l2, q) && inQualifier(prog, l1, s));
     }
     if (!pair) return false;
-    // In a crowd the two objects' sets are far apart in memory: all four look-ups are under way
-    // before the first answers.
+    // The collision pass fetches ahead what the next triggers of the pair will read of the
+    // partner's sets, for the identifier of this one.
+    prog->rh4CollisionIdentifier = static_cast<int32_t>(identifierCode(cnd));
     const uint32_t withS = pairCode(s, cnd), withQ = pairCode(q, cnd);
-    prefetchNoRepeat(q, withS);
-    prefetchNoRepeat(s, withQ);
     if (!noRepeat(q, withS)) return repeated(prog);
     if (!noRepeat(s, withQ)) return repeated(prog);
     prog->evt_AddCurrentObject(q);

@@ -352,6 +352,9 @@ public:
     int32_t rhCurParam[2] = {};
     int16_t rhCurOi = 0;
     int32_t rh1stObjectNumber = 0;  // the other object of an object collision being raised
+    // The identifier of the collision trigger tested last, -1 before any: the collision pass takes
+    // it for the next ones when it fetches their partners' no-repeat sets ahead.
+    int32_t rh4CollisionIdentifier = -1;
     CObject* rh4_2ndObject = nullptr;
     // The objects the overlap test found, kept from one test to the next so a steady tick allocates
     // nothing.

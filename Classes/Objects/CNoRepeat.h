@@ -2,16 +2,31 @@
 // tell a repeated trigger from a new one. A set of 32-bit codes: an object in a crowd takes part in
 // hundreds of events a tick, so a look-up is a hash probe rather than a walk. The slots are four
 // bytes and three quarters full at most, since in a crowd nearly every probe of another object's
-// set comes from memory: the smaller the sets, the more of them stay in the caches.
+// set comes from memory: the smaller the sets, the more of them stay in the caches. The sets and
+// their slots lie in a pool of large pages of their own (CNoRepeat.cpp), so that the sets of a
+// crowd, spread over many megabytes, span few pages.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class CNoRepeat {
 public:
+    CNoRepeat() = default;
+    ~CNoRepeat() {
+        if (slots != nullptr) give(slots, capacity * sizeof(uint32_t));
+    }
+    CNoRepeat(const CNoRepeat&) = delete;
+    CNoRepeat& operator=(const CNoRepeat&) = delete;
+    static void* operator new(size_t size) { return take(size); }
+    static void operator delete(void* at, size_t size) { give(at, size); }
+
+    // The code of a trigger between two objects in one object's set: the other's creation number
+    // in the high 16 bits, the trigger's identifier in the low 16.
+    static uint32_t pairCode(int16_t otherCreationId, uint32_t identifier) {
+        return (static_cast<uint32_t>(static_cast<uint16_t>(otherCreationId)) << 16) | (identifier & 0xFFFFu);
+    }
     bool contains(uint32_t code) const {
         if (code == EMPTY) return hasEmptyCode;
         if (count == 0) return false;
@@ -28,7 +43,7 @@ public:
             hasEmptyCode = true;
             return added;
         }
-        if ((count + 1) * 4 > slots.size() * 3) grow();
+        if ((count + 1) * 4 > capacity * 3) grow();
         for (size_t i = home(code);; i = (i + 1) & mask()) {
             uint32_t& s = slots[i];
             if (s == code) return false;
@@ -39,19 +54,23 @@ public:
             }
         }
     }
-    // Asks for the slot a look-up of the code starts at, ahead of the look-up.
-    void prefetch(uint32_t code) const {
-        if (count != 0) __builtin_prefetch(&slots[home(code)]);
+    // Reads the slot a look-up of the code starts at, ahead of the look-up, so that the line is on
+    // its way before the look-up needs it. A read rather than a prefetch hint: the sets of a crowd
+    // span many pages, and hinted lines were measured to come too late or not at all.
+    void fetch(uint32_t code) const {
+        if (count != 0) touch(&slots[home(code)]);
     }
-    // Asks for every slot, ahead of a run of look-ups in no order.
-    void prefetchAll() const {
+    // Reads every line of the slots, ahead of a run of look-ups in no order.
+    void fetchAll() const {
         if (count == 0) return;
-        const char* const from = reinterpret_cast<const char*>(slots.data());
-        for (size_t at = 0; at < slots.size() * sizeof(uint32_t); at += 64) __builtin_prefetch(from + at);
+        const char* const from = reinterpret_cast<const char*>(slots);
+        for (size_t at = 0; at < capacity * sizeof(uint32_t); at += 64) touch(from + at);
     }
+    // Reads the set's own record, ahead of a look-up.
+    void fetchRecord() const { touch(this); }
     // Empties the set, keeping its room: an object's sets are emptied every tick.
     void clear() {
-        if (count != 0) std::fill(slots.begin(), slots.end(), EMPTY);
+        if (count != 0) std::fill(slots, slots + capacity, EMPTY);
         count = 0;
         hasEmptyCode = false;
     }
@@ -61,22 +80,35 @@ private:
     // The code a free slot holds; the set keeps that code apart.
     static constexpr uint32_t EMPTY = 0;
 
-    size_t mask() const { return slots.size() - 1; }
+    // A read of the byte whose result nothing waits for: the line is asked for like any read, and
+    // the reads after it go on meanwhile.
+    static void touch(const void* at) {
+        const char c = *static_cast<const volatile char*>(at);
+        asm volatile("" : : "r"(c));
+    }
+    size_t mask() const { return capacity - 1; }
     size_t home(uint32_t code) const { return (code * 0x9E3779B1u) >> shift; }
     void grow() {
-        std::vector<uint32_t> old;
-        old.swap(slots);
-        const size_t capacity = old.empty() ? 8 : old.size() * 2;
-        slots.assign(capacity, EMPTY);
+        uint32_t* const old = slots;
+        const size_t oldCapacity = capacity;
+        capacity = old == nullptr ? 8 : static_cast<uint32_t>(oldCapacity * 2);
+        slots = static_cast<uint32_t*>(take(capacity * sizeof(uint32_t)));
+        std::fill(slots, slots + capacity, EMPTY);
         shift = 32;
         for (size_t c = capacity; c > 1; c >>= 1) shift--;
         count = 0;
-        for (uint32_t s : old)
-            if (s != EMPTY) insert(s);
+        if (old == nullptr) return;
+        for (size_t i = 0; i < oldCapacity; i++)
+            if (old[i] != EMPTY) insert(old[i]);
+        give(old, oldCapacity * sizeof(uint32_t));
     }
+    // Room from the sets' pool, and its return.
+    static void* take(size_t bytes);
+    static void give(void* at, size_t bytes);
 
-    std::vector<uint32_t> slots;  // a power of two of them once anything was added
-    uint32_t count = 0;           // the codes in the slots
+    uint32_t* slots = nullptr;  // a power of two of them once anything was added
+    uint32_t capacity = 0;      // the slots
+    uint32_t count = 0;         // the codes in the slots
     uint32_t shift = 32;
     bool hasEmptyCode = false;
 };

@@ -15,6 +15,7 @@
 #include "CRunApp.h"
 #include "CRunFrame.h"
 #include "CSprite.h"
+#include "CollisionLookAhead.h"
 #include "ObjectWalk.h"
 #include "PlayfieldGeometry.h"
 
@@ -141,19 +142,24 @@ int8_t CRun::newHandle_Collisions(CObject* ho) {
     if ((ho->hoLimitFlags & LIMIT_OBJECTS) != 0 && ho->roc) {
         const int16_t* colList = ho->hoOiList != nullptr ? ho->hoOiList->oilColList.get() : nullptr;
         // Each collision trigger looks the partner up in the object's own sets, which another's pass
-        // has pushed out of the caches since its last one: they are under way while the query runs.
-        if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->prefetchAll();
-        if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->prefetchAll();
+        // has pushed out of the caches since its last one: they are read while the query runs.
+        if (ho->hoPrevNoRepeat) ho->hoPrevNoRepeat->fetchAll();
+        if (ho->hoBaseNoRepeat) ho->hoBaseNoRepeat->fetchAll();
         ObjectList list = objectAllCol_IXY(ho, ho->roc->rcImage, ho->roc->rcAngle, ho->roc->rcScaleX,
                                            ho->roc->rcScaleY, ho->hoX, ho->hoY, colList);
+        // A new pair is looked up in the partner's no-repeat sets too: in a crowd they are far
+        // apart, and those the triggers will read are read before the first is raised, the
+        // records of all of them first, then the slots.
+        if (rhEvtProg != nullptr && rhEvtProg->rh4CollisionIdentifier >= 0) {
+            const collisionahead::Pairs pairs{ho, static_cast<uint32_t>(rhEvtProg->rh4CollisionIdentifier)};
+            constexpr size_t MOST = 64;
+            uint32_t reaching[MOST];
+            size_t n = 0;
+            for (size_t i = 0; i < list.size() && n < MOST; i++)
+                if (pairs.fetchRecordsIfReached(list[i])) reaching[n++] = static_cast<uint32_t>(i);
+            for (size_t k = 0; k < n; k++) pairs.fetchSlots(list[reaching[k]]);
+        }
         for (size_t i = 0; i < list.size(); i++) {
-            // A new pair is looked up in the partner's no-repeat sets too: in a crowd they are far
-            // apart, and each set's record is fetched a few events ahead.
-            if (i + 4 < list.size()) {
-                const CObject* ahead = list[i + 4];
-                __builtin_prefetch(ahead->hoBaseNoRepeat.get());
-                __builtin_prefetch(ahead->hoPrevNoRepeat.get());
-            }
             CObject* other = list[i];
             if ((other->hoFlags & HOF_NOTESTED) != 0) continue;
             CObject* receiver = ho;

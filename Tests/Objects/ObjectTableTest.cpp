@@ -357,6 +357,33 @@ TEST(ObjectSteps, TheNoRepeatSetKeepsEachCodeOnceAndForgetsThemWhenEmptied) {
     }
 }
 
+// Sets that grow side by side take their slots from one pool: each keeps its own codes through
+// the growth of the others, and room handed back by sets that are gone serves new ones alone.
+TEST(ObjectSteps, NoRepeatSetsGrowingTogetherKeepTheirOwnCodes) {
+    constexpr uint32_t SETS = 24;
+    std::vector<std::unique_ptr<CNoRepeat>> sets;
+    auto codeOf = [](uint32_t set, uint32_t n) { return ((n + 1) << 16) | (set + 1); };
+    auto fill = [&](uint32_t first, uint32_t codes) {
+        for (uint32_t n = 0; n < codes; n++)  // one code to each set in turn, so their growths interleave
+            for (uint32_t i = first; i < sets.size(); i++) EXPECT_TRUE(sets[i]->insert(codeOf(i, n))) << i << " " << n;
+    };
+    auto check = [&](uint32_t codes) {
+        for (uint32_t i = 0; i < sets.size(); i++) {
+            EXPECT_EQ(sets[i]->size(), codes) << i;
+            for (uint32_t n = 0; n < codes; n++) EXPECT_TRUE(sets[i]->contains(codeOf(i, n))) << i << " " << n;
+            for (uint32_t j = 0; j < sets.size(); j++)
+                if (j != i) { EXPECT_FALSE(sets[i]->contains(codeOf(j, 0))) << i << " " << j; }
+        }
+    };
+    for (uint32_t i = 0; i < SETS; i++) sets.push_back(std::make_unique<CNoRepeat>());
+    fill(0, 200);
+    check(200);
+    for (uint32_t i = 0; i < SETS; i += 2) sets[i] = std::make_unique<CNoRepeat>();  // the old ones' room goes back
+    for (uint32_t i = 0; i < SETS; i += 2)
+        for (uint32_t n = 0; n < 200; n++) sets[i]->insert(codeOf(i, n));
+    check(200);
+}
+
 TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
     CObject o;
     o.roc = std::make_unique<CRCom>();
