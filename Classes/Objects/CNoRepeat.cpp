@@ -40,11 +40,25 @@ size_t shiftOf(size_t bytes) {
     return shift;
 }
 
+// Under the address checker each set and its slots are blocks of the ordinary heap, which it
+// watches: a read past a block of the pool would be a read inside a chunk.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+#else
+constexpr bool POOLED = true;
+#endif
+
 }  // namespace
 
 void* CNoRepeat::take(size_t bytes) {
     const size_t shift = shiftOf(bytes);
-    if (shift > LARGEST_SHIFT) return ::operator new(bytes);
+    if (!POOLED || shift > LARGEST_SHIFT) return ::operator new(bytes);
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
     if (void* block = p.free[shift]) {
@@ -70,7 +84,7 @@ void* CNoRepeat::take(size_t bytes) {
 void CNoRepeat::give(void* at, size_t bytes) {
     if (at == nullptr) return;
     const size_t shift = shiftOf(bytes);
-    if (shift > LARGEST_SHIFT) {
+    if (!POOLED || shift > LARGEST_SHIFT) {
         ::operator delete(at);
         return;
     }
