@@ -67,7 +67,10 @@ void CCollisionGrid::layOut(int32_t levelSx, int32_t levelSy) {
     span(levelSy, rows, cellShiftY);
     packShiftX = std::max(cellShiftX - 7, 0), packShiftY = std::max(cellShiftY - 7, 0);
     size_t total = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    if (cells.size() < total) cells.resize(total), rooms.resize(total);
+    if (cells.size() < total) {
+        cells.resize(total);
+        rooms.resize(total);
+    }
     for (Cell& cell : cells) cell.count = 0, cell.ends[0] = cell.ends[1] = cell.ends[2] = 0;
     recordCount = 0;
     recentBox = {}, recentCells = cellsOf(recentBox);
@@ -141,12 +144,12 @@ void CCollisionGrid::addTo(size_t cell, const Record& record) {
     c.count++;
 }
 
-void CCollisionGrid::removeFromCell(size_t cell, const Packed& loose, uint64_t place) {
+bool CCollisionGrid::removeFromCell(size_t cell, const Packed& loose, uint64_t place) {
     const uint32_t s = startOf(static_cast<int32_t>(cell % static_cast<size_t>(columns)),
                                static_cast<int32_t>(cell / static_cast<size_t>(columns)), loose);
     const uint32_t k = lowerBound(cell, s, place);
     Cell& c = cells[cell];
-    if (k == c.count || at(c, k).place() != place) return;
+    if (k == c.count || at(c, k).place() != place) return false;
     for (uint32_t j = s; j < 3; j++) c.ends[j] = static_cast<uint16_t>(c.ends[j] - 1);
     Record* const part = pool.data() + c.start;
     Record* const end = part + inPool(c);
@@ -161,6 +164,7 @@ void CCollisionGrid::removeFromCell(size_t cell, const Packed& loose, uint64_t p
     }
     c.count--;
     recordCount--;
+    return true;
 }
 
 void CCollisionGrid::relabel(size_t cell, const Packed& was, const Packed& now, uint64_t place) {
@@ -168,13 +172,10 @@ void CCollisionGrid::relabel(size_t cell, const Packed& was, const Packed& now, 
     const auto cy = static_cast<int32_t>(cell / static_cast<size_t>(columns));
     const uint32_t s = startOf(cx, cy, was);
     if (startOf(cx, cy, now) != s) {
-        const Record* rec = nullptr;
-        const uint32_t k = lowerBound(cell, s, place);
-        if (k < cells[cell].count && at(cells[cell], k).place() == place) rec = &at(cells[cell], k);
-        if (rec == nullptr) return;
-        const Record moved{now, rec->key, rec->number};
-        removeFromCell(cell, was, place);
-        addTo(cell, moved);
+        // Into the group the loose box now starts in: the place holds the record's key and number.
+        if (removeFromCell(cell, was, place))
+            addTo(cell, Record{now, static_cast<uint32_t>(place >> 32),
+                               static_cast<int32_t>(static_cast<uint32_t>(place))});
         return;
     }
     const uint32_t k = lowerBound(cell, s, place);
@@ -464,12 +465,8 @@ inline uint64_t* mergeTwo(const uint64_t* a, const uint64_t* aEnd, const uint64_
 
 size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Box& box, Span xs, Span ys, int32_t tested,
                                   size_t count) {
-    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
-        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
-    };
-    const Packed q = pack(box);
-    auto near = [q](const Packed& b) { return (b.x1 <= q.x2) & (b.x2 >= q.x1) & (b.y1 <= q.y2) & (b.y2 >= q.y1); };
+    const Meets meets{box};
+    const Near near{pack(box)};
     const Box* const table = boxes.data();
     uint64_t* const out = found.data();
     const size_t pass = count;
@@ -490,10 +487,7 @@ size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Bo
 // write the places of those that pass without a branch, then those of the boxes of the few that did.
 [[gnu::always_inline]] inline void CCollisionGrid::gather(const Box& box, const CellRange& r, int32_t fromX,
                                                           int32_t fromY, int32_t tested) {
-    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
-        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
-    };
+    const Meets meets{box};
     const Box* const table = boxes.data();
     const Cell* const grid = cells.data();
     const int32_t width = columns;
@@ -584,10 +578,7 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     // is set up until one meets the query's; the gather starts at that cell. The cells before it hold
     // none that meets, so none the gather would take there: an object meeting the query is taken in
     // the first of its cells that the query covers, and has a record in each.
-    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
-        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
-    };
+    const Meets meets{box};
     const Box* const table = boxes.data();
     const Record* const spilled = pool.data();
     const Cell* row = cells.data() + static_cast<ptrdiff_t>(r.y0) * columns;

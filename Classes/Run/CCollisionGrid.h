@@ -134,6 +134,19 @@ private:
         int16_t x1, y1, x2, y2;
         bool operator==(const Packed&) const = default;
     };
+    // The tests of a query's box, without a branch (1 or 0, to be joined by bits): whether a box
+    // meets it, by the test the run makes of each candidate, and whether a packed loose box may hold
+    // one that does.
+    struct Meets {
+        Box q;
+        int operator()(const Box& b) const { return (b.x1 < q.x2) & (b.x2 > q.x1) & (b.y1 < q.y2) & (b.y2 > q.y1); }
+    };
+    struct Near {
+        Packed q;
+        int operator()(const Packed& b) const {
+            return (b.x1 <= q.x2) & (b.x2 >= q.x1) & (b.y1 <= q.y2) & (b.y2 >= q.y1);
+        }
+    };
     // An object's registration in a cell: what a query tests of each object it passes, so that it
     // reads a cell's list in one stream. The lists are kept in the walk's order, by placeOf.
     struct Record {
@@ -294,8 +307,8 @@ private:
     [[gnu::noinline]] size_t gatherPool(const Record* from, const Record* to, const Box& box, Span xs, Span ys,
                                         int32_t tested, size_t count);
     void addTo(size_t cell, const Record& record);
-    // Takes out of the cell the record at the place, whose loose box is `loose`.
-    void removeFromCell(size_t cell, const Packed& loose, uint64_t place);
+    // Takes out of the cell the record at the place, whose loose box is `loose`: false when it holds none.
+    bool removeFromCell(size_t cell, const Packed& loose, uint64_t place);
     // The record at the place, with the loose box `was`, takes the loose box `now`.
     void relabel(size_t cell, const Packed& was, const Packed& now, uint64_t place);
 
@@ -365,12 +378,8 @@ private:
 template <typename Accept, typename Visit>
 [[gnu::always_inline]] inline bool CCollisionGrid::forEachMeeting(const Box& box, const CellRange& r, int32_t tested,
                                                                   Accept&& accept, Visit&& visit) {
-    const int32_t qx1 = box.x1, qy1 = box.y1, qx2 = box.x2, qy2 = box.y2;
-    auto meets = [qx1, qy1, qx2, qy2](const Box& b) {
-        return (b.x1 < qx2) & (b.x2 > qx1) & (b.y1 < qy2) & (b.y2 > qy1);
-    };
-    const Packed q = pack(box);
-    auto near = [q](const Packed& b) { return (b.x1 <= q.x2) & (b.x2 >= q.x1) & (b.y1 <= q.y2) & (b.y2 >= q.y1); };
+    const Meets meets{box};
+    const Near near{pack(box)};
     const Box* const table = boxes.data();
     const Cell* const grid = cells.data();
     const int32_t width = columns;
