@@ -313,14 +313,19 @@ void CRun::walkObjectCol(CObject* ho, const int16_t* colList, int32_t x1, int32_
                     __builtin_prefetch(&o->hoFlags);
                     __builtin_prefetch(&o->ros);
                 }
+            // The fields themselves, not the parts' first bytes: a part starts anywhere in a line,
+            // and what the test reads of it lies up to 40 bytes on, in the next line as often as not.
             for (size_t i = 0; i < count; i++)
                 if (const CObject* o = objectOf(list[i])) {
-                    __builtin_prefetch(o->roc.get());
-                    __builtin_prefetch(o->ros.get());
+                    if (const CRCom* c = o->roc.get()) {
+                        __builtin_prefetch(&c->rcSprite);
+                        __builtin_prefetch(&c->rcAngle);
+                    }
+                    if (const CRSpr* r = o->ros.get()) __builtin_prefetch(&r->rsLayer);
                 }
             for (size_t i = 0; i < count; i++)
-                if (const CObject* o = objectOf(list[i]); o != nullptr && o->roc)
-                    __builtin_prefetch(o->roc->rcSprite);
+                if (const CObject* o = objectOf(list[i]); o != nullptr && o->roc && o->roc->rcSprite)
+                    __builtin_prefetch(&o->roc->rcSprite->sprFlags);
         }
         for (size_t i = 0; i < count; i++)
             if (byNumber(list[i])) return;
