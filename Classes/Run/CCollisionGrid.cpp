@@ -1,7 +1,11 @@
 #include "CCollisionGrid.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CObjInfo.h"
 #include "CObject.h"
@@ -470,10 +474,41 @@ size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Bo
     const Box* const table = boxes.data();
     uint64_t* const out = found.data();
     const size_t pass = count;
-    for (const Record* rec = from; rec != to; rec++) {
-        out[count] = rec->place();
-        count += near(rec->loose) & xs.holds(rec->loose.x1) & ys.holds(rec->loose.y1) & (rec->number != tested);
+    auto oneByOne = [&] {
+        for (const Record* rec = from; rec != to; rec++) {
+            out[count] = rec->place();
+            count += near(rec->loose) & xs.holds(rec->loose.x1) & ys.holds(rec->loose.y1) & (rec->number != tested);
+        }
+    };
+#if defined(__SSE2__)
+    // A record in one 16-byte load: its packed loose box against the bounds it must keep, all four
+    // numbers at once (its first corner within the query's box and the cell's first span, its last
+    // corner at or past the query's first), then its number against the asking object's. The spans
+    // end at the cells' edges, or go on for ever, which the 16 bits of a packed number hold whole.
+    static_assert(sizeof(Record) == 16 && offsetof(Record, key) == 8 && offsetof(Record, number) == 12);
+    const int64_t lowX = xs.low, lowY = ys.low;
+    const int64_t highX = std::min<int64_t>(near.q.x2, xs.high), highY = std::min<int64_t>(near.q.y2, ys.high);
+    auto held = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    auto bound = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    if ((lowX < INT16_MIN || held(lowX)) && (lowY < INT16_MIN || held(lowY)) && held(highX) && held(highY)) {
+        const __m128i low = _mm_setr_epi16(bound(lowX), bound(lowY), near.q.x1, near.q.y1, INT16_MIN, INT16_MIN,
+                                           INT16_MIN, INT16_MIN);
+        const __m128i high = _mm_setr_epi16(bound(highX), bound(highY), INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX,
+                                            INT16_MAX, INT16_MAX);
+        const __m128i asking = _mm_set1_epi32(tested);
+        for (const Record* rec = from; rec != to; rec++) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec));
+            const int outside = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(low, r), _mm_cmpgt_epi16(r, high)));
+            const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(r, asking)) & 0xF000;
+            out[count] = rec->place();
+            count += (outside | same) == 0;
+        }
+    } else {
+        oneByOne();
     }
+#else
+    oneByOne();
+#endif
     size_t kept = pass;
     for (size_t k = pass; k < count; k++) {
         const uint64_t place = out[k];
