@@ -35,6 +35,15 @@ inline CCollisionGrid::Box boxNow(const CObject& ho) {
     return {x1, y1, plus(x1, ho.hoImgWidth), plus(y1, ho.hoImgHeight)};
 }
 
+// The chain the collision list's pair at p names (its type's index in the run's type list), or -1
+// when the index names no type the run has.
+int32_t chainNamed(const CRun& run, const int16_t* colList, size_t p) {
+    const int16_t index = colList[p + 1];
+    return index >= 0 && static_cast<size_t>(index) < run.rhOiList.size() && run.rhOiList[static_cast<size_t>(index)]
+               ? index
+               : -1;
+}
+
 }  // namespace
 
 CCollisionGrid::Box CCollisionGrid::boxOf(const CObject& ho) { return boxNow(ho); }
@@ -488,9 +497,8 @@ size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Bo
     static_assert(sizeof(Record) == 16 && offsetof(Record, key) == 8 && offsetof(Record, number) == 12);
     const int64_t lowX = xs.low, lowY = ys.low;
     const int64_t highX = std::min<int64_t>(near.q.x2, xs.high), highY = std::min<int64_t>(near.q.y2, ys.high);
-    auto held = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
     auto bound = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
-    if ((lowX < INT16_MIN || held(lowX)) && (lowY < INT16_MIN || held(lowY)) && held(highX) && held(highY)) {
+    if (lowX <= INT16_MAX && lowY <= INT16_MAX && highX >= INT16_MIN && highY >= INT16_MIN) {
         const __m128i low = _mm_setr_epi16(bound(lowX), bound(lowY), near.q.x1, near.q.y1, INT16_MIN, INT16_MIN,
                                            INT16_MIN, INT16_MIN);
         const __m128i high = _mm_setr_epi16(bound(highX), bound(highY), INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX,
@@ -590,11 +598,8 @@ size_t CCollisionGrid::gatherPool(const Record* from, const Record* to, const Bo
 
 void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
     listed.assign(run.rhOiList.size(), 0);
-    for (size_t p = 0; colList[p] != -1; p += 2) {
-        int16_t index = colList[p + 1];
-        if (index >= 0 && static_cast<size_t>(index) < run.rhOiList.size() && run.rhOiList[static_cast<size_t>(index)])
-            listed[static_cast<size_t>(index)] = 1;
-    }
+    for (size_t p = 0; colList[p] != -1; p += 2)
+        if (const int32_t chain = chainNamed(run, colList, p); chain >= 0) listed[static_cast<size_t>(chain)] = 1;
 }
 
 namespace {
@@ -686,10 +691,9 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
     const uint64_t* const first = from;
     const uint64_t* const last = from + foundCount;
     for (size_t p = 0; colList[p] != -1; p += 2) {
-        int16_t index = colList[p + 1];
-        if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)])
-            continue;
-        const uint64_t chain = uint64_t{static_cast<uint16_t>(index)};
+        const int32_t named = chainNamed(run, colList, p);
+        if (named < 0) continue;
+        const auto chain = static_cast<uint64_t>(named);
         for (const uint64_t* it = std::lower_bound(first, last, chain << 48); it != last && (*it >> 48) == chain; ++it)
             order.push_back(static_cast<int32_t>(static_cast<uint32_t>(*it)));
     }
@@ -730,10 +734,7 @@ const std::vector<int32_t>* CCollisionGrid::inRankOrder(const CRun& run, const i
     // The chain once for each time the list names it, none when it names it not.
     size_t named = 0;
     for (size_t p = 0; colList[p] != -1; p += 2) {
-        int16_t index = colList[p + 1];
-        if (index < 0 || static_cast<size_t>(index) >= run.rhOiList.size() || !run.rhOiList[static_cast<size_t>(index)] ||
-            uint64_t{static_cast<uint16_t>(index)} != chain)
-            continue;
+        if (chainNamed(run, colList, p) != static_cast<int32_t>(chain)) continue;
         if (named++ > 0)
             for (size_t k = begin; k < end; k++) order.push_back(order[k]);
     }
