@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "CCollisionGrid.h"
 #include "CEventProgram.h"
 #include "CImageBank.h"
 #include "CObjInfo.h"
@@ -24,7 +25,8 @@ CObject::~CObject() {
 
 void CObject::noticeBox() {
     hoBoxNoticed = true;
-    if (hoAdRunHeader != nullptr) hoAdRunHeader->noticeBox(*this);
+    if (hoAdRunHeader != nullptr)
+        if (CCollisionGrid* grid = hoAdRunHeader->collisionGridIfMade()) grid->notice(hoNumber);
 }
 
 namespace {

@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CObject;
 class CRun;
@@ -138,8 +141,23 @@ private:
     // meets it, by the test the run makes of each candidate, and whether a packed loose box may hold
     // one that does.
     struct Meets {
-        Box q;
+#if defined(__SSE2__)
+        // The four tests as one comparison: a box's last corner with its bits flipped, which turns
+        // "past the query's first corner" into "before it flipped" (flipping keeps the order of every
+        // int32_t, reversed, where negating would overflow at the least).
+        static_assert(sizeof(Box) == 16 && offsetof(Box, x2) == 8 && offsetof(Box, y2) == 12);
+        explicit Meets(const Box& q)
+            : bound(_mm_setr_epi32(q.x2, q.y2, ~q.x1, ~q.y1)), flip(_mm_setr_epi32(0, 0, -1, -1)) {}
+        int operator()(const Box& b) const {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&b)), flip);
+            return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(bound, v))) == 0xF;
+        }
+        __m128i bound, flip;
+#else
+        explicit Meets(const Box& q) : q(q) {}
         int operator()(const Box& b) const { return (b.x1 < q.x2) & (b.x2 > q.x1) & (b.y1 < q.y2) & (b.y2 > q.y1); }
+        Box q;
+#endif
     };
     struct Near {
         Packed q;

@@ -459,8 +459,9 @@ public:
     uint8_t collisionMoveChanged = 0;
     // The broad phase of the overlap lists, kept by the queries themselves (made at the first).
     CCollisionGrid& collisionGrid();
-    // A write of the object's box: the grid, when there is one, looks at it again before its next query.
-    void noticeBox(const CObject& ho);
+    // The grid once a query made it, else null: a write of an object's box is noticed there, so that
+    // the grid looks at the box again before its next query.
+    CCollisionGrid* collisionGridIfMade() const { return collisionGrid_.get(); }
 
     // Raises an object's own event with the event program's current parameter (and, for object
     // collisions, its first-object number; -1 leaves it) set first.

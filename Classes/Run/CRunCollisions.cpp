@@ -182,10 +182,6 @@ CCollisionGrid& CRun::collisionGrid() {
     return *collisionGrid_;
 }
 
-void CRun::noticeBox(const CObject& ho) {
-    if (collisionGrid_) collisionGrid_->notice(ho.hoNumber);
-}
-
 namespace {
 
 // The tests of a candidate against an object placed somewhere, for one query: what they need of
