@@ -602,14 +602,6 @@ void CCollisionGrid::listChains(const CRun& run, const int16_t* colList) {
         if (const int32_t chain = chainNamed(run, colList, p); chain >= 0) listed[static_cast<size_t>(chain)] = 1;
 }
 
-namespace {
-
-// A box that meets no box, by the test of candidates.
-constexpr CCollisionGrid::Box meetsNone{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
-                                        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
-
-}  // namespace
-
 const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Box& box, const int16_t* colList,
                                                        int32_t tested) {
     CellRange r{};
@@ -629,16 +621,12 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
             // A crowded cell holds one the query takes most often: the gather looks through it once.
             if (n > CROWDED) [[unlikely]]
                 return gathered(run, box, r, cx, cy, colList, tested);
-            // Without a branch by record (whether one meets is as likely as not): the record of the
-            // asking object, or one past the count, stands for a box that meets no box. Those in
-            // place past the count are records that were there, or zeros.
-            auto takes = [&](const Record& rec, bool held) {
-                return meets((held & (rec.number != tested)) ? table[static_cast<uint32_t>(rec.number)] : meetsNone);
-            };
-            bool any = takes(cell.first[0], n > 0) | takes(cell.first[1], n > 1) | takes(cell.first[2], n > 2);
-            for (const Record *rec = spilled + cell.start, *end = rec + inPool(cell); rec != end; rec++)
-                any |= takes(*rec, true);
-            if (any) return gathered(run, box, r, cx, cy, colList, tested);
+            // Record by record, the asking object's own passed over.
+            for (uint32_t k = 0; k < n; k++) {
+                const Record& rec = k < IN_PLACE ? cell.first[k] : spilled[cell.start + (k - IN_PLACE)];
+                if (rec.number != tested && meets(table[static_cast<uint32_t>(rec.number)]))
+                    return gathered(run, box, r, cx, cy, colList, tested);
+            }
         }
     }
     if (large.empty()) return &nothing;

@@ -210,6 +210,8 @@ public:
     }
 
 private:
+    // All but what the constructor takes is set here, so that a query with no candidate sets
+    // nothing more.
     void know() {
         known = true;
         active = ho->hoType == OBJ_ACTIVE;
@@ -217,6 +219,8 @@ private:
         const CSprite* sprite = spriteOf(*ho);
         fine = active && sprite != nullptr && (sprite->sprFlags & SPRITE_BOXONLY) == 0;
         bank = run.rhApp != nullptr ? run.rhApp->imageBank.get() : nullptr;
+        ownImage = nullptr, own = nullptr, theirImage = nullptr, their = nullptr;
+        theirImageHandle = -1, theirAngle = 0, theirScaleX = theirScaleY = 1;
     }
     // The candidate's mask. Candidates of one look (a crowd of one type) share it: once answered it
     // is the last answer but one at the next candidate (only the tested mask came since), so it is
@@ -258,16 +262,16 @@ private:
     int32_t angle;
     float scaleX, scaleY;
     Box tested;
-    bool known = false, active = false, fine = false;
-    int16_t layer = 0;
-    CImageBank* bank = nullptr;
-    CImage* ownImage = nullptr;
-    CMask* own = nullptr;
-    CImage* theirImage = nullptr;
-    CMask* their = nullptr;
-    int16_t theirImageHandle = -1;
-    int32_t theirAngle = 0;
-    float theirScaleX = 1, theirScaleY = 1;
+    bool known = false, active, fine;
+    int16_t layer;
+    CImageBank* bank;
+    CImage* ownImage;
+    CMask* own;
+    CImage* theirImage;
+    CMask* their;
+    int16_t theirImageHandle;
+    int32_t theirAngle;
+    float theirScaleX, theirScaleY;
 };
 
 }  // namespace
