@@ -421,9 +421,11 @@ void CCollisionGrid::prepare(const CRun& run) {
         return;
     }
     // The table holds the objects of the last sweep: each number noticed is the slot of the object
-    // that wrote its box (or of one gone since, which the sweep of the next query handles).
+    // that wrote its box (or of one gone since, which the sweep of the next query handles). The
+    // table is as long as at the sweep, which gave every slot of it an entry.
     CObject* const* const table = run.rhObjectList.data();
     const size_t slots = run.rhObjectList.size();
+    Entry* const registered = entries.data();
     for (size_t i = 0; i < noticedCount; i++) {
         const auto number = static_cast<size_t>(static_cast<uint32_t>(noticed[i]));  // -1 is past the table
         if (number >= slots) continue;
@@ -431,12 +433,9 @@ void CCollisionGrid::prepare(const CRun& run) {
         if (object != nullptr) {
             object->hoBoxNoticed = false;
             // The usual case, a registered object that moved, without refresh's other checks.
-            if (number < entries.size()) {
-                Entry& e = entries[number];
-                if (e.object == object) {
-                    moveTo(number, e, boxNow(*object));
-                    continue;
-                }
+            if (Entry& e = registered[number]; e.object == object) {
+                moveTo(number, e, boxNow(*object));
+                continue;
             }
         }
         refresh(run, number);
