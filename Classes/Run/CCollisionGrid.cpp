@@ -611,7 +611,6 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
     // the first of its cells that the query covers, and has a record in each.
     const Meets meets{box};
     const Box* const table = boxes.data();
-    const Record* const spilled = pool.data();
     const Cell* row = cells.data() + static_cast<ptrdiff_t>(r.y0) * columns;
     for (int32_t cy = r.y0; cy <= r.y1; cy++, row += columns) {
         for (int32_t cx = r.x0; cx <= r.x1; cx++) {
@@ -622,7 +621,7 @@ const std::vector<int32_t>* CCollisionGrid::candidates(const CRun& run, const Bo
                 return gathered(run, box, r, cx, cy, colList, tested);
             // Record by record, the asking object's own passed over.
             for (uint32_t k = 0; k < n; k++) {
-                const Record& rec = k < IN_PLACE ? cell.first[k] : spilled[cell.start + (k - IN_PLACE)];
+                const Record& rec = at(cell, k);
                 if (rec.number != tested && meets(table[static_cast<uint32_t>(rec.number)]))
                     return gathered(run, box, r, cx, cy, colList, tested);
             }

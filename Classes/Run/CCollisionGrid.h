@@ -314,6 +314,7 @@ private:
     }
     static uint32_t inPool(const Cell& c) { return c.count > IN_PLACE ? c.count - IN_PLACE : 0; }
     Record& at(Cell& c, uint32_t k) { return k < IN_PLACE ? c.first[k] : pool[c.start + (k - IN_PLACE)]; }
+    const Record& at(const Cell& c, uint32_t k) const { return k < IN_PLACE ? c.first[k] : pool[c.start + (k - IN_PLACE)]; }
     // The first of the cell's records at the place or after it, among those starting as `start`
     // (startOf) says, in the cell (cx, cy) numbered `cell`.
     uint32_t lowerBound(size_t cell, uint32_t start, uint64_t place);
@@ -407,7 +408,7 @@ template <typename Accept, typename Visit>
             const Span xs = firstIn(cx, r.x0, cellShiftX - packShiftX, columns);
             const Cell& cell = grid[cy * width + cx];
             for (uint32_t k = 0; k < cell.count; k++) {
-                const Record& rec = k < IN_PLACE ? cell.first[k] : pool[cell.start + (k - IN_PLACE)];
+                const Record& rec = at(cell, k);
                 if (!(near(rec.loose) & xs.holds(rec.loose.x1) & ys.holds(rec.loose.y1) & (rec.number != tested)))
                     continue;
                 const auto n = static_cast<size_t>(rec.number);
