@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CNoRepeat {
 public:
@@ -30,29 +33,21 @@ public:
     bool contains(uint32_t code) const {
         if (code == EMPTY) return hasEmptyCode;
         if (count == 0) return false;
-        for (size_t i = home(code);; i = (i + 1) & mask()) {
-            const uint32_t s = slots[i];
-            if (s == code) return true;
-            if (s == EMPTY) return false;
-        }
+        return slots[probe(code)] == code;
     }
     // Adds the code; answers false when it was already there.
-    bool insert(uint32_t code) {
+    [[gnu::always_inline]] bool insert(uint32_t code) {
         if (code == EMPTY) {
             const bool added = !hasEmptyCode;
             hasEmptyCode = true;
             return added;
         }
         if ((count + 1) * 4 > capacity * 3) grow();
-        for (size_t i = home(code);; i = (i + 1) & mask()) {
-            uint32_t& s = slots[i];
-            if (s == code) return false;
-            if (s == EMPTY) {
-                s = code;
-                count++;
-                return true;
-            }
-        }
+        uint32_t& s = slots[probe(code)];
+        if (s == code) return false;
+        s = code;
+        count++;
+        return true;
     }
     // Reads the slot a look-up of the code starts at, ahead of the look-up, so that the line is on
     // its way before the look-up needs it. A read rather than a prefetch hint: the sets of a crowd
@@ -88,6 +83,30 @@ private:
     }
     size_t mask() const { return capacity - 1; }
     size_t home(uint32_t code) const { return (code * 0x9E3779B1u) >> shift; }
+    // The first slot from the code's home on that holds the code or is free: a linear probe, which
+    // always ends, since a set is never full. It reads the slots four at a time, in the aligned
+    // groups of four they come in (blocks of at least 8 slots, on 16 bytes at least): the first
+    // group's slots before the home are passed over, to be read last, after every other one.
+    size_t probe(uint32_t code) const {
+        const size_t i = home(code);
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi32(static_cast<int>(code));
+        const __m128i free = _mm_setzero_si128();
+        size_t group = i & ~size_t{3};
+        unsigned lanes = 0xFu << (i & 3);
+        for (;;) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(slots + group));
+            const __m128i either = _mm_or_si128(_mm_cmpeq_epi32(v, wanted), _mm_cmpeq_epi32(v, free));
+            const unsigned ends = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(either))) & lanes;
+            if (ends != 0) return group + static_cast<size_t>(__builtin_ctz(ends));
+            group = (group + 4) & mask();
+            lanes = 0xFu;
+        }
+#else
+        for (size_t k = i;; k = (k + 1) & mask())
+            if (slots[k] == code || slots[k] == EMPTY) return k;
+#endif
+    }
     void grow() {
         uint32_t* const old = slots;
         const size_t oldCapacity = capacity;
