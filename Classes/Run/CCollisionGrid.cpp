@@ -689,10 +689,6 @@ const std::vector<int32_t>* CCollisionGrid::inOrder(const CRun& run, const int16
 const std::vector<int32_t>* CCollisionGrid::inRankOrder(const CRun& run, const int16_t* colList) {
     const uint64_t* const places = found.data();
     const uint64_t chain = places[0] >> 48;
-    // A place in a chain is held by one object alone: a bit for each place, read in order.
-    if (rankBits.empty()) rankBits.assign(0x10000 / 64, 0), byRank.resize(0x10000);
-    uint64_t* const bits = rankBits.data();
-    int32_t* const numbers = byRank.data();
     uint32_t low = 0xFFFF, high = 0;
     bool one = true;
     for (size_t k = 0; k < foundCount; k++) {
@@ -700,20 +696,58 @@ const std::vector<int32_t>* CCollisionGrid::inRankOrder(const CRun& run, const i
         one &= (place >> 48) == chain;
         const auto rank = static_cast<uint32_t>(place >> 32) & 0xFFFFu;
         low = std::min(low, rank), high = std::max(high, rank);
-        bits[rank >> 6] |= uint64_t{1} << (rank & 63);
-        numbers[rank] = static_cast<int32_t>(static_cast<uint32_t>(place));
     }
-    if (!one) {
-        std::fill(bits + (low >> 6), bits + (high >> 6) + 1, uint64_t{0});
-        return nullptr;
-    }
+    if (!one) return nullptr;
     const size_t begin = order.size();
     order.resize(begin + foundCount);
     int32_t* out = order.data() + begin;
-    for (uint32_t w = low >> 6; w <= high >> 6; w++) {
-        uint64_t word = bits[w];
-        bits[w] = 0;
-        for (; word != 0; word &= word - 1) *out++ = numbers[(w << 6) + static_cast<uint32_t>(__builtin_ctzll(word))];
+    if ((high >> 6) - (low >> 6) < foundCount) {
+        // Places close together: a bit for each place (a place in a chain is held by one object
+        // alone), read in order.
+        if (rankBits.empty()) rankBits.assign(0x10000 / 64, 0), byRank.resize(0x10000);
+        uint64_t* const bits = rankBits.data();
+        int32_t* const numbers = byRank.data();
+        for (size_t k = 0; k < foundCount; k++) {
+            const uint64_t place = places[k];
+            const auto rank = static_cast<uint32_t>(place >> 32) & 0xFFFFu;
+            bits[rank >> 6] |= uint64_t{1} << (rank & 63);
+            numbers[rank] = static_cast<int32_t>(static_cast<uint32_t>(place));
+        }
+        for (uint32_t w = low >> 6; w <= high >> 6; w++) {
+            uint64_t word = bits[w];
+            bits[w] = 0;
+            for (; word != 0; word &= word - 1) *out++ = numbers[(w << 6) + static_cast<uint32_t>(__builtin_ctzll(word))];
+        }
+    } else {
+        // Places spread over the chain (a crowd's neighbours, far apart in its order): their ranks
+        // sorted a byte at a time, without the branches of a walk over mostly empty words. Each
+        // number takes 16 bits (the table holds at most 2^16 slots), beside its rank from the least.
+        if (rankKeys.size() < 2 * foundCount) rankKeys.resize(2 * found.size());
+        uint32_t* const keys = rankKeys.data();
+        uint32_t* const sorted = keys + foundCount;
+        for (size_t k = 0; k < foundCount; k++) {
+            const uint64_t place = places[k];
+            const uint32_t rank = (static_cast<uint32_t>(place >> 32) & 0xFFFFu) - low;
+            keys[k] = rank << 16 | (static_cast<uint32_t>(place) & 0xFFFFu);
+        }
+        auto byByte = [n = foundCount](const uint32_t* from, uint32_t* to, unsigned shift) {
+            uint32_t starts[256] = {};
+            for (size_t k = 0; k < n; k++) starts[(from[k] >> shift) & 0xFFu]++;
+            uint32_t sum = 0;
+            for (uint32_t& c : starts) {
+                const uint32_t c0 = c;
+                c = sum;
+                sum += c0;
+            }
+            for (size_t k = 0; k < n; k++) to[starts[(from[k] >> shift) & 0xFFu]++] = from[k];
+        };
+        byByte(keys, sorted, 16);
+        const uint32_t* result = sorted;
+        if (high - low >= 0x100) {
+            byByte(sorted, keys, 24);
+            result = keys;
+        }
+        for (size_t k = 0; k < foundCount; k++) *out++ = static_cast<int32_t>(result[k] & 0xFFFFu);
     }
     order.resize(static_cast<size_t>(out - order.data()));
     const size_t end = order.size();

@@ -351,9 +351,11 @@ private:
     std::vector<uint64_t> found, merged;
     size_t foundCount = 0;
     std::vector<uint32_t> runs;
-    // inRankOrder's: a bit by place in a chain, all clear between queries, and the number at each.
+    // inRankOrder's: a bit by place in a chain, all clear between queries, and the number at each;
+    // for places far apart, each place's rank and number, twice over (sorted from one to the other).
     std::vector<uint64_t> rankBits;
     std::vector<int32_t> byRank;
+    std::vector<uint32_t> rankKeys;
     // The numbers of the boxes written since the last query, the first noticedCount of the list,
     // which fitNotices keeps at its most (twice the slots, and some).
     std::vector<int32_t> noticed;

@@ -24,7 +24,9 @@ struct Crowd {
     std::vector<int16_t> images;
     std::vector<std::vector<int16_t>> lists;  // collision lists, as linking writes them
 
-    Crowd() {
+    // Room for `most` objects in the frame.
+    explicit Crowd(int16_t most = 500) {
+        f.frame->maxObjects = most;
         std::vector<std::unique_ptr<CMoveDef>> none;
         for (int i = 0; i < 3; i++) {
             std::vector<std::unique_ptr<CMoveDef>> defs;
@@ -518,41 +520,50 @@ TEST(CollisionGrid, AManyObjectCrowdOfOneTypeIsMetInItsChainsOrder) {
     // So many objects of one type meeting each other that the grid puts them in order by their
     // places in the chain (rather than by merging its cells' runs), over a cell's corner: asked with
     // lists naming the type once, twice, beside others and not at all, as they step about and some
-    // of the chain go and others come.
-    Crowd c;
-    const int16_t index = c.lists[0][1];
-    c.lists.push_back({c.types[0], index, c.types[0], index, -1, -1});
-    std::vector<CObject*> pile;
-    auto make = [&] {
-        CObject* ho = c.f.create(c.types[0], 52 + c.pick(24), 52 + c.pick(24), 0, c.images[0]);
-        if (ho != nullptr) MovementFrame::box(ho, 16, 16, 8, 8);
-        return ho;
+    // of the chain go and others come. The pile lies close together in the chain, or spread through
+    // a long one among objects far away (as a crowd's neighbours are).
+    struct Form {
+        int pile, apart;
+        size_t most;  // the most candidates of one query, at least
     };
-    for (int i = 0; i < 150; i++) {
-        CObject* ho = make();
-        ASSERT_NE(ho, nullptr);
-        pile.push_back(ho);
-    }
-    size_t most = 0;
-    for (int round = 0; round < 4; round++) {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        for (CObject* ho : pile) ho->hoX += c.pick(7) - 3, ho->hoY += c.pick(7) - 3;
-        for (size_t i = 0; i < pile.size(); i += 5) {
-            c.compare(pile[i]);
-            CCollisionGrid& grid = c.f.run->collisionGrid();
-            grid.prepare(*c.f.run);
-            const auto* named = grid.candidates(*c.f.run, CCollisionGrid::boxOf(*pile[i]), c.lists.back().data(),
-                                                pile[i]->hoNumber);
-            ASSERT_NE(named, nullptr);
-            most = std::max(most, named->size());
+    for (const Form form : {Form{150, 0, 200}, Form{80, 80, 100}}) {
+        SCOPED_TRACE(testing::Message() << "apart " << form.apart);
+        Crowd c(static_cast<int16_t>(form.pile * (form.apart + 1) + 64));
+        const int16_t index = c.lists[0][1];
+        c.lists.push_back({c.types[0], index, c.types[0], index, -1, -1});
+        std::vector<CObject*> pile;
+        auto make = [&] {
+            CObject* ho = c.f.create(c.types[0], 52 + c.pick(24), 52 + c.pick(24), 0, c.images[0]);
+            if (ho != nullptr) MovementFrame::box(ho, 16, 16, 8, 8);
+            return ho;
+        };
+        for (int i = 0; i < form.pile; i++) {
+            for (int k = 0; k < form.apart; k++) ASSERT_NE(c.f.create(c.types[0], 400 + c.pick(200), 300 + c.pick(150), 0, c.images[0]), nullptr);
+            CObject* ho = make();
+            ASSERT_NE(ho, nullptr);
+            pile.push_back(ho);
         }
-        for (int k = 0; k < 6; k++) {
-            const size_t gone = static_cast<size_t>(c.pick(static_cast<int>(pile.size())));
-            c.f.run->f_KillObject(pile[gone]->hoNumber, true);
-            pile[gone] = make();
-            ASSERT_NE(pile[gone], nullptr);
+        size_t most = 0;
+        for (int round = 0; round < 4; round++) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            for (CObject* ho : pile) ho->hoX += c.pick(7) - 3, ho->hoY += c.pick(7) - 3;
+            for (size_t i = 0; i < pile.size(); i += 5) {
+                c.compare(pile[i]);
+                CCollisionGrid& grid = c.f.run->collisionGrid();
+                grid.prepare(*c.f.run);
+                const auto* named = grid.candidates(*c.f.run, CCollisionGrid::boxOf(*pile[i]), c.lists.back().data(),
+                                                    pile[i]->hoNumber);
+                ASSERT_NE(named, nullptr);
+                most = std::max(most, named->size());
+            }
+            for (int k = 0; k < 6; k++) {
+                const size_t gone = static_cast<size_t>(c.pick(static_cast<int>(pile.size())));
+                c.f.run->f_KillObject(pile[gone]->hoNumber, true);
+                pile[gone] = make();
+                ASSERT_NE(pile[gone], nullptr);
+            }
         }
+        // Each box meets most of the others, taken twice with the type named twice.
+        EXPECT_GT(most, form.most);
     }
-    // Each box meets most of the others, taken twice with the type named twice.
-    EXPECT_GT(most, 200u);
 }
