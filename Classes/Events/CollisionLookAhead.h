@@ -32,7 +32,7 @@ struct Pairs {
         if (partner->hoBaseNoRepeat) partner->hoBaseNoRepeat->fetchRecord();
         if (partner->hoPrevNoRepeat) partner->hoPrevNoRepeat->fetchRecord();
         // A new pair runs the event's actions on the partner too: its movement slot's link first.
-        if (partner->rom) touch(&partner->rom->rmMovement);
+        if (partner->rom) CNoRepeat::touch(&partner->rom->rmMovement);
         return true;
     }
     // Asks for the partner's slots the look-ups of the pair with `other` start at.
@@ -46,18 +46,13 @@ struct Pairs {
         // next, where a kind keeps its own state.
         if (partner->rom)
             if (const CMove* m = partner->rom->rmMovement.get()) {
-                touch(m);
-                touch(&m->rmCollisionCount);
+                CNoRepeat::touch(m);
+                CNoRepeat::touch(&m->rmCollisionCount);
                 __builtin_prefetch(reinterpret_cast<const char*>(m) + 64);
             }
     }
 
 private:
-    // A read whose result nothing waits for, as the sets' own.
-    static void touch(const void* at) {
-        const char c = *static_cast<const volatile char*>(at);
-        asm volatile("" : : "r"(c));
-    }
     const CObject* receiverWith(const CObject* other) const { return other->hoType < ho->hoType ? other : ho; }
 };
 

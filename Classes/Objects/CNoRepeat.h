@@ -71,16 +71,17 @@ public:
     }
     size_t size() const { return count + (hasEmptyCode ? 1 : 0); }
 
-private:
-    // The code a free slot holds; the set keeps that code apart.
-    static constexpr uint32_t EMPTY = 0;
-
     // A read of the byte whose result nothing waits for: the line is asked for like any read, and
-    // the reads after it go on meanwhile.
+    // the reads after it go on meanwhile. The collision pass asks for its partners' data this way.
     static void touch(const void* at) {
         const char c = *static_cast<const volatile char*>(at);
         asm volatile("" : : "r"(c));
     }
+
+private:
+    // The code a free slot holds; the set keeps that code apart.
+    static constexpr uint32_t EMPTY = 0;
+
     size_t mask() const { return capacity - 1; }
     size_t home(uint32_t code) const { return (code * 0x9E3779B1u) >> shift; }
     // The first slot from the code's home on that holds the code or is free: a linear probe, which

@@ -538,7 +538,8 @@ TEST(CollisionGrid, AManyObjectCrowdOfOneTypeIsMetInItsChainsOrder) {
             return ho;
         };
         for (int i = 0; i < form.pile; i++) {
-            for (int k = 0; k < form.apart; k++) ASSERT_NE(c.f.create(c.types[0], 400 + c.pick(200), 300 + c.pick(150), 0, c.images[0]), nullptr);
+            for (int k = 0; k < form.apart; k++)
+                ASSERT_NE(c.f.create(c.types[0], 400 + c.pick(200), 300 + c.pick(150), 0, c.images[0]), nullptr);
             CObject* ho = make();
             ASSERT_NE(ho, nullptr);
             pile.push_back(ho);
