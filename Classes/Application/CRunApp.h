@@ -187,6 +187,12 @@ public:
     std::unique_ptr<CRunFrame> frame;
     CFile* file = nullptr;
     CRunApp* parentApp = nullptr;
+    // The application at the top of the sub-application parents: this one when it has no parent.
+    CRunApp* rootApp() {
+        CRunApp* root = this;
+        while (root->parentApp != nullptr) root = root->parentApp;
+        return root;
+    }
     int32_t parentOptions = 0;
     int32_t parentX = 0, parentY = 0;
     int32_t parentWidth = 0, parentHeight = 0;

@@ -159,6 +159,10 @@ int32_t CExtension::getEventParam() const {
 // Services
 
 CRunApp* CExtension::getApplication() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr; }
+CRunApp* CExtension::getRootApplication() const {
+    CRunApp* app = getApplication();
+    return app != nullptr ? app->rootApp() : nullptr;
+}
 
 void CExtension::loadImageList(const int16_t* handles, int32_t count) {
     CRunApp* app = getApplication();

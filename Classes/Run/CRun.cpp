@@ -379,11 +379,7 @@ int32_t CRun::restartFrame() {
     return 0;
 }
 
-CRunApp* CRun::rootApp() const {
-    CRunApp* root = rhApp;
-    while (root != nullptr && root->parentApp != nullptr) root = root->parentApp;
-    return root;
-}
+CRunApp* CRun::rootApp() const { return rhApp != nullptr ? rhApp->rootApp() : nullptr; }
 
 void CRun::readPlayerInput() {
     if (rhMouseUsed) rh2MouseKeys = rhApp != nullptr && rhApp->bMouseDown ? 16 : 0;

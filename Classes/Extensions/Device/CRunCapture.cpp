@@ -33,8 +33,7 @@ CRunCapture::Region intersect(int64_t x, int64_t y, int64_t w, int64_t h, int64_
 }  // namespace
 
 CRunView* CRunCapture::runView() const {
-    CRunApp* app = ho != nullptr ? ho->getApplication() : nullptr;
-    while (app != nullptr && app->parentApp != nullptr) app = app->parentApp;
+    CRunApp* app = ho != nullptr ? ho->getRootApplication() : nullptr;
     return app != nullptr ? dynamic_cast<CRunView*>(app->host) : nullptr;
 }
 

@@ -59,8 +59,7 @@ void CRunRateMe::showAlert() {
     alert->addButtonWithTitle(bRateNeverText);
     // The first button is the alert's cancel button, but no key stands for it.
     alert->cancelButtonIndex = -1;
-    CRunApp* root = ho != nullptr ? ho->getApplication() : nullptr;
-    while (root != nullptr && root->parentApp != nullptr) root = root->parentApp;
+    CRunApp* root = ho != nullptr ? ho->getRootApplication() : nullptr;
     IAlertHost* host = root != nullptr && root->host != nullptr ? root->host->alertHost() : nullptr;
     if (host == nullptr) return;
     alert->show(host);

@@ -27,8 +27,7 @@ void CRuniOS::destroyRunObject(bool) {
 }
 
 CIAdViewController* CRuniOS::adController() const {
-    CRunApp* root = ho != nullptr ? ho->getApplication() : nullptr;
-    while (root != nullptr && root->parentApp != nullptr) root = root->parentApp;
+    CRunApp* root = ho != nullptr ? ho->getRootApplication() : nullptr;
     return root != nullptr ? root->iAdViewController : nullptr;
 }
 

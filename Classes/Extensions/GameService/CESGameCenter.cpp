@@ -20,12 +20,6 @@ CESGameCenter::PlatformMaker& makerSlot() {
     return maker;
 }
 
-CRunApp* rootOf(CRun* rh) {
-    CRunApp* app = rh != nullptr ? rh->rhApp : nullptr;
-    while (app != nullptr && app->parentApp != nullptr) app = app->parentApp;
-    return app;
-}
-
 std::unique_ptr<platform::GameServicePlatform> localService(CRunApp* app) {
     if (app == nullptr || app->folders.documents.empty()) return nullptr;
     return std::make_unique<platform::LocalGameService>(CESGameCenter::localServiceOptions(app));
@@ -61,8 +55,9 @@ CESGameCenter::~CESGameCenter() {
 
 void CESGameCenter::init(IConnect* client, CRun* rh) {
     connect = client;
-    rhPtr = rh;
-    CRunApp* root = rootOf(rh);
+    // The run whose storage keeps this record: a sub-application's own run ends before the record.
+    rhPtr = rh != nullptr ? rh->rootStorage() : nullptr;
+    CRunApp* root = rhPtr != nullptr && rhPtr->rhApp != nullptr ? rhPtr->rhApp->rootApp() : nullptr;
     platform_ = makerSlot() ? makerSlot()(root) : localService(root);
     bAPIAvailable = platform_ && platform_->available();
     nEntries = 0;
@@ -275,7 +270,7 @@ int32_t CESGameCenter::getAMaximumPoints(std::u16string_view identifier) const {
 // Panels
 
 IAlertHost* CESGameCenter::alertHost() const {
-    CRunApp* root = rootOf(rhPtr);
+    CRunApp* root = rhPtr != nullptr && rhPtr->rhApp != nullptr ? rhPtr->rhApp->rootApp() : nullptr;
     return root != nullptr && root->host != nullptr ? root->host->alertHost() : nullptr;
 }
 

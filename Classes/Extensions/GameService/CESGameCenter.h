@@ -88,7 +88,8 @@ public:
 
     CESGameCenter();
     ~CESGameCenter() override;
-    // Keeps the connect client and the run header; decides whether the service is available and
+    // Keeps the connect client and the run that keeps the record (the root application's, whose
+    // storage holds it, not the creating object's, which a sub-application ends sooner); decides whether the service is available and
     // takes the local player (signed in at the next delivery: the handler form).
     void init(IConnect* client, CRun* rh);
 

@@ -77,8 +77,7 @@ void CRunGameCenterConnect::sendInvitations() {
     }
     invitationPanel = std::make_unique<CAlertView>(u"Invite friends", who, this);
     invitationPanel->cancelButtonIndex = invitationPanel->addButtonWithTitle(u"Send");
-    CRunApp* root = rh->rhApp;
-    while (root != nullptr && root->parentApp != nullptr) root = root->parentApp;
+    CRunApp* root = rh->rhApp != nullptr ? rh->rhApp->rootApp() : nullptr;
     invitationPanel->show(root != nullptr && root->host != nullptr ? root->host->alertHost() : nullptr);
     paused_ = true;
     rh->pause();
