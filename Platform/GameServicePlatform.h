@@ -50,6 +50,7 @@ struct MatchEvent {
         Disconnected,  // a player left
         Data,          // a message from a player
         Failed,        // the match could not be made, or the connection broke
+        Lost,          // a player was dropped for not taking its messages (after its Disconnected)
     };
     Kind kind = Kind::Failed;
     std::string playerId;       // the player concerned (Connected, Disconnected, Data)

@@ -1,6 +1,7 @@
 #include "MatchLobby.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -85,6 +86,41 @@ bool addressOf(const std::string& path, sockaddr_un& addr) {
 
 std::string numbered(const std::string& id, int32_t number) { return id + "#" + std::to_string(number); }
 
+int64_t lobbyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// FNV-1a, 64 bits.
+uint64_t nameHash(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// An exclusive lock on a file beside the socket, held while the object lives.
+struct LobbyLock {
+    int fd = -1;
+    explicit LobbyLock(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+    }
+    ~LobbyLock() {
+        if (fd >= 0) ::close(fd);  // closing releases the lock
+    }
+    LobbyLock(const LobbyLock&) = delete;
+    LobbyLock& operator=(const LobbyLock&) = delete;
+};
+
 }  // namespace
 
 // READ_BATCH packet buffers of MAX_PACKET bytes and their headers for recvmmsg. The bytes are left
@@ -137,15 +173,46 @@ bool MatchLobby::openFolder(std::string& folder) const {
     return true;
 }
 
+std::string MatchLobby::socketName(const std::string& gameName, size_t room) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (char c : gameName) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' || c == '_') {
+            escaped.push_back(c);
+        } else {
+            escaped.push_back('%');
+            escaped.push_back(hex[u >> 4]);
+            escaped.push_back(hex[u & 0xF]);
+        }
+    }
+    if (escaped.empty()) escaped = "%";  // the empty name, which no escaped name can be
+    if (escaped.size() <= room) return escaped;
+    // Cut before an escape it would split, then the whole name's hash.
+    constexpr size_t HASH_PART = 17;  // "~" and 16 hexadecimal digits
+    if (room < HASH_PART + 1) return {};
+    size_t keep = room - HASH_PART;
+    for (size_t back = 1; back <= 2 && back <= keep; back++)
+        if (escaped[keep - back] == '%') {
+            keep -= back;
+            break;
+        }
+    char hash[HASH_PART + 1];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(nameHash(gameName)));
+    return escaped.substr(0, keep) + hash;
+}
+
 std::string MatchLobby::socketPath(int32_t group) const {
     std::string folder;
     if (!openFolder(folder)) return {};
-    std::string name;
-    for (char c : options_.gameName.substr(0, 48))
-        name += (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_') ? c : '_';
-    if (name.empty()) name = "game";
-    std::string path = folder + "/" + name + "-" + std::to_string(group) + ".sock";
-    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+    const std::string tail = "-" + std::to_string(group) + ".sock";
+    // The longest path a socket address holds.
+    const size_t limit = sizeof(sockaddr_un::sun_path) - 1;
+    const size_t used = folder.size() + 1 + tail.size();
+    if (used >= limit) return {};
+    std::string name = socketName(options_.gameName, std::min(MAX_NAME, limit - used));
+    if (name.empty()) return {};
+    return folder + "/" + name + tail;
 }
 
 bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
@@ -155,6 +222,12 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
     path_ = socketPath(group);
     sockaddr_un addr{};
     if (path_.empty() || !addressOf(path_, addr)) return false;
+    // Looking for a host, removing a stale socket and binding are one step among the copies.
+    LobbyLock lock(path_ + ".lock");
+    if (lock.fd < 0) {
+        logFormat("Matches: cannot lock the lobby %@", path_);
+        return false;
+    }
     for (int attempt = 0; attempt < 2; attempt++) {
         int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
@@ -170,7 +243,7 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
             putI32(hello, maxPlayers_);
             putText(hello, options_.playerId);
             putText(hello, cutAlias(options_.alias));
-            if (!sendPacket(fd, hello)) {
+            if (sendNow(fd, hello) != Sent::All) {
                 ::close(fd);
                 return false;
             }
@@ -198,9 +271,12 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
 void MatchLobby::leave() {
     for (Peer& p : peers_) ::close(p.fd);
     peers_.clear();
+    hostOut_ = {};
     if (listenFd_ >= 0) {
-        ::close(listenFd_);
+        // Under the lobby's lock: a copy that takes the name now never has its socket removed.
+        LobbyLock lock(path_ + ".lock");
         ::unlink(path_.c_str());
+        ::close(listenFd_);
         listenFd_ = -1;
     }
     if (hostFd_ >= 0) ::close(hostFd_);
@@ -216,7 +292,9 @@ bool MatchLobby::addPlayers() {
         adding_ = true;
         return true;
     }
-    return sendPacket(hostFd_, {ADD});
+    const uint8_t add[] = {ADD};
+    sendQueued(hostFd_, hostOut_, add);
+    return !hostOut_.overflowed && !hostOut_.broken;
 }
 
 std::vector<std::string> MatchLobby::players() const {
@@ -249,12 +327,54 @@ const MatchLobby::Member* MatchLobby::memberWithId(const std::string& id) const 
     return nullptr;
 }
 
-bool MatchLobby::sendPacket(int fd, const std::vector<uint8_t>& packet) {
-    if (fd < 0) return false;
+MatchLobby::Sent MatchLobby::sendNow(int fd, std::span<const uint8_t> packet) {
+    if (fd < 0) return Sent::Broken;
     ssize_t n;
     do n = ::send(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(packet.size());
+    if (n == static_cast<ssize_t>(packet.size())) return Sent::All;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) ? Sent::Full : Sent::Broken;
+}
+
+void MatchLobby::sendQueued(int fd, Outgoing& out, std::span<const uint8_t> packet) {
+    if (out.overflowed || out.broken) return;
+    if (out.packets.empty()) {
+        Sent sent = sendNow(fd, packet);
+        if (sent == Sent::All) return;
+        if (sent == Sent::Broken) {
+            out.broken = true;
+            return;
+        }
+    }
+    if (out.bytes + packet.size() > MAX_QUEUED) {
+        out.overflowed = true;
+        return;
+    }
+    out.packets.emplace_back(packet.begin(), packet.end());
+    out.bytes += packet.size();
+}
+
+void MatchLobby::sendWaiting(int fd, Outgoing& out) {
+    while (!out.packets.empty() && !out.broken) {
+        Sent sent = sendNow(fd, out.packets.front());
+        if (sent == Sent::Full) return;
+        if (sent == Sent::Broken) {
+            out.broken = true;
+            return;
+        }
+        out.bytes -= out.packets.front().size();
+        out.packets.pop_front();
+    }
+}
+
+MatchLobby::Peer* MatchLobby::peerWithFd(int fd) {
+    for (Peer& p : peers_)
+        if (p.fd == fd) return &p;
+    return nullptr;
+}
+
+void MatchLobby::sendToMember(const Member& m, std::span<const uint8_t> packet) {
+    if (Peer* p = peerWithFd(m.fd)) sendQueued(p->fd, p->out, packet);
 }
 
 bool MatchLobby::send(const std::vector<uint8_t>& message, const std::string& to, bool) {
@@ -270,11 +390,13 @@ bool MatchLobby::send(const std::vector<uint8_t>& message, const std::string& to
     putU16(outbox_, static_cast<uint32_t>(target));
     putU16(outbox_, static_cast<uint32_t>(myNumber_));
     outbox_.insert(outbox_.end(), message.begin(), message.end());
-    if (!hosting_) return sendPacket(hostFd_, outbox_);
-    bool ok = true;
+    if (!hosting_) {
+        sendQueued(hostFd_, hostOut_, outbox_);
+        return !hostOut_.overflowed && !hostOut_.broken;
+    }
     for (const Member& m : members_)
-        if (m.fd >= 0 && (target == 0 || m.number == target)) ok = sendPacket(m.fd, outbox_) && ok;
-    return ok;
+        if (m.fd >= 0 && (target == 0 || m.number == target)) sendToMember(m, outbox_);
+    return true;
 }
 
 void MatchLobby::logOnce(bool& logged, const std::string& what) {
@@ -315,6 +437,7 @@ std::span<const uint8_t> MatchLobby::packetAt(size_t i) const {
 size_t MatchLobby::lengthAt(size_t i) const { return inbox_->headers[i].msg_len; }
 
 void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
+    for (Peer& p : peers_) sendWaiting(p.fd, p.out);
     // One call tells whether a copy is connecting and which connections have anything to read.
     watch_.resize(peers_.size() + 1);
     watch_[0] = {listenFd_, POLLIN, 0};
@@ -322,17 +445,26 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
     int ready;
     do ready = ::poll(watch_.data(), watch_.size(), 0);
     while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return;
+    if (ready <= 0) {
+        dropLaggards(out);
+        return;
+    }
     for (size_t i = 0; i < peers_.size(); i++) peers_[i].ready = watch_[i + 1].revents != 0;
     if (watch_[0].revents != 0) {
-        for (;;) {
+        // A poll takes a bounded number of new connections; the others wait to be accepted.
+        const int64_t now = lobbyNowMs();
+        for (size_t taken = 0; taken < 2 * MAX_SILENT; taken++) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) break;
             if (!sameUser(fd)) {
                 ::close(fd);
                 continue;
             }
-            peers_.push_back({fd, 0, false, true});  // its hello may be there already
+            Peer peer;
+            peer.fd = fd;
+            peer.ready = true;  // its hello may be there already
+            peer.since = now;
+            peers_.push_back(std::move(peer));
         }
     }
     for (size_t i = 0; i < peers_.size();) {
@@ -343,6 +475,32 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
         }
         if (gone) dropPeer(i, out);
         else i++;
+    }
+    dropLaggards(out);
+}
+
+void MatchLobby::dropLaggards(std::vector<MatchEvent>& out) {
+    const int64_t now = lobbyNowMs();
+    size_t silent = 0;
+    for (const Peer& p : peers_) silent += p.number == 0 ? 1 : 0;
+    // Oldest first: the peers are in the order they came.
+    for (size_t i = 0; i < peers_.size();) {
+        Peer& p = peers_[i];
+        if (p.number == 0 && (silent > MAX_SILENT || now - p.since >= options_.helloMillis)) {
+            silent--;
+            dropPeer(i, out);
+            continue;
+        }
+        if (p.number != 0 && (p.out.overflowed || p.out.broken)) {
+            const Member* m = memberNumbered(p.number);
+            const std::string id = m != nullptr ? m->id : std::string();
+            if (p.out.overflowed)
+                logFormat("Matches: a copy too slow to read its messages was dropped: %@", id);
+            dropPeer(i, out);
+            if (!id.empty()) out.push_back({MatchEvent::Kind::Lost, id, {}});
+            continue;
+        }
+        i++;
     }
 }
 
@@ -365,7 +523,7 @@ bool MatchLobby::readPeer(size_t index, std::vector<MatchEvent>& out) {
 }
 
 void MatchLobby::dropPeer(size_t index, std::vector<MatchEvent>& out) {
-    Peer peer = peers_[index];
+    Peer peer = std::move(peers_[index]);
     if (peer.fd >= 0) ::close(peer.fd);
     peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(index));
     if (peer.number == 0) return;
@@ -392,7 +550,8 @@ void MatchLobby::takePacket(Peer& peer, std::span<const uint8_t> packet, std::ve
         if (cut) logOnce(peer.logged, "an alias over 256 code units, cut");
         int32_t size = static_cast<int32_t>(members_.size());
         if (size >= maxPlayers_ || (started_ && !adding_)) {
-            sendPacket(peer.fd, {REFUSED});
+            const uint8_t refused[] = {REFUSED};
+            sendNow(peer.fd, refused);
             ::close(peer.fd);
             peer.fd = -1;
             return;
@@ -423,7 +582,7 @@ void MatchLobby::takePacket(Peer& peer, std::span<const uint8_t> packet, std::ve
                 outbox_[4] = static_cast<uint8_t>((peer.number >> 8) & 0xFF);
                 relayed = true;
             }
-            sendPacket(m.fd, outbox_);
+            sendToMember(m, outbox_);
         }
         return;
     }
@@ -446,7 +605,7 @@ void MatchLobby::sendRoster() {
             putText(roster, m.id);
             putText(roster, m.alias);
         }
-        sendPacket(to.fd, roster);
+        sendToMember(to, roster);
     }
 }
 
@@ -464,7 +623,25 @@ void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vect
     if (starts) out.push_back({MatchEvent::Kind::Found, {}, {}});
 }
 
+// The hosting copy cannot be reached any more (it left, or it takes nothing): the match ends.
+void MatchLobby::endClientMatch(std::vector<MatchEvent>& out) {
+    const Member* host = memberNumbered(1);
+    if (started_ && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
+    ::close(hostFd_);
+    hostFd_ = -1;
+    hostOut_ = {};
+    started_ = false;
+    members_.clear();
+    out.push_back({MatchEvent::Kind::Failed, {}, {}});
+}
+
 void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
+    sendWaiting(hostFd_, hostOut_);
+    if (hostOut_.overflowed) {
+        logLine("Matches: the hosting copy is too slow to read its messages; left the match");
+        endClientMatch(out);
+        return;
+    }
     for (size_t taken = 0; taken < 64 && hostFd_ >= 0;) {
         Batch batch = readPackets(hostFd_);
         for (size_t k = 0; k < batch.count && hostFd_ >= 0; k++, taken++) {
@@ -472,15 +649,7 @@ void MatchLobby::clientPoll(std::vector<MatchEvent>& out) {
             else takeHostPacket(packetAt(k), out);
         }
         if (batch.gone && hostFd_ >= 0) {
-            // The hosting copy left: the match ends.
-            bool was = started_;
-            const Member* host = memberNumbered(1);
-            if (was && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
-            ::close(hostFd_);
-            hostFd_ = -1;
-            started_ = false;
-            members_.clear();
-            out.push_back({MatchEvent::Kind::Failed, {}, {}});
+            endClientMatch(out);
             return;
         }
         if (!batch.more) return;

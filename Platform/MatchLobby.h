@@ -1,14 +1,20 @@
 // Matches between copies of one game on this computer. Copies of a game (its Documents folder name)
 // asking for a match in one player group meet at a SOCK_SEQPACKET Unix socket in a folder of the user
 // only (0700) under $XDG_RUNTIME_DIR; each peer's user is checked (SO_PEERCRED), so no other user, and
-// no other computer, can reach it. The first copy hosts: it accepts the others, numbers them in the
+// no other computer, can reach it. The socket is named after the exact game name (escaped; a long name
+// is cut and followed by a hash of the whole), and a lock beside it makes the look for a host, the
+// removal of a stale socket and the bind one step, so two copies starting together never both host. The first copy hosts: it accepts the others, numbers them in the
 // order they come (it is 1), tells every copy who is in the match, and relays their messages. A match
 // starts once the minimum is there and takes copies up to the maximum; a match in progress takes more
 // only after addPlayers. It ends for everyone when the hosting copy leaves.
 //
 // A match player's identifier is the player's identifier followed by "#" and the copy's number; a
 // later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,
-// whatever mode they are sent with. Everything is polled from the caller's thread; nothing waits.
+// whatever mode they are sent with: what a connection cannot take at once waits in its own queue,
+// sent on at each poll. A copy whose queue passes MAX_QUEUED bytes is too slow to follow the match:
+// it is dropped, with a log line, and the others are told it left and that a player was lost.
+// Connections that have not said hello are bounded (MAX_SILENT) and dropped once silent for the
+// hello time. Everything is polled from the caller's thread; nothing waits.
 //
 // Packets (one per datagram, little-endian): a kind byte, then
 //   1 hello    (copy to host): i32 min, i32 max, text player id, text alias
@@ -25,6 +31,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +47,9 @@ public:
     static constexpr size_t MAX_PACKET = MAX_MESSAGE + 8;      // a data packet's header and message
     static constexpr size_t MAX_ALIAS_UNITS = 256;             // UTF-16 code units of an alias
     static constexpr size_t READ_BATCH = 8;                    // packets one read takes at most
+    static constexpr size_t MAX_QUEUED = 16 * 1024 * 1024;     // bytes waiting for one connection
+    static constexpr size_t MAX_SILENT = 8;                    // connections without a hello
+    static constexpr size_t MAX_NAME = 64;                     // bytes of the game's part of a socket name
     enum Kind : uint8_t { HELLO = 1, ROSTER = 2, DATA = 3, REFUSED = 4, ADD = 5 };
 
     struct Options {
@@ -47,6 +57,7 @@ public:
         std::string gameName;  // copies of one game meet
         std::string playerId;
         std::string alias;
+        int helloMillis = 5000;  // how long a connection may stay without a hello
     };
 
     explicit MatchLobby(Options options);
@@ -69,6 +80,10 @@ public:
     int32_t wanted() const { return minPlayers_; }
     // The socket's path for a group; empty when no lobby folder can be had.
     std::string socketPath(int32_t group) const;
+    // The game's part of a socket name, at most `room` bytes: the name's bytes, those other than
+    // letters, digits, '-' and '_' written "%XX"; one that does not fit is cut and followed by "~"
+    // and the hash of the whole name. Empty when `room` cannot hold a hash.
+    static std::string socketName(const std::string& gameName, size_t room = MAX_NAME);
     // An alias cut to MAX_ALIAS_UNITS code units (whole characters).
     static std::string cutAlias(const std::string& alias, bool* cut = nullptr);
 
@@ -78,11 +93,20 @@ private:
         std::string id, alias;
         int fd = -1;  // the host's connection to the copy; -1 for the host itself
     };
+    // Packets a connection could not take yet, in order.
+    struct Outgoing {
+        std::deque<std::vector<uint8_t>> packets;
+        size_t bytes = 0;
+        bool overflowed = false;  // a packet did not fit under MAX_QUEUED
+        bool broken = false;      // the connection refused a packet
+    };
     struct Peer {
         int fd = -1;
         int32_t number = 0;  // 0 until its hello is taken
         bool logged = false;
         bool ready = false;  // something waits on it (this poll)
+        int64_t since = 0;   // when it was accepted (steady milliseconds)
+        Outgoing out;
     };
     struct Inbox;
     // One read of a connection's waiting packets.
@@ -108,7 +132,18 @@ private:
     void logOnce(bool& logged, const std::string& what);
     const Member* memberNumbered(int32_t number) const;
     const Member* memberWithId(const std::string& id) const;
-    bool sendPacket(int fd, const std::vector<uint8_t>& packet);
+    enum class Sent { All, Full, Broken };
+    static Sent sendNow(int fd, std::span<const uint8_t> packet);
+    // Sends the packet after what waits for the connection, queueing what it cannot take now.
+    void sendQueued(int fd, Outgoing& out, std::span<const uint8_t> packet);
+    // Sends on what waits, as far as the connection takes it.
+    static void sendWaiting(int fd, Outgoing& out);
+    // The packet to a member, through its connection's queue.
+    void sendToMember(const Member& m, std::span<const uint8_t> packet);
+    Peer* peerWithFd(int fd);
+    // Drops the connections too slow to follow, those that stay silent and those past MAX_SILENT.
+    void dropLaggards(std::vector<MatchEvent>& out);
+    void endClientMatch(std::vector<MatchEvent>& out);
 
     Options options_;
     std::string path_;
@@ -119,6 +154,7 @@ private:
     std::vector<Peer> peers_;      // the host's connections
     std::unique_ptr<Inbox> inbox_;  // the packets read last, made at the first read
     std::vector<uint8_t> outbox_;  // the data packet sent or relayed last
+    Outgoing hostOut_;             // what waits for the hosting copy (joined copies)
     std::vector<pollfd> watch_;         // the host's sockets asked at a poll
 };
 

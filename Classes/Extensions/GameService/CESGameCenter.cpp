@@ -453,6 +453,10 @@ void CESGameCenter::takeMatchEvent(const platform::MatchEvent& e) {
             if (multiplayer != nullptr) multiplayer->dataReceived();
             return;
         }
+        case Kind::Lost:
+            // Messages to that player were lost: the match goes on without it.
+            if (match && multiplayer != nullptr) multiplayer->error();
+            return;
         case Kind::Failed:
             if (looking_ && panelKind_ == Panel::Matchmaking) {
                 closePanel();

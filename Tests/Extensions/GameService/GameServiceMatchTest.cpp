@@ -1,13 +1,19 @@
 // Matches between two applications of one game in one process, over this computer's service and a
 // lobby folder of the test's: a message of one copy's action read by the other's expressions, the
 // matchmaking panel and an automatic search started in one tick, a copy leaving, the hosting copy
-// ending the match, a third copy joining after action 2, a text too long to send, and a raw peer's
-// bad packets.
+// ending the match, a third copy joining after action 2, a text too long to send, a raw peer's
+// bad packets, relays to a copy that pauses its reading and one that never reads, silent
+// connections, and the lobby's names and lock.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -240,6 +246,15 @@ public:
     }
     ~RawPeer() { ::close(fd); }
     void send(const std::vector<uint8_t>& packet) const { ::send(fd, packet.data(), packet.size(), 0); }
+    // Whether the lobby has closed the connection (what waits before the end is read away).
+    bool closedByLobby() const {
+        std::vector<uint8_t> buffer(platform::MatchLobby::MAX_PACKET);
+        for (;;) {
+            ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n == 0) return true;
+            if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
     int fd = -1;
     bool connected = false;
 };
@@ -256,12 +271,20 @@ std::vector<uint8_t> helloPacket(const std::string& id, const std::string& alias
     return p;
 }
 
-TEST_F(GameServiceMatch, ARawPeersBadPacketsAreDroppedWithOneLine) {
-    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path);
+// A copy of the game that has started an automatic search and hosts its lobby.
+std::unique_ptr<GameFrame> hostingCopy(const std::filesystem::path& root, platform::MatchLobby*& lobby) {
+    std::unique_ptr<GameFrame> first = copyOfGame(root);
     tickAll({first.get()}, 3);
     multiOf(*first)->action(1, nullptr);
     first->tick();
-    auto* lobby1 = dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches());
+    lobby = first->service() != nullptr ? dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches())
+                                        : nullptr;
+    return first;
+}
+
+TEST_F(GameServiceMatch, ARawPeersBadPacketsAreDroppedWithOneLine) {
+    platform::MatchLobby* lobby1 = nullptr;
+    std::unique_ptr<GameFrame> first = hostingCopy(tmp.path, lobby1);
     ASSERT_NE(lobby1, nullptr);
     LogCapture log;
     RawPeer raw(lobby1->socketPath(0));
@@ -337,6 +360,200 @@ TEST_F(GameServiceMatch, ManyWaitingPacketsArriveInOrderAcrossPolls) {
     EXPECT_EQ(events.back().kind, platform::MatchEvent::Kind::Disconnected);
     EXPECT_EQ(events.back().playerId, "raw#2");
     EXPECT_EQ(host.players(), std::vector<std::string>{"host#1"});
+}
+
+platform::MatchLobby::Options lobbyOptions(const std::filesystem::path& folder, const std::string& game,
+                                          const std::string& player) {
+    platform::MatchLobby::Options o;
+    o.folder = folder.string();
+    o.gameName = game;
+    o.playerId = player;
+    o.alias = player;
+    return o;
+}
+
+// The messages from `from` in the events, as bytes.
+std::vector<std::vector<uint8_t>> messagesFrom(const std::vector<platform::MatchEvent>& events, const std::string& from) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const platform::MatchEvent& e : events)
+        if (e.kind == platform::MatchEvent::Kind::Data && e.playerId == from) out.push_back(e.data);
+    return out;
+}
+
+// A message of `bytes` bytes that tells its number.
+std::vector<uint8_t> numberedMessage(size_t number, size_t bytes) {
+    std::vector<uint8_t> m(bytes, static_cast<uint8_t>(number * 7));
+    m[0] = static_cast<uint8_t>(number & 0xFF);
+    m[1] = static_cast<uint8_t>(number >> 8);
+    return m;
+}
+
+// Three copies: the hosting one, one that sends, and one that stops reading for a while. What the
+// hosting copy relays to the paused one waits for it, and it then gets every message, in order.
+TEST_F(GameServiceMatch, ACopyThatPausesItsReadingGetsEveryRelayedMessageInOrder) {
+    platform::MatchLobby host(lobbyOptions(lobby, "relay", "a")), sender(lobbyOptions(lobby, "relay", "b")),
+        paused(lobbyOptions(lobby, "relay", "c"));
+    ASSERT_TRUE(host.find(3, 3, 0));
+    std::vector<platform::MatchEvent> hostEvents, senderEvents, pausedEvents;
+    ASSERT_TRUE(sender.find(3, 3, 0));
+    host.poll(hostEvents);
+    sender.poll(senderEvents);
+    ASSERT_TRUE(paused.find(3, 3, 0));
+    for (int i = 0; i < 10 && !(sender.inMatch() && paused.inMatch()); i++) {
+        host.poll(hostEvents);
+        sender.poll(senderEvents);
+        paused.poll(pausedEvents);
+    }
+    ASSERT_TRUE(host.inMatch() && sender.inMatch() && paused.inMatch());
+    // 1,000 messages of 64 code units, then 20 of 60,000 bytes, to everyone.
+    std::vector<std::vector<uint8_t>> sent;
+    for (size_t i = 0; i < 1000; i++) sent.push_back(numberedMessage(i, 128));
+    for (size_t i = 1000; i < 1020; i++) sent.push_back(numberedMessage(i, 60000));
+    pausedEvents.clear();
+    for (const std::vector<uint8_t>& m : sent) {
+        ASSERT_TRUE(sender.send(m, std::string(), false));
+        sender.poll(senderEvents);
+        host.poll(hostEvents);
+    }
+    for (int i = 0; i < 200; i++) {
+        sender.poll(senderEvents);
+        host.poll(hostEvents);
+    }
+    const std::vector<std::vector<uint8_t>> atHost = messagesFrom(hostEvents, "b#2");
+    EXPECT_EQ(atHost.size(), sent.size());
+    EXPECT_TRUE(atHost == sent) << "every message, in order";
+    // The paused copy reads again.
+    for (int i = 0; i < 400 && messagesFrom(pausedEvents, "b#2").size() < sent.size(); i++) {
+        host.poll(hostEvents);
+        paused.poll(pausedEvents);
+    }
+    const std::vector<std::vector<uint8_t>> atPaused = messagesFrom(pausedEvents, "b#2");
+    EXPECT_EQ(atPaused.size(), sent.size());
+    EXPECT_TRUE(atPaused == sent) << "every message, in order";
+    EXPECT_EQ(paused.players().size(), 3u);
+    EXPECT_TRUE(std::none_of(pausedEvents.begin(), pausedEvents.end(), [](const platform::MatchEvent& e) {
+        return e.kind == platform::MatchEvent::Kind::Failed;
+    }));
+}
+
+// A copy that never reads is dropped once what waits for it passes the bound: the hosting game hears
+// that it left and raises its error condition, with one log line; the match goes on.
+TEST_F(GameServiceMatch, ACopyThatNeverReadsIsDroppedPastTheBound) {
+    platform::MatchLobby* lobby1 = nullptr;
+    std::unique_ptr<GameFrame> first = hostingCopy(tmp.path, lobby1);
+    ASSERT_NE(lobby1, nullptr);
+    RawPeer raw(lobby1->socketPath(0));
+    ASSERT_TRUE(raw.connected);
+    raw.send(helloPacket("raw", "Raw"));
+    tickAll({first.get()}, 3);
+    ASSERT_EQ(first->global(0), 1);
+    ASSERT_EQ(first->service()->getNPlayers(), 2);
+    LogCapture log;
+    const std::u16string big(CESGameCenter::MAX_MESSAGE_UNITS, u'x');
+    const size_t enough = platform::MatchLobby::MAX_QUEUED / (2 * big.size()) + 64;
+    for (size_t i = 0; i < enough && first->global(3) == 0; i++) {
+        first->service()->sendAllPlayers(big, 0);
+        first->tick();
+    }
+    first->tick();
+    EXPECT_EQ(first->global(3), 1) << "disconnected";
+    EXPECT_EQ(first->global(4), 1) << "error";
+    EXPECT_TRUE(log.contains("too slow"));
+    EXPECT_EQ(first->service()->getNPlayers(), 1);
+    EXPECT_TRUE(raw.closedByLobby());
+}
+
+// Connections that say no hello are bounded, the oldest dropped first, and none stays past the
+// hello time; a copy then still joins.
+TEST_F(GameServiceMatch, SilentConnectionsAreBoundedAndDropped) {
+    platform::MatchLobby::Options o = lobbyOptions(lobby, "silent", "host");
+    o.helloMillis = 200;
+    platform::MatchLobby host(o);
+    ASSERT_TRUE(host.find(2, 2, 0));
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    std::vector<platform::MatchEvent> events;
+    for (size_t i = 0; i < platform::MatchLobby::MAX_SILENT + 4; i++) {
+        silent.push_back(std::make_unique<RawPeer>(host.socketPath(0)));
+        ASSERT_TRUE(silent.back()->connected);
+    }
+    host.poll(events);
+    for (size_t i = 0; i < silent.size(); i++) EXPECT_EQ(silent[i]->closedByLobby(), i < 4) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    host.poll(events);
+    for (size_t i = 0; i < silent.size(); i++) EXPECT_TRUE(silent[i]->closedByLobby()) << i;
+    RawPeer copy(host.socketPath(0));
+    copy.send(helloPacket("late", "Late"));
+    host.poll(events);
+    EXPECT_EQ(host.players(), (std::vector<std::string>{"host#1", "late#2"}));
+}
+
+TEST_F(GameServiceMatch, EachGameNameHasASocketOfItsOwn) {
+    using platform::MatchLobby;
+    const std::string longA = std::string(200, 'a') + "1", longB = std::string(200, 'a') + "2";
+    const std::string names[] = {"Duel A", "Duel.A", "Duel_A", "Duel%20A", "", "%", "caf\xC3\xA9", longA, longB,
+                                 std::string(46, 'b') + std::string(7, '.'), std::string(45, 'b') + std::string(7, '.')};
+    std::vector<std::string> made;
+    for (const std::string& n : names) {
+        std::string s = MatchLobby::socketName(n);
+        EXPECT_LE(s.size(), MatchLobby::MAX_NAME) << n;
+        EXPECT_FALSE(s.empty()) << n;
+        for (char c : s) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_%~", c)) << n;
+        EXPECT_EQ(std::count(made.begin(), made.end(), s), 0) << n << " shares " << s;
+        made.push_back(s);
+    }
+    EXPECT_EQ(MatchLobby::socketName("Duel A"), "Duel%20A");
+    // A cut name keeps whole escapes before its hash.
+    for (size_t bs : {45u, 46u}) {
+        const std::string cut = MatchLobby::socketName(std::string(bs, 'b') + std::string(7, '.'));
+        EXPECT_EQ(cut.substr(0, bs), std::string(bs, 'b'));
+        EXPECT_EQ(cut[bs], '~') << cut;
+    }
+    // Copies of the two games look for each other in vain: each hosts its own.
+    MatchLobby a(lobbyOptions(lobby, "Duel A", "a")), b(lobbyOptions(lobby, "Duel.A", "b"));
+    ASSERT_TRUE(a.find(2, 2, 0));
+    ASSERT_TRUE(b.find(2, 2, 0));
+    EXPECT_TRUE(a.hosting());
+    EXPECT_TRUE(b.hosting());
+    EXPECT_NE(a.socketPath(0), b.socketPath(0));
+}
+
+// Copies starting together over a socket left by a copy that ended: one hosts, the others join it.
+TEST_F(GameServiceMatch, CopiesStartingTogetherOverAStaleSocketHaveOneHost) {
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE(round);
+        const std::string game = "stale" + std::to_string(round);
+        {
+            platform::MatchLobby probe(lobbyOptions(lobby, game, "probe"));
+            const std::string path = probe.socketPath(0);
+            int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ::close(fd);  // the socket's file stays, nobody behind it
+        }
+        constexpr int COPIES = 4;
+        std::vector<std::unique_ptr<platform::MatchLobby>> copies;
+        for (int i = 0; i < COPIES; i++)
+            copies.push_back(std::make_unique<platform::MatchLobby>(lobbyOptions(lobby, game, "p" + std::to_string(i))));
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        std::vector<char> found(COPIES, 0);
+        for (int i = 0; i < COPIES; i++)
+            threads.emplace_back([&, i] {
+                ready++;
+                while (ready < COPIES) {
+                }
+                found[static_cast<size_t>(i)] = copies[static_cast<size_t>(i)]->find(2, COPIES, 0) ? 1 : 0;
+            });
+        for (std::thread& t : threads) t.join();
+        int hosts = 0;
+        for (int i = 0; i < COPIES; i++) {
+            EXPECT_TRUE(found[static_cast<size_t>(i)]) << i;
+            hosts += copies[static_cast<size_t>(i)]->hosting() ? 1 : 0;
+        }
+        EXPECT_EQ(hosts, 1);
+    }
 }
 
 }  // namespace
