@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,7 @@ LocalGameService::LocalGameService(Options options) : options_(std::move(options
                           options_.descriptions);
         }
     }
+    removeStrayParts();
     load();
     worker_ = std::thread([this] { writerLoop(); });
 }
@@ -296,9 +298,38 @@ void LocalGameService::load() {
         state_ = std::move(*s);
         return;
     }
+    keepDamaged(path);
+}
+
+void LocalGameService::keepDamaged(const std::string& path) {
+    std::string aside = path + ".damaged";
     std::error_code ec;
-    std::filesystem::rename(path, path + ".damaged", ec);
-    logFormat("Game service: the state file is damaged; kept aside as %@", path + ".damaged");
+    for (int n = 2; n <= MAX_DAMAGED_KEPT && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); n++)
+        aside = path + ".damaged." + std::to_string(n);
+    std::filesystem::rename(path, aside, ec);
+    logFormat("Game service: the state file is damaged; kept aside as %@", aside);
+}
+
+// A write holds the state lock from its temporary file's making to its rename: a temporary file
+// found under the lock was left by a write that was stopped.
+void LocalGameService::removeStrayParts() {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options_.documents, ec)) return;
+    const std::string prefix = std::string(STATE_FILE) + ".part-";
+    std::vector<std::filesystem::path> stray;
+    for (const auto& entry : std::filesystem::directory_iterator(options_.documents, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) stray.push_back(entry.path());
+    }
+    if (stray.empty()) return;
+    const std::string path = statePath();
+    int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) return;
+    while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    for (const std::filesystem::path& p : stray) std::filesystem::remove(p, ec);
+    ::flock(lockFd, LOCK_UN);
+    ::close(lockFd);
 }
 
 void LocalGameService::ensurePlayer() {
@@ -422,20 +453,40 @@ void LocalGameService::queueWrite() {
 void LocalGameService::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     uint64_t target = asked_;
-    done_.wait(lock, [&] { return written_ >= target; });
+    done_.wait(lock, [&] { return tried_ >= target; });
 }
 
+bool LocalGameService::writePending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_ < asked_;
+}
+
+// A write that fails stays pending (the game was told its report went): it is tried again when the
+// next report asks for a write, once the retry delay has passed, and a last time at the end.
 void LocalGameService::writerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || written_ < asked_; });
-        if (written_ >= asked_ && stopping_) return;
+        if (failing_ && !stopping_)
+            wake_.wait_for(lock, std::chrono::milliseconds(std::max(options_.retryMillis, 1)),
+                           [&] { return stopping_ || asked_ > tried_; });
+        else
+            wake_.wait(lock, [&] { return stopping_ || written_ < asked_; });
+        if (written_ >= asked_) {
+            if (stopping_) return;
+            continue;
+        }
         uint64_t target = asked_;
         lock.unlock();
-        writeOnce();
+        bool ok = writeOnce();
         lock.lock();
-        written_ = target;
+        tried_ = target;
+        failing_ = !ok;
+        if (ok) written_ = target;
         done_.notify_all();
+        if (!ok && stopping_) {
+            logLine("Game service: the state file could not be written before the end; the last reports are lost");
+            return;
+        }
     }
 }
 
@@ -456,8 +507,7 @@ bool LocalGameService::writeOnce() {
         if (std::optional<GameServiceState> disk = GameServiceState::parse(*text)) {
             merged = std::move(*disk);
         } else {
-            std::filesystem::rename(path, path + ".damaged", ec);
-            logFormat("Game service: the state file is damaged; kept aside as %@", path + ".damaged");
+            keepDamaged(path);
         }
     }
     {

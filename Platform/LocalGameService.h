@@ -6,7 +6,11 @@
 //
 // The state file is written on a worker thread, whole (platform::WholeFileWriter); each write takes
 // a lock on "GameServiceState.json.lock" beside it, reads the file again and merges it with what this
-// copy holds, so two copies writing one file lose nothing. There are no friends.
+// copy holds, so two copies writing one file lose nothing. A write that fails stays pending: it is
+// tried again at the next report, after a delay, and when the service ends. A damaged state file is
+// kept aside under a name of its own ("GameServiceState.json.damaged", then ".damaged.2" and on), and
+// temporary files a write left when it was stopped are removed when the service starts. There are no
+// friends.
 #pragma once
 
 #include <condition_variable>
@@ -78,10 +82,14 @@ public:
         std::function<bool()> beforeRename;
         // The user's account names; null: the system's.
         std::function<GamePlayer()> account;
+        // How long a failed write waits before it is tried again, in milliseconds.
+        int retryMillis = 2000;
     };
 
     static constexpr const char* STATE_FILE = "GameServiceState.json";
     static constexpr const char* DESCRIPTIONS_FILE = "GameService.json";
+    // Damaged state files kept aside at most; past them, the last name is taken again.
+    static constexpr int MAX_DAMAGED_KEPT = 100;
 
     explicit LocalGameService(Options options);
     ~LocalGameService() override;  // writes what is pending, then stops the worker
@@ -101,8 +109,10 @@ public:
     }
     MatchChannel* matches() override;
 
-    // Waits until every write asked so far is done (or failed).
+    // Waits until every write asked so far has been tried once (done, or failed and still pending).
     void flush();
+    // Whether a write asked for has not succeeded yet.
+    bool writePending() const;
     // A copy of what the store holds now.
     GameServiceState state() const;
     const GameServiceDescriptions& descriptions() const { return descriptions_; }
@@ -113,6 +123,10 @@ public:
 
 private:
     void load();
+    // Keeps a damaged state file aside under the first free numbered name.
+    void keepDamaged(const std::string& path);
+    // Removes the temporary files of stopped writes of the state file.
+    void removeStrayParts();
     void ensurePlayer();
     void queueWrite();
     void writerLoop();
@@ -123,8 +137,8 @@ private:
     mutable std::mutex mutex_;
     GameServiceState state_;
     std::condition_variable wake_, done_;
-    uint64_t asked_ = 0, written_ = 0;
-    bool stopping_ = false;
+    uint64_t asked_ = 0, written_ = 0, tried_ = 0;
+    bool stopping_ = false, failing_ = false;
     std::thread worker_;
     std::unique_ptr<MatchLobby> lobby_;
 };

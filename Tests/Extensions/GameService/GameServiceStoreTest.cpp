@@ -1,11 +1,15 @@
 // This computer's game service store, in a temporary Documents folder with a pinned wall clock: the
 // player made once and kept, achievement percents, best scores by scope across a day and a week end,
 // lookups in the order asked, a damaged state or descriptions file, a write stopped before its
-// rename, and two services merging one file.
+// rename, a failed write kept and tried again, stray temporary files, and two services merging one
+// file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "LocalGameService.h"
 #include "Extensions/GameService/GameServiceFixture.h"
@@ -248,6 +252,81 @@ TEST(GameServiceStore, TwoServicesWritingOneFileLoseNothing) {
     EXPECT_EQ(s.player.id, id);
     // What b wrote came back to a.
     EXPECT_EQ(a.state().percents["silver"], 80);
+}
+
+// A write that fails is not forgotten: the score waits and reaches the file at the next report, at
+// the retry delay, or when the service ends.
+TEST(GameServiceStore, AFailedWriteStaysPendingUntilItSucceeds) {
+    enum class Then { NextReport, RetryDelay, End };
+    for (Then then : {Then::NextReport, Then::RetryDelay, Then::End}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        StoreFolder f;
+        {
+            LocalGameService s(f.options());
+            s.signIn();
+        }
+        auto failing = std::make_shared<std::atomic<bool>>(true);
+        LocalGameService::Options o = f.options();
+        o.beforeRename = [failing] { return !failing->load(); };
+        o.retryMillis = then == Then::RetryDelay ? 20 : 60000;
+        LogCapture log;
+        {
+            LocalGameService s(o);
+            ASSERT_TRUE(s.reportScore("best", 4242));
+            s.flush();
+            EXPECT_EQ(f.state().find("4242"), std::string::npos);
+            EXPECT_TRUE(s.writePending());
+            failing->store(false);
+            if (then == Then::NextReport) {
+                ASSERT_TRUE(s.reportAchievement("gold", 5));
+                s.flush();
+                EXPECT_FALSE(s.writePending());
+            } else if (then == Then::RetryDelay) {
+                for (int i = 0; i < 500 && s.writePending(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_FALSE(s.writePending());
+            }
+        }
+        EXPECT_NE(f.state().find("4242"), std::string::npos);
+        EXPECT_FALSE(log.contains("lost"));
+    }
+}
+
+TEST(GameServiceStore, AWriteThatNeverSucceedsIsToldAtTheEnd) {
+    StoreFolder f;
+    LocalGameService::Options o = f.options();
+    o.beforeRename = [] { return false; };
+    LogCapture log;
+    {
+        LocalGameService s(o);
+        s.reportScore("best", 7);
+    }
+    EXPECT_TRUE(log.contains("could not be written before the end"));
+}
+
+TEST(GameServiceStore, EachDamagedStateFileIsKeptAside) {
+    StoreFolder f;
+    const std::filesystem::path docs = f.tmp.path / "docs";
+    const std::string texts[] = {"first damage", "second damage", "third damage"};
+    for (const std::string& text : texts) {
+        f.writeState(text);
+        LocalGameService s(f.options());
+        EXPECT_TRUE(s.state().scores.empty());
+    }
+    EXPECT_EQ(readAll(docs / "GameServiceState.json.damaged"), texts[0]);
+    EXPECT_EQ(readAll(docs / "GameServiceState.json.damaged.2"), texts[1]);
+    EXPECT_EQ(readAll(docs / "GameServiceState.json.damaged.3"), texts[2]);
+}
+
+TEST(GameServiceStore, TemporaryFilesOfAStoppedWriteAreRemovedAtTheStart) {
+    StoreFolder f;
+    const std::filesystem::path docs = f.tmp.path / "docs";
+    const std::string stray[] = {"GameServiceState.json.part-a1B2c3", "GameServiceState.json.part-XXXXXX"};
+    const std::string kept[] = {"GameServiceState.json.part-toolong", "Other.json.part-a1B2c3", "notes.txt"};
+    for (const std::string& n : stray) std::ofstream(docs / n) << "half";
+    for (const std::string& n : kept) std::ofstream(docs / n) << "mine";
+    LocalGameService s(f.options());
+    for (const std::string& n : stray) EXPECT_FALSE(std::filesystem::exists(docs / n)) << n;
+    for (const std::string& n : kept) EXPECT_TRUE(std::filesystem::exists(docs / n)) << n;
 }
 
 }  // namespace
