@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
+#include "FileWriting.h"
 #include "Log.h"
 
 namespace platform {
@@ -34,20 +34,25 @@ std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int tar
     return pixels;
 }
 
-bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {
+namespace {
+
+void appendPNGBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+bool encodePNG(std::vector<uint8_t>& out, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {
+    out.clear();
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
-    std::string temp = path + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        logFormat("Cannot write %@", path);
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     volatile bool ok = false;
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
+        png_set_write_fn(png, &out, appendPNGBytes, flushNothing);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                      opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -60,13 +65,19 @@ bool writePNG(const std::string& path, int width, int height, const std::vector<
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(temp.c_str());
-        logFormat("Cannot write %@", path);
-    }
+    if (!ok) out.clear();
     return ok;
+}
+
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque) {
+    std::vector<uint8_t> bytes;
+    if (!encodePNG(bytes, width, height, rgba, opaque)) return false;
+    std::string error;
+    if (!writeFileWhole(path, bytes, &error)) {
+        logFormat("Cannot write %@", path + ": " + error);
+        return false;
+    }
+    return true;
 }
 
 bool saveTargetPNG(const std::string& path, int width, int height) {

@@ -13,8 +13,11 @@ std::vector<uint8_t> readPixelsRGBA(int x, int y, int width, int height, int tar
 // The same into `out`, whose storage is reused when it is large enough.
 void readPixelsRGBAInto(std::vector<uint8_t>& out, int x, int y, int width, int height, int targetHeight);
 
-// Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all. False on failure. An
-// opaque picture is written as RGB, the fourth byte of each pixel left out.
+// RGBA pixels (rows from the top) as the bytes of a PNG file, into `out`. False, `out` empty, when
+// the size does not match the pixels. An opaque picture is written as RGB, the fourth byte of each
+// pixel left out.
+bool encodePNG(std::vector<uint8_t>& out, int width, int height, const std::vector<uint8_t>& rgba, bool opaque = false);
+// The same written to a file, whole or not at all (platform::writeFileWhole). False on failure.
 bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool opaque = false);
 
 // The whole current target of the given size to a PNG file.

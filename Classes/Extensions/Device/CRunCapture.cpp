@@ -181,7 +181,7 @@ bool CRunCapture::save(int32_t width, int32_t height, const std::vector<uint8_t>
 void CRunCapture::dumpFields(DumpSink& sink) {
     sink.text("filename", myFilename);
     sink.text("path", filePath);
-    sink.integer("number", split.number);
+    sink.integer("fileNumber", split.number);
     sink.integer("digits", split.digits);
     sink.integer("originX", captureOriginX);
     sink.integer("originY", captureOriginY);

@@ -1,14 +1,16 @@
 // The capture object's numbered names: names split into base, number, width and extension and
 // built again, the next number, and the actions and the expression that set and read the name
-// through the event program.
+// through the event program, and the dump's fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include "Device/CRunCapture.h"
 #include "Device/CaptureNames.h"
 #include "Extensions/Device/CaptureFixture.h"
+#include "Player/PlayerDump.h"
 #include "StringUtilities.h"
 #include "Support/LogCapture.h"
 
@@ -110,6 +112,14 @@ TEST(CaptureNames, TheEventsSetTheNameAndTheAreaAndReadTheNameBack) {
                              "New filename=shots/pic010.png", "Capture_SetAreaOrigin 12,34",
                              "Capture_SetAreaDimensions 56,0", "Capture_SetAreaOrigin 0,-5", "SetOutputToClipboard"})
         EXPECT_TRUE(log.contains(line)) << line;
+    // The file number has a field of its own beside the object's number.
+    const nlohmann::json objects = playerdump::dumpObjects(l.run());
+    const auto entry = std::find_if(objects.begin(), objects.end(),
+                                    [](const nlohmann::json& o) { return o.contains("filename"); });
+    ASSERT_NE(entry, objects.end());
+    EXPECT_EQ((*entry)["fileNumber"], 10);
+    EXPECT_EQ((*entry)["digits"], 3);
+    EXPECT_EQ((*entry)["number"], c->ho->hoNumber);
 }
 
 }  // namespace
