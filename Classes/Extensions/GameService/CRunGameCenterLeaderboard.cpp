@@ -208,8 +208,16 @@ int32_t CRunGameCenterLeaderboard::textWidth(std::u16string_view text) {
     CServices::layoutText(text, *font, ONE_LINE, ONE_LINE_HEIGHT, measure_);
     float widest = 0;
     for (const TextLayout::Line& line : measure_.lines) widest = std::fmax(widest, line.width);
-    // Rounded up: a rectangle narrower than its text would wrap the text's last character out of it.
-    return doubleToIntSaturated(std::ceil(static_cast<double>(widest)));
+    // Truncated, as the table's layout measures it.
+    return doubleToIntSaturated(static_cast<double>(widest));
+}
+
+// The rectangle of a text right-aligned at `right`: its left is `right` less the text's width. The
+// rectangle reaches one pixel past `right`, so the fraction of a pixel the truncated width leaves
+// out never sends the text's last character to a line of its own.
+CRect CRunGameCenterLeaderboard::rightAligned(std::u16string_view text, int32_t right, int32_t top, int32_t bottom) {
+    const int32_t width = textWidth(text);
+    return CRect{static_cast<int32_t>(static_cast<int64_t>(right) - width), top, right + 1, bottom};
 }
 
 void CRunGameCenterLeaderboard::drawTable() {
@@ -236,11 +244,10 @@ void CRunGameCenterLeaderboard::drawTable() {
             textSurface->manualDrawText(names[i], 0, CRect{0, top, width, bottom}, colorref, &Logfont);
         } else if ((flags & NAMES_FIRST) != 0) {
             textSurface->manualDrawText(names[i], 0, CRect{0, top, 3 * q, bottom}, colorref, &Logfont);
-            textSurface->manualDrawText(score, 0, CRect{W - textWidth(score), top, W, bottom - 4}, colorref, &Logfont);
+            textSurface->manualDrawText(score, 0, rightAligned(score, W, top, bottom - 4), colorref, &Logfont);
         } else {
             textSurface->manualDrawText(score, 0, CRect{0, top, q, bottom}, colorref, &Logfont);
-            textSurface->manualDrawText(names[i], 0, CRect{W - textWidth(names[i]), top, W, bottom - 4}, colorref,
-                                        &Logfont);
+            textSurface->manualDrawText(names[i], 0, rightAligned(names[i], W, top, bottom - 4), colorref, &Logfont);
         }
     }
     textSurface->manualUploadTexture();

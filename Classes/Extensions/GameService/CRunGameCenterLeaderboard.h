@@ -60,6 +60,8 @@ public:
 
 private:
     bool signedIn() const { return gameCenter != nullptr && gameCenter->isAuthenticated(); }
+    // The text's width measured with the table's font, truncated.
     int32_t textWidth(std::u16string_view text);
+    CRect rightAligned(std::u16string_view text, int32_t right, int32_t top, int32_t bottom);
     TextLayout measure_;
 };
