@@ -33,15 +33,17 @@ bool cameraReadable(int fd, int ms) {
     return ::select(fd + 1, &set, nullptr, nullptr, &wait) > 0;
 }
 
-// Reads one frame of the format into `frame`: 1 read, 0 none ready, -1 failed.
-int readCameraFrame(int fd, const CameraFrame& format, CameraFrame& frame) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
+// Reads one frame of the format into `frame`, through `bytes` (whose storage is kept): 1 read, 0
+// none ready, -1 failed. The frame and the buffer trade their storage, so neither is allocated
+// again while the format stays.
+int readCameraFrame(int fd, const CameraFrame& format, std::vector<uint8_t>& bytes, CameraFrame& frame) {
+    bytes.resize(static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
     ssize_t n = v4l2_read(fd, bytes.data(), bytes.size());
     if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -1;
     if (static_cast<size_t>(n) != bytes.size()) return 0;
     frame.width = format.width;
     frame.height = format.height;
-    frame.rgb = std::move(bytes);
+    frame.rgb.swap(bytes);
     return 1;
 }
 
@@ -85,9 +87,10 @@ bool V4l2CameraSource::available() {
         probed_ = true;
         for (int i = 0; i < CAMERA_DEVICES && device_ < 0; i++) {
             CameraFrame format, frame;
+            std::vector<uint8_t> bytes;
             int fd = openDevice(i, format);
             if (fd < 0) continue;
-            if (cameraReadable(fd, CAMERA_PROBE_WAIT_MS) && readCameraFrame(fd, format, frame) == 1) device_ = i;
+            if (cameraReadable(fd, CAMERA_PROBE_WAIT_MS) && readCameraFrame(fd, format, bytes, frame) == 1) device_ = i;
             v4l2_close(fd);
         }
     }
@@ -102,17 +105,19 @@ bool V4l2CameraSource::start() {
     return fd_ >= 0;
 }
 
-bool V4l2CameraSource::nextFrame(CameraFrame& frame) {
-    if (fd_ < 0) return false;
-    int got = readCameraFrame(fd_, format_, frame);
-    if (got < 0) return false;
+CameraRead V4l2CameraSource::nextFrame(CameraFrame& frame) {
+    if (fd_ < 0) return CameraRead::Stopped;
+    int got = readCameraFrame(fd_, format_, buffer_, frame);
+    if (got < 0) return CameraRead::Stopped;
     if (got > 0) lastFrameMs_ = cameraNowMs();
-    return cameraNowMs() - lastFrameMs_ < CAMERA_STALL_MS;
+    if (cameraNowMs() - lastFrameMs_ >= CAMERA_STALL_MS) return CameraRead::Stopped;
+    return got > 0 ? CameraRead::NewFrame : CameraRead::NoNewFrame;
 }
 
 void V4l2CameraSource::stop() {
     if (fd_ >= 0) v4l2_close(fd_);
     fd_ = -1;
+    buffer_ = {};
 }
 
 CameraSource& cameraSource() { return installedCamera != nullptr ? *installedCamera : machineCamera(); }

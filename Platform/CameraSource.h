@@ -13,6 +13,9 @@ struct CameraFrame {
     std::vector<uint8_t> rgb;  // width x height x 3 bytes, rows from the top
 };
 
+// What a read of the camera gave.
+enum class CameraRead { Stopped, NoNewFrame, NewFrame };
+
 class CameraSource {
 public:
     virtual ~CameraSource() = default;
@@ -20,9 +23,10 @@ public:
     virtual bool available() = 0;
     // Starts delivering frames; false when the camera cannot.
     virtual bool start() = 0;
-    // The newest frame into `frame` (left as it is when none came since the last call); false once
-    // the camera has stopped delivering.
-    virtual bool nextFrame(CameraFrame& frame) = 0;
+    // The newest frame into `frame`, whose storage the caller keeps from one read to the next
+    // (left as it is when none came since the last read); Stopped once the camera has stopped
+    // delivering.
+    virtual CameraRead nextFrame(CameraFrame& frame) = 0;
     virtual void stop() = 0;
 };
 
@@ -33,7 +37,7 @@ public:
     ~V4l2CameraSource() override;
     bool available() override;
     bool start() override;
-    bool nextFrame(CameraFrame& frame) override;
+    CameraRead nextFrame(CameraFrame& frame) override;
     void stop() override;
 
 private:
@@ -43,6 +47,7 @@ private:
     int device_ = -1;  // the index of the camera, or -1
     int fd_ = -1;      // open while started
     CameraFrame format_;
+    std::vector<uint8_t> buffer_;  // the bytes of the read under way, kept from one read to the next
     int64_t lastFrameMs_ = 0;
 };
 

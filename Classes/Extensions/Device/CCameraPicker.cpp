@@ -10,12 +10,15 @@ CCameraPicker::CCameraPicker(IAlertViewDelegate* delegate) : CAlertView(u"Camera
 CCameraPicker::~CCameraPicker() = default;
 
 bool CCameraPicker::pull(platform::CameraSource& source) {
-    platform::CameraFrame frame = live;
-    if (!source.nextFrame(frame)) return false;
-    const bool fits = frame.width > 0 && frame.height > 0 && frame.width <= MAX_SIDE && frame.height <= MAX_SIDE &&
-                      frame.rgb.size() == static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3;
-    if (fits && (frame.width != live.width || frame.height != live.height || frame.rgb != live.rgb)) {
-        live = std::move(frame);
+    const platform::CameraRead read = source.nextFrame(incoming);
+    if (read == platform::CameraRead::Stopped) return false;
+    if (read == platform::CameraRead::NoNewFrame) return true;
+    const bool fits = incoming.width > 0 && incoming.height > 0 && incoming.width <= MAX_SIDE &&
+                      incoming.height <= MAX_SIDE &&
+                      incoming.rgb.size() == static_cast<size_t>(incoming.width) * static_cast<size_t>(incoming.height) * 3;
+    if (fits) {
+        // The two buffers trade places: the old picture's storage takes the next frame.
+        std::swap(live, incoming);
         liveChanged = true;
     }
     return true;

@@ -20,8 +20,9 @@ public:
     explicit CCameraPicker(IAlertViewDelegate* delegate);
     ~CCameraPicker() override;
 
-    // The camera's newest frame; false once it has stopped delivering. A frame of the wrong size
-    // for its bytes, or too large, is left out.
+    // The camera's newest frame, read into a buffer kept from one pull to the next and taken as the
+    // live picture only when it is new; false once the camera has stopped delivering. A frame of
+    // the wrong size for its bytes, or too large, is left out.
     bool pull(platform::CameraSource& source);
     // The newest frame as opaque RGBA pixels; empty before the first.
     platform::RgbaImage photo() const;
@@ -32,6 +33,7 @@ public:
     platform::CameraFrame live;
 
 private:
+    platform::CameraFrame incoming;  // the buffer the camera reads into
     std::unique_ptr<CImage> liveImage;
     bool liveChanged = false;
 };

@@ -19,6 +19,8 @@ void CRunGet::cancelTransfer() {
 void CRunGet::destroyRunObject(bool) {
     cancelTransfer();
     receivedData.clear();
+    contentKept_ = false;
+    contentText_.clear();
     postData.clear();
 }
 
@@ -97,14 +99,25 @@ void CRunGet::startRequest(std::u16string_view address) {
     getPending = conn != 0;
 }
 
-std::u16string CRunGet::content() const {
-    const std::string& body = receivedData.body();
-    return platform::isUtf8(body) ? utf8ToText(body) : std::u16string();
+const std::u16string& CRunGet::content() {
+    if (!contentKept_) {
+        const std::string& body = receivedData.body();
+        if (platform::isUtf8(body)) contentText_ = utf8ToText(body);
+        else contentText_.clear();
+        contentKept_ = true;
+    }
+    return contentText_;
 }
 
-void CRunGet::transferHeader(std::string_view line) { receivedData.headerLine(line); }
+void CRunGet::transferHeader(std::string_view line) {
+    contentKept_ = false;  // a new response may start from nothing
+    receivedData.headerLine(line);
+}
 
-bool CRunGet::transferData(std::string_view chunk) { return receivedData.bodyChunk(chunk); }
+bool CRunGet::transferData(std::string_view chunk) {
+    contentKept_ = false;
+    return receivedData.bodyChunk(chunk);
+}
 
 void CRunGet::transferEnded(bool ok, const std::string& error) {
     conn = 0;

@@ -39,8 +39,9 @@ public:
     // The body of the next POST from the form fields, in the order they were first set: names as
     // they stand, values percent-encoded, as ASCII bytes (other characters become '?').
     std::string formBody() const;
-    // The last response's content as text; "" when it is not UTF-8.
-    std::u16string content() const;
+    // The last response's content as text; "" when it is not UTF-8. Converted once for each change
+    // of the content, then kept.
+    const std::u16string& content();
 
     // The network service's callbacks.
     void transferHeader(std::string_view line) override;
@@ -57,4 +58,7 @@ public:
 
 private:
     void cancelTransfer();
+
+    std::u16string contentText_;  // the content as text, while contentKept_ is set
+    bool contentKept_ = false;
 };

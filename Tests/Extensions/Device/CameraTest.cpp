@@ -31,7 +31,8 @@ platform::CameraFrame twoColours(int width, int height, uint32_t left, uint32_t 
     return f;
 }
 
-// A camera whose frames the test gives; it stops delivering when told.
+// A camera whose frames the test gives, each once and in order (then no new frame); it stops
+// delivering when told. It notes the storage each read was handed.
 struct ScriptedCamera : platform::CameraSource {
     ScriptedCamera() : previous(platform::setCameraSource(this)) {}
     ~ScriptedCamera() override { platform::setCameraSource(previous); }
@@ -41,20 +42,23 @@ struct ScriptedCamera : platform::CameraSource {
         streaming = true;
         return present;
     }
-    bool nextFrame(platform::CameraFrame& frame) override {
+    platform::CameraRead nextFrame(platform::CameraFrame& frame) override {
         pulls++;
-        if (stopped) return false;
-        if (!frames.empty()) {
-            frame = frames.front();
-            if (frames.size() > 1) frames.pop_front();
-        }
-        return true;
+        if (stopped) return platform::CameraRead::Stopped;
+        if (frames.empty()) return platform::CameraRead::NoNewFrame;
+        handedCapacity.push_back(frame.rgb.capacity());
+        frame.width = frames.front().width;
+        frame.height = frames.front().height;
+        frame.rgb.assign(frames.front().rgb.begin(), frames.front().rgb.end());
+        frames.pop_front();
+        return platform::CameraRead::NewFrame;
     }
     void stop() override { streaming = false; }
 
     bool present = true, stopped = false, streaming = false;
     int starts = 0, pulls = 0;
     std::deque<platform::CameraFrame> frames;
+    std::vector<size_t> handedCapacity;  // of the frame handed to each read that gave a frame
     platform::CameraSource* previous;
 };
 
@@ -179,6 +183,25 @@ TEST(Camera, ASecondPhotoReplacesTheFirstAndACancelOrAStoppedCameraKeepsTheLast)
     fresh.picker()->clickButton(CCameraPicker::BUTTON_TAKE);
     EXPECT_FALSE(fresh.imageToSave.has_value());
     EXPECT_EQ(l.pauses(), 0);
+}
+
+TEST(Camera, OnlyANewFrameReplacesTheLivePictureAndItsStorageIsKept) {
+    ScriptedCamera camera;
+    CCameraPicker picker(nullptr);
+    camera.frames = {twoColours(8, 4, RED, RED)};
+    ASSERT_TRUE(picker.pull(camera));
+    ASSERT_TRUE(picker.hasFrame());
+    // Reads that bring nothing new leave the picture as it was.
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(picker.pull(camera));
+    EXPECT_EQ(pixelOf(picker.photo(), 7, 3), RED);
+    for (uint32_t colour : {GREEN, BLUE, WHITE, RED}) {
+        camera.frames = {twoColours(8, 4, colour, colour)};
+        ASSERT_TRUE(picker.pull(camera));
+        EXPECT_EQ(pixelOf(picker.photo(), 0, 0), colour);
+    }
+    // From the third frame on, each read is handed storage that already holds a frame.
+    ASSERT_EQ(camera.handedCapacity.size(), 5u);
+    for (size_t k = 2; k < camera.handedCapacity.size(); k++) EXPECT_GE(camera.handedCapacity[k], 8u * 4u * 3u) << k;
 }
 
 TEST(Camera, FramesOfTheWrongSizeForTheirBytesOrTooLargeAreLeftOut) {
