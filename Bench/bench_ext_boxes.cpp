@@ -1,6 +1,6 @@
 // The drawn boxes: a 640 x 480 box tiled with an 8 x 8 image, per display, beside one pattern fill
-// of the same area by the renderer (the limit); and 200 button boxes handled per tick with the
-// pointer over one of them, per box.
+// of the same area by the renderer (the limit); and 200 and 1,600 button boxes handled per tick with
+// the pointer over one of them, per tick.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -40,28 +40,31 @@ void BM_BoxTiledPatternLimit(benchmark::State& state) { tiledBox(state, false); 
 BENCHMARK(BM_BoxTiledDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoxTiledPatternLimit)->Unit(benchmark::kMicrosecond);
 
-// 200 buttons of 16 x 8 in rows of 20, the pointer held over the last one.
+// Buttons of 16 x 8 in rows of 40, the pointer held over the last one; each iteration is one tick
+// of the run's loop counter.
 void BM_BoxButtonsHandled(benchmark::State& state) {
-    constexpr int COUNT = 200;
+    const int COUNT = static_cast<int>(state.range(0));
     gvdwriter::BoxBlock button;
     button.width = 16, button.height = 8;
     button.flags = CRunJxBox::FLAG_BUTTON;
     std::vector<Placed> placed;
-    for (int i = 0; i < COUNT; i++) placed.push_back({1, (i % 20) * 16, (i / 20) * 10});
+    for (int i = 0; i < COUNT; i++) placed.push_back({1, (i % 40) * 16, (i / 40) * 10});
     EventProgramWriter program = boxProgram();
     program.maxObjects = COUNT + 20;
     BoxFrame f({{1, button}}, placed, program);
     std::vector<CRunJxBox*> boxes = f.boxes();
-    if (boxes.size() != COUNT) {
+    if (boxes.size() != static_cast<size_t>(COUNT)) {
         state.SkipWithError("the frame did not start");
         return;
     }
-    f.app->mouseMoved(19 * 16 + 4, 9 * 10 + 4);
-    for (auto _ : state)
+    f.app->mouseMoved((COUNT - 1) % 40 * 16 + 4, (COUNT - 1) / 40 * 10 + 4);
+    for (auto _ : state) {
+        f.run->rhLoopCount++;
         for (CRunJxBox* b : boxes) benchmark::DoNotOptimize(b->handleRunObject());
+    }
     state.SetItemsProcessed(state.iterations() * COUNT);
     if ((boxes.back()->rData.dwFlags & CRunJxBox::FLAG_OVER) == 0) state.SkipWithError("the pointer is not over the last box");
 }
-BENCHMARK(BM_BoxButtonsHandled);
+BENCHMARK(BM_BoxButtonsHandled)->Arg(200)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -46,18 +46,50 @@ std::u16string source64k() {
     return s;
 }
 
-void BM_ParserRedoTokens(benchmark::State& state) {
+void redoTokens(benchmark::State& state, std::u16string source, std::vector<std::u16string> delims, bool wildcards) {
     CRunparser p;
     p.caseSensitive = true;
-    p.source = source64k();
-    p.delims = {u",", u";"};
+    p.wildcards = wildcards;
+    p.source = std::move(source);
+    p.delims = std::move(delims);
     for (auto _ : state) {
         p.redoTokens();
         benchmark::DoNotOptimize(p.tokensE.data());
     }
     state.counters["tokens"] = static_cast<double>(p.tokensE.size());
 }
+
+void BM_ParserRedoTokens(benchmark::State& state) { redoTokens(state, source64k(), {u",", u";"}, false); }
 BENCHMARK(BM_ParserRedoTokens)->Unit(benchmark::kMicrosecond);
+
+// An 8,000-character source of words over few letters: the wildcard pattern "?a?e*" counted through
+// every occurrence (the walk of the count and replace expressions), and the tokens cut at a "?"
+// delimiter.
+std::u16string wordSource() {
+    std::u16string s;
+    uint32_t seed = 7;
+    while (s.size() < 8000) {
+        seed = seed * 1664525u + 1013904223u;
+        s += static_cast<char16_t>(u"abcde "[(seed >> 8) % 6]);
+    }
+    return s;
+}
+
+void BM_ParserWildcardCount(benchmark::State& state) {
+    const std::u16string source = wordSource();
+    int64_t found = 0;
+    for (auto _ : state) {
+        parsersearch::Occurrences walk(source, u"?a?e*", true);
+        found = 0;
+        while (walk.next() >= 0) found++;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ParserWildcardCount)->Unit(benchmark::kMicrosecond);
+
+void BM_ParserWildcardTokens(benchmark::State& state) { redoTokens(state, wordSource(), {u" ?a", u"e?"}, true); }
+BENCHMARK(BM_ParserWildcardTokens)->Unit(benchmark::kMicrosecond);
 
 // The same tokens (texts and indexes) by a split at "," with find, after one find of the absent ";".
 void BM_ParserReferenceSplitByFind(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The inventory object: rebuilding the display list of 100 items over a frame of 2,000 actives of
 // 100 types, per rebuild, beside one pass over the object table looking each object's type name up
-// in a hash set of the item names (the limit).
+// in a hash set of the item names (the limit); and a sorted list filled with 1,000 items one action
+// after the other, over a frame of one active for each, per fill.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -63,5 +64,34 @@ void InventoryRebuildLimit(benchmark::State& state) {
     }
 }
 BENCHMARK(InventoryRebuildLimit)->Unit(benchmark::kMicrosecond);
+
+void InventorySortedFillByAction(benchmark::State& state) {
+    constexpr int FILLED = 1000;
+    InvOptions o;
+    o.extraTypes = FILLED;
+    o.actives.clear();
+    for (int k = 0; k < FILLED; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
+    o.inventories[0].flags |= CRunInventory::IFLAG_SORT;
+    o.program.maxObjects = FILLED + 100;
+    InvFrame f(std::move(o));
+    CRunInventory* inv = f.inventory();
+    if (inv == nullptr || f.run->rhNObjects < FILLED) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    // The names in a scattered order, so that each addition lands inside the sorted list.
+    std::vector<std::u16string> names;
+    for (int k = 0; k < FILLED; k++) names.push_back(extraName((k * 379) % FILLED));
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.model().Reset();
+        inv->UpdateDisplayList();
+        state.ResumeTiming();
+        for (const std::u16string& name : names) inv->addItem(name, 1);
+        benchmark::DoNotOptimize(inv->displayList.data());
+    }
+    if (inv->displayList.size() != static_cast<size_t>(FILLED)) state.SkipWithError("the items are not all shown");
+}
+BENCHMARK(InventorySortedFillByAction)->Unit(benchmark::kMillisecond);
 
 }  // namespace

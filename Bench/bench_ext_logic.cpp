@@ -1,5 +1,7 @@
 // The logic extension kinds. A for-each loop over 10,000 objects, one action on the turn's object a
-// turn, against its limit: a fast loop of 10,000 turns running that action on one object. The
+// turn, against its limit: a fast loop of 10,000 turns running that action on one object. A tick
+// that tests 8,000 objects for membership of a group of 8,000, against the same tick without the
+// test (its limit). The
 // Mersenne Twister object's real against std::mt19937 making the same two outputs into a real.
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,7 @@ EventRecord addOne(int oi) { return action(2, 32, oi, {eventparam::valueNumber(0
 
 // 10,000 dots, one other active and the for-each object, playing the program.
 struct LoopFrame {
-    explicit LoopFrame(const EventProgramWriter& program) {
+    explicit LoopFrame(const EventProgramWriter& program, int count = OBJECTS) {
         AppDescription d = plainApplication(1, false);
         gvdwriter::ObjectDefinition values;
         values.oeFlags = 0x100;
@@ -42,9 +44,9 @@ struct LoopFrame {
         d.extensions = std::vector<ExtensionRecord>{{0, u"ForEach", u"", std::nullopt, 0}};
         d.extensionMaxHandles = 1;
         std::vector<LevelObjectRecord> objects = {{1, ONE, 0, 0, 0, 0, 0}, {2, LOOPS, 0, 0, 0, 0, 0}};
-        for (int i = 0; i < OBJECTS; i++) objects.push_back({3 + i, DOT, i % 640, i / 640, 0, 0, 0});
+        for (int i = 0; i < count; i++) objects.push_back({3 + i, DOT, i % 640, i / 640, 0, 0, 0});
         d.frames[0].levelObjects = objects;
-        d.frames[0].events = bench::withSystemConditionCounts(program, OBJECTS + 10).body();
+        d.frames[0].events = bench::withSystemConditionCounts(program, count + 10).body();
         run = bench::runningFrame(d, bytes, app);
         if (run != nullptr) run->setClock(&clock);
     }
@@ -68,6 +70,28 @@ void BM_ForEachLoopOverObjects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * OBJECTS);
 }
 BENCHMARK(BM_ForEachLoopOverObjects)->Unit(benchmark::kMillisecond);
+
+// Every dot joins group "G" at the first tick; then each tick adds 1 to the dots of the group.
+void groupMembership(benchmark::State& state, bool tested) {
+    constexpr int MEMBERS = 8000;
+    EventProgramWriter p;
+    EventRecord once = condition(-1, -6);
+    once.flags |= EVFLAGS_ALWAYS;
+    p.event({once}, {action(T_LOOPS, 80 + 5, LOOPS, {eventparam::object(DOT, 2), text(u"G")})});
+    if (tested)
+        p.event({always(), condition(T_LOOPS, -(81 + 3), LOOPS, {eventparam::object(DOT, 2), text(u"G")})}, {addOne(DOT)});
+    else
+        p.event({always()}, {addOne(DOT)});
+    LoopFrame f(p, MEMBERS);
+    if (f.run == nullptr) return state.SkipWithError("the frame did not start");
+    f.tick();
+    for (auto _ : state) f.tick();
+    state.SetItemsProcessed(state.iterations() * MEMBERS);
+}
+void BM_ForEachGroupMembership(benchmark::State& state) { groupMembership(state, true); }
+void BM_ForEachGroupMembershipLimit(benchmark::State& state) { groupMembership(state, false); }
+BENCHMARK(BM_ForEachGroupMembership)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForEachGroupMembershipLimit)->Unit(benchmark::kMicrosecond);
 
 void BM_FastLoopOfAsManyTurns(benchmark::State& state) {
     EventProgramWriter p;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "CBitmap.h"
 #include "CSprite.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-constexpr float kMeasureLimit = 100000.0f;
+// The layout height text is drawn within; a text only measured is laid out whole.
+constexpr float kDrawLimit = 100000.0f;
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 // Widths are sums of fractional advances: a line fits when it is within this much of the width.
 constexpr float kFitSlack = 0.001f;
 
@@ -133,7 +136,7 @@ int32_t CServices::drawText(CBitmap* bitmap, std::u16string_view text, int16_t f
     float boxWidth = static_cast<float>(int64_t{rect.right} - rect.left);
     int64_t boxHeight = int64_t{rect.bottom} - rect.top;
     TextLayout laid;
-    if (font != nullptr) layoutText(text, *font, boxWidth, kMeasureLimit, laid);
+    if (font != nullptr) layoutText(text, *font, boxWidth, bitmap == nullptr ? kNoLimit : kDrawLimit, laid);
     float h = laid.height();
     int32_t y;
     if ((flags & DT_VCENTER) != 0) {

@@ -43,7 +43,8 @@ public:
     // rectangle's height, else 8 at its bottom, else at its top.
     static constexpr int16_t DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8;
 
-    // Draws the text word-wrapped to the rectangle's width into the bitmap (none: measures only) in
+    // Draws the text word-wrapped to the rectangle's width into the bitmap (none: measures only, the
+    // whole text however tall) in
     // the colour 0x00RRGGBB with the font object's platform font, each line aligned by the flags;
     // lines that do not fit the rectangle's height are not drawn. Answers the bottom y of the text;
     // an empty text draws nothing and answers 0. The ink effect and its parameter are ignored.

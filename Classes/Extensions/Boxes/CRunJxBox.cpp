@@ -13,14 +13,14 @@
 #include "Helpers.h"
 #include "ITexture.h"
 
+using jxbox::wrapAdd;
+
 namespace {
 
 // The block's fixed part: the text size lies at 128 (8-bit strings) or 208 (unicode), the text
 // after it.
 constexpr int32_t TEXT_SIZE_AT_8BIT = 128, TEXT_SIZE_AT_UNICODE = 208;
 
-// a + b in 32 bits, wrapping.
-int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 // The width or height of a rectangle's sides, wrapping as the engine's coordinates do.
 int32_t span(int32_t from, int32_t to) { return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)); }
 
@@ -138,7 +138,7 @@ bool CRunJxBox::pointerOver() const {
     const JxBoxFrameData* list = frameData();
     if (list == nullptr || rh == nullptr) return false;
     const int32_t x = wrapAdd(rh->rh2MouseX, -rh->rhWindowX), y = wrapAdd(rh->rh2MouseY, -rh->rhWindowY);
-    return list->GetObjectFromList(x, y) == rNumInObjList;
+    return list->objectUnder(x, y, rh->rhLoopCount) == rNumInObjList;
 }
 
 bool CRunJxBox::setFlags(uint32_t bits, bool on) {

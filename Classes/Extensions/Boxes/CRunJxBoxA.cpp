@@ -5,11 +5,7 @@
 #include "CRunApp.h"
 #include "CRunFrame.h"
 
-namespace {
-
-int32_t wrapAddA(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-}  // namespace
+using jxbox::wrapAdd;
 
 bool CRunJxBoxA::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) {
     CRunJxBox::createRunObject(file, cob, version);
@@ -53,9 +49,9 @@ int32_t CRunJxBoxA::handleRunObject() {
         const int32_t cx = app != nullptr ? app->gaCxWin : 0, cy = app != nullptr ? app->gaCyWin : 0;
         // Right after left and bottom after top, so that they win.
         if ((dwRtFlags & DOCK_LEFT) != 0) x = leX;
-        if ((dwRtFlags & DOCK_RIGHT) != 0) x = wrapAddA(wrapAddA(leX, cx), -ho->getWidth());
+        if ((dwRtFlags & DOCK_RIGHT) != 0) x = wrapAdd(wrapAdd(leX, cx), -ho->getWidth());
         if ((dwRtFlags & DOCK_TOP) != 0) y = leY;
-        if ((dwRtFlags & DOCK_BOTTOM) != 0) y = wrapAddA(wrapAddA(leY, cy), -ho->getHeight());
+        if ((dwRtFlags & DOCK_BOTTOM) != 0) y = wrapAdd(wrapAdd(leY, cy), -ho->getHeight());
     }
     if ((flags & FLAG_FOLLOWS) != 0 && list != nullptr) list->followPlace(this, x, y);
     if (x != x0 || y != y0) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-// a + b in 32 bits, wrapping.
-int32_t wrapAddFrame(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 // a - b as a 16-bit value.
 int16_t offset16(int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b))); }
 
@@ -29,6 +27,7 @@ CRunJxBox* JxBoxFrameData::at(const std::optional<std::vector<CRunJxBox*>>& list
 int32_t JxBoxFrameData::AddObjAddr(int32_t list, CRunJxBox* box) {
     std::optional<std::vector<CRunJxBox*>>* l = listOf(list);
     if (l == nullptr) return 0;
+    if (list == LIST_OBJECTS) hit_.known = false;
     if (!*l) l->emplace();
     std::vector<CRunJxBox*>& v = **l;
     auto empty = std::find(v.begin(), v.end(), nullptr);
@@ -43,6 +42,7 @@ int32_t JxBoxFrameData::AddObjAddr(int32_t list, CRunJxBox* box) {
 void JxBoxFrameData::RemoveObjAddr(int32_t list, const CRunJxBox* box) {
     std::optional<std::vector<CRunJxBox*>>* l = listOf(list);
     if (l == nullptr || !*l) return;
+    if (list == LIST_OBJECTS) hit_.known = false;
     auto it = std::find((*l)->begin(), (*l)->end(), box);
     if (it != (*l)->end()) *it = nullptr;
 }
@@ -82,6 +82,12 @@ int32_t JxBoxFrameData::GetObjectFromList(int32_t px, int32_t py) const {
     return -1;
 }
 
+int32_t JxBoxFrameData::objectUnder(int32_t x, int32_t y, int32_t loop) const {
+    if (!hit_.known || hit_.x != x || hit_.y != y || hit_.loop != loop)
+        hit_ = {x, y, loop, GetObjectFromList(x, y), true};
+    return hit_.slot;
+}
+
 bool JxBoxFrameData::followPlace(CRunJxBox* p, int32_t& x, int32_t& y) const {
     if (p == nullptr || p->ho == nullptr) return false;
     if (p->rContNum == -1) {
@@ -94,8 +100,8 @@ bool JxBoxFrameData::followPlace(CRunJxBox* p, int32_t& x, int32_t& y) const {
     }
     const CRunJxBox* k = container(p->rContNum);
     if (k == nullptr || k->ho == nullptr) return false;
-    x = wrapAddFrame(k->ho->getX(), p->rContDx);
-    y = wrapAddFrame(k->ho->getY(), p->rContDy);
+    x = jxbox::wrapAdd(k->ho->getX(), p->rContDx);
+    y = jxbox::wrapAdd(k->ho->getY(), p->rContDy);
     return true;
 }
 

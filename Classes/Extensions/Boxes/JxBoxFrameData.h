@@ -16,6 +16,11 @@
 
 class CRunJxBox;
 
+namespace jxbox {
+// a + b in 32 bits, wrapping, as the engine's coordinates do.
+inline int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+}  // namespace jxbox
+
 class JxBoxFrameData : public CExtStorage {
 public:
     enum : int32_t { LIST_OBJECTS = 0, LIST_CONTAINERS = 1 };
@@ -37,6 +42,10 @@ public:
     // The slot of the box under the point (window coordinates), the highest slot first, right and
     // bottom edges inside; -1 when none is.
     int32_t GetObjectFromList(int32_t x, int32_t y) const;
+    // GetObjectFromList for the point, looked for once per loop of the run (`loop`, its loop
+    // counter) and point: every box of the list asks it each tick. A box added or removed makes it
+    // looked for again.
+    int32_t objectUnder(int32_t x, int32_t y, int32_t loop) const;
     // Moves every following box to its container's place, asking each box moved to be redrawn.
     void UpdateContainedPos();
 
@@ -52,6 +61,12 @@ public:
     std::optional<std::vector<CRunJxBox*>> pContainers;  // not owned; none until the first container
 
 private:
+    struct Hit {
+        int32_t x = 0, y = 0, loop = 0, slot = -1;
+        bool known = false;
+    };
+    mutable Hit hit_;
+
     static CRunJxBox* at(const std::optional<std::vector<CRunJxBox*>>& list, int32_t slot);
     std::optional<std::vector<CRunJxBox*>>* listOf(int32_t list);
 };

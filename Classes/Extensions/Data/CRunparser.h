@@ -19,6 +19,35 @@ namespace parsersearch {
 // The text lowered one unit at a time (u_tolower).
 std::u16string lowerUnits(std::u16string_view text);
 
+// One piece of a wildcard pattern (no "*") made ready for many searches in one text. A search
+// from `from` for the piece in the text's rest from `alignStart` gives each "?" the character of
+// the rest at the first alignment (from the rest's start) that gives a place, and answers that
+// place. Positions whose characters under the "?" are equal form one class: the answer is the
+// first alignment whose class has a place from `from`, found in logarithmic time, so that every
+// search costs the same whatever the text's length.
+class PieceIndex {
+public:
+    PieceIndex(std::u16string_view text, std::u16string_view piece);
+    // The place in the text of the piece searched in text[alignStart, ...) from `from`
+    // (alignStart <= from), or -1.
+    int32_t find(size_t alignStart, size_t from) const;
+    size_t size() const { return piece_.size(); }
+
+private:
+    int32_t firstAlignment(size_t alignStart, int32_t from) const;  // first position >= alignStart with key >= from
+    bool sameUnderWildcards(size_t a, size_t b) const;
+    bool literalsAt(size_t p) const;
+
+    std::u16string_view text_, piece_;
+    bool plain_ = true;                // no "?": an ordinary search
+    std::vector<int32_t> places_;      // where the piece's other characters are, in order
+    std::vector<int32_t> classStart_;  // each class's places, classStart_[c] to classStart_[c + 1] in classPlaces_
+    std::vector<int32_t> classPlaces_;
+    std::vector<int32_t> classOf_;     // of each position
+    std::vector<int32_t> tree_;        // the largest last place of a class over each range of positions
+    size_t leaves_ = 0;
+};
+
 // The occurrences of a pattern in a text, one after the other: occurrence k is the walk's k-th
 // step (the first is 0). An empty text or pattern has none. Both texts are taken as given (lowered
 // already for a case-insensitive search).
@@ -27,19 +56,25 @@ public:
     Occurrences(std::u16string_view text, std::u16string_view pattern, bool wildcards);
     // The index of the next occurrence, or -1 (and -1 from then on).
     int32_t next();
+    // The first occurrence in text[offset, ...), as a search in that rest alone finds it, as an
+    // index in the whole text; -1 when there is none.
+    int32_t firstFrom(size_t offset) const;
+    // The wildcard pattern's pieces between "*", each ready for searches.
+    const std::vector<PieceIndex>& pieces() const { return pieces_; }
 
 private:
-    int32_t place(size_t start);  // one pass of the wildcard pieces from the start; -1 when it fails
+    int32_t place(size_t alignStart, size_t start) const;  // one pass of the pieces from the start; -1 when it fails
 
     std::u16string_view text_, pattern_;
     bool wildcards_;
-    std::vector<std::u16string_view> pieces_;  // the non-empty pieces between "*"
-    int64_t previous_ = -1;                    // the last answer
+    std::vector<PieceIndex> pieces_;  // the non-empty pieces between "*"
+    int64_t previous_ = -1;           // the last answer
     bool ended_ = false;
 };
 
 // The first place from `from` of a wildcard pattern's piece, its "?" taking the characters of the
-// text at the first alignment that gives a place; -1 when none does.
+// text at the first alignment that gives a place; -1 when none does. Tries every alignment: the
+// direct form of PieceIndex's search.
 int32_t findPiece(std::u16string_view text, std::u16string_view piece, size_t from);
 // The index of occurrence k (from 0) of the pattern, or -1.
 int32_t indexOf(std::u16string_view text, std::u16string_view pattern, int32_t k, bool wildcards);

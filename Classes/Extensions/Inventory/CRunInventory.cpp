@@ -43,8 +43,6 @@ int32_t cellsFor(int32_t size, int32_t cell) {
     return static_cast<int32_t>((static_cast<int64_t>(size) + cell - 1) / cell);
 }
 
-std::u16string decimal(int32_t v) { return asciiToText(std::to_string(v)); }
-
 bool hiddenSprite(const CObject* ho) { return ho != nullptr && ho->ros && (ho->ros->rsFlags & CRSpr::RSFLAG_HIDDEN) != 0; }
 
 }  // namespace
@@ -73,12 +71,13 @@ void CRunInventory::detach() {
     storage = nullptr;
 }
 
-void CRunInventory::afterModelChange(uint64_t removalsBefore, bool everyNumber) {
-    if (storage == nullptr || storage->model.removals == removalsBefore) return;
-    // A copy: a rebuild changes no registration, but the list is walked by value all the same.
-    const std::vector<CRunInventory*> objects = storage->objects;
-    for (CRunInventory* other : objects)
+void CRunInventory::afterModelChange(bool everyNumber) {
+    if (storage == nullptr) return;
+    // By index: a rebuild changes no registration.
+    for (size_t i = 0; i < storage->objects.size(); i++) {
+        CRunInventory* other = storage->objects[i];
         if (other != this && (everyNumber || other->number == number)) other->UpdateDisplayList();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,15 +261,14 @@ void CRunInventory::UpdateDisplayList() {
         }
     }
     if (!isGrid() && (flags & IFLAG_SORT) != 0 && displayList.size() >= 3) {
-        bool exchanged = true;
-        while (exchanged) {
-            exchanged = false;
-            for (size_t i = 0; i + 1 < displayList.size(); i++) {
-                if (displayList[i]->pName.compare(displayList[i + 1]->pName) <= 0) continue;
-                std::swap(displayList[i], displayList[i + 1]);
-                std::swap(objectList[i], objectList[i + 1]);
-                exchanged = true;
-            }
+        // By name, items of equal names kept in their order.
+        sorted_.clear();
+        for (size_t i = 0; i < displayList.size(); i++) sorted_.emplace_back(displayList[i], objectList[i]);
+        std::stable_sort(sorted_.begin(), sorted_.end(),
+                         [](const auto& a, const auto& b) { return a.first->pName.compare(b.first->pName) < 0; });
+        for (size_t i = 0; i < sorted_.size(); i++) {
+            displayList[i] = sorted_[i].first;
+            objectList[i] = sorted_[i].second;
         }
     }
     bUpdateList = true;
@@ -291,7 +289,7 @@ bool CRunInventory::CheckDisplayList() {
 void CRunInventory::cleanList() {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    const uint64_t before = model->removals;
+    bool dropped = false;
     // The entries go from the display list with their items: none points at a destroyed item.
     for (size_t i = displayList.size(); i-- > 0;) {
         if (GetHO(objectList[i]) != nullptr) continue;
@@ -303,9 +301,9 @@ void CRunInventory::cleanList() {
                 model->RemoveAt(k);
                 break;
             }
-        droppedByClean = true;
+        dropped = droppedByClean = true;
     }
-    afterModelChange(before);
+    if (dropped) afterModelChange();
 }
 
 int32_t CRunInventory::lastPageStart() const {
@@ -391,9 +389,9 @@ std::optional<std::u16string> CRunInventory::itemText(const CInventoryItem& item
     const size_t q = s.find(u"%q");
     const bool hasM = s.find(u"%m") != std::u16string::npos;
     if (q == std::u16string::npos && !hasM) return std::nullopt;
-    if (q != std::u16string::npos) s.replace(q, 2, decimal(item.quantity));
+    if (q != std::u16string::npos) s.replace(q, 2, CServices::intToString(item.quantity, 0));
     const size_t m = s.find(u"%m");
-    if (m != std::u16string::npos) s.replace(m, 2, decimal(item.maximum));
+    if (m != std::u16string::npos) s.replace(m, 2, CServices::intToString(item.maximum, 0));
     return s;
 }
 
@@ -409,10 +407,11 @@ void CRunInventory::displayList_(CRenderer* renderer) {
     // An empty list draws nothing and keeps bUpdateList: it is rebuilt at every handling.
     if (displayList.empty()) return;
     const int32_t sx = ho->hoX - rh->rhWindowX, sy = ho->hoY - rh->rhWindowY;
-    if (bUpdateList && textSurface) textSurface->manualClear(fontColor);
+    // A cleared surface is uploaded even when no text is drawn into it any more.
+    const bool cleared = bUpdateList && textSurface;
+    if (cleared) textSurface->manualClear(fontColor);
     pNameHilighted.reset();
     numHilighted = -1;
-    bool drewText = false;
     const int64_t cursorIndex = static_cast<int64_t>(position) + static_cast<int64_t>(yCursor) * nColumns + xCursor;
     for (size_t k = 0; k < displayList.size(); k++) {
         const auto i = static_cast<int64_t>(k);
@@ -465,14 +464,13 @@ void CRunInventory::displayList_(CRenderer* renderer) {
                 }
                 if (item->quantity >= displayQuantity && textSurface) {
                     textSurface->manualDrawText(*text, 0, tr, fontColor, &logFont);
-                    drewText = true;
                 }
             }
         }
         if (bUpdateList) SetPosition(o, wrapped(static_cast<int64_t>(ho->hoX) + ox), wrapped(static_cast<int64_t>(ho->hoY) + oy));
     }
     if (textSurface) {
-        if (drewText) textSurface->manualUploadTexture();
+        if (cleared) textSurface->manualUploadTexture();
         if (renderer != nullptr) textSurface->draw(renderer, sx, sy, 0, 0);
     }
     SetSlider();

@@ -6,9 +6,9 @@
 // select items (raising events 0 and 2) and drag the list.
 //
 // The list belongs to the root application, so sub-applications share it; every inventory object
-// registers with it. The display list points at items of the shared list, so whenever an item
-// leaves the list the object that removed it rebuilds, at once, the other objects of its number
-// (every object after a load), which never read a destroyed item.
+// registers with it. The display list points at items of the shared list, so after every change of
+// the list the object that made it rebuilds, at once, the other objects of its number (every
+// object after a load): they show the same inventory and never read a destroyed item.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +91,9 @@ public:
     CInventoryItem* FindItem(std::u16string_view name) const;
     CObject* FindHO(std::u16string_view name) const;
     bool GridCanAdd(std::u16string_view name, int32_t x, int32_t y, bool highlight);
+    // Whether the object's block of cells fits the grid at (x, y) over empty cells only; with
+    // `highlight`, the cell at (x, y) becomes the drop rectangle.
+    bool GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool highlight);
     void HilightDrop(std::u16string_view name, int32_t x, int32_t y);
     bool isGrid() const { return type == TYPE_GRID; }
 
@@ -141,8 +144,9 @@ private:
     void attach();
     void detach();
     // After a change of the shared list: the other objects of the number (all objects when
-    // `everyNumber`) rebuild when items left it since `removalsBefore`.
-    void afterModelChange(uint64_t removalsBefore, bool everyNumber = false);
+    // `everyNumber`) rebuild, so that every object of a number shows the same inventory and none
+    // points at an item that left the list.
+    void afterModelChange(bool everyNumber = false);
     // The block of cells the object covers.
     int32_t blockColumns(const CObject* ho) const;
     int32_t blockLines(const CObject* ho) const;
@@ -169,5 +173,6 @@ private:
     // The rebuild's buffers, kept so that a rebuild allocates nothing once they have grown.
     std::unordered_map<std::u16string_view, size_t> byName;
     std::vector<CObject*> firstObject;
+    std::vector<std::pair<CInventoryItem*, int32_t>> sorted_;
     TextLayout measure_;
 };

@@ -147,24 +147,29 @@ bool blockFits(const CObject* o, int32_t x, int32_t y, int32_t columns, int32_t 
 }  // namespace
 
 bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, bool highlight) {
-    if (!isGrid() || rh == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines) return false;
+    if (rh == nullptr) return false;
     for (const auto& oil : rh->rhOiList) {
         if (!oil || !oil->oilName || *oil->oilName != name) continue;
         const CObject* o = firstObjectOf(oil.get());
-        if (o == nullptr) continue;
-        int64_t cols = 0, rows = 0;
-        if (!blockFits(o, x, y, nColumns, nLines, cols, rows, itemSx, itemSy)) return false;
-        for (int64_t l = y; l < y + rows; l++)
-            for (int64_t c = x; c < x + cols; c++)
-                if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
-        if (highlight) {
-            rcDrop = CRect{ho->hoX - rh->rhWindowX + x * itemSx, ho->hoY - rh->rhWindowY + y * itemSy,
-                           ho->hoX - rh->rhWindowX + (x + 1) * itemSx, ho->hoY - rh->rhWindowY + (y + 1) * itemSy};
-            bDropItem = true;
-        }
-        return true;
+        if (o != nullptr) return GridCanAddBlock(o, x, y, highlight);
     }
     return false;
+}
+
+bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool highlight) {
+    if (!isGrid() || rh == nullptr || ho == nullptr || o == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines)
+        return false;
+    int64_t cols = 0, rows = 0;
+    if (!blockFits(o, x, y, nColumns, nLines, cols, rows, itemSx, itemSy)) return false;
+    for (int64_t l = y; l < y + rows; l++)
+        for (int64_t c = x; c < x + cols; c++)
+            if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
+    if (highlight) {
+        rcDrop = CRect{ho->hoX - rh->rhWindowX + x * itemSx, ho->hoY - rh->rhWindowY + y * itemSy,
+                       ho->hoX - rh->rhWindowX + (x + 1) * itemSx, ho->hoY - rh->rhWindowY + (y + 1) * itemSy};
+        bDropItem = true;
+    }
+    return true;
 }
 
 void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) {
@@ -190,7 +195,6 @@ void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) 
 void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    const uint64_t before = model->removals;
     if (isGrid()) {
         for (int32_t y = 0; y < nLines; y++)
             for (int32_t x = 0; x < nColumns; x++) {
@@ -200,7 +204,7 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
                     item->y = y;
                 }
                 UpdateDisplayList();
-                afterModelChange(before);
+                afterModelChange();
                 return;
             }
         return;
@@ -208,7 +212,7 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
     const bool shown = FindItem(name) != nullptr;
     model->AddItem(number, name, quantity, maximum, pDisplayString);
     UpdateDisplayList();
-    afterModelChange(before);
+    afterModelChange();
     if (shown) return;
     for (size_t i = 0; i < displayList.size(); i++)
         if (displayList[i]->pName == name) {
@@ -220,26 +224,24 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
 void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    const uint64_t before = model->removals;
     // The frame object is found by the fixed values alone: the display list's item may be gone.
     if (model->SubQuantity(number, name, quantity)) {
         if (CObject* o = FindHO(name)) CRun::objectHide(o);
     }
     UpdateDisplayList();
-    afterModelChange(before);
+    afterModelChange();
 }
 
 void CRunInventory::addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y) {
     CInventoryList* model = list();
     if (model == nullptr || !GridCanAdd(name, x, y, false)) return;
-    const uint64_t before = model->removals;
     if (FindItem(name) == nullptr) model->AddItem(number, name, quantity, maximum, pDisplayString);
     if (CInventoryItem* item = model->GetItem(number, name)) {
         item->x = x;
         item->y = y;
     }
     UpdateDisplayList();
-    afterModelChange(before);
+    afterModelChange();
 }
 
 void CRunInventory::addListItemAt(std::u16string_view name, int32_t index, int32_t quantity) {
@@ -250,6 +252,7 @@ void CRunInventory::addListItemAt(std::u16string_view name, int32_t index, int32
     const bool shown = FindItem(name) != nullptr;
     model->AddItemToPosition(number, at, name, quantity, maximum, pDisplayString);
     UpdateDisplayList();
+    afterModelChange();
     if (shown) return;
     for (size_t i = 0; i < displayList.size(); i++)
         if (displayList[i]->pName == name) {
@@ -320,11 +323,10 @@ void CRunInventory::load(std::u16string_view name) {
         }
     }
     if (!reader || reader->maxLength <= 0) return;
-    const uint64_t before = model->removals;
     if (!model->Load(*reader)) return;
     position = xCursor = yCursor = 0;
     UpdateDisplayList();
-    afterModelChange(before, true);
+    afterModelChange(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,17 +387,7 @@ bool CRunInventory::condition(int32_t num, CCndExtension* cnd) {
         case CND_CANADD: {
             const CObjInfo* oil = typeOfParam(cnd, 0);
             const int32_t x = cnd->getParamExpression(rh, 1), y = cnd->getParamExpression(rh, 2);
-            const CObject* o = firstObjectOf(oil);
-            if (!isGrid() || o == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines) return false;
-            int64_t cols = 0, rows = 0;
-            if (!blockFits(o, x, y, nColumns, nLines, cols, rows, itemSx, itemSy)) return false;
-            for (int64_t l = y; l < y + rows; l++)
-                for (int64_t c = x; c < x + cols; c++)
-                    if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
-            const int32_t ox = ho->hoX - rh->rhWindowX, oy = ho->hoY - rh->rhWindowY;
-            rcDrop = CRect{ox + x * itemSx, oy + y * itemSy, ox + (x + 1) * itemSx, oy + (y + 1) * itemSy};
-            bDropItem = true;
-            return true;
+            return GridCanAddBlock(firstObjectOf(oil), x, y, true);
         }
         case CND_NAMEDCANADD: {
             const std::u16string n = name(0);
@@ -421,7 +413,10 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         const std::u16string* t = typeNameOfParam(act, 0);
         return t != nullptr ? std::optional<std::u16string>(*t) : std::nullopt;
     };
-    auto rebuild = [&] { UpdateDisplayList(); };
+    auto rebuild = [&] {
+        UpdateDisplayList();
+        afterModelChange();
+    };
     const bool named = num <= ACT_NAMEDSHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_NAMEDSETMAXIMUM ||
                        num == ACT_NAMEDSETPROPMINMAX || num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDADDGRIDITEM ||
                        num == ACT_NAMEDADDGRIDNITEMS || num == ACT_NAMEDHILIGHTDROP || num == ACT_NAMEDADDLISTITEM ||

@@ -19,9 +19,6 @@
 
 namespace {
 
-
-bool pending(const CSprite* s) { return (s->sprFlags & SF_TOKILL) != 0; }
-
 // A double truncated toward zero into 32 bits, saturated; 0 for NaN.
 int32_t truncated(double v) {
     if (!(v == v)) return 0;
@@ -212,6 +209,8 @@ void CRunLayer::lyrSortBy(int32_t kind, int32_t d, int32_t i) {
         sg->lastSprite = prev;
 }
 
+bool CRunLayer::pending(const CSprite* s) { return (s->sprFlags & SF_TOKILL) != 0; }
+
 // ---------------------------------------------------------------------------------------------
 // Order tests
 
@@ -304,6 +303,15 @@ bool CRunLayer::lyrProcessCondition(CCndExtension* cnd, int32_t t, int32_t p, in
         instancesOf(t2, others);
         if (others.empty()) return false;
     }
+    // Above some other object is above the lowest of them, below one below the highest.
+    const CSprite* extreme = nullptr;
+    if (t >= 2)
+        for (CObject* o : others) {
+            const CSprite* s = spriteOfFixed(o->fixedValue());
+            if (s != nullptr && (extreme == nullptr || (t == 2 ? CSpriteGen::isSpriteBefore(s, extreme)
+                                                               : CSpriteGen::isSpriteAfter(s, extreme))))
+                extreme = s;
+        }
     passed.clear();
     for (CObject* c : candidates) {
         const int32_t fv = c->fixedValue();
@@ -311,14 +319,8 @@ bool CRunLayer::lyrProcessCondition(CCndExtension* cnd, int32_t t, int32_t p, in
         switch (t) {
             case 0: pass = isAtBack(fv); break;
             case 1: pass = isAtFront(fv); break;
-            default:
-                for (CObject* o : others) {
-                    if (t == 2 ? isAbove(fv, o->fixedValue()) : isBelow(fv, o->fixedValue())) {
-                        pass = true;
-                        break;
-                    }
-                }
-                break;
+            case 2: pass = CSpriteGen::isSpriteAfter(spriteOfFixed(fv), extreme); break;
+            default: pass = CSpriteGen::isSpriteBefore(spriteOfFixed(fv), extreme); break;
         }
         if (pass) passed.push_back(c);
     }

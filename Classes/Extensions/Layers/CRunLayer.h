@@ -71,6 +71,8 @@ private:
     CSprite* lastLive() const;
     // The fixed value of the owner of a sprite, 0 when it has none.
     static int32_t ownerFixed(const CSprite* s);
+    // Whether the sprite is being deleted.
+    static bool pending(const CSprite* s);
 
     // The exchange of two sprites of one key, marking each shown one for redraw when asked.
     void lyrSwapThem(CSprite* a, CSprite* b, bool mark);

@@ -10,6 +10,7 @@
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunFrame.h"
+#include "CServices.h"
 #include "CSpriteGen.h"
 #include "CValue.h"
 #include "Layers/CRunLayer.h"
@@ -21,8 +22,6 @@ constexpr int32_t LAYER_XCOEF = 0x1, LAYER_YCOEF = 0x2, LAYER_VISIBLE = 0x10;
 constexpr int32_t LAYER_REDRAW = 0x10000, LAYER_TOHIDE = 0x20000, LAYER_TOSHOW = 0x40000;
 constexpr uint8_t SCROLL_LAYERS = 2;
 
-bool pending(const CSprite* s) { return (s->sprFlags & SF_TOKILL) != 0; }
-
 int32_t narrow(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
@@ -32,11 +31,6 @@ int32_t narrow(int64_t v) {
 // The layer's position as the object reads and writes it.
 int32_t positionX(const CLayer& l) { return narrow(-(static_cast<int64_t>(l.x) + l.dx)); }
 int32_t positionY(const CLayer& l) { return narrow(-(static_cast<int64_t>(l.y) + l.dy)); }
-
-std::u16string decimal(int32_t v) {
-    std::string s = std::to_string(v);
-    return std::u16string(s.begin(), s.end());
-}
 
 }  // namespace
 
@@ -178,7 +172,7 @@ std::u16string CRunLayer::lyrGetList(int32_t start, int32_t count) const {
         text += u'\t';
         if (owner->hoOiList != nullptr && owner->hoOiList->oilName) text += *owner->hoOiList->oilName;
         text += u'\t';
-        text += decimal(owner->fixedValue());
+        text += CServices::intToString(owner->fixedValue(), 0);
         text += u'\n';
     }
     return text;

@@ -16,22 +16,25 @@
 
 namespace {
 
-bool holds(const std::vector<int32_t>* list, int32_t value) {
-    return list != nullptr && std::find(list->begin(), list->end(), value) != list->end();
+// Membership tests of conditions 2 and 3: the context is the loop's or the group's values, null
+// when there is none.
+bool inLoop(void* context, CObject* object) {
+    const auto* members = static_cast<const std::unordered_set<int32_t>*>(context);
+    return object != nullptr && members != nullptr && members->contains(object->fixedValue());
 }
-// Membership tests of conditions 2 and 3: the context is the list, null when it does not exist.
-bool inList(void* context, CObject* object) {
-    return object != nullptr && holds(static_cast<const std::vector<int32_t>*>(context), object->fixedValue());
+bool inGroup(void* context, CObject* object) {
+    const auto* group = static_cast<const FixedValueList*>(context);
+    return object != nullptr && group != nullptr && group->holds(object->fixedValue());
 }
 // The test of action 0: every visited object joins the list and stays selected.
 bool appendFixed(void* context, CObject* object) {
     if (object != nullptr) static_cast<std::vector<int32_t>*>(context)->push_back(object->fixedValue());
     return true;
 }
-// The test of action 5: as action 0, each object once.
+// The test of action 5: every visited object joins the group once.
 bool appendFixedOnce(void* context, CObject* object) {
-    auto* list = static_cast<std::vector<int32_t>*>(context);
-    if (object != nullptr && !holds(list, object->fixedValue())) list->push_back(object->fixedValue());
+    auto* group = static_cast<FixedValueList*>(context);
+    if (object != nullptr && !group->holds(object->fixedValue())) group->push(object->fixedValue());
     return true;
 }
 
@@ -45,15 +48,21 @@ const std::u16string& nameParam(CRun* rh, const CCndExtension* cnd, int32_t num)
 // Whether the action runs its first pass (further passes repeat it for further selected objects).
 bool firstPass(CRun* rh) { return rh->rhEvtProg == nullptr || rh->rhEvtProg->rh2ActionLoopCount == 0; }
 
-void removeFirst(std::map<std::u16string, std::vector<int32_t>>& groups, const std::u16string& name, int32_t value) {
+void removeFirst(std::map<std::u16string, FixedValueList>& groups, const std::u16string& name, int32_t value) {
     auto g = groups.find(name);
     if (g == groups.end()) return;
-    auto at = std::find(g->second.begin(), g->second.end(), value);
-    if (at != g->second.end()) g->second.erase(at);
+    g->second.removeFirst(value);
     if (g->second.empty()) groups.erase(g);
 }
 
 }  // namespace
+
+void FixedValueList::removeFirst(int32_t value) {
+    auto count = counts_.find(value);
+    if (count == counts_.end()) return;
+    if (--count->second == 0) counts_.erase(count);
+    values_.erase(std::find(values_.begin(), values_.end(), value));
+}
 
 void CRunForEach::destroyRunObject(bool) {
     forEachLoops.clear();
@@ -131,15 +140,15 @@ bool CRunForEach::condition(int32_t num, CCndExtension* cnd) {
         case CND_PARTOFGROUP: {
             const int16_t oi = cnd->getParamOi(rh, 0);
             const std::u16string name = cnd->getParamExpString(rh, 1);
-            const std::vector<int32_t>* list = nullptr;
-            if (num == CND_PARTOFLOOP) {
-                if (ForEachLoop* loop = runningLoop(name)) list = &loop->fvs;
-            } else if (auto g = groups.find(name); g != groups.end()) {
-                list = &g->second;
-            }
             if (!rh->objectSelection) return false;
-            return rh->objectSelection->filterObjects(const_cast<std::vector<int32_t>*>(list), oi, cnd->isNegated(),
-                                                      inList);
+            if (num == CND_PARTOFLOOP) {
+                ForEachLoop* loop = runningLoop(name);
+                return rh->objectSelection->filterObjects(loop != nullptr ? &loop->members : nullptr, oi,
+                                                          cnd->isNegated(), inLoop);
+            }
+            auto g = groups.find(name);
+            return rh->objectSelection->filterObjects(g != groups.end() ? &g->second : nullptr, oi, cnd->isNegated(),
+                                                      inGroup);
         }
         case CND_ONLOOPOBJECT: {
             if (currentForEach == nullptr || nameParam(rh, cnd, 0) != currentForEach->name) return false;
@@ -165,6 +174,7 @@ void CRunForEach::action(int32_t num, CActExtension* act) {
             auto loop = std::make_unique<ForEachLoop>();
             loop->name = std::move(name);
             rh->objectSelection->filterObjects(&loop->fvs, object->hoOi, false, appendFixed);
+            loop->members.insert(loop->fvs.begin(), loop->fvs.end());
             loop->loopMax = static_cast<int32_t>(std::min<size_t>(loop->fvs.size(), INT32_MAX));
             executeForEachLoop(std::move(loop));
             break;
@@ -193,7 +203,8 @@ void CRunForEach::action(int32_t num, CActExtension* act) {
             if (g == groups.end()) return;
             auto loop = std::make_unique<ForEachLoop>();
             loop->name = std::move(name);
-            loop->fvs = g->second;
+            loop->fvs = g->second.values();
+            loop->members.insert(loop->fvs.begin(), loop->fvs.end());
             loop->loopMax = static_cast<int32_t>(std::min<size_t>(loop->fvs.size(), INT32_MAX));
             executeForEachLoop(std::move(loop));
             break;
@@ -209,7 +220,7 @@ void CRunForEach::action(int32_t num, CActExtension* act) {
         case 6: {
             int32_t value = act->getParamExpression(rh, 0);
             std::u16string name = act->getParamExpString(rh, 1);
-            if (value != 0) groups[name].push_back(value);
+            if (value != 0) groups[name].push(value);
             break;
         }
         case 7: {

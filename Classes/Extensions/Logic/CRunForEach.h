@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "CRunExtension.h"
@@ -22,9 +25,34 @@ class CObject;
 struct ForEachLoop {
     std::u16string name;
     std::vector<int32_t> fvs;  // fixed values of the objects to visit, in order
+    std::unordered_set<int32_t> members;  // the same values, for membership tests
     int32_t loopIndex = 0;     // the next turn, from 0
     int32_t loopMax = 0;       // the number of turns
     bool paused = false;
+};
+
+// A group's fixed values in order, each counted as often as the list holds it, so that membership
+// costs the same however long the group is.
+class FixedValueList {
+public:
+    FixedValueList() = default;
+    FixedValueList(std::initializer_list<int32_t> values) {
+        for (int32_t v : values) push(v);
+    }
+    const std::vector<int32_t>& values() const { return values_; }
+    size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+    bool holds(int32_t value) const { return counts_.contains(value); }
+    void push(int32_t value) {
+        values_.push_back(value);
+        counts_[value]++;
+    }
+    // Removes the first one equal to the value, if any.
+    void removeFirst(int32_t value);
+
+private:
+    std::vector<int32_t> values_;
+    std::unordered_map<int32_t, int32_t> counts_;
 };
 
 class CRunForEach : public CRunExtension {
@@ -50,7 +78,7 @@ public:
     // The running loops by name, each owned by the run of its turns.
     std::map<std::u16string, ForEachLoop*> forEachLoops;
     std::map<std::u16string, std::unique_ptr<ForEachLoop>> pausedLoops;
-    std::map<std::u16string, std::vector<int32_t>> groups;
+    std::map<std::u16string, FixedValueList> groups;
     ForEachLoop* currentForEach = nullptr;   // the loop whose turn runs
     std::optional<int32_t> currentLooped;    // the fixed value of the current turn's object
 

@@ -1,6 +1,7 @@
 #include "CRunCalcRect.h"
 
 #include <cmath>
+#include <limits>
 
 #include "CActExtension.h"
 #include "CFont.h"
@@ -12,9 +13,6 @@ namespace {
 
 enum CalcRectAction : int32_t { ACT_SETFONT = 0, ACT_SETTEXT, ACT_SETMAXWIDTH, ACT_CALCULATE };
 enum CalcRectExpression : int32_t { EXP_WIDTH = 0, EXP_HEIGHT };
-
-// The height the text drawing lays text out within when it only measures.
-constexpr float MEASURE_HEIGHT = 100000.0f;
 
 }  // namespace
 
@@ -48,7 +46,7 @@ void CRunCalcRect::calculate() {
     if (font == nullptr) return;
     // The layout CServices::drawText makes of the rectangle (0, 0, maxWidth, ...) when it draws
     // nothing: its lines give both the bottom it answers and the widest line.
-    CServices::layoutText(text, *font, static_cast<float>(maxWidth), MEASURE_HEIGHT, layout_);
+    CServices::layoutText(text, *font, static_cast<float>(maxWidth), std::numeric_limits<float>::infinity(), layout_);
     calcHeight = doubleToIntSaturated(layout_.height());
     float widest = 0;
     for (const TextLayout::Line& line : layout_.lines) widest = std::fmax(widest, line.width);

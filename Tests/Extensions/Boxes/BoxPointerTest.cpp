@@ -120,6 +120,27 @@ TEST(BoxPointer, HyperlinkIsHighlightedAtThePress) {
     EXPECT_EQ(f.global(CLICKS), 1);
 }
 
+// The box under the pointer is looked for once per tick and point, and again at once when a box
+// joins or leaves the list or the pointer moves.
+TEST(BoxPointer, TheHitFollowsTheListAndThePointerWithinATick) {
+    BoxFrame f({{1, buttonBlock(BUTTON)}}, {{1, 20, 20}}, boxProgram());
+    CRunJxBoxA* box = f.boxA(0);
+    ASSERT_NE(box, nullptr);
+    f.pointer(30, 30, false);
+    EXPECT_TRUE(box->pointerOver());
+    {
+        // A box made over it takes the hit, in the same tick; its destruction gives it back.
+        LooseBox<CRunJxBoxA> above(f.run, buttonBlock(BUTTON), 20, 20);
+        EXPECT_TRUE(above.box.pointerOver());
+        EXPECT_FALSE(box->pointerOver());
+        above.destroy();
+        EXPECT_TRUE(box->pointerOver());
+    }
+    // The run's pointer moved away.
+    f.run->rh2MouseX = 100, f.run->rh2MouseY = 100;
+    EXPECT_FALSE(box->pointerOver());
+}
+
 TEST(BoxPointer, ScrolledFrameHitsInFrameCoordinates) {
     EventProgramWriter w = countingProgram();
     w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_MOUSEOVER)}, {addGlobal(3, 1)});

@@ -120,6 +120,82 @@ TEST(Parser, FindingOccurrences) {
     }
 }
 
+// Random texts over few letters, where "?" alignments give many classes and collide often: the
+// index answers what trying every alignment answers, from any start of the rest and any place.
+TEST(Parser, TheWildcardIndexAnswersAsEveryAlignmentTried) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    auto randomText = [&](size_t length, std::u16string_view letters) {
+        std::u16string t;
+        for (size_t i = 0; i < length; i++) t += letters[next(static_cast<uint32_t>(letters.size()))];
+        return t;
+    };
+    for (int round = 0; round < 300; round++) {
+        const std::u16string text = randomText(1 + next(40), u"abc");
+        const std::u16string piece = randomText(1 + next(5), u"ab??");
+        const parsersearch::PieceIndex index(text, piece);
+        for (size_t alignStart = 0; alignStart <= text.size(); alignStart++)
+            for (size_t from = alignStart; from <= text.size(); from++) {
+                const int32_t direct = parsersearch::findPiece(std::u16string_view(text).substr(alignStart), piece, from - alignStart);
+                ASSERT_EQ(index.find(alignStart, from), direct < 0 ? -1 : direct + static_cast<int32_t>(alignStart))
+                    << std::string(text.begin(), text.end()) << " / " << std::string(piece.begin(), piece.end()) << " "
+                    << alignStart << " " << from;
+            }
+    }
+}
+
+// Tokens cut at a delimiter with "?", against cuts made with the direct search in each rest.
+TEST(Parser, TokensAtWildcardDelimitersAsTheDirectSearchCutsThem) {
+    auto directFirst = [](std::u16string_view rest, std::u16string_view pattern) {
+        int64_t previous = -1, first = -1;
+        size_t from = 0;
+        for (size_t j = 0; from <= pattern.size(); j++) {
+            size_t star = pattern.find(u'*', from);
+            std::u16string_view piece = pattern.substr(from, star == std::u16string_view::npos ? std::u16string_view::npos : star - from);
+            from = star == std::u16string_view::npos ? pattern.size() + 1 : star + 1;
+            if (piece.empty()) continue;
+            int32_t at = parsersearch::findPiece(rest, piece, first < 0 ? 0 : static_cast<size_t>(previous));
+            if (at < 0 || (first >= 0 && at <= previous)) return int64_t{-1};
+            if (first < 0) first = at;
+            previous = at;
+        }
+        return first;
+    };
+    const struct {
+        std::u16string source;
+        std::vector<std::u16string> delims;
+    } cases[] = {
+        {u"ab,ba;ab,,ab;xx,ab", {u"?b", u";"}},
+        {u"aXbaYbcaZb", {u"a?b"}},
+        {u"one two  three   four", {u"?", u" ?t"}},
+        {u"12a34b56a78", {u"?a*?", u"b"}},
+    };
+    for (const auto& c : cases) {
+        auto p = parserOf(c.source, true, true);
+        for (const std::u16string& d : c.delims) p->delims.push_back(d);
+        p->redoTokens();
+        std::vector<std::pair<std::u16string, int32_t>> expected;
+        size_t offset = 0;
+        while (true) {
+            std::u16string_view rest = std::u16string_view(c.source).substr(offset);
+            int64_t best = -1;
+            size_t length = 0;
+            for (const std::u16string& d : c.delims) {
+                int64_t i = rest.empty() ? -1 : directFirst(rest, d);
+                if (i >= 0 && (best < 0 || i < best)) best = i, length = d.size();
+            }
+            size_t piece = best < 0 ? rest.size() : static_cast<size_t>(best);
+            if (piece > 0) expected.emplace_back(std::u16string(rest.substr(0, piece)), static_cast<int32_t>(offset));
+            if (best < 0) break;
+            offset = std::min(c.source.size(), offset + piece + length);
+        }
+        EXPECT_EQ(tokensOf(p), expected) << std::string(c.source.begin(), c.source.end());
+    }
+}
+
 TEST(Parser, WholeMatches) {
     struct Case {
         std::u16string text, pattern;

@@ -246,14 +246,20 @@ protected:
     std::unique_ptr<HeadlessRenderer> h;
 };
 
-TEST_F(InventoryPixels, TheCursorOutlineAndTheTextFromItsThreshold) {
+// Two cells of 64 by 64 whose texts are drawn from a quantity of 3.
+gvdwriter::InventoryBlock twoTextCells() {
     gvdwriter::InventoryBlock b;
-    b.flags |= gvdwriter::InventoryBlock::CURSOR | gvdwriter::InventoryBlock::FORCECURSOR;
     b.displayQuantity = 3;
     b.width = 128;
     b.height = 64;
     b.itemSx = 64;
     b.itemSy = 64;
+    return b;
+}
+
+TEST_F(InventoryPixels, TheCursorOutlineAndTheTextFromItsThreshold) {
+    gvdwriter::InventoryBlock b = twoTextCells();
+    b.flags |= gvdwriter::InventoryBlock::CURSOR | gvdwriter::InventoryBlock::FORCECURSOR;
     InvFrame f(listOf(b));
     CRunInventory* inv = f.inventory();
     ASSERT_NE(inv, nullptr);
@@ -269,6 +275,32 @@ TEST_F(InventoryPixels, TheCursorOutlineAndTheTextFromItsThreshold) {
     // The texts start 8 pixels right of the 16-pixel pictures: drawn for 3, not for 2.
     EXPECT_TRUE(anyLit(10 + 24, 10 + 16, 10 + 62, 10 + 62));
     EXPECT_FALSE(anyLit(10 + 64 + 24, 10 + 1, 10 + 127, 10 + 63));
+}
+
+// The last text goes from the screen when no item has one any more: its display string loses
+// its "%q", or its quantity falls below the threshold.
+TEST_F(InventoryPixels, TheLastTextIsClearedWhenNoItemHasOne) {
+    const struct {
+        const char* what;
+        void (*change)(CRunInventory*);
+    } cases[] = {
+        {"the display string", [](CRunInventory* inv) { inv->list()->SetDisplayString(0, u"Sword", u"none"); }},
+        {"the quantity", [](CRunInventory* inv) { inv->delItem(u"Sword", 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvFrame f(listOf(twoTextCells()));
+        CRunInventory* inv = f.inventory();
+        ASSERT_NE(inv, nullptr);
+        inv->addItem(u"Sword", 3);
+        draw(inv);
+        ASSERT_TRUE(anyLit(10 + 24, 10 + 16, 10 + 62, 10 + 62));
+        c.change(inv);
+        inv->UpdateDisplayList();
+        ASSERT_EQ(f.shown(), std::vector<std::u16string>{u"Sword"});
+        draw(inv);
+        EXPECT_FALSE(anyLit(10 + 24, 10 + 1, 10 + 127, 10 + 63));
+    }
 }
 
 TEST_F(InventoryPixels, TheScrollBarShowsTheVisiblePart) {

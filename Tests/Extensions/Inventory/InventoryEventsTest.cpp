@@ -333,5 +333,32 @@ TEST(InventoryShared, ARemovalRebuildsTheOtherObjectsOfTheNumberAtOnce) {
     EXPECT_FALSE(InvFrame::hidden(f.active(POTION)));
 }
 
+// Every change one object makes reaches the other object of its number at once, before either is
+// handled again: the event reads the other's display list right after each action.
+TEST(InventoryShared, EveryChangeReachesTheOtherObjectOfTheNumberAtOnce) {
+    InvOptions o;
+    gvdwriter::InventoryBlock other, third;
+    third.number = 1;
+    o.inventories = {gvdwriter::InventoryBlock{}, other, third};
+    auto n = [](int32_t v) { return ExpressionWriter().integer(v); };
+    o.program.event({firstTime()},
+                    {invAction(0, {invText(u"Sword")}), invAction(0, {invText(u"Shield")}),
+                     setValue(0, invExpression(5, {}, INV2)),
+                     invAction(4, {invText(u"Shield")}),  // hidden
+                     setValue(1, invExpression(5, {}, INV2)),
+                     invAction(5, {invText(u"Shield")}),  // shown again
+                     setValue(2, invExpression(5, {}, INV2)),
+                     invAction(39, {invText(u"Gem"), invNumber(0)}),  // before the sword
+                     setString(0, invExpression(9, {n(0)}, INV2)), setValue(3, invExpression(5, {}, INV2)),
+                     setValue(4, invExpression(5, {}, INV2 + 1)), setString(1, invExpression(9, {n(2)}, INV2))});
+    InvFrame f(std::move(o));
+    ASSERT_NE(f.inventory(INV2), nullptr);
+    const int32_t totals[] = {2, 1, 2, 3, 0};
+    for (int k = 0; k < 5; k++) EXPECT_EQ(f.globalValue(k), totals[k]) << "value " << k;
+    EXPECT_EQ(f.globalString(0), u"Gem");
+    EXPECT_EQ(f.globalString(1), u"Shield");
+    EXPECT_EQ(f.shown(INV2), f.shown(INV));
+}
+
 }  // namespace invevents
 }  // namespace invtest

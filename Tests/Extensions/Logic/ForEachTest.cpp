@@ -179,6 +179,31 @@ TEST(ForEach, GroupsKeepDuplicatesOfValuesAndEndWhenEmptied) {
     EXPECT_TRUE(f.kind<CRunForEach>(FE)->groups.empty());
 }
 
+// A group holds a value as long as one of its copies is left, and loses only the first copy at a
+// removal.
+TEST(ForEach, AGroupHoldsAValueUntilItsLastCopyLeaves) {
+    FixedValueList g{5, 7, 5};
+    const struct {
+        bool push;
+        int32_t value;
+        std::vector<int32_t> after;
+        bool holds5, holds7;
+    } steps[] = {
+        {false, 5, {7, 5}, true, true}, {false, 9, {7, 5}, true, true}, {true, 7, {7, 5, 7}, true, true},
+        {false, 5, {7, 7}, false, true}, {false, 7, {7}, false, true},   {false, 7, {}, false, false},
+    };
+    for (const auto& s : steps) {
+        if (s.push)
+            g.push(s.value);
+        else
+            g.removeFirst(s.value);
+        EXPECT_EQ(g.values(), s.after) << s.value;
+        EXPECT_EQ(g.holds(5), s.holds5) << s.value;
+        EXPECT_EQ(g.holds(7), s.holds7) << s.value;
+    }
+    EXPECT_TRUE(g.empty());
+}
+
 TEST(ForEach, MembershipOfGroupsAndLoopsNegatedOrNot) {
     EventProgramWriter p = programWriter();
     auto member = [](int n, std::u16string_view name, bool negated) {

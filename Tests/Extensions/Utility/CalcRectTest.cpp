@@ -5,6 +5,7 @@
 #include "CFont.h"
 #include "CFontInfo.h"
 #include "CServices.h"
+#include "PlatformFont.h"
 #include "Utility/CRunCalcRect.h"
 #include "Extensions/Utility/UtilityFixture.h"
 
@@ -47,6 +48,34 @@ TEST(CalcRect, NothingMeasuredAnswersZeroAndAnEmptyTextIsZeroHigh) {
     c->calculate();
     EXPECT_EQ(c->calcHeight, 0);
     EXPECT_EQ(c->calcWidth, 0);
+}
+
+// Lines that each end in a line end, measured at any height: the number of lines times the font's
+// line height, from the text service and from the object alike.
+TEST(CalcRect, ATallTextMeasuresAllItsLines) {
+    const struct {
+        int32_t fontHeight, lines;
+    } cases[] = {{14, 3}, {1000, 80}, {1000, 200}, {1000, 400}, {40, 5000}};
+    CalcFrame g;
+    CRunCalcRect* c = g.calc();
+    for (const auto& k : cases) {
+        std::u16string text;
+        for (int32_t i = 0; i < k.lines; i++) text += u"Line\n";
+        CFontInfo info;
+        info.lfFaceName = u"Arial";
+        info.lfHeight = k.fontHeight;
+        std::unique_ptr<CFont> font = CFont::createFromFontInfo(info);
+        platform::Font* platformFont = font->createFont();
+        ASSERT_NE(platformFont, nullptr);
+        const double expected = static_cast<double>(platformFont->lineHeight()) * k.lines;
+        ASSERT_GT(platformFont->lineHeight(), 0.0f);
+        EXPECT_NEAR(CServices::drawText(nullptr, text, 0x400, CRect{0, 0, 1000000, 100}, 0, font.get(), 0, 0), expected, 1.0)
+            << k.fontHeight << " x " << k.lines;
+        c->setFont(u"Arial", k.fontHeight, 0);
+        c->text = text;
+        c->calculate();
+        EXPECT_NEAR(c->calcHeight, expected, 1.0) << k.fontHeight << " x " << k.lines;
+    }
 }
 
 TEST(CalcRect, AMaximumWidthOfZeroOrLessRestoresTheDefault) {
