@@ -18,6 +18,7 @@
 #include "Inventory/CRunInventory.h"
 #include "Log.h"
 #include "StringUtilities.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, b
             for (int64_t c = x; c < x + cols; c++)
                 if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
         if (highlight) {
-            rcDrop = CRect{ho->hoX - rh->rhWindowX + x * itemSx, ho->hoY - rh->rhWindowY + y * itemSy,
-                           ho->hoX - rh->rhWindowX + (x + 1) * itemSx, ho->hoY - rh->rhWindowY + (y + 1) * itemSy};
+            rcDrop = CRect{windowRelative(ho->hoX, rh->rhWindowX) + x * itemSx, windowRelative(ho->hoY, rh->rhWindowY) + y * itemSy,
+                           windowRelative(ho->hoX, rh->rhWindowX) + (x + 1) * itemSx, windowRelative(ho->hoY, rh->rhWindowY) + (y + 1) * itemSy};
             bDropItem = true;
         }
         return true;
@@ -174,7 +175,7 @@ void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) 
         const CObject* o = firstObjectOf(oil.get());
         int64_t cols = 0, rows = 0;
         if (o == nullptr || !blockFits(o, x, y, nColumns, nLines, cols, rows, itemSx, itemSy)) continue;
-        const int32_t ox = ho->hoX - rh->rhWindowX, oy = ho->hoY - rh->rhWindowY;
+        const int32_t ox = windowRelative(ho->hoX, rh->rhWindowX), oy = windowRelative(ho->hoY, rh->rhWindowY);
         rcDrop = CRect{ox + x * itemSx, oy + y * itemSy, static_cast<int32_t>(ox + (x + cols) * itemSx),
                        static_cast<int32_t>(oy + (y + rows) * itemSy)};
         bDropItem = true;
@@ -392,7 +393,7 @@ bool CRunInventory::condition(int32_t num, CCndExtension* cnd) {
             for (int64_t l = y; l < y + rows; l++)
                 for (int64_t c = x; c < x + cols; c++)
                     if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
-            const int32_t ox = ho->hoX - rh->rhWindowX, oy = ho->hoY - rh->rhWindowY;
+            const int32_t ox = windowRelative(ho->hoX, rh->rhWindowX), oy = windowRelative(ho->hoY, rh->rhWindowY);
             rcDrop = CRect{ox + x * itemSx, oy + y * itemSy, ox + (x + 1) * itemSx, oy + (y + 1) * itemSy};
             bDropItem = true;
             return true;
