@@ -72,10 +72,12 @@ std::optional<std::string> cleanRelativePath(std::string_view path) {
 }
 
 std::optional<std::string> joinInside(std::string_view folder, std::string_view relative) {
+    // No folder is no place: joined, it would name a file at the root of the file system.
+    if (folder.empty()) return std::nullopt;
     auto clean = cleanRelativePath(relative);
     if (!clean) return std::nullopt;
     std::string out(folder);
-    if (out.empty() || out.back() != '/') out += '/';
+    if (out.back() != '/') out += '/';
     return out + *clean;
 }
 

@@ -29,7 +29,8 @@ AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFil
 // when nothing is left.
 std::optional<std::string> cleanRelativePath(std::string_view path);
 
-// The folder joined with a cleaned relative path; nothing when the path cannot be cleaned.
+// The folder joined with a cleaned relative path; nothing when the path cannot be cleaned or the
+// folder is empty (an application whose folders were never set has none).
 std::optional<std::string> joinInside(std::string_view folder, std::string_view relative);
 
 // True when a regular file exists at the path.

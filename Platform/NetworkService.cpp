@@ -1,10 +1,14 @@
 #include "NetworkService.h"
 
+// The calls go through pointers to the library's functions, which the type-checking macros of the
+// header would not let through.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <vector>
 
 #include "Log.h"
+#include "SharedLibrary.h"
 #include "WebText.h"
 
 namespace platform {
@@ -37,10 +41,49 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     return t->listener->transferData(std::string_view(data, n)) ? n : 0;
 }
 
-bool curlReady() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+// libcurl's functions the service calls. The library is opened with the first transfer, so a game
+// that makes no web request never maps it.
+#define GVD_CURL_CALLS(X) \
+    X(curl_global_init) \
+    X(curl_multi_init) \
+    X(curl_easy_init) \
+    X(curl_easy_setopt) \
+    X(curl_multi_add_handle) \
+    X(curl_easy_cleanup) \
+    X(curl_slist_free_all) \
+    X(curl_slist_append) \
+    X(curl_multi_remove_handle) \
+    X(curl_multi_cleanup) \
+    X(curl_multi_perform) \
+    X(curl_multi_info_read) \
+    X(curl_easy_getinfo) \
+    X(curl_easy_strerror) \
+    X(curl_multi_poll)
+
+struct CurlCalls {
+#define GVD_CURL_POINTER(name) decltype(&::name) name = nullptr;
+    GVD_CURL_CALLS(GVD_CURL_POINTER)
+#undef GVD_CURL_POINTER
+};
+
+CurlCalls curllib;
+
+// Opens the library, fills `curllib` and readies libcurl, once; false when that failed, with what
+// failed in `why`.
+bool curlReady(std::string& why) {
+    static SharedLibrary library(GVD_CURL_LIBRARY);
+    static const std::string failure = [] {
+        bool ok = true;
+#define GVD_CURL_BIND(name) ok = ok && library.bind(curllib.name, #name);
+        GVD_CURL_CALLS(GVD_CURL_BIND)
+#undef GVD_CURL_BIND
+        if (!ok) return library.error();
+        return curllib.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK ? std::string() : std::string("libcurl cannot start");
+    }();
+    why = SharedLibrary::hidden(library.file()) ? library.file() + ": hidden" : failure;
+    return why.empty();
 }
+#undef GVD_CURL_CALLS
 
 }  // namespace
 
@@ -50,7 +93,7 @@ NetworkService::~NetworkService() {
     std::vector<uint64_t> ids;
     for (auto& [id, t] : transfers) ids.push_back(id);
     for (uint64_t id : ids) cancel(id);
-    if (multi != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi));
+    if (multi != nullptr) curllib.curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 NetworkService& NetworkService::shared() {
@@ -63,50 +106,54 @@ uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* l
         logFormat("Web request refused, only http and https addresses are fetched: %@", request.url);
         return 0;
     }
-    if (!curlReady()) return 0;
-    if (multi == nullptr) multi = curl_multi_init();
+    std::string why;
+    if (!curlReady(why)) {
+        logFormat("Web request cannot be made, the web client cannot be loaded: %@", why);
+        return 0;
+    }
+    if (multi == nullptr) multi = curllib.curl_multi_init();
     if (multi == nullptr) return 0;
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->easy = curllib.curl_easy_init();
     if (t->easy == nullptr) return 0;
     t->id = nextId++;
     t->listener = listener;
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curllib.curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curllib.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curllib.curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curllib.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curllib.curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curllib.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curllib.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const long stall = request.stallSeconds > 0 ? request.stallSeconds : STALL_SECONDS;
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stall);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curllib.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stall);
+    curllib.curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curllib.curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
+    curllib.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curllib.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curllib.curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curllib.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curllib.curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curllib.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
+    curllib.curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curllib.curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     if (request.post) {
         t->body = request.body;
-        t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
-        t->headers = curl_slist_append(t->headers, ("Content-Length: " + std::to_string(t->body.size())).c_str());
+        t->headers = curllib.curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+        t->headers = curllib.curl_slist_append(t->headers, ("Content-Length: " + std::to_string(t->body.size())).c_str());
         // The body goes with the request, not after an interim reply.
-        t->headers = curl_slist_append(t->headers, "Expect:");
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        t->headers = curllib.curl_slist_append(t->headers, "Expect:");
+        curllib.curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curllib.curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+        curllib.curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+        curllib.curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curllib.curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi), e) != CURLM_OK) {
-        curl_easy_cleanup(e);
-        curl_slist_free_all(t->headers);
+    if (curllib.curl_multi_add_handle(static_cast<CURLM*>(multi), e) != CURLM_OK) {
+        curllib.curl_easy_cleanup(e);
+        curllib.curl_slist_free_all(t->headers);
         return 0;
     }
     const uint64_t id = t->id;
@@ -121,9 +168,9 @@ void NetworkService::cancel(uint64_t id) {
     t->listener = nullptr;
     // During poll the handle may be inside curl's own call: it is removed when the call returns.
     if (polling) return;
-    curl_multi_remove_handle(static_cast<CURLM*>(multi), t->easy);
-    curl_easy_cleanup(t->easy);
-    curl_slist_free_all(t->headers);
+    curllib.curl_multi_remove_handle(static_cast<CURLM*>(multi), t->easy);
+    curllib.curl_easy_cleanup(t->easy);
+    curllib.curl_slist_free_all(t->headers);
     transfers.erase(it);
 }
 
@@ -141,14 +188,14 @@ void NetworkService::poll() {
     auto* m = static_cast<CURLM*>(multi);
     int still = 0;
     polling = true;
-    curl_multi_perform(m, &still);
+    curllib.curl_multi_perform(m, &still);
     // Ended transfers first, then their listeners told one by one: a listener may cancel others.
     std::vector<std::pair<uint64_t, CURLcode>> ended;
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+    while (CURLMsg* msg = curllib.curl_multi_info_read(m, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        curllib.curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (t != nullptr) ended.emplace_back(t->id, msg->data.result);
     }
     polling = false;
@@ -161,14 +208,14 @@ void NetworkService::poll() {
         auto it = transfers.find(id);
         if (it == transfers.end()) continue;
         Transfer* t = it->second.get();
-        std::string error = result == CURLE_OK ? std::string() : (t->error[0] != 0 ? t->error : curl_easy_strerror(result));
+        std::string error = result == CURLE_OK ? std::string() : (t->error[0] != 0 ? t->error : curllib.curl_easy_strerror(result));
         finish(t, result == CURLE_OK, error);
     }
 }
 
 void NetworkService::wait(int milliseconds) {
     if (multi == nullptr || transfers.empty()) return;
-    curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
+    curllib.curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
 }
 
 }  // namespace platform

@@ -11,6 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "Log.h"
+#include "SharedLibrary.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +22,91 @@ extern "C" {
 namespace platform {
 
 namespace {
+
+// FFmpeg's functions the decoder calls, by the library that has them. The libraries are opened with
+// the first video, so a game that plays none never maps them.
+#define GVD_FFMPEG_CALLS(X) \
+    X(avformat, avformat_alloc_context) \
+    X(avformat, avformat_open_input) \
+    X(avformat, avformat_find_stream_info) \
+    X(avformat, avformat_close_input) \
+    X(avformat, avformat_seek_file) \
+    X(avformat, av_find_best_stream) \
+    X(avformat, av_read_frame) \
+    X(avcodec, avcodec_alloc_context3) \
+    X(avcodec, avcodec_free_context) \
+    X(avcodec, avcodec_parameters_to_context) \
+    X(avcodec, avcodec_open2) \
+    X(avcodec, avcodec_send_packet) \
+    X(avcodec, avcodec_receive_frame) \
+    X(avcodec, avcodec_flush_buffers) \
+    X(avcodec, av_packet_alloc) \
+    X(avcodec, av_packet_free) \
+    X(avcodec, av_packet_unref) \
+    X(avutil, av_log_set_level) \
+    X(avutil, av_dict_set) \
+    X(avutil, av_dict_free) \
+    X(avutil, av_frame_alloc) \
+    X(avutil, av_frame_free) \
+    X(avutil, av_frame_ref) \
+    X(avutil, av_frame_unref) \
+    X(avutil, av_channel_layout_default) \
+    X(avutil, av_channel_layout_uninit) \
+    X(swscale, sws_getCachedContext) \
+    X(swscale, sws_scale) \
+    X(swscale, sws_freeContext) \
+    X(swresample, swr_alloc_set_opts2) \
+    X(swresample, swr_init) \
+    X(swresample, swr_free) \
+    X(swresample, swr_get_out_samples) \
+    X(swresample, swr_convert)
+
+struct FFmpegCalls {
+#define GVD_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;
+    GVD_FFMPEG_CALLS(GVD_FFMPEG_POINTER)
+#undef GVD_FFMPEG_POINTER
+};
+
+FFmpegCalls avlib;
+
+// The libraries by their run-time names, whose numbers are those of the headers the engine was
+// built with.
+#define GVD_FFMPEG_FILE(name, MAJOR) "lib" #name ".so." AV_STRINGIFY(MAJOR)
+SharedLibrary& ffmpegLibrary(int which) {
+    static SharedLibrary libraries[] = {
+        SharedLibrary(GVD_FFMPEG_FILE(avformat, LIBAVFORMAT_VERSION_MAJOR)),
+        SharedLibrary(GVD_FFMPEG_FILE(avcodec, LIBAVCODEC_VERSION_MAJOR)),
+        SharedLibrary(GVD_FFMPEG_FILE(avutil, LIBAVUTIL_VERSION_MAJOR)),
+        SharedLibrary(GVD_FFMPEG_FILE(swscale, LIBSWSCALE_VERSION_MAJOR)),
+        SharedLibrary(GVD_FFMPEG_FILE(swresample, LIBSWRESAMPLE_VERSION_MAJOR)),
+    };
+    return libraries[which];
+}
+#undef GVD_FFMPEG_FILE
+enum FFmpegLibrary { avformat, avcodec, avutil, swscale, swresample, FFMPEG_LIBRARIES };
+
+// Opens the libraries and fills `avlib`, once; false when that failed, with what failed in `why`.
+// FFmpeg's own messages about damaged media stay out of the output: a failure is the decoder's state.
+bool loadFFmpeg(std::string& why) {
+    static const std::string failure = [] {
+        bool ok = true;
+#define GVD_FFMPEG_BIND(library, name) ok = ok && ffmpegLibrary(library).bind(avlib.name, #name);
+        GVD_FFMPEG_CALLS(GVD_FFMPEG_BIND)
+#undef GVD_FFMPEG_BIND
+        if (ok) {
+            avlib.av_log_set_level(AV_LOG_FATAL);
+            return std::string();
+        }
+        for (int k = 0; k < FFMPEG_LIBRARIES; k++)
+            if (!ffmpegLibrary(k).error().empty()) return ffmpegLibrary(k).error();
+        return std::string("the video decoder's libraries cannot be loaded");
+    }();
+    why = failure;
+    for (int k = 0; k < FFMPEG_LIBRARIES; k++)
+        if (SharedLibrary::hidden(ffmpegLibrary(k).file())) why = ffmpegLibrary(k).file() + ": hidden";
+    return why.empty();
+}
+#undef GVD_FFMPEG_CALLS
 
 int64_t steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -35,7 +123,7 @@ struct VideoDecoder::Media {
     struct CodecState {
         AVCodecContext* context = nullptr;
         int stream = -1;
-        ~CodecState() { avcodec_free_context(&context); }
+        ~CodecState() { avlib.avcodec_free_context(&context); }
     };
     AVFormatContext* format = nullptr;
     CodecState video, sound;
@@ -47,12 +135,12 @@ struct VideoDecoder::Media {
     double start = 0;         // the media's start time, taken off every time
     int32_t width = 0, height = 0;
     ~Media() {
-        av_frame_free(&held);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        avformat_close_input(&format);
+        avlib.av_frame_free(&held);
+        avlib.av_frame_free(&frame);
+        avlib.av_packet_free(&packet);
+        avlib.swr_free(&resampler);
+        avlib.sws_freeContext(scaler);
+        avlib.avformat_close_input(&format);
     }
 };
 
@@ -62,11 +150,16 @@ int videoInterrupt(void* opaque) {
 }
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& name, const Options& options) {
-    // FFmpeg's own messages about damaged media stay out of the output: a failure is the decoder's state.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     std::unique_ptr<VideoDecoder> d(new VideoDecoder());
     d->options_ = options;
+    std::string why;
+    if (!loadFFmpeg(why)) {
+        // Without its libraries the decoder is failed from the start, as with media it cannot open.
+        logFormat("Video cannot be played, its decoder cannot be loaded: %@", why);
+        d->state_ = State::Failed;
+        d->failure_ = "no decoder";
+        return d;
+    }
     if (d->options_.frameQueue < 2) d->options_.frameQueue = 2;
     d->lastProgress_ = steadyNanos();
     d->thread_ = std::thread([raw = d.get(), name] { raw->run(name); });
@@ -193,7 +286,7 @@ void VideoDecoder::run(std::string name) {
 }
 
 bool VideoDecoder::openMedia(const std::string& name, Media& m) {
-    m.format = avformat_alloc_context();
+    m.format = avlib.avformat_alloc_context();
     if (m.format == nullptr) {
         fail("no memory");
         return false;
@@ -201,9 +294,9 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
     m.format->interrupt_callback.callback = videoInterrupt;
     m.format->interrupt_callback.opaque = this;
     AVDictionary* settings = nullptr;
-    av_dict_set(&settings, "protocol_whitelist", options_.protocols.c_str(), 0);
-    int error = avformat_open_input(&m.format, name.c_str(), nullptr, &settings);
-    av_dict_free(&settings);
+    avlib.av_dict_set(&settings, "protocol_whitelist", options_.protocols.c_str(), 0);
+    int error = avlib.avformat_open_input(&m.format, name.c_str(), nullptr, &settings);
+    avlib.av_dict_free(&settings);
     if (error < 0) {
         // avformat_open_input frees the context when it fails.
         m.format = nullptr;
@@ -211,19 +304,19 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         return false;
     }
     lastProgress_ = steadyNanos();
-    if (avformat_find_stream_info(m.format, nullptr) < 0) {
+    if (avlib.avformat_find_stream_info(m.format, nullptr) < 0) {
         fail(timedOut() ? "no data" : "no streams");
         return false;
     }
     auto openCodec = [&](AVMediaType type, Media::CodecState& c) {
         const AVCodec* codec = nullptr;
-        int k = av_find_best_stream(m.format, type, -1, -1, &codec, 0);
+        int k = avlib.av_find_best_stream(m.format, type, -1, -1, &codec, 0);
         if (k < 0 || codec == nullptr) return false;
-        c.context = avcodec_alloc_context3(codec);
-        if (c.context == nullptr || avcodec_parameters_to_context(c.context, m.format->streams[k]->codecpar) < 0)
+        c.context = avlib.avcodec_alloc_context3(codec);
+        if (c.context == nullptr || avlib.avcodec_parameters_to_context(c.context, m.format->streams[k]->codecpar) < 0)
             return false;
         c.context->thread_count = 1;
-        if (avcodec_open2(c.context, codec, nullptr) < 0) return false;
+        if (avlib.avcodec_open2(c.context, codec, nullptr) < 0) return false;
         c.stream = k;
         return true;
     };
@@ -244,20 +337,20 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         const int inChannels = m.sound.context->ch_layout.nb_channels;
         const int rate = m.sound.context->sample_rate;
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, inChannels >= 2 ? 2 : 1);
+        avlib.av_channel_layout_default(&outLayout, inChannels >= 2 ? 2 : 1);
         if (inChannels > 0 && rate > 0 && rate <= 384000 &&
-            swr_alloc_set_opts2(&m.resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &m.sound.context->ch_layout,
+            avlib.swr_alloc_set_opts2(&m.resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &m.sound.context->ch_layout,
                                 m.sound.context->sample_fmt, rate, 0, nullptr) >= 0 &&
-            swr_init(m.resampler) >= 0) {
+            avlib.swr_init(m.resampler) >= 0) {
             info.hasSound = true;
             info.rate = rate;
             info.channels = outLayout.nb_channels;
         } else {
-            swr_free(&m.resampler);
-            avcodec_free_context(&m.sound.context);
+            avlib.swr_free(&m.resampler);
+            avlib.avcodec_free_context(&m.sound.context);
             m.sound.stream = -1;
         }
-        av_channel_layout_uninit(&outLayout);
+        avlib.av_channel_layout_uninit(&outLayout);
     }
     m.start = m.format->start_time != AV_NOPTS_VALUE ? static_cast<double>(m.format->start_time) / AV_TIME_BASE : 0.0;
     if (m.format->duration > 0) {
@@ -267,8 +360,8 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         if (s->duration > 0) info.duration = seconds(s->duration, s->time_base);
     }
     if (!std::isfinite(info.duration) || info.duration < 0) info.duration = 0;
-    m.packet = av_packet_alloc();
-    m.frame = av_frame_alloc();
+    m.packet = avlib.av_packet_alloc();
+    m.frame = avlib.av_frame_alloc();
     if (m.packet == nullptr || m.frame == nullptr) {
         fail("no memory");
         return false;
@@ -311,13 +404,13 @@ void VideoDecoder::decodeLoop(Media& m) {
         out.time = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
         out.width = m.width;
         out.height = m.height;
-        m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
+        m.scaler = avlib.sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
                                         m.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (m.scaler == nullptr) return false;
         out.rgba.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height) * 4, 0);
         uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {m.width * 4, 0, 0, 0};
-        if (sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+        if (avlib.sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
         std::unique_lock<std::mutex> lock(mutex_);
         if (seekGeneration_ != generation) return true;
         if (out.time > decoded_) decoded_ = out.time;
@@ -337,11 +430,11 @@ void VideoDecoder::decodeLoop(Media& m) {
         }
         out.channels = outChannels;
         out.time = seconds(f->best_effort_timestamp, soundStream->time_base) - m.start;
-        int capacity = swr_get_out_samples(m.resampler, f->nb_samples);
+        int capacity = avlib.swr_get_out_samples(m.resampler, f->nb_samples);
         if (capacity <= 0) return;
         out.samples.resize(static_cast<size_t>(capacity) * static_cast<size_t>(outChannels));
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.samples.data())};
-        int got = swr_convert(m.resampler, planes, capacity, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        int got = avlib.swr_convert(m.resampler, planes, capacity, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         if (got <= 0) return;
         out.samples.resize(static_cast<size_t>(got) * static_cast<size_t>(outChannels));
         if (skipBefore >= 0 && out.time < skipBefore) {
@@ -363,28 +456,28 @@ void VideoDecoder::decodeLoop(Media& m) {
     auto picture = [&](AVFrame* f) {
         double t = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
         if (skipBefore >= 0 && t < skipBefore) {
-            if (m.held == nullptr) m.held = av_frame_alloc();
+            if (m.held == nullptr) m.held = avlib.av_frame_alloc();
             if (m.held == nullptr) return false;
-            av_frame_unref(m.held);
-            return av_frame_ref(m.held, f) >= 0;
+            avlib.av_frame_unref(m.held);
+            return avlib.av_frame_ref(m.held, f) >= 0;
         }
         if (skipBefore >= 0 && m.held != nullptr && m.held->buf[0] != nullptr && t > skipBefore) {
             if (!push(m.held)) return false;
         }
-        if (m.held != nullptr) av_frame_unref(m.held);
+        if (m.held != nullptr) avlib.av_frame_unref(m.held);
         skipBefore = -1;
         return push(f);
     };
     auto drain = [&](Media::CodecState& c, bool isVideo) {
         while (true) {
-            int r = avcodec_receive_frame(c.context, m.frame);
+            int r = avlib.avcodec_receive_frame(c.context, m.frame);
             if (r < 0) return r == AVERROR(EAGAIN) || r == AVERROR_EOF;
             bool ok = true;
             if (isVideo)
                 ok = picture(m.frame);
             else
                 pushSound(m.frame);
-            av_frame_unref(m.frame);
+            avlib.av_frame_unref(m.frame);
             if (!ok) return false;
         }
     };
@@ -398,10 +491,10 @@ void VideoDecoder::decodeLoop(Media& m) {
                 double target = seekTarget_;
                 lock.unlock();
                 int64_t ts = static_cast<int64_t>((target + m.start) * AV_TIME_BASE);
-                avformat_seek_file(m.format, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-                avcodec_flush_buffers(m.video.context);
-                if (m.sound.context != nullptr) avcodec_flush_buffers(m.sound.context);
-                if (m.held != nullptr) av_frame_unref(m.held);
+                avlib.avformat_seek_file(m.format, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+                avlib.avcodec_flush_buffers(m.video.context);
+                if (m.sound.context != nullptr) avlib.avcodec_flush_buffers(m.sound.context);
+                if (m.held != nullptr) avlib.av_frame_unref(m.held);
                 skipBefore = target;
                 inputEnded = false;
                 lastProgress_ = steadyNanos();
@@ -413,7 +506,7 @@ void VideoDecoder::decodeLoop(Media& m) {
                     lock.unlock();
                     skipBefore = -1;
                     push(m.held);
-                    av_frame_unref(m.held);
+                    avlib.av_frame_unref(m.held);
                     lock.lock();
                     if (seekGeneration_ != generation) continue;
                 }
@@ -427,25 +520,25 @@ void VideoDecoder::decodeLoop(Media& m) {
                 continue;
             }
         }
-        int r = av_read_frame(m.format, m.packet);
+        int r = avlib.av_read_frame(m.format, m.packet);
         if (r < 0) {
             if (stop_) return;
             if (timedOut()) {
                 fail("no data");
                 return;
             }
-            avcodec_send_packet(m.video.context, nullptr);
+            avlib.avcodec_send_packet(m.video.context, nullptr);
             if (!drain(m.video, true)) {
                 fail("cannot be decoded");
                 return;
             }
             if (m.sound.context != nullptr) {
-                avcodec_send_packet(m.sound.context, nullptr);
+                avlib.avcodec_send_packet(m.sound.context, nullptr);
                 drain(m.sound, false);
             }
             // The decoders are ready for more after a seek.
-            avcodec_flush_buffers(m.video.context);
-            if (m.sound.context != nullptr) avcodec_flush_buffers(m.sound.context);
+            avlib.avcodec_flush_buffers(m.video.context);
+            if (m.sound.context != nullptr) avlib.avcodec_flush_buffers(m.sound.context);
             inputEnded = true;
             continue;
         }
@@ -453,12 +546,12 @@ void VideoDecoder::decodeLoop(Media& m) {
         bool ok = true;
         if (m.packet->stream_index == m.video.stream) {
             // A damaged packet is skipped: what decodes of the rest is still shown.
-            avcodec_send_packet(m.video.context, m.packet);
+            avlib.avcodec_send_packet(m.video.context, m.packet);
             ok = drain(m.video, true);
         } else if (m.packet->stream_index == m.sound.stream && m.sound.context != nullptr) {
-            if (avcodec_send_packet(m.sound.context, m.packet) >= 0) drain(m.sound, false);
+            if (avlib.avcodec_send_packet(m.sound.context, m.packet) >= 0) drain(m.sound, false);
         }
-        av_packet_unref(m.packet);
+        avlib.av_packet_unref(m.packet);
         if (!ok) {
             fail("cannot be decoded");
             return;

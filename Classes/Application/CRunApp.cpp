@@ -206,7 +206,7 @@ bool CRunApp::readChunk(int16_t id, int32_t size) {
         }
         case 0x2234:
             extLoader = std::make_unique<CExtLoader>(this);
-            extLoader->loadList();
+            extLoader->loadList(end);
             return true;
         case 0x2238: {
             int32_t n = f.readAInt();
@@ -446,6 +446,10 @@ std::u16string CRunApp::getRelativePath(std::u16string_view name) const {
 }
 
 std::string CRunApp::getPathForWriting(std::u16string_view name) const {
+    if (folders.documents.empty()) {
+        platform::logFormat("File not written, the application has no Documents folder: %@", textToUtf8(name));
+        return std::string();
+    }
     auto path = platform::joinInside(folders.documents, textToUtf8(getRelativePath(name)));
     return path ? *path : std::string();
 }
@@ -807,6 +811,9 @@ void CRunApp::endApplication() {
     frame.reset();
     spriteGen.reset();
     events.reset();
+    // What the extension kinds kept across frames ends with the application, after the run whose
+    // objects may still have used it.
+    extensionStorage.clear();
     extLoader.reset();
     joystickAcc.reset();
     createJoystick(false, 0);

@@ -139,6 +139,49 @@ void CRunApp::mouseClicked(int32_t tapCount) {
     if (run != nullptr) sysEvents.add(new CSysEventClick(tapCount));
 }
 
+namespace {
+
+// A sub-application's screen in its object's box: as large as its frame within the parent's
+// window, stretched to fill the box (the scales) or shown 1:1 and cut to it, as the object draws
+// it; right and bottom are the part of the box it covers.
+void screenInBox(const CRunApp& app, double& sx, double& sy, double& right, double& bottom) {
+    const CObject* box = app.subApp;
+    const CRunApp* parent = app.parentApp;
+    double screenW = box->hoImgWidth, screenH = box->hoImgHeight;
+    if (app.frame != nullptr && parent != nullptr) {
+        screenW = std::min(app.frame->leWidth, parent->gaCxWin);
+        screenH = std::min(app.frame->leHeight, parent->gaCyWin);
+    }
+    sx = 1, sy = 1, right = std::min<double>(screenW, box->hoImgWidth), bottom = std::min<double>(screenH, box->hoImgHeight);
+    if ((app.parentOptions & CGRB::OPT_PARENTSIZE) != 0 && screenW > 0 && screenH > 0 && box->hoImgWidth > 0 &&
+        box->hoImgHeight > 0) {
+        sx = box->hoImgWidth / screenW;
+        sy = box->hoImgHeight / screenH;
+        right = box->hoImgWidth;
+        bottom = box->hoImgHeight;
+    }
+}
+
+// The way back of placeUIElement, from the root's screen to the application's frame: the outer
+// applications' steps are undone first.
+UIPoint toFrame(const CRunApp* app, UIPoint point) {
+    if (app == nullptr) return point;
+    point = toFrame(app->parentApp, point);
+    if (app->subApp != nullptr) {
+        double sx = 1, sy = 1, right = 0, bottom = 0;
+        screenInBox(*app, sx, sy, right, bottom);
+        point.x = (point.x - app->subApp->hoX) / sx;
+        point.y = (point.y - app->subApp->hoY) / sy;
+    }
+    if (app->run != nullptr) {
+        point.x += app->run->rhWindowX;
+        point.y += app->run->rhWindowY;
+    }
+    return point;
+}
+
+}  // namespace
+
 UIElementPlace placeUIElement(const CRunApp& from, const CObject& object) {
     double x = object.hoX, y = object.hoY, w = object.hoImgWidth, h = object.hoImgHeight;
     // The part of the screen left to the view, in the coordinates of x and y (left, top, right,
@@ -155,23 +198,9 @@ UIElementPlace placeUIElement(const CRunApp& from, const CObject& object) {
             cut[3] -= app->run->rhWindowY;
         }
         if (app->subApp == nullptr) continue;
-        // This application's screen in its object's box: as large as its frame within the parent's
-        // window, stretched to fill the box or shown 1:1 and cut to it, as the object draws it.
         const CObject* box = app->subApp;
-        const CRunApp* parent = app->parentApp;
-        double screenW = box->hoImgWidth, screenH = box->hoImgHeight;
-        if (app->frame != nullptr && parent != nullptr) {
-            screenW = std::min(app->frame->leWidth, parent->gaCxWin);
-            screenH = std::min(app->frame->leHeight, parent->gaCyWin);
-        }
-        double sx = 1, sy = 1, right = std::min<double>(screenW, box->hoImgWidth), bottom = std::min<double>(screenH, box->hoImgHeight);
-        if ((app->parentOptions & CGRB::OPT_PARENTSIZE) != 0 && screenW > 0 && screenH > 0 && box->hoImgWidth > 0 &&
-            box->hoImgHeight > 0) {
-            sx = box->hoImgWidth / screenW;
-            sy = box->hoImgHeight / screenH;
-            right = box->hoImgWidth;
-            bottom = box->hoImgHeight;
-        }
+        double sx = 1, sy = 1, right = 0, bottom = 0;
+        screenInBox(*app, sx, sy, right, bottom);
         x *= sx;
         w *= sx;
         y *= sy;
@@ -214,20 +243,7 @@ void CRunApp::positionUIElement(CNativeView* view, CObject* object) const {
     static_cast<UIElementPlace&>(*view) = placeUIElement(*this, *object);
 }
 
-UIPoint CRunApp::adjustPoint(UIPoint point) const {
-    // The way back of positionUIElement: a sub-application's screen starts at its object.
-    for (const CRunApp* app = this; app != nullptr; app = app->parentApp) {
-        if (app->subApp != nullptr) {
-            point.x -= app->subApp->hoX;
-            point.y -= app->subApp->hoY;
-        }
-        if (app->run != nullptr) {
-            point.x += app->run->rhWindowX;
-            point.y += app->run->rhWindowY;
-        }
-    }
-    return point;
-}
+UIPoint CRunApp::adjustPoint(UIPoint point) const { return toFrame(this, point); }
 
 void CRunApp::screenSize(double& width, double& height) {
     // A desktop's screen is not turned with the application: its size is the one in force. The

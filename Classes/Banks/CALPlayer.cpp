@@ -98,7 +98,7 @@ void CALPlayer::attach(int32_t slot, uint32_t buffer, int32_t loops) {
 
 int32_t CALPlayer::play(CSound* sound, int32_t loops, int32_t slot) {
     if (sound == nullptr || sound->bufferID == 0 || !validSlot(slot) || !bind()) return -1;
-    bPaused = false;
+    bPaused[slot] = false;
     ALuint& source = pSources[slot];
     if (pSounds[slot] == sound && source != 0) {
         nLoops[slot] = loops;
@@ -130,19 +130,19 @@ void CALPlayer::stop(int32_t slot) {
     if (!validSlot(slot) || pSources[slot] == 0 || !bind()) return;
     alSourceStop(pSources[slot]);
     clearSlot(slot);
-    bPaused = false;
+    bPaused[slot] = false;
 }
 
 void CALPlayer::pause(int32_t slot) {
     if (!validSlot(slot) || pSources[slot] == 0 || !bind()) return;
     alSourcePause(pSources[slot]);
-    bPaused = true;
+    bPaused[slot] = true;
 }
 
 void CALPlayer::resume(int32_t slot) {
     if (!validSlot(slot) || pSources[slot] == 0 || !bind()) return;
     alSourcePlay(pSources[slot]);
-    bPaused = false;
+    bPaused[slot] = false;
 }
 
 void CALPlayer::rewind(int32_t slot) {
@@ -195,7 +195,7 @@ void CALPlayer::refill() {
 }
 
 bool CALPlayer::checkPlaying(int32_t slot) {
-    if (bPaused) return true;
+    if (validSlot(slot) && bPaused[slot]) return true;
     if (!validSlot(slot) || pSources[slot] == 0 || pSounds[slot] == nullptr || !bind()) return false;
     queueMore(slot);
     ALint state = AL_STOPPED;

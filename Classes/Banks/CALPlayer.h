@@ -74,7 +74,9 @@ public:
     std::array<CSound*, NSLOTS> pSounds{};
     std::array<int32_t, NSLOTS> nLoops{};
     CALPlayer* parentPlayer = nullptr;
-    bool bPaused = false;
+    // Per slot: paused by pause and not resumed, played or stopped since. A paused slot polls as
+    // playing; the others answer from their own source.
+    std::array<bool, NSLOTS> bPaused{};
 
 private:
     CALPlayer() = default;

@@ -1,5 +1,6 @@
 #include "CExtLoad.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "CFile.h"
@@ -50,16 +51,27 @@ std::optional<CExtMaker> CExtLoad::setMaker(std::u16string_view tableName, CExtM
     return replaced;
 }
 
-void CExtLoad::loadInfo(CFile& file) {
-    int64_t start = file.getFilePointer();
-    int16_t size = file.readAShort();
+bool CExtLoad::loadInfo(CFile& file) {
+    const int64_t start = file.getFilePointer();
+    const int16_t size = file.readAShort();
     handle = file.readAShort();
-    file.skipBytes(12);
-    name = file.readAString();
+    const int64_t length = std::abs(static_cast<int32_t>(size));
+    // The names lie between the fixed fields and the record's end (or the reader's, when sooner).
+    CFile record;
+    const int64_t available = file.failed() ? 0 : std::min<int64_t>(length, int64_t{file.maxLength} - start);
+    record.pData = available > 0 ? file.pData + start : file.pData;
+    record.maxLength = static_cast<int32_t>(std::max<int64_t>(available, 0));
+    record.setUnicode(file.bUnicode);
+    record.seek(RECORD_FIELDS);
+    name = record.readAString();
     size_t dot = name.find(u'.');
     if (dot != std::u16string::npos) name.resize(dot);
-    subType = file.readAString();
-    file.seek(start + std::abs(static_cast<int32_t>(size)));
+    subType = record.readAString();
+    file.seek(start + length);
+    if (!record.failed()) return true;
+    name.clear();
+    subType.clear();
+    return false;
 }
 
 CExtMaker CExtLoad::maker() const {

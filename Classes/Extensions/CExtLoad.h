@@ -44,9 +44,12 @@ public:
     std::u16string name;     // cut at its first "."
     std::u16string subType;  // kept, not used
 
+    // The record's fixed fields: its size, the handle and 12 bytes before the names.
+    static constexpr int32_t RECORD_FIELDS = 16;
     // Reads one record of the extension list chunk from the reader's position and leaves the reader
-    // at the record's start plus its absolute size.
-    void loadInfo(CFile& file);
+    // at the record's start plus its absolute size. The names are read within the record: false
+    // when one of them has no end inside it (both are then empty).
+    bool loadInfo(CFile& file);
 
     // The maker of the entry's name (names compare without case, in table order); empty when the
     // name is not in the table or its class is not built.

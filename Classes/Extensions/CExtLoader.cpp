@@ -6,7 +6,7 @@
 #include "CRunApp.h"
 #include "Log.h"
 
-void CExtLoader::loadList() {
+void CExtLoader::loadList(int64_t end) {
     CFile& file = *runApp->file;
     int16_t count = file.readAShort();
     int16_t maxHandles = file.readAShort();
@@ -15,18 +15,28 @@ void CExtLoader::loadList() {
     extensions.resize(static_cast<size_t>(extMaxHandles));
     numOfConditions.assign(static_cast<size_t>(extMaxHandles), 0);
     for (int i = 0; i < count && !file.failed(); i++) {
+        // The list ends with its chunk, whatever its count says.
+        const int64_t start = file.getFilePointer();
+        if (start >= end) break;
         // A record smaller than its fixed fields (size, handle and 12 bytes before the names) is
-        // damaged: the next record would begin inside it, or at it again. The list ends there.
-        constexpr int32_t kRecordFields = 16;
-        int32_t start = file.getFilePointer();
+        // damaged: the next record would begin inside it, or at it again. One that runs past the
+        // chunk is damaged too. The list ends there.
         int16_t size = file.readAShort();
         file.seek(start);
-        if (!file.failed() && std::abs(static_cast<int32_t>(size)) < kRecordFields) {
+        const int32_t length = std::abs(static_cast<int32_t>(size));
+        if (!file.failed() && length < CExtLoad::RECORD_FIELDS) {
             platform::logFormat("Damaged extension list: record %i is smaller than its fields", static_cast<long long>(i));
             break;
         }
+        if (!file.failed() && start + length > end) {
+            platform::logFormat("Damaged extension list: record %i runs past its chunk", static_cast<long long>(i));
+            break;
+        }
         auto entry = std::make_unique<CExtLoad>();
-        entry->loadInfo(file);
+        if (!entry->loadInfo(file)) {
+            platform::logFormat("Damaged extension list: the names of record %i run past it", static_cast<long long>(i));
+            break;
+        }
         if (file.failed()) break;
         if (entry->handle < 0 || entry->handle >= extMaxHandles) continue;
         size_t h = static_cast<size_t>(entry->handle);

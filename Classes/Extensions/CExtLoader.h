@@ -15,8 +15,9 @@ class CExtLoader {
 public:
     explicit CExtLoader(CRunApp* app) : runApp(app) {}
 
-    // Reads the extension list chunk body from the application's data-file reader at its position.
-    void loadList();
+    // Reads the extension list chunk body from the application's data-file reader at its position;
+    // nothing is read from the chunk's end on.
+    void loadList(int64_t end);
     // A new extension object for the object type, owned by the caller; null when the type has none.
     CRunExtension* loadRunObject(int32_t type) const;
     int16_t getNumberOfConditions(int32_t type) const;

@@ -72,8 +72,8 @@ void CGRB::startGRB(CDefGRB* def, int32_t startFrame) {
 void CGRB::updateRect() {
     int32_t windowX = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowX : 0;
     int32_t windowY = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowY : 0;
-    hoRect.left = saturate32(int64_t{hoX} - windowX);
-    hoRect.top = saturate32(int64_t{hoY} - windowY);
+    hoRect.left = windowRelative(hoX, windowX);
+    hoRect.top = windowRelative(hoY, windowY);
     hoRect.right = saturate32(int64_t{hoRect.left} + hoImgWidth);
     hoRect.bottom = saturate32(int64_t{hoRect.top} + hoImgHeight);
     if (subApp) {

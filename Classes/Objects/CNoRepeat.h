@@ -70,6 +70,9 @@ public:
         hasEmptyCode = false;
     }
     size_t size() const { return count + (hasEmptyCode ? 1 : 0); }
+    // The chunks the sets' pool holds (none before the first set, nor where the address checker
+    // watches the heap): for tests and benchmarks.
+    static size_t pooledChunks();
 
     // A read of the byte whose result nothing waits for: the line is asked for like any read, and
     // the reads after it go on meanwhile. The collision pass asks for its partners' data this way.

@@ -9,6 +9,7 @@
 #include "CRun.h"
 #include "CRunFrame.h"
 #include "CSpriteGen.h"
+#include "Helpers.h"
 
 namespace {
 // Sprite flags the sprite list carries for its creators without reading them.
@@ -105,7 +106,7 @@ bool CRSpr::createSprite(CSprite* before) {
     int32_t wx = r != nullptr ? r->rhWindowX : 0, wy = r != nullptr ? r->rhWindowY : 0;
     if ((hoPtr->hoOEFlags & CObject::OEFLAG_ANIMATIONS) != 0) {
         if (spriteGen == nullptr || hoPtr->roc == nullptr) return true;
-        CSprite* s = spriteGen->addSprite(hoPtr->hoX - wx, hoPtr->hoY - wy, hoPtr->roc->rcImage, rsLayer, rsZOrder,
+        CSprite* s = spriteGen->addSprite(windowRelative(hoPtr->hoX, wx), windowRelative(hoPtr->hoY, wy), hoPtr->roc->rcImage, rsLayer, rsZOrder,
                                           static_cast<int32_t>(rsBackColor), static_cast<int32_t>(rsCreaFlags), hoPtr);
         if (s != nullptr) {
             setSprite(s);
@@ -298,7 +299,7 @@ void CRSpr::modifRoutine() {
     }
     CRun* r = run();
     const CRCom& rc = *hoPtr->roc;
-    spriteGen->modifSpriteEx(s, hoPtr->hoX - (r != nullptr ? r->rhWindowX : 0), hoPtr->hoY - (r != nullptr ? r->rhWindowY : 0),
+    spriteGen->modifSpriteEx(s, windowRelative(hoPtr->hoX, r != nullptr ? r->rhWindowX : 0), windowRelative(hoPtr->hoY, r != nullptr ? r->rhWindowY : 0),
                              rc.rcImage, rc.rcScaleX, rc.rcScaleY, (rsFlags & RSFLAG_SCALE_RESAMPLE) != 0, rc.rcAngle,
                              (rsFlags & RSFLAG_ROTATE_ANTIA) != 0);
 }

@@ -8,6 +8,7 @@
 #include "CObjectCommon.h"
 #include "CRun.h"
 #include "TextObjectSupport.h"
+#include "Helpers.h"
 
 CDefTexts* CText::texts() const { return hoCommon != nullptr ? dynamic_cast<CDefTexts*>(hoCommon->ocObject.get()) : nullptr; }
 
@@ -63,8 +64,7 @@ void CText::draw(CRenderer* renderer) {
     textSurface->setText(shownText(), flags, rsTextColor, font);
     int32_t wx = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowX : 0;
     int32_t wy = hoAdRunHeader != nullptr ? hoAdRunHeader->rhWindowY : 0;
-    textSurface->draw(renderer, static_cast<int32_t>(static_cast<int64_t>(hoX) - wx),
-                      static_cast<int32_t>(static_cast<int64_t>(hoY) - wy), textobjects::inkEffectOf(this),
+    textSurface->draw(renderer, windowRelative(hoX, wx), windowRelative(hoY, wy), textobjects::inkEffectOf(this),
                       textobjects::inkParamOf(this));
 }
 

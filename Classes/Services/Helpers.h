@@ -32,6 +32,12 @@ inline int clampInt(int value, int low, int high) {
 inline int32_t saturate32(int64_t v) {
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
+// A position relative to the window (the position less the window's top-left in the frame), in 64
+// bits and held to the 32-bit range: an object placed near either end of the range in a scrolled
+// frame stays at the edge rather than wrapping to the other side.
+inline int32_t windowRelative(int32_t position, int32_t windowOrigin) {
+    return saturate32(int64_t{position} - windowOrigin);
+}
 inline double maxDouble(double a, double b) { return a > b ? a : b; }
 inline double absDouble(double x) { return x < 0 ? -x : x; }
 inline double clampDouble(double value, double low, double high) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CExtLoad.h"
+#include "CExtStorage.h"
 #include "CExtension.h"
 #include "CGRB.h"
 #include "CRun.h"
@@ -108,6 +109,24 @@ TEST(ApplicationEnd, TheRootApplicationsEndsDestroyEachExtensionObjectOnce) {
         EXPECT_EQ(destroys(false), std::vector<int>{1}) << c.what << ", once";
         EXPECT_EQ(destroys(true), std::vector<int>{1}) << c.what << ", once";
     }
+}
+
+// The storage the kinds keep across frames goes when the application ends, not with the object.
+TEST(ApplicationEnd, TheStorageKeptAcrossFramesGoesWithTheApplicationsEnd) {
+    struct Kept : CExtStorage {
+        bool* gone = nullptr;
+        ~Kept() override { *gone = true; }
+    };
+    EndingGame game(recorderGame());
+    CRunApp* app = game.launched->app;
+    ASSERT_NE(app, nullptr);
+    bool gone = false;
+    auto kept = std::make_unique<Kept>();
+    kept->gone = &gone;
+    app->extensionStorage.push_back(std::move(kept));
+    app->endApplication();
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(app->extensionStorage.empty());
 }
 
 TEST(ApplicationEnd, ASubApplicationsEndsDestroyEachOfItsExtensionObjectsOnce) {

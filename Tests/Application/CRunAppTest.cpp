@@ -3,6 +3,7 @@
 #include "Support/ScopedExtMaker.h"
 #include "Application/AppFixtures.h"
 #include "CExtLoader.h"
+#include "CGRB.h"
 #include "CObject.h"
 #include "CRun.h"
 #include "CRunFrame.h"
@@ -230,6 +231,38 @@ TEST(CRunAppNativeViews, AViewLiesOverItsObjectThroughSubApplicationsAndScrollin
     }
 }
 
+// A sub-application stretched into its object: its 320 x 240 frame fills a box of 160 x 480 at 100,50
+// of the root's frame, so a view's place and size scale by 1/2 across and 2 down, and a point comes
+// back through the inverse scale.
+TEST(CRunAppNativeViews, PointsComeBackThroughAStretchedSubApplication) {
+    CRunApp root;
+    root.gaCxWin = 640, root.gaCyWin = 480;
+    root.run = std::make_unique<CRun>(&root);
+    root.run->rhWindowX = 30, root.run->rhWindowY = 5;
+    auto sub = CRunApp::initAsSubApp(&root);
+    sub->run = std::make_unique<CRun>(sub.get());
+    sub->run->rhWindowX = 8, sub->run->rhWindowY = 4;
+    sub->frame = std::make_unique<CRunFrame>(sub.get());
+    sub->frame->leWidth = 320, sub->frame->leHeight = 240;
+    sub->parentOptions = CGRB::OPT_PARENTSIZE;
+    CObject holder;
+    holder.hoX = 100, holder.hoY = 50;
+    holder.hoImgWidth = 160, holder.hoImgHeight = 480;
+    sub->subApp = &holder;
+    CObject object;
+    object.hoX = 20, object.hoY = 10;
+    object.hoImgWidth = 40, object.hoImgHeight = 30;
+    CNativeView view;
+    sub->positionUIElement(&view, &object);
+    EXPECT_EQ(view.frame[0], (20 - 8) * 0.5 + 100 - 30);
+    EXPECT_EQ(view.frame[1], (10 - 4) * 2.0 + 50 - 5);
+    EXPECT_EQ(view.frame[2], 20);
+    EXPECT_EQ(view.frame[3], 60);
+    UIPoint back = sub->adjustPoint({view.frame[0], view.frame[1]});
+    EXPECT_EQ(back.x, 20);
+    EXPECT_EQ(back.y, 10);
+}
+
 TEST(CRunAppGlobals, GrowingSharingAndRanges) {
     AppDescription d = plainApplication(1);
     d.globalValues = {1, 2};
@@ -338,6 +371,45 @@ TEST(CExtLoader, ARecordSmallerThanItsFieldsEndsTheList) {
         EXPECT_EQ(app->extLoader->getEntry(33), nullptr);
         EXPECT_EQ(app->extLoader->getEntry(34), nullptr);
         EXPECT_TRUE(log.contains("Damaged extension list: record 1 is smaller than its fields"));
+    }
+}
+
+// The list is read within its chunk: a count larger than the records there, a record running past
+// the chunk, and names running past their record each end it at what the chunk holds.
+TEST(CExtLoader, TheListStaysInsideItsChunkAndItsRecords) {
+    ScopedExtMaker array(u"jxarray", CExtMaker{[]() -> CRunExtension* { return nullptr; }, []() -> int16_t { return 1; }});
+    ScopedExtMaker layer(u"Layer", CExtMaker{[]() -> CRunExtension* { return nullptr; }, []() -> int16_t { return 2; }});
+    struct Case {
+        const char* what;
+        std::vector<ExtensionRecord> records;
+        int count;
+        bool second;      // whether handle 1 has its entry
+        const char* log;  // the damage said, or none
+    } cases[] = {
+        {"a count past the chunk's records", {{0, u"jxarray", u""}, {1, u"Layer", u""}}, 32767, true, nullptr},
+        {"a record past the chunk", {{0, u"jxarray", u""}, {1, u"Layer", u"", 400}}, 2, false,
+         "Damaged extension list: record 1 runs past its chunk"},
+        {"names past their record", {{0, u"jxarray", u""}, {1, u"Layer", u"", 18, 40}, {2, u"Layer", u""}}, 3, false,
+         "Damaged extension list: the names of record 1 run past it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDescription d = plainApplication(1, false);
+        d.extensionMaxHandles = 3;
+        d.extensions = c.records;
+        d.extensionCount = c.count;
+        LogCapture log;
+        auto app = loadedApp(d);
+        ASSERT_NE(app, nullptr);
+        ASSERT_NE(app->extLoader, nullptr);
+        ASSERT_NE(app->extLoader->getEntry(32), nullptr);
+        EXPECT_EQ(app->extLoader->getEntry(32)->name, u"jxarray");
+        EXPECT_EQ(app->extLoader->getEntry(33) != nullptr, c.second);
+        EXPECT_EQ(app->extLoader->getEntry(34), nullptr);
+        if (c.log != nullptr)
+            EXPECT_TRUE(log.contains(c.log));
+        else
+            EXPECT_FALSE(log.contains("Damaged extension list"));
     }
 }
 

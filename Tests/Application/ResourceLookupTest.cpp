@@ -93,6 +93,17 @@ TEST_F(ResourceLookup, NamesNeverLeaveTheirFolder) {
     EXPECT_EQ(app->getPathForWriting(u"a/../b.ini"), app->folders.documents + "/b.ini");
 }
 
+// An application whose folders were never set (made without loading, as an embedder or a test
+// does) writes nowhere, rather than at the root of the file system.
+TEST_F(ResourceLookup, WithoutADocumentsFolderNothingIsWritten) {
+    app->folders.documents.clear();
+    LogCapture log;
+    EXPECT_EQ(app->getPathForWriting(u"save.ini"), "");
+    EXPECT_TRUE(log.contains("no Documents folder: save.ini"));
+    EXPECT_EQ(platform::joinInside("", "save.ini"), std::nullopt);
+    EXPECT_EQ(platform::joinInside("/docs", "save.ini"), std::optional<std::string>("/docs/save.ini"));
+}
+
 TEST(Platform, DefaultFoldersPerGame) {
     ::setenv("XDG_DATA_HOME", "/data-home", 1);
     ::unsetenv("XDG_CACHE_HOME");

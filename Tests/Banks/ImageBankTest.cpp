@@ -5,6 +5,7 @@
 #include "Display/RendererTestSupport.h"
 #include "ImageWriter.h"
 #include "Support/LogCapture.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(CImageBank, LoadsWhatAFrameUsesAndReleasesTheRest) {
     CImage* three = f.bank->getImageFromHandle(3);
     CImage* seven = f.bank->getImageFromHandle(7);
     ASSERT_NE(three, nullptr);
-    if (!f.drawImages()) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!f.drawImages()) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     EXPECT_TRUE(f.tracked(seven));
     EXPECT_EQ(three->useCount, 2);
     EXPECT_EQ(three->width, 7);

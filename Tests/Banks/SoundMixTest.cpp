@@ -83,18 +83,22 @@ TEST_F(SoundMix, AMillionPlaysInARowQueueAFewAtATimeAndPlayOn) {
     EXPECT_EQ(looping, AL_TRUE);
 }
 
-TEST_F(SoundMix, WhileAnySlotIsPausedEndedSoundsKeepTheirChannels) {
+// Each slot keeps its own pause: a sound that ends while another channel is paused leaves its
+// channel at the next poll, and the paused one keeps its own until it is resumed and ends.
+TEST_F(SoundMix, ASoundEndsWhileAnotherChannelIsPaused) {
     start({soundRecord(0, toneWav(0.05)), soundRecord(1, toneWav(2.0))}, {{{0}, {1}}});
     player->play(0, 1, 0, false);
     player->play(1, 1, 1, false);
     player->pauseChannel(1);
     for (int t = 0; t < 12; t++) tick();
-    EXPECT_EQ(player->channels[0], sound(0));
-    EXPECT_EQ(sourceState(*app->ALPlayer, 0), AL_STOPPED);
-    player->resumeChannel(1);
-    tick();
     EXPECT_EQ(player->channels[0], nullptr);
     EXPECT_EQ(player->channels[1], sound(1));
+    EXPECT_TRUE(player->isChannelPaused(1));
+    EXPECT_EQ(sourceState(*app->ALPlayer, sound(1)->nSound), AL_PAUSED);
+    player->resumeChannel(1);
+    tick();
+    EXPECT_EQ(player->channels[1], sound(1));
+    EXPECT_TRUE(player->isChannelPlaying(1));
 }
 
 TEST_F(SoundMix, PositionZeroRewindsASoundThatPlaysOnFromItsStart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -180,7 +181,7 @@ TEST_F(SoundPlayerTest, ChannelQueriesAndStepsAcceptChannelsFrom0To31Only) {
         EXPECT_EQ(player->getDurationChannel(c), 0);
         EXPECT_EQ(player->getPositionChannel(c), 0);
     }
-    EXPECT_FALSE(app->ALPlayer->bPaused);
+    EXPECT_EQ(std::count(app->ALPlayer->bPaused.begin(), app->ALPlayer->bPaused.end(), true), 0);
     player->pauseChannel(0);
     EXPECT_TRUE(player->isChannelPaused(0));
     EXPECT_EQ(sourceState(*app->ALPlayer, 0), AL_PAUSED);
@@ -272,7 +273,7 @@ TEST_F(SoundPlayerTest, StepsOnASilentSoundReachNoSlot) {
     player->setFreqChannel(2, 84000);
     player->setPositionChannel(2, 0);
     player->pauseChannel(2);
-    EXPECT_FALSE(app->ALPlayer->bPaused);  // else every slot would poll as playing
+    EXPECT_EQ(std::count(app->ALPlayer->bPaused.begin(), app->ALPlayer->bPaused.end(), true), 0);
     player->resumeChannel(2);
     player->stopChannel(2);
     EXPECT_FLOAT_EQ(sourceGain(*app->ALPlayer, 0), 1.0f);

@@ -9,6 +9,7 @@
 #include "CImage.h"
 #include "Display/RendererTestSupport.h"
 #include "ImageWriter.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class ImageDrawTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), kW, kH);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this back end here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this back end here");
         r = h->renderer.get();
         r->clear(0, 0, 0);
     }

@@ -7,6 +7,7 @@
 #include "CFile.h"
 #include "CImage.h"
 #include "ImageWriter.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::vector<uint8_t> readTexture(int name, int w, int h) {
 
 TEST(CImageTexture, UploadsEveryFormatAndFreesThePixels) {
     HeadlessContext context;
-    if (!context.ready()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    if (!context.ready()) GVD_NO_DRAWING_CONTEXT("no headless OpenGL ES 2 context on this machine");
     struct Case {
         int format;
         uint8_t expected[4];  // the orange pixel read back

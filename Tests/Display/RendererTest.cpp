@@ -13,6 +13,7 @@
 #include "CRenderToTexture.h"
 #include "Display/RendererTestSupport.h"
 #include "Support/LogCapture.h"
+#include "Support/DrawingContext.h"
 
 namespace renderer_test {
 
@@ -32,7 +33,7 @@ protected:
             h.reset();
             HeadlessRenderer any(false, 8, 8, false);
             HeadlessRenderer fallback(true, 8, 8, false);
-            if (!any.renderer && !fallback.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+            if (!any.renderer && !fallback.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
             FAIL() << "the " << (es1() ? "ES 1.1" : "ES 2") << " back end cannot be created";
         }
         r = h->renderer.get();
@@ -478,7 +479,7 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
         HeadlessRenderer es2(false, 32, 32);
         if (!es2.renderer) {
             HeadlessRenderer es1(true, 32, 32);
-            if (!es1.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+            if (!es1.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
             FAIL() << "no ES 2 context";
         }
         auto* r = static_cast<ES2Renderer*>(es2.renderer.get());
@@ -515,7 +516,7 @@ TEST(RendererBackEnds, ProgramsLinkAndTheForcedFallbackIsES1) {
 
 TEST(RendererBackEnds, TheProgramsButTheSpritesOneAreLinkedWhenFirstMadeCurrent) {
     HeadlessRenderer h(false, 32, 32);
-    if (!h.renderer) GTEST_SKIP() << "no ES 2 context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no ES 2 context can be created here");
     auto* r = static_cast<ES2Renderer*>(h.renderer.get());
     auto linked = [](CShader* s) {
         GLint status = 0;
@@ -568,7 +569,7 @@ TEST(RendererBackEnds, MissingAndBrokenProgramsAreLoggedAndLeftUnusable) {
     {
         HeadlessRenderer h(false, 16, 16);
         CShader::setResourceFinder(nullptr);
-        if (!h.layer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        if (!h.layer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
         ASSERT_TRUE(h.renderer) << "the renderer is used with its programs unusable";
         auto* r = static_cast<ES2Renderer*>(h.renderer.get());
         EXPECT_EQ(r->basicShader->program, 0u);

@@ -3,6 +3,7 @@
 
 #include "Display/RendererTestSupport.h"
 #include "Display/SpriteTestSupport.h"
+#include "Support/DrawingContext.h"
 
 namespace spritedraw_test {
 
@@ -13,7 +14,7 @@ class SpriteDraw : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 48);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
     }
     void TearDown() override {
         f.reset();  // the images' textures go while the context lives

@@ -9,6 +9,7 @@
 #include "CServices.h"
 #include "CTextSurface.h"
 #include "Display/RendererTestSupport.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class TextSurfaceDrawTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 128, 64);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
         font.lfFaceName = u"Liberation Sans";
         font.lfHeight = 40;
         surface = CTextSurface::initWidthWidth(96, 48);

@@ -5,6 +5,7 @@
 
 #include "CExtension.h"
 #include "Display/RendererTestSupport.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
 
 TEST(ExtensionDraw, SurfaceOverTheRectangleOrTheObjectsOwnDrawing) {
     HeadlessRenderer h(false, 64, 64);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     CRenderer* r = h.renderer.get();
     TestTexture green(16, 16, [](int, int) { return GREEN; });
     CExtension host;

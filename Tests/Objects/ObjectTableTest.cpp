@@ -384,6 +384,24 @@ TEST(ObjectSteps, NoRepeatSetsGrowingTogetherKeepTheirOwnCodes) {
     check(200);
 }
 
+// A crowd's sets take chunks of the pool; once they are gone the chunks go back to the system (but
+// for the one blocks are cut from), and a crowd made and destroyed again takes no more than the first.
+TEST(ObjectSteps, TheNoRepeatPoolGivesBackTheChunksOfACrowdThatIsGone) {
+    const size_t before = CNoRepeat::pooledChunks();
+    size_t held = 0;
+    for (int round = 0; round < 3; round++) {
+        std::vector<std::unique_ptr<CNoRepeat>> sets;
+        for (uint32_t i = 0; i < 30000; i++) {  // a record and 32 slots each: about 5.5 MiB
+            sets.push_back(std::make_unique<CNoRepeat>());
+            for (uint32_t n = 1; n <= 20; n++) sets.back()->insert(n);
+        }
+        if (round == 0) held = CNoRepeat::pooledChunks();
+        EXPECT_LE(CNoRepeat::pooledChunks(), held) << round;
+        sets.clear();
+        EXPECT_LE(CNoRepeat::pooledChunks(), std::max<size_t>(before, 1)) << round;
+    }
+}
+
 TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
     CObject o;
     o.roc = std::make_unique<CRCom>();

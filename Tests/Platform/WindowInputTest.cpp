@@ -10,6 +10,7 @@
 #include "Clipboard.h"
 #include "GLLayer.h"
 #include "WindowEvents.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ SDL_Event keyDown(SDL_Keycode sym, Uint16 mod) {
 }
 
 TEST(WindowInput, KeysBecomeEditKeysWithTheirModifiers) {
-    if (!videoUp()) GTEST_SKIP() << "no video system";
+    if (!videoUp()) GVD_NO_DRAWING_CONTEXT("no video system");
     struct Case {
         SDL_Keycode sym;
         Uint16 mod;
@@ -84,7 +85,7 @@ TEST(WindowInput, KeysBecomeEditKeysWithTheirModifiers) {
 }
 
 TEST(WindowInput, TheWheelTurnsIntoStepsTheUsualWayRound) {
-    if (!videoUp()) GTEST_SKIP() << "no video system";
+    if (!videoUp()) GVD_NO_DRAWING_CONTEXT("no video system");
     struct Case {
         int32_t x, y;
         Uint32 direction;
@@ -118,7 +119,7 @@ TEST(WindowInput, TheWheelTurnsIntoStepsTheUsualWayRound) {
 }
 
 TEST(WindowInput, ACompositionComesWithItsCursor) {
-    if (!videoUp()) GTEST_SKIP() << "no video system";
+    if (!videoUp()) GVD_NO_DRAWING_CONTEXT("no video system");
     SDL_Event in{};
     in.type = SDL_TEXTEDITING;
     // Filled to the last byte, no terminator: the text stops at the field's end.
@@ -138,7 +139,7 @@ TEST(WindowInput, ACompositionComesWithItsCursor) {
 }
 
 TEST(WindowInput, SDLsClipboardKeepsTheTextSet) {
-    if (!videoUp()) GTEST_SKIP() << "no video system";
+    if (!videoUp()) GVD_NO_DRAWING_CONTEXT("no video system");
     platform::SystemClipboard clipboard;
     ASSERT_TRUE(clipboard.setText("caf\xC3\xA9 au lait"));
     EXPECT_EQ(clipboard.text(), "caf\xC3\xA9 au lait");

@@ -75,6 +75,11 @@ TEST(PackerActives, DescriptionsItCannotWriteAreRefusedWithOneLine) {
         {"an active placed as a backdrop", "/frames/0/layers/0/backdrops", R"j([{"object": 1, "x": 0, "y": 0}])j",
          "backdrop of unknown object 1"},
         {"an unknown active placed", "/frames/0/layers/0/actives/0/object", "2", "placed active of unknown active object 2"},
+        {"a layer's objects written under its frame", "/frames/0/objects", "[]", "unknown field objects of frame 1"},
+        {"a misspelt layer field", "/frames/0/layers/0/backdrop", "[]", "unknown field backdrop of a layer"},
+        {"a misspelt game field", "/frameRat", "60", "unknown field frameRat of the game"},
+        {"a misspelt window field", "/window/widht", "60", "unknown field widht of the window"},
+        {"a misspelt placement field", "/frames/0/layers/0/actives/0/xx", "1", "unknown field xx of a placed active"},
     };
     for (const Case& c : cases) {
         json game = gameWithActive();

@@ -9,6 +9,7 @@
 
 #include "Display/RendererTestSupport.h"
 #include "Run/PlayfieldFixture.h"
+#include "Support/DrawingContext.h"
 
 class PlayfieldPixelTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -16,7 +17,7 @@ protected:
     PlayfieldPixelTest(int frameWidth, int layers) : frameWidth(frameWidth), layers(layers) {}
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 48);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
         f = std::make_unique<PlayfieldFixture>(frameWidth, 48, 64, 48, layers);
         f->run->renderer = h->renderer.get();
     }

@@ -21,6 +21,11 @@ TEST(Helpers, LimitsAndWords) {
     EXPECT_EQ(static_cast<uint32_t>(makeLong(-1, 2)), 0x0002FFFFu);
     EXPECT_EQ(countUnichars(u""), 0);
     EXPECT_EQ(countUnichars(u"abc"), 3);
+    // Positions in a scrolled window stay at the ends of the range rather than wrap.
+    EXPECT_EQ(windowRelative(INT32_MIN + 5, 100), INT32_MIN);
+    EXPECT_EQ(windowRelative(INT32_MAX - 5, -100), INT32_MAX);
+    EXPECT_EQ(windowRelative(250, 100), 150);
+    EXPECT_EQ(windowRelative(-20, -30), 10);
 }
 
 TEST(Helpers, Colours) {

@@ -17,6 +17,7 @@
 #include "CTransitionData.h"
 #include "Display/RendererTestSupport.h"
 #include "RunClock.h"
+#include "Support/DrawingContext.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class TransitionPixels : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 48);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
         app = std::make_unique<CRunApp>();
         app->renderer = h->renderer.get();
         app->imageBank = CImageBank::initWithApp(&history, nullptr);

@@ -2,6 +2,8 @@
 // they are read, and the objects the events may name.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -27,6 +29,19 @@ struct ExtensionUse {
         return -1;
     }
 };
+
+// Refuses a field the place does not know (a misspelt name, or one that belongs elsewhere): false with
+// the field and the place it stands in named.
+inline bool knownFields(const json& j, std::initializer_list<const char*> fields, const std::string& where,
+                        std::string& error) {
+    if (!j.is_object()) return true;
+    for (const auto& item : j.items()) {
+        bool known = false;
+        for (const char* f : fields) known = known || item.key() == f;
+        if (!known) return error = "unknown field " + item.key() + " of " + where, false;
+    }
+    return true;
+}
 
 inline bool readColour(const json& j, const char* key, uint32_t& out, std::string& error) {
     if (!j.contains(key)) return true;

@@ -521,6 +521,7 @@ bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer,
                       std::string& error) {
     for (const json& b : l.value("objects", json::array())) {
         if (!b.is_object()) return error = "each frame object must be a JSON object", false;
+        if (!knownFields(b, {"object", "x", "y"}, "a layer's object", error)) return false;
         LevelObjectRecord lo;
         lo.handle = static_cast<int>(objects.size());
         lo.layer = layer;
@@ -671,6 +672,7 @@ bool readActivePlacements(const json& f, const std::vector<int>& actives, std::v
     for (const json& l : f["layers"]) {
         for (const json& a : l.value("actives", json::array())) {
             if (!a.is_object()) return error = "each placed active must be a JSON object", false;
+            if (!knownFields(a, {"object", "x", "y"}, "a placed active", error)) return false;
             LevelObjectRecord lo;
             lo.handle = static_cast<int>(objects.size());
             lo.layer = layerIndex;
@@ -694,6 +696,9 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
     std::vector<LevelObjectRecord> objects;
     for (const json& l : f["layers"]) {
         if (!l.is_object()) return error = "each layer must be a JSON object", false;
+        if (!knownFields(l, {"name", "xCoef", "yCoef", "visible", "wrapX", "wrapY", "backdrops", "objects", "actives"},
+                         "a layer", error))
+            return false;
         LayerRecord layer;
         bool visible = true, wrapX = false, wrapY = false;
         if (!readText(l, "name", layer.name, error) || !readNumber(l, "xCoef", layer.xCoef, error) ||
@@ -708,6 +713,7 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
         layer.firstLOIndex = static_cast<int32_t>(objects.size());
         for (const json& b : l.value("backdrops", json::array())) {
             if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
+            if (!knownFields(b, {"object", "x", "y"}, "a backdrop", error)) return false;
             LevelObjectRecord lo;
             lo.handle = static_cast<int>(objects.size());
             lo.layer = static_cast<int>(layers.size());
@@ -762,6 +768,13 @@ bool readJoystick(const json& f, FrameDescription& frame, std::string& error) {
 bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!j.is_object()) return error = "the description must be a JSON object", false;
     app = AppDescription{};
+    if (!knownFields(j, {"name", "unicode", "window", "frameRate", "flags", "newFlags", "borderColour", "viewMode",
+                         "orientation", "header2Options", "globals", "images", "objects", "fonts", "players", "sounds",
+                         "frames", "gameService", "sideFiles", "videoClips"},
+                     "the game", error) ||
+        (j.contains("window") && !knownFields(j["window"], {"width", "height"}, "the window", error)) ||
+        (j.contains("globals") && !knownFields(j["globals"], {"values", "strings"}, "the globals", error)))
+        return false;
     if (j.contains("unicode") && j["unicode"].is_boolean()) app.unicode = j["unicode"].get<bool>();
     if (!readText(j, "name", app.name, error)) return false;
     AppHeaderFields& h = app.header;
@@ -803,6 +816,10 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         if (!f.is_object()) return error = "each frame must be a JSON object", false;
         FrameDescription frame;
         frame.name = u"Frame " + utf8ToText(std::to_string(app.frames.size() + 1));
+        if (!knownFields(f, {"name", "width", "height", "background", "layers", "events", "maxObjects", "joystick",
+                             "fadeIn", "fadeOut", "virtualWidth", "virtualHeight"},
+                         "frame " + std::to_string(app.frames.size() + 1), error))
+            return false;
         if (!readText(f, "name", frame.name, error) || !readInt(f, "width", frame.width, error) ||
             !readInt(f, "height", frame.height, error) || !readColour(f, "background", frame.background, error) ||
             !readLayers(f, handles, actives, frame, error) || !readEvents(f, app, use, frame, error) ||

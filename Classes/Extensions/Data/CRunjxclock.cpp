@@ -400,7 +400,7 @@ void CRunjxclock::drawText(CRenderer* renderer, std::u16string_view text, int32_
 
 void CRunjxclock::displayRunObject(CRenderer* renderer) {
     if (renderer == nullptr || ho == nullptr || rh == nullptr || !sVisible) return;
-    const int32_t x = ho->hoX - rh->rhWindowX, y = ho->hoY - rh->rhWindowY;
+    const int32_t x = windowRelative(ho->hoX, rh->rhWindowX), y = windowRelative(ho->hoY, rh->rhWindowY);
     switch (sType) {
         case TYPE_ANALOG: drawAnalog(renderer, x, y); break;
         case TYPE_DIGITAL: drawText(renderer, digitalText(), x, y); break;

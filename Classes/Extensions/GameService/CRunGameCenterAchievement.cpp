@@ -8,6 +8,7 @@
 #include "CSpriteGen.h"
 #include "CValue.h"
 #include "GameService/GameServiceClient.h"
+#include "Helpers.h"
 
 namespace {
 enum GameCenterAchievementExpression : int32_t { EXP_ACHIEVEMENT_TITLE = 0, EXP_ACHIEVEMENT_TEXT1, EXP_ACHIEVEMENT_TEXT2, EXP_ACHIEVEMENT_POINTS, EXP_ACHIEVEMENT_PERCENT };
@@ -54,7 +55,7 @@ int16_t CRunGameCenterAchievement::shownImage() const {
 void CRunGameCenterAchievement::displayRunObject(CRenderer* renderer) {
     int16_t image = shownImage();
     if (renderer == nullptr || image < 0 || ho == nullptr || rh == nullptr || rh->spriteGen == nullptr) return;
-    rh->spriteGen->pasteSpriteEffect(renderer, image, ho->hoX - rh->rhWindowX, ho->hoY - rh->rhWindowY, 0, 0, 0);
+    rh->spriteGen->pasteSpriteEffect(renderer, image, windowRelative(ho->hoX, rh->rhWindowX), windowRelative(ho->hoY, rh->rhWindowY), 0, 0, 0);
 }
 
 CValue* CRunGameCenterAchievement::expression(int32_t num) {

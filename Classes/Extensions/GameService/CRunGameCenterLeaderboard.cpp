@@ -14,6 +14,7 @@
 #include "CValue.h"
 #include "GameService/GameServiceClient.h"
 #include "StringUtilities.h"
+#include "Helpers.h"
 
 namespace {
 enum GameCenterLeaderboardCondition : int32_t { CND_SCORESENT = 0, CND_SCORESRECEIVED, CND_TITLE, CND_LEADERBOARD_ERROR };
@@ -260,5 +261,5 @@ void CRunGameCenterLeaderboard::displayRunObject(CRenderer* renderer) {
         bUpdated = false;
         drawTable();
     }
-    textSurface->draw(renderer, ho->hoX - rh->rhWindowX, ho->hoY - rh->rhWindowY, 0, 0);
+    textSurface->draw(renderer, windowRelative(ho->hoX, rh->rhWindowX), windowRelative(ho->hoY, rh->rhWindowY), 0, 0);
 }

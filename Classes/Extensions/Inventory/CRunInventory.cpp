@@ -25,6 +25,7 @@
 #include "DumpSink.h"
 #include "Log.h"
 #include "StringUtilities.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ void CRunInventory::CenterDisplay(int32_t index) {
 
 void CRunInventory::SetSlider() {
     if (!slider || ho == nullptr || rh == nullptr) return;
-    const int32_t x = ho->hoX - rh->rhWindowX, y = ho->hoY - rh->rhWindowY;
+    const int32_t x = windowRelative(ho->hoX, rh->rhWindowX), y = windowRelative(ho->hoY, rh->rhWindowY);
     const int32_t w = ho->hoImgWidth, h = ho->hoImgHeight;
     if ((flags & IFLAG_HSCROLL) != 0)
         slider->Initialise(rh, x, y + h - 8, w, 8, scrollColor, scrollColor2);
@@ -328,8 +329,8 @@ void CRunInventory::SetSlider() {
 }
 
 int32_t CRunInventory::GetGridRect(int32_t x, int32_t y, CRect& out) const {
-    const int32_t ox = ho != nullptr && rh != nullptr ? ho->hoX - rh->rhWindowX : 0;
-    const int32_t oy = ho != nullptr && rh != nullptr ? ho->hoY - rh->rhWindowY : 0;
+    const int32_t ox = ho != nullptr && rh != nullptr ? windowRelative(ho->hoX, rh->rhWindowX) : 0;
+    const int32_t oy = ho != nullptr && rh != nullptr ? windowRelative(ho->hoY, rh->rhWindowY) : 0;
     auto cell = [&](int32_t c, int32_t l) { return pGrid[static_cast<size_t>(l) * static_cast<size_t>(nColumns) + static_cast<size_t>(c)]; };
     int32_t left = x, right = x + 1, top = y, bottom = y + 1;
     int32_t value = 0;
@@ -406,7 +407,7 @@ void CRunInventory::displayRunObject(CRenderer* renderer) {
 void CRunInventory::displayList_(CRenderer* renderer) {
     // An empty list draws nothing and keeps bUpdateList: it is rebuilt at every handling.
     if (displayList.empty()) return;
-    const int32_t sx = ho->hoX - rh->rhWindowX, sy = ho->hoY - rh->rhWindowY;
+    const int32_t sx = windowRelative(ho->hoX, rh->rhWindowX), sy = windowRelative(ho->hoY, rh->rhWindowY);
     // A cleared surface is uploaded even when no text is drawn into it any more.
     const bool cleared = bUpdateList && textSurface;
     if (cleared) textSurface->manualClear(fontColor);

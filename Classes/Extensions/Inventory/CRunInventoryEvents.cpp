@@ -18,6 +18,7 @@
 #include "Inventory/CRunInventory.h"
 #include "Log.h"
 #include "StringUtilities.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -165,8 +166,8 @@ bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool
         for (int64_t c = x; c < x + cols; c++)
             if (pGrid[static_cast<size_t>(l * nColumns + c)] != 0) return false;
     if (highlight) {
-        rcDrop = CRect{ho->hoX - rh->rhWindowX + x * itemSx, ho->hoY - rh->rhWindowY + y * itemSy,
-                       ho->hoX - rh->rhWindowX + (x + 1) * itemSx, ho->hoY - rh->rhWindowY + (y + 1) * itemSy};
+        const int32_t ox = windowRelative(ho->hoX, rh->rhWindowX), oy = windowRelative(ho->hoY, rh->rhWindowY);
+        rcDrop = CRect{ox + x * itemSx, oy + y * itemSy, ox + (x + 1) * itemSx, oy + (y + 1) * itemSy};
         bDropItem = true;
     }
     return true;
@@ -179,7 +180,7 @@ void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) 
         const CObject* o = firstObjectOf(oil.get());
         int64_t cols = 0, rows = 0;
         if (o == nullptr || !blockFits(o, x, y, nColumns, nLines, cols, rows, itemSx, itemSy)) continue;
-        const int32_t ox = ho->hoX - rh->rhWindowX, oy = ho->hoY - rh->rhWindowY;
+        const int32_t ox = windowRelative(ho->hoX, rh->rhWindowX), oy = windowRelative(ho->hoY, rh->rhWindowY);
         rcDrop = CRect{ox + x * itemSx, oy + y * itemSy, static_cast<int32_t>(ox + (x + cols) * itemSx),
                        static_cast<int32_t>(oy + (y + rows) * itemSy)};
         bDropItem = true;

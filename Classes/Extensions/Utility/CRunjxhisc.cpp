@@ -19,6 +19,7 @@
 #include "ModalInput.h"
 #include "StringUtilities.h"
 #include "UtilityText.h"
+#include "Helpers.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ void CRunjxhisc::displayRunObject(CRenderer* renderer) {
         updated = false;
     }
     if (renderer == nullptr || !textSurface) return;
-    textSurface->draw(renderer, ho->hoX - rh->rhWindowX, ho->hoY - rh->rhWindowY, 0, 0);
+    textSurface->draw(renderer, windowRelative(ho->hoX, rh->rhWindowX), windowRelative(ho->hoY, rh->rhWindowY), 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,8 +103,8 @@ void CRunjxpica::displayRunObject(CRenderer* renderer) {
     const float sy = dwPictureHeight != 0 ? static_cast<float>(dwScreenHeight) / static_cast<float>(dwPictureHeight) : 1.0f;
     const int32_t effect = ho->ros ? ho->ros->rsEffect : 0, effectParam = ho->ros ? ho->ros->rsEffectParam : 0;
     renderer->renderScaledRotatedImage(aImage.get(), static_cast<float>(iAngle), sx, sy, static_cast<float>(iHotSpotX),
-                                       static_cast<float>(iHotSpotY), static_cast<float>(ho->getX() - rh->rhWindowX),
-                                       static_cast<float>(ho->getY() - rh->rhWindowY), static_cast<float>(dwPictureWidth),
+                                       static_cast<float>(iHotSpotY), static_cast<float>(windowRelative(ho->getX(), rh->rhWindowX)),
+                                       static_cast<float>(windowRelative(ho->getY(), rh->rhWindowY)), static_cast<float>(dwPictureWidth),
                                        static_cast<float>(dwPictureHeight), effect, effectParam,
                                        static_cast<float>(-nOffsetX), static_cast<float>(-nOffsetY), flippedH, flippedV,
                                        (dwImageFlags & FLAG_WRAP_OFF) == 0);

@@ -12,6 +12,7 @@
 #include "CTextSurface.h"
 #include "Display/RendererTestSupport.h"
 #include "Extensions/Boxes/BoxFixture.h"
+#include "Support/DrawingContext.h"
 
 namespace boxtest {
 namespace drawtest {
@@ -36,7 +37,7 @@ class BoxDraw : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 64, 64);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
     }
     void draw(CRunJxBox& b, CRect r = {8, 8, 48, 32}) {
         h->renderer->clear(0, 0, 0);
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Box, BoxDraw, ::testing::Values(false, true),
 
 TEST(BoxDrawInFrame, BoxBIsDrawnAtItsFramePositionLessTheWindow) {
     HeadlessRenderer h(false, 160, 120);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     gvdwriter::BoxBlock block;
     block.width = 20, block.height = 10;
     block.fillColor = RGB_RED;

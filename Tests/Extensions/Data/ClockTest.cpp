@@ -14,6 +14,7 @@
 #include "Extensions/Data/DataFrame.h"
 #include "PixelReadback.h"
 #include "Support/ScopedWallClock.h"
+#include "Support/DrawingContext.h"
 
 namespace datatest {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(Clock, APackedPositionIsUnpackedUnsigned) {
 
 TEST_F(Clock, TheDialsHandEndsAndTicksOnTheHeadlessBackEnd) {
     HeadlessRenderer h(false, 128, 128);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     at(NEW_YEAR_2026 + 3 * 3600);  // 03:00:00
     gvdwriter::ClockBlock c;
     c.type = 0;
@@ -322,7 +323,7 @@ TEST_F(Clock, TheDialsHandEndsAndTicksOnTheHeadlessBackEnd) {
 // A resized clock draws its text centred in a surface of its new size.
 TEST_F(Clock, AResizedClockCentresItsTextInItsNewSize) {
     HeadlessRenderer h(false, 160, 64);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     gvdwriter::ClockBlock c = digital(3, 0);
     c.width = 40;
     c.height = 20;

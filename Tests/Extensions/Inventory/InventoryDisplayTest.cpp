@@ -9,6 +9,7 @@
 #include "Display/RendererTestSupport.h"
 #include "Extensions/Inventory/InventoryFixture.h"
 #include "Support/LogCapture.h"
+#include "Support/DrawingContext.h"
 
 namespace invtest {
 namespace invdisplay {
@@ -229,7 +230,7 @@ class InventoryPixels : public ::testing::Test {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(false, 256, 256);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     }
     void draw(CRunInventory* inv) {
         h->renderer->clear(0, 0, 0);

@@ -240,6 +240,7 @@ TEST(LayerConditions, VisibilityByNumberAndNameInTheSameEvent) {
 }  // namespace layertest
 
 #include "Display/RendererTestSupport.h"
+#include "Support/DrawingContext.h"
 
 namespace layertest {
 namespace {
@@ -248,7 +249,7 @@ namespace {
 // layer moved is drawn at its new offset.
 TEST(LayerDrawing, AHiddenLayerLeavesTheNextFrameAndAMovedOneIsDrawnAtItsOffset) {
     HeadlessRenderer h(false, 320, 240);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     LayerFrame f(programWriter());
     ASSERT_NE(f.run, nullptr);
     f.run->renderer = h.renderer.get();

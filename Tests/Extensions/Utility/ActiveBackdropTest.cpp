@@ -9,6 +9,7 @@
 #include "Display/RendererTestSupport.h"
 #include "Utility/CRunActiveBackdrop.h"
 #include "Extensions/Utility/UtilityFixture.h"
+#include "Support/DrawingContext.h"
 
 namespace utiltest {
 namespace {
@@ -169,7 +170,7 @@ TEST(ActiveBackdrop, ExpressionsAnswerTheImageAndThePlace) {
 
 TEST(ActiveBackdrop, DrawsItsImageAtItsPlaceInTheWindowWithoutHotSpot) {
     HeadlessRenderer h(false, 128, 128);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     CRenderer* r = h.renderer.get();
     BackdropFrame g(threeImages());
     CRunActiveBackdrop* b = g.backdrop();
@@ -203,7 +204,7 @@ TEST(ActiveBackdrop, DrawsItsImageAtItsPlaceInTheWindowWithoutHotSpot) {
 
 TEST(ActiveBackdrop, AnImageNotLoadedDrawsNothing) {
     HeadlessRenderer h(false, 64, 64);
-    if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     gvdwriter::ActiveBackdropBlock missing;
     missing.images = {9};
     BackdropFrame g(missing, withImages(), 0, 0);

@@ -14,6 +14,7 @@
 #include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CRunjxlist.h"
+#include "Support/DrawingContext.h"
 
 namespace jxwidgets {
 namespace {
@@ -406,7 +407,7 @@ TEST(ListPicker, DrawsItsBackgroundAndRowsOnBothBackEnds) {
     for (bool es1 : {false, true}) {
         SCOPED_TRACE(es1 ? "ES 1" : "ES 2");
         HeadlessRenderer h(es1, 400, 240);
-        if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
         WidgetFrame f({{LISTER, LIST, gvdwriter::listBlock(b, true), 0, 10}});
         auto* l = f.kind<CRunjxlist>();
         ASSERT_NE(l, nullptr);

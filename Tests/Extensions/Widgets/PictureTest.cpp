@@ -16,6 +16,7 @@
 #include "Support/LogCapture.h"
 #include "Widgets/CAlbumChooser.h"
 #include "Widgets/CRunjxpica.h"
+#include "Support/DrawingContext.h"
 
 namespace jxwidgets {
 namespace {
@@ -416,7 +417,7 @@ TEST(PictureDraw, ScaledRotatedFlippedAndTiledOnBothBackEnds) {
     };
     for (bool es1 : {false, true}) {
         HeadlessRenderer h(es1, 96, 96);
-        if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << (es1 ? " ES 1" : " ES 2"));
             PictureFrame p(pictureBlockOf(10, 10, 0, u"h.png"), {{"h.png", halvesPng(4, 4)}}, 38, 38);
@@ -449,7 +450,7 @@ TEST(PictureDraw, TilesRepeatAcrossTheObjectWhateverTheOffsetFlipAndAngle) {
                           {31, -12, false, true, 270}, {0, 9, true, true, 180}};
     for (bool es1 : {false, true}) {
         HeadlessRenderer h(es1, 96, 96);
-        if (!h.renderer) GTEST_SKIP() << "no OpenGL ES context can be created here";
+        if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
         for (int n : {8, 4}) {
             const std::string png = asBytes(gvdwriter::pngFile(gvdwriter::pictureOf(n, n, texel)));
             const double side = 40.0 / n;  // pixels per texel

@@ -10,6 +10,7 @@
 #include "Display/RendererTestSupport.h"
 #include "Extensions/Widgets/VideoFixture.h"
 #include "PixelReadback.h"
+#include "Support/DrawingContext.h"
 
 namespace videotest {
 namespace {
@@ -24,7 +25,7 @@ class MovieViewDraw : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         h = std::make_unique<HeadlessRenderer>(GetParam(), 128, 96);
-        if (!h->renderer) GTEST_SKIP() << "no OpenGL ES context of this kind can be created here";
+        if (!h->renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context of this kind can be created here");
         std::string error;
         ASSERT_TRUE(testClip().write(tmp.file("clip.mkv"), &error)) << error;
         player.setContent(tmp.file("clip.mkv"), false);
