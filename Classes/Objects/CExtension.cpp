@@ -1,5 +1,6 @@
 #include "CExtension.h"
 
+#include "CCreateObjectInfo.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
 #include "CFile.h"
@@ -159,6 +160,12 @@ int32_t CExtension::getEventParam() const {
 // Services
 
 CRunApp* CExtension::getApplication() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rhApp : nullptr; }
+
+void CExtension::placeAtCreation(const CCreateObjectInfo* cob) {
+    if (cob == nullptr) return;
+    setX(cob->cobX);
+    setY(cob->cobY);
+}
 
 void CExtension::loadImageList(const int16_t* handles, int32_t count) {
     CRunApp* app = getApplication();
