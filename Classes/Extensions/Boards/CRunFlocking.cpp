@@ -64,47 +64,47 @@ const CellMap::Cell* CellMap::find(int32_t cx, int32_t cy) const {
     if (table.empty()) return nullptr;
     const size_t mask = table.size() - 1;
     for (size_t i = flockCellHash(cx, cy) & mask;; i = (i + 1) & mask) {
-        const Cell& c = table[i];
-        if (!c.used) return nullptr;
-        if (c.cx == cx && c.cy == cy) return &c;
+        const Key& k = table[i];
+        if (k.cell == 0) return nullptr;
+        if (k.cx == cx && k.cy == cy) return &store[k.cell - 1];
     }
 }
 
 void CellMap::rebuild(size_t capacity) {
-    std::vector<Cell> old;
-    old.swap(table);
-    table.resize(capacity);
-    used = 0;
+    // The cells without boids are dropped from the store.
+    size_t kept = 0;
+    for (size_t k = 0; k < store.size(); k++) {
+        if (store[k].boids.empty()) continue;
+        if (kept != k) store[kept] = std::move(store[k]);
+        kept++;
+    }
+    store.resize(kept);
+    table.assign(capacity, Key{});
     const size_t mask = capacity - 1;
-    for (Cell& c : old) {
-        if (!c.used || c.boids.empty()) continue;
-        size_t i = flockCellHash(c.cx, c.cy) & mask;
-        while (table[i].used) i = (i + 1) & mask;
-        table[i] = std::move(c);
-        used++;
+    for (size_t k = 0; k < store.size(); k++) {
+        size_t i = flockCellHash(store[k].cx, store[k].cy) & mask;
+        while (table[i].cell != 0) i = (i + 1) & mask;
+        table[i] = {store[k].cx, store[k].cy, static_cast<uint32_t>(k + 1)};
     }
 }
 
 CellMap::Cell& CellMap::findOrAdd(int32_t cx, int32_t cy) {
-    if ((used + 1) * 2 > table.size()) {
+    if ((store.size() + 1) * 2 > table.size()) {
         // Cells left without boids are dropped, and the table made four times the cells that stay
         // (with the new one), so a rebuild comes only after as many new cells again.
         size_t live = 1;
-        for (const Cell& c : table) live += c.used && !c.boids.empty();
+        for (const Cell& c : store) live += !c.boids.empty();
         size_t capacity = 16;
         while (capacity < live * 4) capacity *= 2;
         rebuild(capacity);
     }
     const size_t mask = table.size() - 1;
     size_t i = flockCellHash(cx, cy) & mask;
-    for (; table[i].used; i = (i + 1) & mask)
-        if (table[i].cx == cx && table[i].cy == cy) return table[i];
-    Cell& c = table[i];
-    c.used = true;
-    c.cx = cx;
-    c.cy = cy;
-    used++;
-    return c;
+    for (; table[i].cell != 0; i = (i + 1) & mask)
+        if (table[i].cx == cx && table[i].cy == cy) return store[table[i].cell - 1];
+    store.push_back({cx, cy, {}});
+    table[i] = {cx, cy, static_cast<uint32_t>(store.size())};
+    return store.back();
 }
 
 const std::vector<Boid*>* CellMap::cellForX(int32_t cx, int32_t cy) const {
@@ -128,11 +128,12 @@ void CellMap::removeBoid(const Boid* boid) {
 
 void CellMap::clear() {
     table = {};
-    used = 0;
+    store = {};
     for (auto& slot : slotBoids) slot = {};
 }
 
-bool CellMap::planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const {
+const std::vector<const std::vector<Boid*>*>* CellMap::planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1,
+                                                                 bool& shared) const {
     if (++scanEpoch == 0) {
         slotEpoch.fill(0);
         mergedEpoch.fill(0);
@@ -142,10 +143,20 @@ bool CellMap::planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const {
         return static_cast<size_t>(indexForX(static_cast<int32_t>(static_cast<uint32_t>(cx)),
                                              static_cast<int32_t>(static_cast<uint32_t>(cy))));
     };
-    bool shared = false;
+    auto listOf = [this](int64_t cx, int64_t cy) {
+        return cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)), static_cast<int32_t>(static_cast<uint32_t>(cy)));
+    };
+    const bool small = (c1 - c0) * (r1 - r0) <= PLANNED_CELLS;
+    planned.clear();
+    plannedSlots.clear();
+    shared = false;
     for (int64_t cy = r0; cy < r1; cy++)
         for (int64_t cx = c0; cx < c1; cx++) {
             const size_t s = slotOf(cx, cy);
+            if (small) {
+                planned.push_back(listOf(cx, cy));
+                plannedSlots.push_back(static_cast<uint8_t>(s));
+            }
             if (slotEpoch[s] != scanEpoch) {
                 slotEpoch[s] = scanEpoch;
                 slotCount[s] = 0;
@@ -159,32 +170,36 @@ bool CellMap::planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const {
     // most, and a scanned cell of its slot yields it too.
     auto edge = [&](int64_t cx, int64_t cy) {
         const size_t s = slotOf(cx, cy);
-        if (slotEpoch[s] != scanEpoch || mergedEpoch[s] == scanEpoch) return;
-        if (cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)), static_cast<int32_t>(static_cast<uint32_t>(cy))) == nullptr)
-            return;
+        if (slotEpoch[s] != scanEpoch || mergedEpoch[s] == scanEpoch || listOf(cx, cy) == nullptr) return;
         mergedEpoch[s] = scanEpoch;
         shared = true;
     };
     for (int64_t cy = r0; cy <= r1; cy++) edge(c1, cy);
     for (int64_t cx = c0; cx < c1; cx++) edge(cx, r1);
-    if (!shared) return false;
-    // The boids of the cells of each merged slot, in the order they were filed.
-    for (size_t s = 0; s < CAPACITY; s++)
-        if (mergedEpoch[s] == scanEpoch) slotBoids[s].clear();
-    auto gather = [&](int64_t cx, int64_t cy) {
-        const size_t s = slotOf(cx, cy);
-        if (mergedEpoch[s] != scanEpoch) return;
-        if (const std::vector<Boid*>* list =
-                cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)), static_cast<int32_t>(static_cast<uint32_t>(cy))))
-            slotBoids[s].insert(slotBoids[s].end(), list->begin(), list->end());
-    };
-    for (int64_t cy = r0; cy <= r1; cy++)
-        for (int64_t cx = c0; cx <= c1; cx++) gather(cx, cy);
-    for (size_t s = 0; s < CAPACITY; s++)
-        if (mergedEpoch[s] == scanEpoch && slotBoids[s].size() > 1)
-            std::sort(slotBoids[s].begin(), slotBoids[s].end(),
-                      [](const Boid* a, const Boid* b) { return a->filed < b->filed; });
-    return true;
+    if (shared) {
+        // The boids of the cells of each merged slot, in the order they were filed.
+        for (size_t s = 0; s < CAPACITY; s++)
+            if (mergedEpoch[s] == scanEpoch) slotBoids[s].clear();
+        auto gather = [&](size_t s, const std::vector<Boid*>* list) {
+            if (mergedEpoch[s] == scanEpoch && list != nullptr) slotBoids[s].insert(slotBoids[s].end(), list->begin(), list->end());
+        };
+        if (small) {
+            for (size_t i = 0; i < planned.size(); i++) gather(plannedSlots[i], planned[i]);
+            for (int64_t cy = r0; cy <= r1; cy++) gather(slotOf(c1, cy), listOf(c1, cy));
+            for (int64_t cx = c0; cx < c1; cx++) gather(slotOf(cx, r1), listOf(cx, r1));
+        } else {
+            for (int64_t cy = r0; cy <= r1; cy++)
+                for (int64_t cx = c0; cx <= c1; cx++) gather(slotOf(cx, cy), listOf(cx, cy));
+        }
+        for (size_t s = 0; s < CAPACITY; s++)
+            if (mergedEpoch[s] == scanEpoch && slotBoids[s].size() > 1)
+                std::sort(slotBoids[s].begin(), slotBoids[s].end(),
+                          [](const Boid* a, const Boid* b) { return a->filed < b->filed; });
+        if (small)
+            for (size_t i = 0; i < planned.size(); i++)
+                if (mergedEpoch[plannedSlots[i]] == scanEpoch) planned[i] = &slotBoids[plannedSlots[i]];
+    }
+    return small ? &planned : nullptr;
 }
 
 const std::vector<Boid*>* CellMap::sharedSlot(int32_t cx, int32_t cy) const {

@@ -91,7 +91,11 @@ public:
     // Before a scan of columns [c0, c1) and rows [r0, r1): whether some scanned cells share a slot
     // (with each other, or with a cell with boids just past the far edges), and then for each such
     // slot the boids of those cells in filing order (sharedSlot).
-    bool planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const;
+    // For a scan of at most PLANNED_CELLS cells, the plan is the list each scanned cell yields, in
+    // scan order (null for none), and the answer points to it; for a larger one it is null.
+    static constexpr int64_t PLANNED_CELLS = 4096;
+    const std::vector<const std::vector<Boid*>*>* planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1,
+                                                          bool& shared) const;
     // After planScan: the merged boids of the cell's slot when scanned cells share it, else null.
     const std::vector<Boid*>* sharedSlot(int32_t cx, int32_t cy) const;
 
@@ -100,16 +104,20 @@ public:
 private:
     struct Cell {
         int32_t cx = 0, cy = 0;
-        bool used = false;
         std::vector<Boid*> boids;
+    };
+    // An entry of the table: a cell's coordinates and its place in `store` plus 1 (0: free).
+    struct Key {
+        int32_t cx = 0, cy = 0;
+        uint32_t cell = 0;
     };
     const Cell* find(int32_t cx, int32_t cy) const;
     Cell& findOrAdd(int32_t cx, int32_t cy);
-    // A table of `capacity` entries (a power of two) holding the cells that have boids.
+    // A table of `capacity` entries (a power of two) for the cells that have boids.
     void rebuild(size_t capacity);
 
-    std::vector<Cell> table;
-    size_t used = 0;         // entries in use, some of them perhaps without boids
+    std::vector<Key> table;   // the cells by their coordinates, probed in turn
+    std::vector<Cell> store;  // the cells in use, some of them perhaps without boids
     uint64_t nextStamp = 0;  // the filing order
     // The scan plan: per slot, the scan it was counted for, its count and its merged boids.
     mutable uint32_t scanEpoch = 0;
@@ -117,6 +125,8 @@ private:
     mutable std::array<uint32_t, CAPACITY> slotCount{};
     mutable std::array<uint32_t, CAPACITY> mergedEpoch{};  // the slot's boids are merged for the scan
     mutable std::array<std::vector<Boid*>, CAPACITY> slotBoids;
+    mutable std::vector<const std::vector<Boid*>*> planned;  // a small scan's lists, in scan order
+    mutable std::vector<uint8_t> plannedSlots;
 };
 
 class CRunFlocking : public CRunExtension {
@@ -181,7 +191,13 @@ public:
         const int64_t c0 = static_cast<int64_t>(colFrom), c1 = static_cast<int64_t>(colTo);
         const int64_t r0 = static_cast<int64_t>(rowFrom), r1 = static_cast<int64_t>(rowTo);
         // The callers' f scans nothing itself: the plan stands for the whole scan.
-        const bool shared = cells.planScan(c0, c1, r0, r1);
+        bool shared = false;
+        if (const std::vector<const std::vector<Boid*>*>* lists = cells.planScan(c0, c1, r0, r1, shared)) {
+            for (const std::vector<Boid*>* list : *lists)
+                if (list != nullptr)
+                    for (Boid* u : *list) f(*u);
+            return;
+        }
         for (int64_t cy = r0; cy < r1; cy++) {
             for (int64_t cx = c0; cx < c1; cx++) {
                 // Cells past 32 bits wrap, as the hash's arithmetic does.
