@@ -158,6 +158,49 @@ void BM_AllPairsSteering(benchmark::State& state) {
     state.counters["boids"] = static_cast<double>(state.range(0));
 }
 
+// Whole ticks (steering, movement, refiling) of moving boids at one per 60 x 60 pixels, scattered
+// inside their squares: the cost per tick should grow with the boids alone.
+void BM_FlockingTickAtDensity(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    CRunFlocking f;
+    f.cellsize = 32;
+    f.cells = CellMap(32);
+    BoidType t;
+    t.maxSpeed = 4, t.minSpeed = 1, t.acceleration = 0.5f, t.deceleration = 0.5f, t.turnSpeed = 10;
+    t.viewRadius = 60, t.viewRadiusSquared = 3600;
+    t.avoidanceRadius = 20, t.avoidanceRadiusSquared = 400;
+    t.separationWeight = t.alignmentWeight = t.cohesionWeight = 1;
+    t.angleDirSetting = 2;
+    f.boidtypes.fill(t);
+    int side = 1;
+    while (side * side < count) side++;
+    std::vector<std::unique_ptr<CObject>> objects;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>(seed >> 8);
+    };
+    for (int i = 0; i < count; i++) {
+        auto o = std::make_unique<CObject>();
+        o->hoNumber = static_cast<int16_t>(i);
+        o->hoCreationId = static_cast<int16_t>(i >> 15);
+        o->roc = std::make_unique<CRCom>();
+        o->roc->rcAngle = next() % 360;
+        o->hoX = (i % side) * 60 + next() % 60;
+        o->hoY = (i / side) * 60 + next() % 60;
+        f.addBoid(o.get(), 0);
+        objects.push_back(std::move(o));
+    }
+    for (auto _ : state) {
+        for (const BoidRef& b : f.boids()) f.steer(*b);
+        for (const BoidRef& b : f.boids()) f.move(*b);
+        f.refile();
+        benchmark::ClobberMemory();
+    }
+    state.counters["boids"] = count;
+}
+BENCHMARK(BM_FlockingTickAtDensity)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FlockingSteeringPass)->Args({100, 1})->Args({1000, 1})->Args({10000, 1})->Args({1000, 4})->Args({1000, 16})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllPairsSteering)->Args({100, 1})->Args({1000, 1})->Args({10000, 1})->Args({1000, 4})->Args({1000, 16})->Unit(benchmark::kMicrosecond);
 

@@ -37,7 +37,7 @@ struct Frame {
     CExtension* host = nullptr;
     std::vector<CObject*> actives;
 
-    Frame(const char16_t* kind, const gvdwriter::Bytes& block, const std::u16string& module) {
+    Frame(const char16_t* kind, const gvdwriter::Bytes& block, const std::u16string& module, int count = OBJECTS) {
         AppDescription d = plainApplication(1, false);
         gvdwriter::ObjectDefinition ext;
         ext.flags2 = 0x8;
@@ -58,9 +58,9 @@ struct Frame {
         d.extensions = std::vector<ExtensionRecord>{{0, kind, u"", std::nullopt, 0}};
         d.extensionMaxHandles = 1;
         std::vector<LevelObjectRecord> objects = {{1, 1, 0, 0, 0, 0, 0}};
-        for (int i = 0; i < OBJECTS; i++) objects.push_back({2 + i, 2, i % 640, i / 640, 0, 0, 0});
+        for (int i = 0; i < count; i++) objects.push_back({2 + i, 2, i % 640, i / 640, 0, 0, 0});
         d.frames[0].levelObjects = objects;
-        d.frames[0].events = bench::withSystemConditionCounts(EventProgramWriter(), OBJECTS + 10).body();
+        d.frames[0].events = bench::withSystemConditionCounts(EventProgramWriter(), count + 10).body();
         run = bench::runningFrame(d, bytes, app);
         if (run == nullptr) return;
         run->setClock(&clock);
@@ -95,6 +95,24 @@ void easingTick(benchmark::State& state) {
     perObject(state, OBJECTS);
 }
 BENCHMARK(easingTick)->Arg(0)->Arg(1)->ArgNames({"ticks"})->Unit(benchmark::kMicrosecond);
+
+// 20,000 moving objects each sent to a new place, as one action a tick per object would.
+void easingRetarget(benchmark::State& state) {
+    constexpr int MOVED = 20000;
+    Frame f(u"Easing", gvdwriter::Bytes{}, u"", MOVED);
+    CRunEasing* easing = f.kind<CRunEasing>();
+    if (easing == nullptr || f.actives.size() != MOVED) return state.SkipWithError("the frame did not start");
+    for (CObject* o : f.actives) easing->moveObject(o, MODE, CURVE_A, CURVE_B, o->hoX + 300, o->hoY + 200, 1, INT_MAX);
+    int32_t shift = 0;
+    for (auto _ : state) {
+        shift++;
+        for (CObject* o : f.actives)
+            easing->moveObject(o, MODE, CURVE_A, CURVE_B, o->hoX + 300 + (shift & 7), o->hoY + 200, 1, INT_MAX);
+    }
+    if (easing->moveCount() != MOVED) state.SkipWithError("a move was lost");
+    perObject(state, MOVED);
+}
+BENCHMARK(easingRetarget)->Unit(benchmark::kMillisecond);
 
 // The limit: the same curve and the same position writes over the objects themselves.
 void easingTickLimit(benchmark::State& state) {

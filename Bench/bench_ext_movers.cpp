@@ -108,13 +108,33 @@ void moveItItems(benchmark::State& state) {
     CRunMoveIt* m = f.kind<CRunMoveIt>();
     if (m == nullptr) return state.SkipWithError("no frame");
     for (CObject* ho : f.run->rhObjectList)
-        if (ho != nullptr && ho->hoOi == ACTIVE_OI) m->movingObjects.push_back({ho->fixedValue(), ho->hoX, ho->hoY, 5000, 4000, INT32_MAX, 0});
-    if (m->movingObjects.size() != ITEMS) return state.SkipWithError("not every active is moving");
+        if (ho != nullptr && ho->hoOi == ACTIVE_OI) m->moveObject(ho, 5000, 4000, INT32_MAX);
+    if (m->moveCount() != ITEMS) return state.SkipWithError("not every active is moving");
     for (auto _ : state) m->doMoveStep();
-    if (m->movingObjects.size() != ITEMS) state.SkipWithError("a move ended");
+    if (m->moveCount() != ITEMS) state.SkipWithError("a move ended");
     state.counters["items"] = ITEMS;
 }
 BENCHMARK(moveItItems)->Unit(benchmark::kMicrosecond);
+
+// 20,000 one-step moves arriving in one tick, each raising the arrival event that one event hears.
+void moveItArrivals(benchmark::State& state) {
+    constexpr int ARRIVALS = 20000;
+    KindFrame f(u"MoveIt", {}, ARRIVALS);
+    CRunMoveIt* m = f.kind<CRunMoveIt>();
+    if (m == nullptr) return state.SkipWithError("no frame");
+    std::vector<CObject*> actives;
+    for (CObject* ho : f.run->rhObjectList)
+        if (ho != nullptr && ho->hoOi == ACTIVE_OI) actives.push_back(ho);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CObject* ho : actives) m->moveObject(ho, 300, 200, 1);
+        state.ResumeTiming();
+        m->doMoveStep();
+    }
+    if (m->moveCount() != 0 || actives.size() != ARRIVALS) state.SkipWithError("not every move arrived");
+    state.counters["arrivals"] = ARRIVALS;
+}
+BENCHMARK(moveItArrivals)->Unit(benchmark::kMillisecond);
 
 // The limit: the same integer steps over plain arrays.
 void moveItLoopLimit(benchmark::State& state) {

@@ -311,8 +311,7 @@ void actStartLoop(tagEVT act, CRun* rh) {
     rh->rhBaseTempValues = rh->rhCurTempValue;
     loop->index = 0;
     rh->rh4FastLoopDepth++;
-    while ((count < 0 || loop->index < count) && rh->fastLoopTurnsLeft != 0) {
-        if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
+    while ((count < 0 || loop->index < count) && rh->takeLoopTurn()) {
         rh->rh4CurrentFastLoop = loop->name;
         prog->rh2ActionOn = false;
         prog->handle_GlobalEvents(CND_ON_LOOP);

@@ -1,5 +1,6 @@
 #include "CExtension.h"
 
+#include "CCreateObjectInfo.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
 #include "CFile.h"
@@ -162,6 +163,12 @@ CRunApp* CExtension::getApplication() const { return hoAdRunHeader != nullptr ? 
 CRunApp* CExtension::getRootApplication() const {
     CRunApp* app = getApplication();
     return app != nullptr ? app->rootApp() : nullptr;
+}
+
+void CExtension::placeAtCreation(const CCreateObjectInfo* cob) {
+    if (cob == nullptr) return;
+    setX(cob->cobX);
+    setY(cob->cobY);
 }
 
 void CExtension::loadImageList(const int16_t* handles, int32_t count) {

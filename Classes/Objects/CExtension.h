@@ -50,6 +50,9 @@ public:
     CRunApp* getApplication() const;
     // The application at the top of the sub-application parents (its own when it has none).
     CRunApp* getRootApplication() const;
+    // Puts the object at its creation point (nothing without one), for the kinds that place
+    // themselves.
+    void placeAtCreation(const CCreateObjectInfo* cob);
     // Passes the image handles to the application's image bank: each is loaded, or its use counted.
     void loadImageList(const int16_t* handles, int32_t count);
     // The bank's image of the handle, null when it is not loaded.

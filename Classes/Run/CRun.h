@@ -342,6 +342,12 @@ public:
     // Turns of fast loops left to run, negative for no limit (the default). Hosts that play untrusted
     // files on a time budget, such as the fuzz targets, set it; at 0 every running loop ends.
     int64_t fastLoopTurnsLeft = -1;
+    // Takes one turn of that budget: false once it is spent, always true without a limit.
+    bool takeLoopTurn() {
+        if (fastLoopTurnsLeft == 0) return false;
+        if (fastLoopTurnsLeft > 0) fastLoopTurnsLeft--;
+        return true;
+    }
 
     // Playfield: scrolling, screen update, level drawing and run-time backdrops.
     CSpriteGen* spriteGen = nullptr;            // the frame's sprite list (plain reference)

@@ -1,7 +1,10 @@
 #include "Boards/CRunAdvGameBoard.h"
 
+#include "Boards/BoardBytes.h"
+
 #include "CActExtension.h"
 #include "CCndExtension.h"
+#include "CEventProgram.h"
 #include "CExtension.h"
 #include "CFile.h"
 #include "CObject.h"
@@ -13,10 +16,6 @@
 
 namespace {
 
-int32_t readI32(const uint8_t* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
 
 // The low 32 bits, as the engine's integer arithmetic wraps.
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
@@ -28,20 +27,26 @@ constexpr const char* REFUSED_SIZE = "AdvGameBoard: a board of more than 1048576
 bool CRunAdvGameBoard::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     uint8_t b[BLOCK_SIZE] = {};
     for (int32_t i = 0; file != nullptr && i < BLOCK_SIZE && file->has(1); i++) b[i] = file->readAByte();
-    if (!board.resize(readI32(b + 8), readI32(b + 12))) {
+    if (!board.resize(boardbytes::readI32(b + 8), boardbytes::readI32(b + 12))) {
         platform::logLine(REFUSED_SIZE);
         board.resize(0, 0);
     }
-    board.MinConnected = readI32(b + 16);
-    board.OriginX = readI32(b + 20);
-    board.OriginY = readI32(b + 24);
-    board.CellWidth = readI32(b + 28);
-    board.CellHeight = readI32(b + 32);
+    board.MinConnected = boardbytes::readI32(b + 16);
+    board.OriginX = boardbytes::readI32(b + 20);
+    board.OriginY = boardbytes::readI32(b + 24);
+    board.CellWidth = boardbytes::readI32(b + 28);
+    board.CellHeight = boardbytes::readI32(b + 32);
     board.MoveFixed = b[36] != 0;
     board.TriggerMoved = b[37] != 0;
     board.TriggerDeleted = b[38] != 0;
     board.raise = [this](int32_t event) {
         if (ho != nullptr) ho->generateEvent(event, ho->getEventParam());
+    };
+    board.heard = [this](int32_t event) {
+        const CEventProgram* prog = rh != nullptr ? rh->rhEvtProg : nullptr;
+        if (prog == nullptr || ho == nullptr) return false;
+        const uint32_t* slot = prog->objectSlot(ho, evrec::makeCode(ho->hoType, static_cast<int16_t>(-(81 + event))));
+        return slot != nullptr && *slot != 0;
     };
     return true;
 }
@@ -273,9 +278,10 @@ int32_t CRunAdvGameBoard::answer(int32_t num) {
             return count;
         }
         case 11: {
-            // Reads the found-brick loop index as a position.
+            // Reads the found-brick loop index as a position; n only has to be below the cell
+            // loop's size.
             const int32_t n = arg();
-            return inList(b.Looped, n) && b.checkPos(b.LoopIndex) ? b.fixedAtPos(b.LoopIndex) : -1;
+            return n < static_cast<int64_t>(b.Looped.size()) && b.checkPos(b.LoopIndex) ? b.fixedAtPos(b.LoopIndex) : -1;
         }
         case 12: return b.getXbrick(AdvGameBoardModel::entryOrZero(b.Bricks, b.LoopIndex));
         case 13: return b.getYbrick(AdvGameBoardModel::entryOrZero(b.Bricks, b.LoopIndex));

@@ -233,11 +233,13 @@ void AdvGameBoardModel::fallRight() {
 }
 
 void AdvGameBoardModel::drop(int32_t n, void (AdvGameBoardModel::*once)()) {
+    const bool listened = !heard || heard(EV_MOVED) || heard(EV_DELETED);
     for (int32_t i = 0; i < n; i++) {
         const uint64_t raised = raisedCount, changed = changeCount;
         (this->*once)();
-        // A fall that raised nothing and changed nothing leaves the board as the next would.
-        if (raised == raisedCount && changed == changeCount) return;
+        // A fall that changed nothing, and whose events (if any) no event hears, leaves the board
+        // as the next would.
+        if (changed == changeCount && (raised == raisedCount || !listened)) return;
     }
 }
 

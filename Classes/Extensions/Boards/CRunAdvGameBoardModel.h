@@ -83,7 +83,8 @@ public:
     void fallUp();
     void fallLeft();
     void fallRight();
-    // Repeats a fall n times (nothing when n < 1).
+    // Repeats a fall n times (nothing when n < 1), ending early once a fall changes nothing and no
+    // event hears what it raised: the next falls would do the same.
     void drop(int32_t n, void (AdvGameBoardModel::*once)());
     void searchHorizontal(int32_t t) { searchLines(t, true); }
     void searchVertical(int32_t t) { searchLines(t, false); }
@@ -133,6 +134,8 @@ public:
 
     // Raises one of the object's own events; none when empty.
     std::function<void(int32_t)> raise;
+    // Whether some event hears the board's event; unset, every event is heard.
+    std::function<bool(int32_t)> heard;
 
 private:
     size_t index(int64_t x, int64_t y) const { return static_cast<size_t>(x + y * BSizeX); }

@@ -1,5 +1,7 @@
 #include "Boards/CRunAdvPathMov.h"
 
+#include "Boards/BoardBytes.h"
+
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -17,10 +19,6 @@
 
 namespace {
 
-int32_t readPathI32(const uint8_t* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
 int16_t readI16(const uint8_t* b) {
     return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
 }
@@ -53,16 +51,13 @@ bool CRunAdvPathMov::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_
     if (file != nullptr) file->setUnicode(false);
     for (int32_t i = 0; file != nullptr && i < BLOCK_SIZE && file->has(1); i++) b[i] = file->readAByte();
     if (ho != nullptr) {
-        if (cob != nullptr) {
-            ho->hoX = cob->cobX;
-            ho->hoY = cob->cobY;
-        }
+        ho->placeAtCreation(cob);
         ho->hoImgWidth = readI16(b + 4);
         ho->hoImgHeight = readI16(b + 6);
     }
-    speed = static_cast<float>(readPathI32(b + 8)) / 100.0f;
-    xoffset = readPathI32(b + 12);
-    yoffset = readPathI32(b + 16);
+    speed = static_cast<float>(boardbytes::readI32(b + 8)) / 100.0f;
+    xoffset = boardbytes::readI32(b + 12);
+    yoffset = boardbytes::readI32(b + 16);
     ChangeX = b[20] == 1;
     ChangeY = b[21] == 1;
     ChangeDirection = b[22] == 1;

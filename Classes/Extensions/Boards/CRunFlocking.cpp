@@ -1,5 +1,7 @@
 #include "Boards/CRunFlocking.h"
 
+#include "Boards/BoardBytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,8 +34,8 @@ Boid::Boid(CObject* object, int32_t type, int32_t cellSize) : bObject(object), b
     y = static_cast<float>(static_cast<int32_t>(object->hoY));
     oldX = x;
     oldY = y;
-    cellX = cellSize > 0 ? object->hoX / cellSize : 0;
-    cellY = cellSize > 0 ? object->hoY / cellSize : 0;
+    cellX = CellMap::cellOf(x, cellSize);
+    cellY = CellMap::cellOf(y, cellSize);
 }
 
 int32_t CellMap::indexForX(int32_t cx, int32_t cy) {
@@ -42,34 +44,167 @@ int32_t CellMap::indexForX(int32_t cx, int32_t cy) {
     return std::abs(static_cast<int32_t>(h) % CAPACITY);
 }
 
+int32_t CellMap::cellOf(float v, int32_t cellSize) {
+    return cellSize > 0 ? truncated(std::floor(v / static_cast<float>(cellSize))) : 0;
+}
+
+namespace {
+
+size_t flockCellHash(int32_t cx, int32_t cy) {
+    uint32_t h = static_cast<uint32_t>(cx) * 0x9E3779B1u ^ static_cast<uint32_t>(cy) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+}  // namespace
+
+const CellMap::Cell* CellMap::find(int32_t cx, int32_t cy) const {
+    if (table.empty()) return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t i = flockCellHash(cx, cy) & mask;; i = (i + 1) & mask) {
+        const Key& k = table[i];
+        if (k.cell == 0) return nullptr;
+        if (k.cx == cx && k.cy == cy) return &store[k.cell - 1];
+    }
+}
+
+void CellMap::rebuild(size_t capacity) {
+    // The cells without boids are dropped from the store.
+    size_t kept = 0;
+    for (size_t k = 0; k < store.size(); k++) {
+        if (store[k].boids.empty()) continue;
+        if (kept != k) store[kept] = std::move(store[k]);
+        kept++;
+    }
+    store.resize(kept);
+    table.assign(capacity, Key{});
+    const size_t mask = capacity - 1;
+    for (size_t k = 0; k < store.size(); k++) {
+        size_t i = flockCellHash(store[k].cx, store[k].cy) & mask;
+        while (table[i].cell != 0) i = (i + 1) & mask;
+        table[i] = {store[k].cx, store[k].cy, static_cast<uint32_t>(k + 1)};
+    }
+}
+
+CellMap::Cell& CellMap::findOrAdd(int32_t cx, int32_t cy) {
+    if ((store.size() + 1) * 2 > table.size()) {
+        // Cells left without boids are dropped, and the table made four times the cells that stay
+        // (with the new one), so a rebuild comes only after as many new cells again.
+        size_t live = 1;
+        for (const Cell& c : store) live += !c.boids.empty();
+        size_t capacity = 16;
+        while (capacity < live * 4) capacity *= 2;
+        rebuild(capacity);
+    }
+    const size_t mask = table.size() - 1;
+    size_t i = flockCellHash(cx, cy) & mask;
+    for (; table[i].cell != 0; i = (i + 1) & mask)
+        if (table[i].cx == cx && table[i].cy == cy) return store[table[i].cell - 1];
+    store.push_back({cx, cy, {}});
+    table[i] = {cx, cy, static_cast<uint32_t>(store.size())};
+    return store.back();
+}
+
 const std::vector<Boid*>* CellMap::cellForX(int32_t cx, int32_t cy) const {
-    const std::vector<Boid*>& slot = table[static_cast<size_t>(indexForX(cx, cy))];
-    return slot.empty() ? nullptr : &slot;
+    const Cell* c = find(cx, cy);
+    return c != nullptr && !c->boids.empty() ? &c->boids : nullptr;
 }
 
 void CellMap::putBoid(Boid* boid) {
-    if (boid != nullptr) table[static_cast<size_t>(indexForX(boid->cellX, boid->cellY))].push_back(boid);
+    if (boid == nullptr) return;
+    boid->filed = nextStamp++;
+    findOrAdd(boid->cellX, boid->cellY).boids.push_back(boid);
 }
 
 void CellMap::removeBoid(const Boid* boid) {
     if (boid == nullptr) return;
-    std::vector<Boid*>& slot = table[static_cast<size_t>(indexForX(boid->cellX, boid->cellY))];
+    auto* c = const_cast<Cell*>(find(boid->cellX, boid->cellY));
+    if (c == nullptr) return;
     // Equal boids hold the same fixed value.
-    std::erase_if(slot, [&](const Boid* b) { return b == boid || b->fixedValue == boid->fixedValue; });
-}
-
-Boid* CellMap::findBoidForObject(const CObject* object) const {
-    if (object == nullptr || tCellSize <= 0) return nullptr;
-    const std::vector<Boid*>* slot = cellForX(object->hoX / tCellSize, object->hoY / tCellSize);
-    if (slot == nullptr) return nullptr;
-    const int32_t fv = object->fixedValue();
-    for (Boid* b : *slot)
-        if (b->fixedValue == fv) return b;
-    return nullptr;
+    std::erase_if(c->boids, [&](const Boid* b) { return b == boid || b->fixedValue == boid->fixedValue; });
 }
 
 void CellMap::clear() {
-    for (auto& slot : table) slot = {};
+    table = {};
+    store = {};
+    for (auto& slot : slotBoids) slot = {};
+}
+
+const std::vector<const std::vector<Boid*>*>* CellMap::planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1,
+                                                                 bool& shared) const {
+    if (++scanEpoch == 0) {
+        slotEpoch.fill(0);
+        mergedEpoch.fill(0);
+        scanEpoch = 1;
+    }
+    auto slotOf = [](int64_t cx, int64_t cy) {
+        return static_cast<size_t>(indexForX(static_cast<int32_t>(static_cast<uint32_t>(cx)),
+                                             static_cast<int32_t>(static_cast<uint32_t>(cy))));
+    };
+    auto listOf = [this](int64_t cx, int64_t cy) {
+        return cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)), static_cast<int32_t>(static_cast<uint32_t>(cy)));
+    };
+    const bool small = (c1 - c0) * (r1 - r0) <= PLANNED_CELLS;
+    planned.clear();
+    plannedSlots.clear();
+    shared = false;
+    for (int64_t cy = r0; cy < r1; cy++)
+        for (int64_t cx = c0; cx < c1; cx++) {
+            const size_t s = slotOf(cx, cy);
+            if (small) {
+                planned.push_back(listOf(cx, cy));
+                plannedSlots.push_back(static_cast<uint8_t>(s));
+            }
+            if (slotEpoch[s] != scanEpoch) {
+                slotEpoch[s] = scanEpoch;
+                slotCount[s] = 0;
+            }
+            if (++slotCount[s] > 1 && mergedEpoch[s] != scanEpoch) {
+                mergedEpoch[s] = scanEpoch;
+                shared = true;
+            }
+        }
+    // The column and the row just past the square: a boid there stands on the square's far edge at
+    // most, and a scanned cell of its slot yields it too.
+    auto edge = [&](int64_t cx, int64_t cy) {
+        const size_t s = slotOf(cx, cy);
+        if (slotEpoch[s] != scanEpoch || mergedEpoch[s] == scanEpoch || listOf(cx, cy) == nullptr) return;
+        mergedEpoch[s] = scanEpoch;
+        shared = true;
+    };
+    for (int64_t cy = r0; cy <= r1; cy++) edge(c1, cy);
+    for (int64_t cx = c0; cx < c1; cx++) edge(cx, r1);
+    if (shared) {
+        // The boids of the cells of each merged slot, in the order they were filed.
+        for (size_t s = 0; s < CAPACITY; s++)
+            if (mergedEpoch[s] == scanEpoch) slotBoids[s].clear();
+        auto gather = [&](size_t s, const std::vector<Boid*>* list) {
+            if (mergedEpoch[s] == scanEpoch && list != nullptr) slotBoids[s].insert(slotBoids[s].end(), list->begin(), list->end());
+        };
+        if (small) {
+            for (size_t i = 0; i < planned.size(); i++) gather(plannedSlots[i], planned[i]);
+            for (int64_t cy = r0; cy <= r1; cy++) gather(slotOf(c1, cy), listOf(c1, cy));
+            for (int64_t cx = c0; cx < c1; cx++) gather(slotOf(cx, r1), listOf(cx, r1));
+        } else {
+            for (int64_t cy = r0; cy <= r1; cy++)
+                for (int64_t cx = c0; cx <= c1; cx++) gather(slotOf(cx, cy), listOf(cx, cy));
+        }
+        for (size_t s = 0; s < CAPACITY; s++)
+            if (mergedEpoch[s] == scanEpoch && slotBoids[s].size() > 1)
+                std::sort(slotBoids[s].begin(), slotBoids[s].end(),
+                          [](const Boid* a, const Boid* b) { return a->filed < b->filed; });
+        if (small)
+            for (size_t i = 0; i < planned.size(); i++)
+                if (mergedEpoch[plannedSlots[i]] == scanEpoch) planned[i] = &slotBoids[plannedSlots[i]];
+    }
+    return small ? &planned : nullptr;
+}
+
+const std::vector<Boid*>* CellMap::sharedSlot(int32_t cx, int32_t cy) const {
+    const auto s = static_cast<size_t>(indexForX(cx, cy));
+    return mergedEpoch[s] == scanEpoch ? &slotBoids[s] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,8 +219,7 @@ BoidType CRunFlocking::readBoidType(const uint8_t* r) {
                        &t.deceleration,     &t.turnSpeed,        &t.viewRadius,       &t.avoidanceRadius,
                        &t.movementRandomization, &t.separationWeight, &t.alignmentWeight, &t.cohesionWeight};
     for (int i = 0; i < 12; i++) {
-        const uint32_t bits = static_cast<uint32_t>(r[4 * i]) | static_cast<uint32_t>(r[4 * i + 1]) << 8 |
-                              static_cast<uint32_t>(r[4 * i + 2]) << 16 | static_cast<uint32_t>(r[4 * i + 3]) << 24;
+        const uint32_t bits = boardbytes::readU32(r + 4 * i);
         std::memcpy(floats[i], &bits, sizeof bits);
     }
     t.angleDirSetting = static_cast<int8_t>(r[48]);
@@ -100,8 +234,7 @@ bool CRunFlocking::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     // A shorter block reads zeros for what it lacks.
     uint8_t b[BLOCK_SIZE] = {};
     for (int32_t i = 0; file != nullptr && i < BLOCK_SIZE && file->has(1); i++) b[i] = file->readAByte();
-    cellsize = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                    static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    cellsize = boardbytes::readI32(b);
     if (cellsize < 1) {
         platform::logFormat("Flocking: a cell size of %i pixels cannot divide the frame; cells of 32 pixels are used",
                             cellsize);
@@ -110,6 +243,7 @@ bool CRunFlocking::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     boidtypes.fill(readBoidType(b + 4));
     cells = CellMap(cellsize);
     objectSet.clear();
+    removedCount = 0;
     byFixedValue.clear();
     boidBuffer.clear();
     numLoops = 0;
@@ -121,6 +255,7 @@ void CRunFlocking::destroyRunObject(bool) {
     boidBuffer.clear();
     byFixedValue.clear();
     objectSet.clear();
+    removedCount = 0;
     loopedBoid = nullptr;
 }
 
@@ -144,7 +279,28 @@ void CRunFlocking::removeBoid(Boid* boid) {
     auto at = byFixedValue.find(boid->fixedValue);
     if (at == byFixedValue.end() || at->second.get() != boid) return;
     byFixedValue.erase(at);
-    std::erase_if(objectSet, [&](const BoidRef& b) { return b.get() == boid; });
+    boid->removed = true;
+    removedCount++;
+}
+
+const std::vector<BoidRef>& CRunFlocking::boids() const {
+    if (removedCount != 0) {
+        std::erase_if(objectSet, [](const BoidRef& b) { return b->removed; });
+        removedCount = 0;
+    }
+    return objectSet;
+}
+
+Boid* CRunFlocking::findBoid(const CObject* object) const {
+    if (object == nullptr) return nullptr;
+    const auto at = byFixedValue.find(object->fixedValue());
+    if (at == byFixedValue.end()) return nullptr;
+    Boid* b = at->second.get();
+    // An object that other code moved to another cell is found once a tick refiles its boid.
+    const bool leftThere = object->hoX == truncated(b->x) && object->hoY == truncated(b->y);
+    const bool sameCell = CellMap::cellOf(static_cast<float>(object->hoX), cellsize) == b->cellX &&
+                          CellMap::cellOf(static_cast<float>(object->hoY), cellsize) == b->cellY;
+    return leftThere || sameCell ? b : nullptr;
 }
 
 BoidRef CRunFlocking::refOf(const Boid* boid) const {
@@ -212,7 +368,7 @@ bool CRunFlocking::scansWholeSet(double colFrom, double colTo, double rowFrom, d
 
 void CRunFlocking::dropVanished() {
     boidBuffer.clear();
-    for (const BoidRef& b : objectSet) {
+    for (const BoidRef& b : boids()) {
         b->bObject = rh != nullptr ? rh->getLiveObjectFromFixed(b->fixedValue) : nullptr;
         if (b->bObject == nullptr) boidBuffer.push_back(b.get());
     }
@@ -352,8 +508,7 @@ void CRunFlocking::move(Boid& b) {
             }
         }
     }
-    const float cs = static_cast<float>(cellsize);
-    if (truncated(b.x / cs) != b.cellX || truncated(b.y / cs) != b.cellY) boidBuffer.push_back(&b);
+    if (CellMap::cellOf(b.x, cellsize) != b.cellX || CellMap::cellOf(b.y, cellsize) != b.cellY) boidBuffer.push_back(&b);
 
     if (o == nullptr) return;
     if (o->roc) o->roc->rcChanged = 1;
@@ -373,8 +528,8 @@ void CRunFlocking::move(Boid& b) {
 void CRunFlocking::refile() {
     for (Boid* b : boidBuffer) {
         cells.removeBoid(b);
-        b->cellX = truncated(b->x) / cellsize;
-        b->cellY = truncated(b->y) / cellsize;
+        b->cellX = CellMap::cellOf(b->x, cellsize);
+        b->cellY = CellMap::cellOf(b->y, cellsize);
         cells.putBoid(b);
     }
     boidBuffer.clear();
@@ -382,7 +537,7 @@ void CRunFlocking::refile() {
 
 int32_t CRunFlocking::handleRunObject() {
     dropVanished();
-    for (const BoidRef& b : objectSet) steer(*b);
+    for (const BoidRef& b : boids()) steer(*b);
     boidBuffer.clear();
     for (const BoidRef& b : objectSet) move(*b);
     refile();

@@ -3,7 +3,7 @@
 // with and cohesion towards neighbours of its own type, the forces actions applied, random wander
 // and the avoidance of background obstacles, then turns and speeds up or slows down towards its
 // target within its type's limits and moves its object. Neighbours are found through a hash of
-// square cells (CellMap, 200 slots). Named loops raise the object's one condition for each boid of
+// square cells (CellMap). Named loops raise the object's one condition for each boid of
 // a set: all, one type, the neighbours of a boid, those near a point or in a rectangle.
 //
 // Angles are degrees from 0 to under 360 in frame coordinates (y grows downwards): a positive angle
@@ -11,6 +11,7 @@
 // precision, and reciprocal lengths are fastInverseSqrt's approximations.
 //
 // Boids hold their objects by fixed value; a boid whose object is gone is dropped at the next tick.
+// A removed boid is marked, and the set closes up in one pass before it is next walked.
 // Lists of boids (the set, a loop's list) hold counted references, so a boid removed during a loop
 // lives until the loop ends.
 #pragma once
@@ -54,11 +55,21 @@ struct Boid {
     float forceX = 0, forceY = 0;
     float targetX = 0, targetY = 0, targetDistance = 0;
     int32_t sepNeighbourCount = 0, aliCohNeighbourCount = 0;
+    uint64_t filed = 0;    // when the boid was last filed in its cell
+    bool removed = false;  // removed from the set, which closes up before it is next walked
 };
 using BoidRef = std::shared_ptr<Boid>;
 
-// The hash of square cells: cell (cx, cy) lives in slot |(cx * 104537 + cy * 93103) rem 200|,
-// computed in 32 bits that wrap. Different cells share slots, so a search checks distances itself.
+// The cells of square cells, each with its boids in the order they were filed. Cell (cx, cy) is
+// the square of pixels [cx * size, (cx + 1) * size) by [cy * size, (cy + 1) * size) (flooring, so
+// cells left of or above the origin are as large as the others).
+//
+// The searches visit cells as through a hash of 200 slots, where cell (cx, cy) lives in slot
+// |(cx * 104537 + cy * 93103) rem 200|, computed in 32 bits that wrap: a scanned cell yields the
+// boids of every scanned cell of its slot, in the order they were filed, so a slot that two scanned
+// cells share counts their boids once for each (and those of a cell just past the square's far
+// edges, which may stand on the edge). The cells themselves are held in a table sized with
+// them (a power of two of at least twice the cells in use), so a search costs the same at any count.
 class CellMap {
 public:
     static constexpr int32_t CAPACITY = 200;
@@ -66,18 +77,56 @@ public:
 
     explicit CellMap(int32_t cellSize = 32) : tCellSize(cellSize) {}
 
+    // The slot of a cell among the searches' 200.
     static int32_t indexForX(int32_t cx, int32_t cy);
-    // The slot's boids, or null for an empty slot.
+    // The cell of a coordinate: floor(v / cellSize) in single precision, held in 32 bits.
+    static int32_t cellOf(float v, int32_t cellSize);
+    // The cell's boids in filing order, or null for a cell without boids.
     const std::vector<Boid*>* cellForX(int32_t cx, int32_t cy) const;
     void putBoid(Boid* boid);
-    // Every entry of the boid in the slot of its cell.
+    // Every entry of the boid in its cell.
     void removeBoid(const Boid* boid);
-    // The boid of the object's fixed value in the slot of the object's current cell, or null.
-    Boid* findBoidForObject(const CObject* object) const;
     void clear();
 
-    std::array<std::vector<Boid*>, CAPACITY> table;
+    // Before a scan of columns [c0, c1) and rows [r0, r1): whether some scanned cells share a slot
+    // (with each other, or with a cell with boids just past the far edges), and then for each such
+    // slot the boids of those cells in filing order (sharedSlot).
+    // For a scan of at most PLANNED_CELLS cells, the plan is the list each scanned cell yields, in
+    // scan order (null for none), and the answer points to it; for a larger one it is null.
+    static constexpr int64_t PLANNED_CELLS = 4096;
+    const std::vector<const std::vector<Boid*>*>* planScan(int64_t c0, int64_t c1, int64_t r0, int64_t r1,
+                                                          bool& shared) const;
+    // After planScan: the merged boids of the cell's slot when scanned cells share it, else null.
+    const std::vector<Boid*>* sharedSlot(int32_t cx, int32_t cy) const;
+
     int32_t tCellSize = 32;
+
+private:
+    struct Cell {
+        int32_t cx = 0, cy = 0;
+        std::vector<Boid*> boids;
+    };
+    // An entry of the table: a cell's coordinates and its place in `store` plus 1 (0: free).
+    struct Key {
+        int32_t cx = 0, cy = 0;
+        uint32_t cell = 0;
+    };
+    const Cell* find(int32_t cx, int32_t cy) const;
+    Cell& findOrAdd(int32_t cx, int32_t cy);
+    // A table of `capacity` entries (a power of two) for the cells that have boids.
+    void rebuild(size_t capacity);
+
+    std::vector<Key> table;   // the cells by their coordinates, probed in turn
+    std::vector<Cell> store;  // the cells in use, some of them perhaps without boids
+    uint64_t nextStamp = 0;  // the filing order
+    // The scan plan: per slot, the scan it was counted for, its count and its merged boids.
+    mutable uint32_t scanEpoch = 0;
+    mutable std::array<uint32_t, CAPACITY> slotEpoch{};
+    mutable std::array<uint32_t, CAPACITY> slotCount{};
+    mutable std::array<uint32_t, CAPACITY> mergedEpoch{};  // the slot's boids are merged for the scan
+    mutable std::array<std::vector<Boid*>, CAPACITY> slotBoids;
+    mutable std::vector<const std::vector<Boid*>*> planned;  // a small scan's lists, in scan order
+    mutable std::vector<uint8_t> plannedSlots;
 };
 
 class CRunFlocking : public CRunExtension {
@@ -136,18 +185,28 @@ public:
         // An empty square (a negative radius) scans nothing; NaN bounds are not empty.
         if (colTo - colFrom <= 0 || rowTo - rowFrom <= 0) return;
         if (scansWholeSet(colFrom, colTo, rowFrom, rowTo)) {
-            for (const BoidRef& b : objectSet) f(*b);
+            for (const BoidRef& b : boids()) f(*b);
             return;
         }
         const int64_t c0 = static_cast<int64_t>(colFrom), c1 = static_cast<int64_t>(colTo);
         const int64_t r0 = static_cast<int64_t>(rowFrom), r1 = static_cast<int64_t>(rowTo);
+        // The callers' f scans nothing itself: the plan stands for the whole scan.
+        bool shared = false;
+        if (const std::vector<const std::vector<Boid*>*>* lists = cells.planScan(c0, c1, r0, r1, shared)) {
+            for (const std::vector<Boid*>* list : *lists)
+                if (list != nullptr)
+                    for (Boid* u : *list) f(*u);
+            return;
+        }
         for (int64_t cy = r0; cy < r1; cy++) {
             for (int64_t cx = c0; cx < c1; cx++) {
                 // Cells past 32 bits wrap, as the hash's arithmetic does.
-                const std::vector<Boid*>* slot = cells.cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)),
-                                                                static_cast<int32_t>(static_cast<uint32_t>(cy)));
-                if (slot == nullptr) continue;
-                for (Boid* u : *slot) f(*u);
+                const auto x = static_cast<int32_t>(static_cast<uint32_t>(cx));
+                const auto y = static_cast<int32_t>(static_cast<uint32_t>(cy));
+                const std::vector<Boid*>* list = shared ? cells.sharedSlot(x, y) : nullptr;
+                if (list == nullptr) list = cells.cellForX(x, y);
+                if (list == nullptr) continue;
+                for (Boid* u : *list) f(*u);
             }
         }
     }
@@ -160,8 +219,10 @@ public:
     bool insertBoid(BoidRef boid);
     // Removes the boid from the cell map and the set.
     void removeBoid(Boid* boid);
-    Boid* findBoid(const CObject* object) const { return cells.findBoidForObject(object); }
-    const std::vector<BoidRef>& boids() const { return objectSet; }
+    // The object's boid while the object stands in the boid's cell or where the boid left it.
+    Boid* findBoid(const CObject* object) const;
+    // Every boid, in the order of addition.
+    const std::vector<BoidRef>& boids() const;
 
     // Runs a named loop over the list: condition 0 raised for each boid the test accepts.
     void runLoop(const std::u16string& name, std::vector<BoidRef> list, int32_t onlyType = -1);
@@ -181,7 +242,8 @@ private:
     void forceActions(int32_t num, CActExtension* act);
     void loopActions(int32_t num, CActExtension* act);
 
-    std::vector<BoidRef> objectSet;  // in the order of addition
+    mutable std::vector<BoidRef> objectSet;  // in the order of addition, removed boids among them
+    mutable size_t removedCount = 0;
     std::unordered_map<int32_t, BoidRef> byFixedValue;
     std::vector<Boid*> boidBuffer;   // scratch: vanished boids, or boids whose cell changed
 };

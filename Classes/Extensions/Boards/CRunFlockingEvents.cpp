@@ -103,10 +103,10 @@ void CRunFlocking::loopActions(int32_t num, CActExtension* act) {
             runLoop(name, std::move(list));
             return;
         }
-        case 29: runLoop(name, objectSet); return;
+        case 29: runLoop(name, boids()); return;
         case 30: {
             const int32_t type = act->getParamExpression(rh, 1);
-            if (validType(type)) runLoop(name, objectSet, type);
+            if (validType(type)) runLoop(name, boids(), type);
             return;
         }
         default: return;
@@ -153,7 +153,7 @@ void CRunFlocking::forceActions(int32_t num, CActExtension* act) {
     if (num == 19) {
         const int32_t fx = act->getParamExpression(rh, 1), fy = act->getParamExpression(rh, 2);
         if (!validType(type)) return;
-        for (const BoidRef& b : objectSet) {
+        for (const BoidRef& b : boids()) {
             if (b->boidType != type) continue;
             b->forceX += static_cast<float>(fx);
             b->forceY += static_cast<float>(fy);
@@ -165,7 +165,7 @@ void CRunFlocking::forceActions(int32_t num, CActExtension* act) {
     if (num == 17 || num == 18) {
         const float strength = real(3);
         if (!validType(type)) return;
-        for (const BoidRef& b : objectSet)
+        for (const BoidRef& b : boids())
             if (b->boidType == type) attract(*b, x, y, strength, num == 17 ? 1.0f : -1.0f);
         return;
     }
@@ -264,7 +264,7 @@ void CRunFlocking::dumpFields(DumpSink& sink) {
     sink.integer("cellSize", cellsize);
     sink.integer("loops", numLoops);
     sink.openList("boids");
-    for (const BoidRef& b : objectSet) {
+    for (const BoidRef& b : boids()) {
         sink.openObject("");
         sink.integer("object", static_cast<int64_t>(static_cast<uint32_t>(b->fixedValue) & 0xFFFF));
         sink.real("x", b->x);

@@ -1,5 +1,7 @@
 #include "Boards/CRunWargameMap.h"
 
+#include "Boards/BoardBytes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -15,11 +17,6 @@
 #include "Log.h"
 
 namespace {
-
-int32_t readMapI32(const uint8_t* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
 
 // A cost given by an event: 256 and above store 255, lower values their low 8 bits.
 uint8_t costByte(int32_t cost) { return cost >= 256 ? 255 : static_cast<uint8_t>(static_cast<uint32_t>(cost) & 0xFF); }
@@ -39,10 +36,7 @@ int32_t parity(int32_t x) { return x % 2 != 0 ? 1 : 0; }
 
 bool CRunWargameMap::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) {
     if (ho != nullptr) {
-        if (cob != nullptr) {
-            ho->setX(cob->cobX);
-            ho->setY(cob->cobY);
-        }
+        ho->placeAtCreation(cob);
         ho->hoImgWidth = 32;
         ho->hoImgHeight = 32;
     }
@@ -50,7 +44,7 @@ bool CRunWargameMap::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_
     uint8_t b[9] = {};
     for (int i = 0; file != nullptr && i < 9 && file->has(1); i++) b[i] = file->readAByte();
     oddColumnsHigh = b[8] != 0;
-    if (!resize(readMapI32(b), readMapI32(b + 4), 1)) resize(0, 0, 1);
+    if (!resize(boardbytes::readI32(b), boardbytes::readI32(b + 4), 1)) resize(0, 0, 1);
     return true;
 }
 

@@ -58,10 +58,7 @@ void CRunJxBox::readBlock(CFile* file, CCreateObjectInfo* cob) {
         height = file->readAShort();
     }
     if (ho != nullptr) {
-        if (cob != nullptr) {
-            ho->setX(cob->cobX);
-            ho->setY(cob->cobY);
-        }
+        ho->placeAtCreation(cob);
         ho->hoImgXSpot = ho->hoImgYSpot = 0;
         ho->setWidth(width);
         ho->setHeight(height);

@@ -101,10 +101,7 @@ bool CRunjxclock::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) 
     }
     hFont = CFont::createFromFontInfo(*font);
     if (ho != nullptr) {
-        if (cob != nullptr) {
-            ho->setX(cob->cobX);
-            ho->setY(cob->cobY);
-        }
+        ho->placeAtCreation(cob);
         ho->hoImgXSpot = ho->hoImgYSpot = 0;
         ho->setWidth(width);
         ho->setHeight(height);

@@ -15,10 +15,7 @@ enum GameCenterAchievementExpression : int32_t { EXP_ACHIEVEMENT_TITLE = 0, EXP_
 }  // namespace
 
 bool CRunGameCenterAchievement::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) {
-    if (ho != nullptr && cob != nullptr) {
-        ho->setX(cob->cobX);
-        ho->setY(cob->cobY);
-    }
+    if (ho != nullptr) ho->placeAtCreation(cob);
     if (file != nullptr) {
         file->skipBytes(4);
         images[0] = file->readAShort();

@@ -13,16 +13,15 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "MotionExpParams.h"
 #include "Helpers.h"
+#include "MotionText.h"
 
 namespace {
 
 constexpr double PI = 3.141592653589793;
 
-int32_t readInt(CExtension* ho) {
-    CValue* v = ho->getExpParam();
-    return v != nullptr ? v->getInt() : 0;
-}
+using motionexp::paramInt;
 
 // The x and y stored in a position parameter, as they stand (a parent object is not resolved); 0
 // for a parameter too short to hold them.
@@ -44,19 +43,6 @@ int64_t absolute(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-int32_t CRunAdvDir::parseInteger(const uint8_t* text, size_t size) {
-    size_t i = 0;
-    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
-    bool negative = false;
-    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t v = 0;
-    for (; i < size && text[i] >= '0' && text[i] <= '9'; i++) {
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) v = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    }
-    return saturate32(negative ? -v : v);
-}
-
 bool CRunAdvDir::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     // A missing or short block holds an empty field: 0, stored as 1.
     int32_t n = 0;
@@ -66,7 +52,7 @@ bool CRunAdvDir::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
         uint8_t text[TEXT_SIZE] = {};
         file->readACharBuffer(text, TEXT_SIZE);
         const uint8_t* end = std::find(text, text + TEXT_SIZE, uint8_t{0});
-        n = parseInteger(text, static_cast<size_t>(end - text));
+        n = motiontext::readNumber(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(end - text)));
     }
     setNumDir(n);
     return true;
@@ -207,7 +193,7 @@ CValue* CRunAdvDir::expression(int32_t num) {
         case EXP_DISTANCE:
         case EXP_LONG_DIR:
         case EXP_LONG_DIST: {
-            const double x1 = readInt(ho), y1 = readInt(ho), x2 = readInt(ho), y2 = readInt(ho);
+            const double x1 = paramInt(ho), y1 = paramInt(ho), x2 = paramInt(ho), y2 = paramInt(ho);
             if (num == EXP_DIRECTION) return rh->getTempDouble(exactDirection(x1, y1, x2, y2));
             const auto distance = static_cast<float>(distanceOf(x1, y1, x2, y2));
             if (num == EXP_DISTANCE) return rh->getTempDouble(distance);
@@ -219,17 +205,17 @@ CValue* CRunAdvDir::expression(int32_t num) {
             return rh->getTempDouble(f);
         }
         case EXP_ROTATE: {
-            int32_t c = readInt(ho), t = readInt(ho), s = readInt(ho);
+            int32_t c = paramInt(ho), t = paramInt(ho), s = paramInt(ho);
             return rh->getTempValue(saturate32(rotate(c, t, s)));
         }
         case EXP_DIR_DIFF_ABS:
         case EXP_DIR_DIFF: {
-            int32_t a = readInt(ho), b = readInt(ho);
+            int32_t a = paramInt(ho), b = paramInt(ho);
             return rh->getTempValue(saturate32(num == EXP_DIR_DIFF ? dirDiff(a, b) : dirDiffAbs(a, b)));
         }
         case EXP_GET_FIXED_OBJ:
         case EXP_GET_DIST_OBJ: {
-            int32_t at = nthNearest(readInt(ho));
+            int32_t at = nthNearest(paramInt(ho));
             if (at < 0) return rh->getTempValue(0);
             const auto i = static_cast<size_t>(at);
             // The listed object is not looked up: one destroyed since is still answered.
@@ -237,7 +223,7 @@ CValue* CRunAdvDir::expression(int32_t num) {
         }
         case EXP_X_MOV:
         case EXP_Y_MOV: {
-            int64_t direction = readInt(ho), length = readInt(ho);
+            int64_t direction = paramInt(ho), length = paramInt(ho);
             const int64_t g = direction * 360 / NumDir;  // whole degrees
             const auto angle = static_cast<float>(static_cast<double>(g) * -PI * 2 / 360);
             if (num == EXP_X_MOV) {
@@ -248,7 +234,7 @@ CValue* CRunAdvDir::expression(int32_t num) {
             return rh->getTempDouble(static_cast<float>(length * std::sin(static_cast<double>(angle))));
         }
         case EXP_DIR_BASE: {
-            int64_t direction = readInt(ho), base = readInt(ho);
+            int64_t direction = paramInt(ho), base = paramInt(ho);
             return rh->getTempDouble(static_cast<float>(direction * base / NumDir));
         }
         default: return nullptr;

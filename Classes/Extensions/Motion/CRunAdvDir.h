@@ -2,6 +2,11 @@
 // directions the game chooses (NumDir, counted counter-clockwise from the right, frame y growing
 // downwards), and a list of objects ranked by their distance from a point, of which the events ask
 // the n-th nearest.
+//
+// The list's two arrays only grow: action 1 starts the list afresh by moving its end back, and
+// entries at and past the end are stale and ignored, so only action 2 appending past what they ever
+// held makes them longer. A game that adds without end with action 2 alone grows them without end;
+// that is how the list is meant to be used, and it is kept.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +35,6 @@ public:
     CValue* expression(int32_t num) override;
     void dumpFields(DumpSink& sink) override;
 
-    // The leading decimal integer of a text (spaces and a sign before it), saturated to 32 bits; 0
-    // without digits.
-    static int32_t parseInteger(const uint8_t* text, size_t size);
     // NumDir as stored: a value below 1 becomes 1, so that every whole direction is 0 and nothing
     // divides by 0.
     void setNumDir(int32_t n) { NumDir = n < 1 ? 1 : n; }

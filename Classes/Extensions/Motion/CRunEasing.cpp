@@ -116,7 +116,7 @@ double CRunEasing::modeValue(int32_t mode, int32_t a, int32_t b, double t, const
 }
 
 bool CRunEasing::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
-    controlled.clear();
+    removeAll();
     deleted.clear();
     currentMoved = MoveStruct{};
     easingVars = EaseVars{};
@@ -130,7 +130,7 @@ bool CRunEasing::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
 }
 
 void CRunEasing::destroyRunObject(bool) {
-    controlled.clear();
+    removeAll();
     deleted.clear();
 }
 
@@ -142,10 +142,42 @@ CObject* CRunEasing::objectOf(const MoveStruct& m) const {
 
 int32_t CRunEasing::findMove(const CObject* ho) const {
     if (ho == nullptr) return -1;
-    const int32_t fixed = ho->fixedValue();
-    for (size_t i = 0; i < controlled.size(); i++)
-        if (controlled[i].hasObject && controlled[i].fixed == fixed) return static_cast<int32_t>(i);
-    return -1;
+    const auto it = byFixed.find(ho->fixedValue());
+    return it != byFixed.end() ? static_cast<int32_t>(it->second) : -1;
+}
+
+void CRunEasing::removeAt(size_t k) {
+    if (k >= controlled.size() || controlled[k].gone) return;
+    controlled[k].gone = true;
+    goneCount++;
+    byFixed.erase(controlled[k].fixed);
+    if (goneCount * 2 > controlled.size()) closeUp();
+}
+
+void CRunEasing::removeAll() {
+    controlled.clear();
+    byFixed.clear();
+    goneCount = 0;
+}
+
+void CRunEasing::closeUp() {
+    if (goneCount == 0) return;
+    size_t kept = 0;
+    for (size_t k = 0; k < controlled.size(); k++) {
+        if (controlled[k].gone) continue;
+        if (kept != k) {
+            controlled[kept] = controlled[k];
+            byFixed[controlled[kept].fixed] = kept;
+        }
+        kept++;
+    }
+    controlled.resize(kept);
+    goneCount = 0;
+}
+
+const std::vector<CRunEasing::MoveStruct>& CRunEasing::moves() {
+    closeUp();
+    return controlled;
 }
 
 CRunEasing::MoveStruct* CRunEasing::firstMoveOf(const CObject* ho) {
@@ -182,6 +214,7 @@ void CRunEasing::begin(MoveStruct m) {
     m.plainCurve = std::min(easingPlainCurve(m.fromX, m.wayX), easingPlainCurve(m.fromY, m.wayY));
     const float seconds = static_cast<float>(m.timespan) / 1000.0f;
     m.spanSeconds = seconds > 0 ? seconds : -std::numeric_limits<double>::infinity();
+    byFixed[m.fixed] = controlled.size();
     controlled.push_back(m);
 }
 
@@ -227,17 +260,21 @@ private:
 
 int32_t CRunEasing::handleRunObject() {
     // Nothing in the walk adds or removes moves: the arrivals' events are raised after it.
-    MoveStruct* const moves = controlled.data();
+    MoveStruct* const list = controlled.data();
     const size_t count = controlled.size();
     // The clock is read once per tick.
     EasingMillisecondFraction milliseconds(count > 0 ? now() : 0.0);
     const motionlive::Table objects(rh);
     size_t kept = 0;
     for (size_t i = 0; i < count; i++) {
-        MoveStruct& m = moves[i];
+        MoveStruct& m = list[i];
+        if (m.gone) continue;
         CObject* o = m.hasObject ? objects.object(m.fixed) : nullptr;
         // A move whose object is gone or being destroyed is dropped without an event.
-        if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) continue;
+        if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) {
+            byFixed.erase(m.fixed);
+            continue;
+        }
         bool goesOn = false;
         float p = 0;
         if (m.timeMode == 0) {
@@ -251,6 +288,7 @@ int32_t CRunEasing::handleRunObject() {
             o->hoX = m.destX;
             o->hoY = m.destY;
             markChanged(o);
+            byFixed.erase(m.fixed);
             deleted.push_back(m);
             continue;
         }
@@ -269,10 +307,14 @@ int32_t CRunEasing::handleRunObject() {
             o->hoY = motionlive::truncated(m.fromY + m.wayY * v + 0.5f);
             markChanged(o);
         }
-        if (kept != i) moves[kept] = m;
+        if (kept != i) {
+            list[kept] = m;
+            byFixed[m.fixed] = kept;
+        }
         kept++;
     }
     controlled.resize(kept);
+    goneCount = 0;
     // The arrival events, each with its move as the last arrived: event 1, then event 0.
     for (size_t k = 0; k < deleted.size() && ho != nullptr; k++) {
         currentMoved = deleted[k];
@@ -307,7 +349,7 @@ void CRunEasing::moveObject(CObject* o, int32_t mode, int32_t a, int32_t b, int3
                             int32_t timeSpan) {
     if (o == nullptr) return;
     const int32_t k = findMove(o);
-    if (k >= 0) controlled.erase(controlled.begin() + k);
+    if (k >= 0) removeAt(static_cast<size_t>(k));
     MoveStruct m;
     m.hasObject = true;
     m.fixed = o->fixedValue();
@@ -328,7 +370,7 @@ void CRunEasing::moveObject(CObject* o, int32_t mode, int32_t a, int32_t b, int3
 
 void CRunEasing::stopObject(CObject* o) {
     const int32_t k = findMove(o);
-    if (k >= 0) controlled.erase(controlled.begin() + k);
+    if (k >= 0) removeAt(static_cast<size_t>(k));
 }
 
 void CRunEasing::reverseObject(CObject* o) {
@@ -338,7 +380,7 @@ void CRunEasing::reverseObject(CObject* o) {
     const int32_t k = findMove(o);
     if (k >= 0) {
         m = controlled[static_cast<size_t>(k)];
-        controlled.erase(controlled.begin() + k);
+        removeAt(static_cast<size_t>(k));
     } else if (currentMoved.hasObject && currentMoved.fixed == o->fixedValue()) {
         m = currentMoved;
         arrived = true;
@@ -392,7 +434,7 @@ void CRunEasing::action(int32_t num, CActExtension* act) {
             break;
         }
         case 1: stopObject(act->getParamObject(rh, 0)); break;
-        case 2: controlled.clear(); break;
+        case 2: removeAll(); break;
         case 3: reverseObject(act->getParamObject(rh, 0)); break;
         case 4: easingVars.amplitude = toFloat(act->getParamExpDouble(rh, 0)); break;
         case 5: easingVars.overshoot = toFloat(act->getParamExpDouble(rh, 0)); break;
@@ -412,7 +454,7 @@ void CRunEasing::action(int32_t num, CActExtension* act) {
 CValue* CRunEasing::expression(int32_t num) {
     if (rh == nullptr) return nullptr;
     switch (num) {
-        case 0: return rh->getTempValue(static_cast<int32_t>(controlled.size()));
+        case 0: return rh->getTempValue(static_cast<int32_t>(moveCount()));
         case 1: return rh->getTempValue(currentMoved.hasObject ? currentMoved.fixed : 0);
         case 2: case 3: case 4: case 5: {
             const int32_t a = paramInt(ho);
@@ -429,13 +471,11 @@ CValue* CRunEasing::expression(int32_t num) {
             return rh->getTempDouble(from + (to - from) * modeValue(num - 6, a, b, t, easingVars));
         }
         case 10: case 11: case 12: {
-            const int32_t fixed = paramInt(ho);
-            for (const MoveStruct& m : controlled) {
-                if (!m.hasObject || m.fixed != fixed) continue;
-                const float v = num == 10 ? m.vars.amplitude : num == 11 ? m.vars.overshoot : m.vars.period;
-                return rh->getTempDouble(v);
-            }
-            return rh->getTempDouble(0.0);
+            const auto it = byFixed.find(paramInt(ho));
+            if (it == byFixed.end()) return rh->getTempDouble(0.0);
+            const MoveStruct& m = controlled[it->second];
+            const float v = num == 10 ? m.vars.amplitude : num == 11 ? m.vars.overshoot : m.vars.period;
+            return rh->getTempDouble(v);
         }
         case 13: return rh->getTempDouble(easingVars.amplitude);
         case 14: return rh->getTempValue(truncToInt(easingVars.overshoot));
@@ -450,7 +490,7 @@ void CRunEasing::dumpFields(DumpSink& sink) {
     sink.real("period", easingVars.period);
     sink.integer("lastArrived", currentMoved.hasObject ? currentMoved.fixed : 0);
     sink.openList("moves");
-    for (const MoveStruct& m : controlled) {
+    for (const MoveStruct& m : moves()) {
         sink.openObject("");
         sink.integer("object", m.fixed);
         sink.integer("destX", m.destX);

@@ -3,10 +3,13 @@
 // gets there; its expressions offer the curves themselves.
 //
 // Moves hold their object by its fixed value and find it again at every use, so a destroyed object
-// is never reached and a newer object in its slot never answers for it.
+// is never reached and a newer object in its slot never answers for it. An object has one move at
+// most, found by an index by fixed value; a stopped or replaced move is only marked gone, and the
+// list closes up in the tick's walk (or once the gone moves are half of it).
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "CRunExtension.h"
@@ -22,6 +25,7 @@ public:
     // One move in progress.
     struct MoveStruct {
         bool hasObject = false;
+        bool gone = false;  // stopped or replaced: dropped when the list closes up
         int32_t fixed = 0;  // the moved object's fixed value
         int32_t startX = 0, startY = 0, destX = 0, destY = 0;
         EaseVars vars;
@@ -76,15 +80,24 @@ public:
     // The object a move holds while it lives, else null.
     CObject* objectOf(const MoveStruct& m) const;
 
-    std::vector<MoveStruct> controlled;  // moves in progress, in the order they began
+    // The moves in progress, in the order they began, closed up first.
+    const std::vector<MoveStruct>& moves();
+    size_t moveCount() const { return controlled.size() - goneCount; }
     MoveStruct currentMoved;             // the move that arrived last
     EaseVars easingVars;                 // defaults for new moves and for the curve expressions
     std::vector<MoveStruct> deleted;     // moves that arrived in the current tick
 
 private:
+    std::vector<MoveStruct> controlled;  // moves, in the order they began, gone ones among them
+    size_t goneCount = 0;
+    std::unordered_map<int32_t, size_t> byFixed;  // each object's move, by its place in the list
+    void closeUp();
+    // Marks the move at place k gone.
+    void removeAt(size_t k);
+    void removeAll();
     // Adds the move at the end of the list, its derived fields worked out.
     void begin(MoveStruct m);
-    // The first move of the object, or -1.
+    // The place of the object's move, or -1.
     int32_t findMove(const CObject* ho) const;
     MoveStruct* firstMoveOf(const CObject* ho);
     double now() const;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double MOVE_PI = 3.141592653589793;
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 double distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const double dx = static_cast<double>(x1) - x2;
@@ -36,7 +35,7 @@ int32_t CRunMoveIt::stepPosition(int32_t source, int32_t dest, int32_t step, int
     const auto product = static_cast<int32_t>(static_cast<uint32_t>(step) * diff);
     // cycles is at least 1, so the division is defined.
     const int32_t q = product / (cycles < 1 ? 1 : cycles);
-    return wrap(static_cast<int64_t>(source) + q);
+    return motionlive::wrap32(static_cast<int64_t>(source) + q);
 }
 
 int32_t CRunMoveIt::wayAngle(const Item& m) {
@@ -50,7 +49,7 @@ int32_t CRunMoveIt::wayDirection(const Item& m) {
 }
 
 bool CRunMoveIt::createRunObject(CFile*, CCreateObjectInfo*, int32_t) {
-    movingObjects.clear();
+    removeAll();
     queue.clear();
     hasTriggered = false;
     triggeredFixed = 0;
@@ -65,26 +64,63 @@ void CRunMoveIt::destroyRunObject(bool) {
 CObject* CRunMoveIt::live(int32_t fixed) const { return motionlive::object(rh, fixed); }
 
 void CRunMoveIt::removeAt(size_t k) {
-    if (k >= movingObjects.size()) return;
-    movingObjects.erase(movingObjects.begin() + static_cast<std::ptrdiff_t>(k));
-    for (Walk* w : walks) {
-        if (k < w->next) w->next--;
-        if (k < w->end) w->end--;
+    if (k >= movingObjects.size() || movingObjects[k].gone) return;
+    movingObjects[k].gone = true;
+    goneCount++;
+    byFixed.erase(movingObjects[k].fixed);
+    // Gone items are dropped in one pass once they are half the list, whatever stops them.
+    if (goneCount * 2 > movingObjects.size()) closeUp();
+}
+
+void CRunMoveIt::closeUp() {
+    if (goneCount == 0) return;
+    size_t kept = 0;
+    const size_t n = movingObjects.size();
+    // A walk's place k becomes the number of items kept before it.
+    for (size_t k = 0; k < n; k++) {
+        for (Walk* w : walks) {
+            if (w->next == k) w->next = kept;
+            if (w->end == k) w->end = kept;
+        }
+        if (movingObjects[k].gone) continue;
+        if (kept != k) {
+            movingObjects[kept] = movingObjects[k];
+            byFixed[movingObjects[kept].fixed] = kept;
+        }
+        kept++;
     }
+    for (Walk* w : walks) {
+        if (w->next >= n) w->next = kept;
+        if (w->end >= n) w->end = kept;
+    }
+    movingObjects.resize(kept);
+    goneCount = 0;
+}
+
+const std::vector<CRunMoveIt::Item>& CRunMoveIt::moves() {
+    closeUp();
+    return movingObjects;
+}
+
+void CRunMoveIt::removeFixed(int32_t fixed) {
+    const auto it = byFixed.find(fixed);
+    if (it != byFixed.end()) removeAt(it->second);
 }
 
 void CRunMoveIt::removeAll() {
     movingObjects.clear();
+    byFixed.clear();
+    goneCount = 0;
     for (Walk* w : walks) w->next = w->end = 0;
 }
 
 CRunMoveIt::Item* CRunMoveIt::itemFromFixed(int32_t fixed) {
-    for (Item& m : movingObjects)
-        if (m.fixed == fixed) return &m;
-    return nullptr;
+    const auto it = byFixed.find(fixed);
+    return it != byFixed.end() ? &movingObjects[it->second] : nullptr;
 }
 
 CRunMoveIt::Item* CRunMoveIt::itemFromIndex(int32_t index) {
+    closeUp();
     if (index < 0 || static_cast<size_t>(index) >= movingObjects.size()) return nullptr;
     return &movingObjects[static_cast<size_t>(index)];
 }
@@ -92,16 +128,16 @@ CRunMoveIt::Item* CRunMoveIt::itemFromIndex(int32_t index) {
 void CRunMoveIt::moveObject(CObject* o, int32_t x, int32_t y, int32_t count) {
     if (o == nullptr) return;
     const int32_t fixed = o->fixedValue();
-    bool found = false;
-    for (Item& m : movingObjects) {
-        if (m.fixed != fixed) continue;
-        m.sourceX = o->hoX, m.sourceY = o->hoY;
-        m.destX = x, m.destY = y;
-        m.cycles = cyclesOf(count);
-        m.step = 0;
-        found = true;
+    // An object has one move at most: a move action restarts it, or appends one.
+    if (Item* m = itemFromFixed(fixed)) {
+        m->sourceX = o->hoX, m->sourceY = o->hoY;
+        m->destX = x, m->destY = y;
+        m->cycles = cyclesOf(count);
+        m->step = 0;
+        return;
     }
-    if (!found) movingObjects.push_back({fixed, o->hoX, o->hoY, x, y, cyclesOf(count), 0});
+    byFixed.emplace(fixed, movingObjects.size());
+    movingObjects.push_back({fixed, o->hoX, o->hoY, x, y, cyclesOf(count), 0});
 }
 
 void CRunMoveIt::doMoveStep() {
@@ -120,6 +156,7 @@ void CRunMoveIt::doMoveStep() {
         CObject* o = nullptr;
         for (; k < end; k++) {
             Item& m = items[k];
+            if (m.gone) continue;
             o = objects.object(m.fixed);
             if (o == nullptr || (o->hoFlags & CObject::HOF_DESTROYED) != 0) break;
             if (m.step < m.cycles) m.step++;
@@ -140,6 +177,7 @@ void CRunMoveIt::doMoveStep() {
         if (ho != nullptr) ho->generateEvent(0, 0);
     }
     walks.pop_back();
+    if (walks.empty()) closeUp();
 }
 
 int32_t CRunMoveIt::handleRunObject() {
@@ -170,28 +208,19 @@ void CRunMoveIt::action(int32_t num, CActExtension* act) {
             break;
         }
         case 2: {
-            const int32_t fixed = act->getParamExpression(rh, 0);
-            for (size_t k = 0; k < movingObjects.size(); k++)
-                if (movingObjects[k].fixed == fixed) {
-                    removeAt(k);
-                    break;
-                }
+            removeFixed(act->getParamExpression(rh, 0));
             break;
         }
         case 3: {
             const int32_t index = act->getParamExpression(rh, 0);
+            closeUp();
             if (index >= 0) removeAt(static_cast<size_t>(index));
             break;
         }
         case 4: {
             CObject* o = act->getParamObject(rh, 0);
             if (o == nullptr) break;
-            const int32_t fixed = o->fixedValue();
-            for (size_t k = 0; k < movingObjects.size(); k++)
-                if (movingObjects[k].fixed == fixed) {
-                    removeAt(k);
-                    break;
-                }
+            removeFixed(o->fixedValue());
             break;
         }
         case 5:
@@ -223,7 +252,7 @@ CValue* CRunMoveIt::itemAnswer(const Item* m, int32_t what) {
 CValue* CRunMoveIt::expression(int32_t num) {
     if (rh == nullptr) return nullptr;
     switch (num) {
-        case 0: return rh->getTempValue(static_cast<int32_t>(movingObjects.size()));
+        case 0: return rh->getTempValue(static_cast<int32_t>(moveCount()));
         case 1: return rh->getTempValue(0);  // reads no parameter
         case 2: case 3: case 4: case 5: return itemAnswer(itemFromFixed(motionexp::paramInt(ho)), num - 2);
         case 6: {
@@ -242,7 +271,7 @@ void CRunMoveIt::dumpFields(DumpSink& sink) {
     for (int32_t fixed : queue) sink.integer("", fixed);
     sink.close();
     sink.openList("moves");
-    for (const Item& m : movingObjects) {
+    for (const Item& m : moves()) {
         sink.openObject("");
         sink.integer("object", m.fixed);
         sink.integer("destX", m.destX);

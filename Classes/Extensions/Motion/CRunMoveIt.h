@@ -6,9 +6,14 @@
 // destroyed object is never reached, and a newer object in its slot never answers for it. A walk of
 // the moves survives the arrival events it raises, which may stop, start or restart moves, or step
 // them again (action 8).
+//
+// A move that ends or is stopped is only marked gone, and the list closes up in one pass when the
+// outermost walk returns or an index is asked for, so any number of arrivals and stops in a tick
+// cost one pass; an index by fixed value finds an object's move at once.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "CRunExtension.h"
@@ -24,6 +29,7 @@ public:
         int32_t destX = 0, destY = 0;
         int32_t cycles = 1;  // steps of the move, at least 1
         int32_t step = 0;    // steps done
+        bool gone = false;   // ended or stopped: dropped when the list closes up
     };
 
     int32_t getNumberOfConditions() override { return 1; }
@@ -48,17 +54,27 @@ public:
     // The live object of a fixed value, else null.
     CObject* live(int32_t fixed) const;
 
-    std::vector<Item> movingObjects;  // moves in progress, in the order they began
+    // The moves in progress, in the order they began, closed up first.
+    const std::vector<Item>& moves();
+    // The number of moves in progress.
+    size_t moveCount() const { return movingObjects.size() - goneCount; }
+
     std::vector<int32_t> queue;       // fixed values waiting for the next move action
     bool hasTriggered = false;        // a move has ended
     int32_t triggeredFixed = 0;       // the fixed value of the object whose move ended last
 
 private:
+    std::vector<Item> movingObjects;  // moves, in the order they began, gone ones among them
+    size_t goneCount = 0;             // the gone moves in the list
+    std::unordered_map<int32_t, size_t> byFixed;  // each object's move, by its place in the list
+    // Drops the gone moves, keeping every running walk on the item it would visit next.
+    void closeUp();
     // The first item of the fixed value, or of the index; null when none.
     Item* itemFromFixed(int32_t fixed);
     Item* itemFromIndex(int32_t index);
-    // Removes item k, keeping every running walk on the item it would visit next.
+    // Marks item k (a place in the list) gone.
     void removeAt(size_t k);
+    void removeFixed(int32_t fixed);
     void removeAll();
     CValue* itemAnswer(const Item* item, int32_t what);
     // The walks running, innermost last: each the next index it visits and the end it stops at.

@@ -10,16 +10,15 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "MotionLive.h"
 
 namespace {
-
-int32_t wrapSafely(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 // from + (to - from) x index / length, exact (length is at least 1 and at least |to - from|;
 // index lies within -length .. length), the result wrapped to 32 bits.
 int32_t along(int32_t from, int32_t to, int64_t index, int64_t length) {
     const __int128 d = static_cast<__int128>(static_cast<int64_t>(to) - from) * index;
-    return wrapSafely(static_cast<int64_t>(from) + static_cast<int64_t>(d / (length < 1 ? 1 : length)));
+    return motionlive::wrap32(static_cast<int64_t>(from) + static_cast<int64_t>(d / (length < 1 ? 1 : length)));
 }
 
 void markChanged(CObject* o) {
@@ -73,9 +72,7 @@ void CRunMoveSafely2::reset() {
 
 bool CRunMoveSafely2::turn() {
     // The run's budget of loop turns (unlimited but where a host sets one): a way of any length ends.
-    if (rh == nullptr || rh->fastLoopTurnsLeft == 0) return rh == nullptr;
-    if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
-    return true;
+    return motionlive::turn(rh);
 }
 
 void CRunMoveSafely2::raiseStep() {
@@ -92,7 +89,20 @@ void CRunMoveSafely2::placeAt(int64_t index) {
 }
 
 void CRunMoveSafely2::start() {
-    starts = wrapSafely(static_cast<int64_t>(starts) + 1);
+    // A Start from a step event takes effect when the running walk returns, so walks never nest;
+    // those asked for during that second walk belong to it and walk no further.
+    if (walking) {
+        startAsked = true;
+        return;
+    }
+    walking = true;
+    walk();
+    if (startAsked) walk();
+    startAsked = false;
+    walking = false;
+}
+
+void CRunMoveSafely2::walk() {
     dropGone();
     if (records.empty()) return;
     // Every object back where Prepare found it before any walks.
@@ -108,16 +118,15 @@ void CRunMoveSafely2::start() {
         o->hoY = r.oldY;
     }
     // The walks, over the records as they stand now.
-    const std::vector<Record> walking = records;
-    for (const Record& r : walking) {
+    walkRecords = records;
+    for (const Record& r : walkRecords) {
         Loopindex = 0;
         current = r;
         hasCurrent = true;
         NewX = r.newX;
         NewY = r.newY;
-        const int64_t way = std::max(std::llabs(static_cast<int64_t>(r.oldX) - r.newX),
-                                     std::llabs(static_cast<int64_t>(r.oldY) - r.newY));
-        Temp = way;
+        Temp = std::max(std::llabs(static_cast<int64_t>(r.oldX) - r.newX),
+                        std::llabs(static_cast<int64_t>(r.oldY) - r.newY));
         if (Temp != 0) {
             Temp2 = 1;
             last = false;
@@ -128,20 +137,9 @@ void CRunMoveSafely2::start() {
                     Temp2 = Temp;
                 }
                 placeAt(Temp2);
-                Debug = wrapSafely(static_cast<int64_t>(Debug) + 1);
-                const int32_t startsBefore = starts;
+                Debug = motionlive::wrap32(static_cast<int64_t>(Debug) + 1);
                 raiseStep();
-                // A Start from the step event walked ways of its own, leaving the step index and
-                // the end flag as its walks left them: this walk goes on along its own way from
-                // there (they only grow, so it ends).
-                if (starts != startsBefore) {
-                    current = r;
-                    hasCurrent = true;
-                    NewX = r.newX, NewY = r.newY;
-                    Temp = way;
-                    if (Temp2 < 0) Temp2 = 0;
-                }
-                Loopindex = wrapSafely(static_cast<int64_t>(Loopindex) + 1);
+                Loopindex = motionlive::wrap32(static_cast<int64_t>(Loopindex) + 1);
                 Temp2 += r.dist;
             }
         }

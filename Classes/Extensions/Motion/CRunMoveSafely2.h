@@ -5,7 +5,8 @@
 // out of the obstacle, one pixel index at a time, and stay there) or Stop2 (go straight to the end).
 //
 // Records hold their objects by fixed value. Start walks the records as they stood when it began,
-// each a copy held for its walk, so that a step event may register objects or reset the list.
+// each a copy held for its walk, so that a step event may register objects or reset the list. A
+// Start asked for from a step event runs once the running walk returns: walks never nest.
 #pragma once
 
 #include <cstdint>
@@ -55,13 +56,17 @@ public:
     bool hasstopped = false;
     bool inobstacle = false;
     bool last = false;
-    int32_t starts = 0;       // Start calls so far (a walk sees those made from its step events)
+    bool walking = false;     // a Start is walking its records
+    bool startAsked = false;  // a step event asked for Start: it walks when the running walk returns
 
 private:
     CObject* live(int32_t fixed) const;
     // Drops the records whose object is gone.
     void dropGone();
     void raiseStep();
+    // Every object back at its noted place, then each walked to its new one.
+    void walk();
+    std::vector<Record> walkRecords;  // the records a walk goes through, as they stood when it began
     // Whether a loop may take one more turn of the run's budget.
     bool turn();
 };

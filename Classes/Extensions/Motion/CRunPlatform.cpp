@@ -11,12 +11,12 @@
 #include "CValue.h"
 #include "DumpSink.h"
 #include "MotionLive.h"
+#include "MotionText.h"
 
 namespace {
 
 constexpr int32_t FIELD = 16;  // bytes of a number field of the block
 
-int32_t wrapPlatform(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 int32_t saturated(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
 int32_t sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
@@ -36,23 +36,10 @@ int32_t readField(CFile* file) {
     file->skipBytes(FIELD - n);  // a short block ends here
     std::string_view s(text, static_cast<size_t>(n));
     const size_t nul = s.find('\0');
-    return CRunPlatform::readNumber(nul == std::string_view::npos ? s : s.substr(0, nul));
+    return motiontext::readNumber(nul == std::string_view::npos ? s : s.substr(0, nul));
 }
 
 }  // namespace
-
-int32_t CRunPlatform::readNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') i++;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; i++) {
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t{INT32_MAX} + 1) v = int64_t{INT32_MAX} + 1;  // beyond 32 bits: held
-    }
-    return saturated(negative ? -v : v);
-}
 
 bool CRunPlatform::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     ObjFixed = 0;
@@ -73,9 +60,7 @@ bool CRunPlatform::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
 bool CRunPlatform::turn() {
     // The run's budget of loop turns (unlimited but where a host sets one): a speed, a step up or a
     // slope correction of any size ends.
-    if (rh == nullptr || rh->fastLoopTurnsLeft == 0) return rh == nullptr;
-    if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
-    return true;
+    return motionlive::turn(rh);
 }
 
 bool CRunPlatform::heroLost() {
@@ -197,14 +182,14 @@ void CRunPlatform::slope(int32_t vy) {
 void CRunPlatform::tick() {
     Move& m = PFMove;
     if (!m.Paused && !heroLost()) {
-        if (m.RightKey && !m.LeftKey) m.XVelocity = wrapPlatform(int64_t{m.XVelocity} + m.XAccel);
-        if (m.LeftKey && !m.RightKey) m.XVelocity = wrapPlatform(int64_t{m.XVelocity} - m.XAccel);
+        if (m.RightKey && !m.LeftKey) m.XVelocity = motionlive::wrap32(int64_t{m.XVelocity} + m.XAccel);
+        if (m.LeftKey && !m.RightKey) m.XVelocity = motionlive::wrap32(int64_t{m.XVelocity} - m.XAccel);
         if (m.XVelocity != 0 && m.RightKey == m.LeftKey) {
             const int64_t v = int64_t{m.XVelocity} - int64_t{m.XDecel} * sign(m.XVelocity);
-            m.XVelocity = -int64_t{m.XDecel} <= v && v <= m.XDecel ? 0 : wrapPlatform(v);
+            m.XVelocity = -int64_t{m.XDecel} <= v && v <= m.XDecel ? 0 : motionlive::wrap32(v);
         }
         m.XVelocity = clampTo(m.XVelocity, m.MaxXVelocity);
-        m.YVelocity = clampTo(wrapPlatform(int64_t{m.YVelocity} + m.Gravity), m.MaxYVelocity);
+        m.YVelocity = clampTo(motionlive::wrap32(int64_t{m.YVelocity} + m.Gravity), m.MaxYVelocity);
         const int64_t vx = int64_t{m.XVelocity} + m.AddXVelocity;
         const int64_t vy = int64_t{m.YVelocity} + m.AddYVelocity;
         m.XMoveCount = saturated(int64_t{m.XMoveCount} + magnitude(vx));
@@ -247,8 +232,8 @@ void CRunPlatform::action(int32_t num, CActExtension* act) {
             return;
         case 3: m.RightKey = true; return;
         case 4: m.LeftKey = true; return;
-        case 5: m.YVelocity = wrapPlatform(-int64_t{m.JumpStrength}); return;
-        case 16: m.YVelocity = wrapPlatform(int64_t{m.YVelocity} - m.JumpHoldHeight); return;
+        case 5: m.YVelocity = motionlive::wrap32(-int64_t{m.JumpStrength}); return;
+        case 16: m.YVelocity = motionlive::wrap32(int64_t{m.YVelocity} - m.JumpHoldHeight); return;
         case 17: m.Paused = true; return;
         case 18: m.Paused = false; return;
         default: break;

@@ -34,10 +34,6 @@ public:
     };
     enum Condition : int32_t { CND_OBSTACLE = 0, CND_PLATFORM = 1 };
 
-    // A decimal integer at the start of the text (spaces, then a sign, then digits), saturated to
-    // 32 bits; 0 without digits.
-    static int32_t readNumber(std::string_view text);
-
     int32_t getNumberOfConditions() override { return 7; }
     bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) override;
     int32_t handleRunObject() override;

@@ -11,6 +11,7 @@
 #include "CRun.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "MotionExpParams.h"
 #include "Helpers.h"
 
 namespace {
@@ -23,10 +24,7 @@ constexpr int32_t MAX_SPEED = 100;
 // The direction of an angle in 0 to two pi: 0 to 32.
 int32_t directionOfAngle(double a) { return doubleToIntSaturated(a * 32 / TWO_PI + 0.5); }
 
-int32_t readInt(CExtension* ho) {
-    CValue* v = ho->getExpParam();
-    return v != nullptr ? v->getInt() : 0;
-}
+using motionexp::paramInt;
 
 // truncate(length x f + h) with h = 0.5 for a length of 0 or more, else -0.5.
 int64_t rounded(int32_t length, double f) {
@@ -127,25 +125,25 @@ CValue* CRunjxdirect::expression(int32_t num) {
     if (ho == nullptr || rh == nullptr) return nullptr;
     switch (num) {
         case EXP_XY_TO_DIR: {
-            int32_t x = readInt(ho), y = readInt(ho);
+            int32_t x = paramInt(ho), y = paramInt(ho);
             return rh->getTempValue(directionOf(x, -static_cast<double>(y)));
         }
         case EXP_XY_TO_SPEED: {
             // The squares are summed in 32 bits and wrap, as the engine always did.
-            uint32_t x = static_cast<uint32_t>(readInt(ho)), y = static_cast<uint32_t>(readInt(ho));
+            uint32_t x = static_cast<uint32_t>(paramInt(ho)), y = static_cast<uint32_t>(paramInt(ho));
             auto sum = static_cast<int32_t>(x * x + y * y);
             return rh->getTempValue(doubleToIntSaturated(std::sqrt(static_cast<double>(sum)) + 0.5));
         }
         case EXP_DIRECTION_TO_X: {
-            int32_t dir = readInt(ho), length = readInt(ho);
+            int32_t dir = paramInt(ho), length = paramInt(ho);
             return rh->getTempValue(saturate32(rounded(length, std::cos(angleOf(normalised(dir))))));
         }
         case EXP_DIRECTION_TO_Y: {
-            int32_t dir = readInt(ho), length = readInt(ho);
+            int32_t dir = paramInt(ho), length = paramInt(ho);
             return rh->getTempValue(saturate32(-rounded(length, std::sin(angleOf(normalised(dir))))));
         }
         case EXP_TURN_TOWARD: {
-            int32_t from = readInt(ho), to = readInt(ho);
+            int32_t from = paramInt(ho), to = paramInt(ho);
             return rh->getTempValue(saturate32(turn(normalised(from), normalised(to), angle_to_turn)));
         }
         default: return nullptr;

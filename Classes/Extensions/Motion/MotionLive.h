@@ -1,5 +1,6 @@
 // What the motion extensions' walks use on every object of every tick, inlined into them: the live
-// object of a fixed value (as the run finds it), and a float position truncated to an integer.
+// object of a fixed value (as the run finds it), a float position truncated to an integer, 32-bit
+// wrapping and the run's budget of loop turns.
 #pragma once
 
 #include <cmath>
@@ -26,6 +27,12 @@ private:
     CObject* const* slots;
     size_t count;
 };
+
+// The low 32 bits of a value, as the engine's integer arithmetic wraps.
+inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// Whether a loop of a motion kind may take one more turn of the run's budget (none without a run).
+inline bool turn(CRun* rh) { return rh == nullptr || rh->takeLoopTurn(); }
 
 // The float truncated toward zero, held at the ends of the 32-bit range, NaN as 0 (truncToInt of
 // the float's value).

@@ -65,10 +65,7 @@ std::u16string CRunjxhisc::fileNameOf(std::u16string_view name, std::u16string_v
 }
 
 bool CRunjxhisc::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) {
-    if (ho != nullptr && cob != nullptr) {
-        ho->setX(cob->cobX);
-        ho->setY(cob->cobY);
-    }
+    if (ho != nullptr) ho->placeAtCreation(cob);
     started = 0;
     int32_t width = 0, height = 0;
     std::u16string name;

@@ -81,10 +81,7 @@ CRuniOSVideo::~CRuniOSVideo() {
 CRunApp* CRuniOSVideo::app() const { return ho != nullptr ? ho->getApplication() : nullptr; }
 
 bool CRuniOSVideo::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t) {
-    if (ho != nullptr && cob != nullptr) {
-        ho->setX(cob->cobX);
-        ho->setY(cob->cobY);
-    }
+    if (ho != nullptr) ho->placeAtCreation(cob);
     int32_t width = 0, height = 0;
     if (file != nullptr) {
         width = file->readAInt();

@@ -2,11 +2,13 @@
 // movement of boids worked out by hand, on objects made in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Boards/CRunFlocking.h"
@@ -351,6 +353,101 @@ TEST(FlockingTick, ASlotThatTwoScannedCellsShareCountsItsBoidsTwice) {
     k.f.scanAround(c.x, c.y, t.viewRadius, [&](Boid& u) { visits += u.fixedValue == other.o.fixedValue(); });
     EXPECT_GT(visits, 3);
     EXPECT_EQ(c.aliCohNeighbourCount, visits);
+}
+
+}  // namespace
+}  // namespace flockmodeltest
+
+namespace flockmodeltest {
+namespace {
+
+// Whether the boid stands in the search's square, edges included.
+bool inSquare(const Boid& u, float x, float y, float radius) {
+    return x - radius <= u.x && u.x <= x + radius && y - radius <= u.y && u.y <= y + radius;
+}
+
+// What a search of the square yields through 200 slots, each holding the boids of all its cells in
+// the order they were filed: for each scanned cell, every boid of its slot that is in the square.
+std::vector<int32_t> slotOrderVisits(const CRunFlocking& f, float x, float y, float radius) {
+    const float cs = static_cast<float>(f.cellsize);
+    const auto c0 = static_cast<int32_t>(std::floor((x - radius) / cs)), c1 = static_cast<int32_t>(std::ceil((x + radius) / cs));
+    const auto r0 = static_cast<int32_t>(std::floor((y - radius) / cs)), r1 = static_cast<int32_t>(std::ceil((y + radius) / cs));
+    std::vector<const Boid*> filed;
+    for (const BoidRef& b : f.boids()) filed.push_back(b.get());
+    std::sort(filed.begin(), filed.end(), [](const Boid* a, const Boid* b) { return a->filed < b->filed; });
+    std::vector<int32_t> out;
+    for (int32_t cy = r0; cy < r1; cy++)
+        for (int32_t cx = c0; cx < c1; cx++)
+            for (const Boid* u : filed)
+                if (CellMap::indexForX(u->cellX, u->cellY) == CellMap::indexForX(cx, cy) && inSquare(*u, x, y, radius))
+                    out.push_back(u->fixedValue);
+    return out;
+}
+
+TEST(FlockingCells, SearchesVisitBoidsAsThroughTheSlotsInTheOrderTheyWereFiled) {
+    // Cells (-1, 0) and (1, 0) share slot 137, so searches around the origin meet shared slots;
+    // the boids wander for some ticks so that they are filed again in another order.
+    BoidType t = typeWith(0, 3, 1, 1);
+    t.viewRadius = 70, t.viewRadiusSquared = 4900;
+    t.avoidanceRadius = 20, t.avoidanceRadiusSquared = 400;
+    t.separationWeight = t.alignmentWeight = t.cohesionWeight = 1;
+    t.idleSpeed = 2;
+    Flock k(t);
+    std::vector<std::unique_ptr<Bird>> birds;
+    uint32_t seed = 7;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int16_t i = 1; i <= 120; i++) {
+        birds.push_back(std::make_unique<Bird>(i, next(240) - 120, next(240) - 120, next(360)));
+        k.add(*birds.back());
+    }
+    int32_t searches = 0, shared = 0;
+    for (int tick = 0; tick < 12; tick++) {
+        if (tick == 6)  // removed boids leave the others' order
+            for (int i = 0; i < 120; i += 7) k.f.removeBoid(k.f.findBoid(&birds[static_cast<size_t>(i)]->o));
+        for (int s = 0; s < 40; s++) {
+            // Squares whose far edges fall on cell edges half of the time.
+            const float x = static_cast<float>(next(300) - 150), y = static_cast<float>(next(300) - 150);
+            const float radius = s % 2 == 0 ? static_cast<float>(1 + next(90)) : std::ceil((x + 1) / 32.0f) * 32.0f - x;
+            std::vector<int32_t> seen;
+            k.f.scanAround(x, y, radius, [&](Boid& u) {
+                if (inSquare(u, x, y, radius)) seen.push_back(u.fixedValue);
+            });
+            const std::vector<int32_t> expected = slotOrderVisits(k.f, x, y, radius);
+            ASSERT_EQ(seen, expected) << "tick " << tick << " at " << x << "," << y << " radius " << radius;
+            searches++;
+            shared += std::set<int32_t>(seen.begin(), seen.end()).size() < seen.size();
+        }
+        k.tick();
+    }
+    EXPECT_EQ(searches, 480);
+    EXPECT_GT(shared, 20);  // the case this is about came up
+    EXPECT_EQ(k.f.boids().size(), 120u - 18u);
+}
+
+TEST(FlockingCells, BoidsLeftOfAndAboveTheOriginFindTheirNeighbours) {
+    struct Case {
+        int32_t x1, y1, x2, y2;
+    };
+    const Case cases[] = {{52, 40, 54, 40}, {-12, 40, -10, 40}, {-1, 5, 1, 5}, {40, -33, 40, -31}, {-33, -1, -31, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " and " << c.x2 << "," << c.y2);
+        BoidType t = typeWith(0, 1, 1, 1);
+        t.viewRadius = 3, t.viewRadiusSquared = 9;
+        Flock k(t);
+        Bird a(1, c.x1, c.y1), b(2, c.x2, c.y2);
+        Boid& ba = k.add(a);
+        Boid& bb = k.add(b);
+        EXPECT_EQ(ba.cellX, static_cast<int32_t>(std::floor(c.x1 / 32.0)));
+        k.f.steer(ba);
+        k.f.steer(bb);
+        EXPECT_EQ(ba.aliCohNeighbourCount, 1);
+        EXPECT_EQ(bb.aliCohNeighbourCount, 1);
+        // Found by its object where it stands.
+        EXPECT_EQ(k.f.findBoid(&a.o), &ba);
+    }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST(GameBoardExpressions, AnswersReadByTheEventProgram) {
         // After a whole-board loop and a found-brick loop over the one brick at (1, 0).
         {"expression 11 reads the found-brick loop index as a position", 11, {I(0)}, 44, true},
         {"expression 11 with an index past the cell loop's list", 11, {I(9)}, -1, true},
+        {"expression 11 with a negative index: below the list's size", 11, {I(-4)}, 44, true},
         {"fixed value of the current found brick", 15, {}, 55, true},
         {"found-brick loop index", 17, {}, 0, true},
         {"x of the current looped cell: the last of the board", 21, {}, 2, true},

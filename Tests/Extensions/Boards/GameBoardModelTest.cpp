@@ -208,6 +208,33 @@ TEST(GameBoardMoves, AFallMovingAnEmptyCellStillRaisesItsEvent) {
     EXPECT_EQ(r.text(), "0/6/5");
 }
 
+TEST(GameBoardMoves, FallsRepeatedEndOnceTheBoardSettlesAndNoEventHearsThem) {
+    struct Case {
+        const char* what;
+        bool movedHeard, deletedHeard;
+        size_t events;  // raised by falling the settled board up to a million times
+    };
+    const Case cases[] = {
+        {"no event hears 8 or 9: the fall that changes nothing is the last", false, false, 5},
+        {"an event hears 8: every fall raises its events", true, false, 1000002},
+        {"an event hears 9: every fall still raises 8", false, true, 1000002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingBoard r("5/0/0");
+        r.b.TriggerMoved = true;
+        std::vector<int32_t> asked;
+        r.b.heard = [&](int32_t event) {
+            asked.push_back(event);
+            return event == 8 ? c.movedHeard : c.deletedHeard;
+        };
+        r.b.drop(1000000, &AdvGameBoardModel::fall);
+        EXPECT_EQ(r.text(), "0/0/5");
+        EXPECT_EQ(r.events.size(), c.events);
+        EXPECT_FALSE(asked.empty());
+    }
+}
+
 TEST(GameBoardMoves, AMoveRecordsBothCellsAndADeletedDestination) {
     RecordingBoard r("4 6/0 0");
     r.b.TriggerMoved = r.b.TriggerDeleted = r.b.MoveFixed = true;

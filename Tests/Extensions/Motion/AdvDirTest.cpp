@@ -27,6 +27,8 @@ TEST(AdvDir, NumberOfDirectionsFromTheBlock) {
         {"spaces and a sign", gvdwriter::advDirBlock("  +360"), 360},
         {"digits then letters", gvdwriter::advDirBlock("12ab"), 12},
         {"digits then a space", gvdwriter::advDirBlock("8 9"), 8},
+        {"a tab or a line break before the digits: 0, stored as 1", gvdwriter::advDirBlock("\t32"), 1},
+        {"a line break after spaces", gvdwriter::advDirBlock("  \n32"), 1},
         {"letters: 0, stored as 1", gvdwriter::advDirBlock("abc"), 1},
         {"0, stored as 1", gvdwriter::advDirBlock(0), 1},
         {"-5, stored as 1", gvdwriter::advDirBlock(-5), 1},

@@ -234,14 +234,14 @@ TEST(Easing, TickMovesArriveAfterTheirSpanWithEventOneThenZero) {
         EasingFrame f(w);
         f.step(1);
         EXPECT_EQ(f.at(A), (std::pair<int, int>{0, 0}));  // the move starts at the next tick
-        EXPECT_EQ(f.easing()->controlled.size(), 1u);
+        EXPECT_EQ(f.easing()->moves().size(), 1u);
         Trail t = f.trail(A, static_cast<int>(c.trail.size()));
         EXPECT_EQ(t, c.trail);
         EXPECT_EQ(f.g(G_ARRIVED), 1);
         EXPECT_EQ(f.g(G_TYPE_ARRIVED), 1);
         EXPECT_EQ(f.g(G_ORDER), 11);
         EXPECT_EQ(f.g(G_FIXED), f.object(A)->fixedValue());
-        EXPECT_TRUE(f.easing()->controlled.empty());
+        EXPECT_TRUE(f.easing()->moves().empty());
         EXPECT_TRUE(f.easing()->deleted.empty());
     }
 }
@@ -361,7 +361,7 @@ TEST(Easing, MillisecondMovesBegunTogetherOrApartEachFollowTheirOwnClock) {
             EXPECT_EQ(f.at(A), expected(ways[0], ms)) << ms << " ms";
             EXPECT_EQ(f.at(B), expected(ways[1], ms)) << ms << " ms";
         }
-        EXPECT_TRUE(f.ease->controlled.empty());
+        EXPECT_TRUE(f.ease->moves().empty());
     }
 }
 
@@ -414,8 +414,8 @@ TEST(Easing, MillisecondMovesCountTimeSpentPaused) {
     arrivalEvents(w);
     EasingFrame f(w);
     f.step(1);
-    ASSERT_EQ(f.easing()->controlled.size(), 1u);
-    const double start = f.easing()->controlled[0].starttime;
+    ASSERT_EQ(f.easing()->moves().size(), 1u);
+    const double start = f.easing()->moves()[0].starttime;
     EXPECT_EQ(start, f.run->clockMilliseconds());
     f.tick(100);
     EXPECT_EQ(f.at(A).first, 100);
@@ -461,8 +461,8 @@ TEST(Easing, ReversingGoesBackOverTheTimeSpentOrTheWholeSpanAfterAnArrival) {
         const int arrivals = f.g(G_ARRIVED);
         EXPECT_EQ(arrivals, c.ticksBefore >= 10 ? 1 : 0);
         f.step(2, 0);
-        ASSERT_EQ(f.easing()->controlled.size(), 1u);
-        const CRunEasing::MoveStruct& m = f.easing()->controlled[0];
+        ASSERT_EQ(f.easing()->moves().size(), 1u);
+        const CRunEasing::MoveStruct& m = f.easing()->moves()[0];
         EXPECT_EQ(m.destX, 0);
         EXPECT_EQ(m.startX, c.startX);
         EXPECT_EQ(m.timespan, c.span);
@@ -493,7 +493,7 @@ TEST(Easing, StoppingAndReplacingRaiseNoArrival) {
     EXPECT_EQ(f.g(G_RESULT), 2);
     f.step(2);
     EXPECT_EQ(f.g(G_RESULT), 2);  // replaced, not added
-    EXPECT_EQ(f.easing()->controlled[1].startX, 60);  // from where A is (this tick moved it first), after B's
+    EXPECT_EQ(f.easing()->moves()[1].startX, 60);  // from where A is (this tick moved it first), after B's
     f.step(3);
     EXPECT_EQ(f.g(G_RESULT), 1);
     std::pair<int, int> b = f.at(B);
@@ -527,10 +527,10 @@ TEST(Easing, AnObjectDestroyedWhileMovingIsDroppedAndItsSlotsNewcomerIsLeftAlone
     ASSERT_EQ(n, slot);
     CObject* newcomer = f.run->rhObjectList[static_cast<size_t>(n)];
     ASSERT_NE(newcomer->fixedValue(), fixed);
-    EXPECT_EQ(f.easing()->controlled.size(), 1u);
+    EXPECT_EQ(f.easing()->moves().size(), 1u);
     f.trail(A, 4);
     EXPECT_EQ((std::pair<int, int>{newcomer->hoX, newcomer->hoY}), (std::pair<int, int>{5, 5}));
-    EXPECT_TRUE(f.easing()->controlled.empty());
+    EXPECT_TRUE(f.easing()->moves().empty());
     EXPECT_EQ(f.g(G_ARRIVED), 0);
 }
 
@@ -597,8 +597,8 @@ TEST(Easing, PerObjectSettingsAndTheirExpressions) {
                           setGlobal(8, extExpression(EXT, EASE, 12, {I(0)}))});
     EasingFrame f(w);
     f.step(1);
-    ASSERT_EQ(f.easing()->controlled.size(), 1u);
-    const Vars v = f.easing()->controlled[0].vars;
+    ASSERT_EQ(f.easing()->moves().size(), 1u);
+    const Vars v = f.easing()->moves()[0].vars;
     EXPECT_EQ(v.amplitude, 2.5f);
     EXPECT_EQ(v.overshoot, -3.0f);
     EXPECT_EQ(v.period, 0.75f);
@@ -660,13 +660,66 @@ TEST(Easing, ShortSettingsParametersReadZeros) {
                                          easingparam::time(1, 6), intParam(1000)})});
     EasingFrame f(w);
     f.step(1);
-    ASSERT_EQ(f.easing()->controlled.size(), 1u);
-    const CRunEasing::MoveStruct& m = f.easing()->controlled[0];
+    ASSERT_EQ(f.easing()->moves().size(), 1u);
+    const CRunEasing::MoveStruct& m = f.easing()->moves()[0];
     EXPECT_EQ(m.easingMode, 0);
     EXPECT_EQ(m.functionA, 0);
     EXPECT_EQ(m.timeMode, MS);
     f.tick(500);
     EXPECT_EQ(f.at(A).first, 50);
+}
+
+}  // namespace
+}  // namespace motiontest
+
+namespace motiontest {
+namespace {
+
+// Easing and move-it move A together, each arriving at the next tick; the arrival event of the kind
+// that handles first destroys A, so the other finds it being destroyed in its walk of the same tick
+// and must drop its move without an event.
+TEST(Easing, AnObjectAnotherKindsEventDestroysInTheTickGetsNoArrival) {
+    constexpr int MOVER = 4, MOVER_EXT = 33;
+    constexpr int G_MOVER_ARRIVED = 8;
+    struct Case {
+        const char* what;
+        bool moverFirst;  // move-it handles (and destroys A) before easing
+        int32_t easingArrivals, moverArrivals;
+    };
+    const Case cases[] = {
+        {"move-it's arrival destroys A before easing's walk", true, 0, 1},
+        {"easing's arrival destroys A before move-it's walk", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {action(MOVER_EXT, 85, MOVER, {objectParam(A)}),
+                              action(MOVER_EXT, 81, MOVER, {intParam(40), intParam(0), intParam(1)}),
+                              moveAction(A, 0, CRunEasing::LINEAR, 0, 70, 0, TICKS, 1)});
+        std::vector<EventRecord> easingArrived = {addGlobal(G_ARRIVED, ExpressionWriter().integer(1))};
+        std::vector<EventRecord> moverArrived = {addGlobal(G_MOVER_ARRIVED, ExpressionWriter().integer(1))};
+        (c.moverFirst ? moverArrived : easingArrived).push_back(action(ACTIVE, 24, A));
+        w.event({easeCondition(CRunEasing::CND_ARRIVED)}, easingArrived);
+        w.event({condition(MOVER_EXT, -81, MOVER)}, moverArrived);
+        const LevelObjectRecord ease{10, EASE, 0, 0, 0, 0, 0}, mover{11, MOVER, 0, 0, 0, 0, 0};
+        MotionFrame f({{EASE, u"Easing", easingBlock(1.70158f, 1.5f, 0.3f)}, {MOVER, u"MoveIt", {}}}, {{A, {}, {5}}},
+                      c.moverFirst ? std::vector<LevelObjectRecord>{mover, ease, {12, A, 0, 0, 0, 0, 0}}
+                                   : std::vector<LevelObjectRecord>{ease, mover, {12, A, 0, 0, 0, 0, 0}},
+                      w);
+        ASSERT_NE(f.ext<CRunEasing>(EASE), nullptr);
+        auto g = [&f](int n) {
+            CValue* v = f.global(n);
+            return v != nullptr ? v->getInt() : -999;
+        };
+        f.step(1);
+        f.tick();
+        EXPECT_TRUE(f.objects(A).empty());
+        EXPECT_EQ(g(G_ARRIVED), c.easingArrivals);
+        EXPECT_EQ(g(G_MOVER_ARRIVED), c.moverArrivals);
+        f.tick();
+        EXPECT_EQ(g(G_ARRIVED), c.easingArrivals);
+        EXPECT_EQ(g(G_MOVER_ARRIVED), c.moverArrivals);
+    }
 }
 
 }  // namespace

@@ -83,9 +83,11 @@ TEST(InAndOutController, MovingOutRightAfterMovingInStartsFromTheInsidePosition)
         f.tick();
         xs.push_back(m->hoX);
     }
-    EXPECT_LE(xs[0], 200);
-    EXPECT_GT(xs[0], outsideX + (200 - outsideX) / 2);
-    for (size_t i = 1; i < xs.size(); i++) EXPECT_LT(xs[i], xs[i - 1]);
+    // The way out is 205 pixels (to -5, the first point 5 by 5 to the left outside the frame), slid
+    // linearly in 1000 ms from the inside position: the slide's first tick is at its time 0, and
+    // each tick 20 ms later is 4.1 pixels further out.
+    EXPECT_EQ(outsideX, -5);
+    EXPECT_EQ(xs, (std::vector<int>{200, 195, 191, 187, 183}));
 }
 
 }  // namespace inandoutcontroller_test

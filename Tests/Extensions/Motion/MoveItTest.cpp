@@ -83,7 +83,7 @@ TEST(MoveIt, MovesInEqualStepsAndArrivesOnce) {
         EXPECT_EQ(f.at(MA), c.trail.back());
         EXPECT_EQ(f.g(G_ARRIVALS), 1);
         EXPECT_EQ(f.g(G_FIXED), f.object(MA)->fixedValue());
-        EXPECT_TRUE(f.moveIt()->movingObjects.empty());
+        EXPECT_TRUE(f.moveIt()->moves().empty());
     }
 }
 
@@ -93,8 +93,8 @@ TEST(MoveIt, ASpeedOf100PixelsAt25TenthsTakes40Steps) {
     arrivals(w);
     MoveItFrame f(w);
     f.step(1);
-    ASSERT_EQ(f.moveIt()->movingObjects.size(), 1u);
-    EXPECT_EQ(f.moveIt()->movingObjects[0].cycles, 40);
+    ASSERT_EQ(f.moveIt()->moves().size(), 1u);
+    EXPECT_EQ(f.moveIt()->moves()[0].cycles, 40);
 }
 
 TEST(MoveIt, ASpeedOfZeroOrLessKeepsTheQueue) {
@@ -109,10 +109,10 @@ TEST(MoveIt, ASpeedOfZeroOrLessKeepsTheQueue) {
         f.tick();
         EXPECT_EQ(f.at(MA), std::make_pair(0, 0));
         EXPECT_EQ(f.moveIt()->queue.size(), 2u);
-        EXPECT_TRUE(f.moveIt()->movingObjects.empty());
+        EXPECT_TRUE(f.moveIt()->moves().empty());
         f.step(2);
         EXPECT_TRUE(f.moveIt()->queue.empty());
-        EXPECT_EQ(f.moveIt()->movingObjects.size(), 2u);
+        EXPECT_EQ(f.moveIt()->moves().size(), 2u);
     }
 }
 
@@ -128,8 +128,8 @@ TEST(MoveIt, AnObjectQueuedTwiceRestartsItsOneMove) {
     f.tick();
     EXPECT_EQ(f.at(MA), std::make_pair(20, 0));
     f.step(3);  // the tick's step ran before the events: 30, the move restarts from there
-    ASSERT_EQ(f.moveIt()->movingObjects.size(), 1u);
-    const CRunMoveIt::Item& m = f.moveIt()->movingObjects[0];
+    ASSERT_EQ(f.moveIt()->moves().size(), 1u);
+    const CRunMoveIt::Item& m = f.moveIt()->moves()[0];
     EXPECT_EQ(m.sourceX, 30);
     EXPECT_EQ(m.cycles, 4);
     EXPECT_EQ(m.step, 0);
@@ -179,6 +179,9 @@ TEST(MoveIt, AnArrivalsEventChangesWhatTheRestOfItsWalkSteps) {
         {"nothing: B steps", {}, {210, 200}, 1},
         {"all stopped", {moveItAction(7)}, {200, 200}, 0},
         {"B stopped by its index, now 0", {moveItAction(3, {intParam(0)})}, {200, 200}, 0},
+        {"an index read: the list closes up behind A, B steps", {setGlobal(G_INSIDE, moveItExp(6, {I(0)}))}, {210, 200}, 1},
+        {"B's index read, then an action 8 step of B alone",
+         {setGlobal(G_INSIDE, moveItExp(6, {I(0)})), moveItAction(8)}, {220, 200}, 1},
         {"B stopped by object", {moveItAction(4, {objectParam(MB)})}, {200, 200}, 0},
         {"B restarted: it takes its first step of the new way",
          {queueObject(MB), moveItAction(1, {intParam(200), intParam(260), intParam(2)})}, {200, 230}, 1},
@@ -197,7 +200,7 @@ TEST(MoveIt, AnArrivalsEventChangesWhatTheRestOfItsWalkSteps) {
         f.tick();
         EXPECT_EQ(f.at(MA), std::make_pair(30, 0));
         EXPECT_EQ(f.at(MB), c.b);
-        EXPECT_EQ(f.moveIt()->movingObjects.size(), c.moving);
+        EXPECT_EQ(f.moveIt()->moves().size(), c.moving);
         EXPECT_EQ(f.g(G_ARRIVALS), 1);
     }
 }
@@ -306,7 +309,7 @@ TEST(MoveIt, StopsRemoveItemsWithoutEvents) {
         f.step(1);
         f.step(2);
         std::vector<int> left;
-        for (const CRunMoveIt::Item& m : f.moveIt()->movingObjects)
+        for (const CRunMoveIt::Item& m : f.moveIt()->moves())
             left.push_back(m.fixed == f.object(MA)->fixedValue() ? MA : MB);
         EXPECT_EQ(left, c.left);
         const auto a = f.at(MA);
@@ -325,7 +328,7 @@ TEST(MoveIt, ClearingTheQueueMovesNothing) {
     f.step(1);
     f.tick();
     EXPECT_EQ(f.at(MA), std::make_pair(0, 0));
-    EXPECT_TRUE(f.moveIt()->movingObjects.empty());
+    EXPECT_TRUE(f.moveIt()->moves().empty());
 }
 
 TEST(MoveIt, AnExtraStepFromAnActionRaisesTheArrivalThere) {
@@ -367,7 +370,7 @@ TEST(MoveIt, ObjectsDestroyedAreDroppedAndTheirSlotsNewcomersLeftAlone) {
         for (int i = 0; i < 5; i++) f.tick();
         EXPECT_EQ(newcomer->hoX, 300);
         EXPECT_EQ(newcomer->hoY, 300);
-        EXPECT_TRUE(f.moveIt()->movingObjects.empty());
+        EXPECT_TRUE(f.moveIt()->moves().empty());
         EXPECT_EQ(f.g(G_ARRIVALS), when == ARRIVED ? 1 : 0);
         // The last arrived keeps its value once its object is gone.
         f.step(3);

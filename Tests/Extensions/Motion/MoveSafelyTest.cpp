@@ -245,18 +245,18 @@ TEST(MoveSafely, AStepEventMayResetTheListOrRegisterObjects) {
     }
 }
 
-TEST(MoveSafely, AStepEventThatStartsAgainEnds) {
-    // Start from the step event walks again inside the walk, as deep as the engine's nesting of
-    // raised events allows; every walk ends, each step counted once, and the list stays whole.
+TEST(MoveSafely, AStartFromAStepEventWalksOnceTheRunningWalkReturns) {
+    // Every step event asks for Start: the walk goes on along its own way, then the objects go back
+    // to their noted places and walk once more; the Starts asked for then walk no further.
     SafeCase c{1, 5, 0};
     c.stopOnWall = false;
     c.more = {safeAction(1)};
     SafeFrame f(c);
     f.play(c);
-    EXPECT_GT(f.seen.size(), 5u);
-    EXPECT_LT(f.seen.size(), 5u * (CRun::MAX_FASTLOOP_DEPTH + 1));
-    // The deepest step's raise is refused by the nesting limit: counted, not seen.
-    EXPECT_EQ(f.safe()->Debug, static_cast<int32_t>(f.seen.size()) + 1);
+    const std::vector<Seen> twice = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    EXPECT_EQ(f.seen, twice);
+    EXPECT_EQ(f.safe()->Debug, 10);
+    EXPECT_EQ(f.a()->hoX, 5);
     EXPECT_EQ(f.safe()->records.size(), 1u);
     // The next walk starts afresh.
     f.seen.clear();

@@ -10,6 +10,7 @@
 #include "ExtMoversBlocks.h"
 #include "Extensions/Motion/MoversFixture.h"
 #include "Motion/CRunPlatform.h"
+#include "Motion/MotionText.h"
 
 namespace moverstest {
 namespace {
@@ -176,8 +177,13 @@ TEST(Platform, FallsOntoTheFloorAndStandsThere) {
     EXPECT_FALSE(f.platform()->PFMove.OnGround);
     EXPECT_EQ(g.hero()->hoY, 192);
     EXPECT_TRUE(g.platform()->PFMove.OnGround);
-    // Gravity gives it 100 again each tick, which moves nothing until the next tick's test.
-    EXPECT_LE(g.platform()->PFMove.YVelocity, 100);
+    // Landed in tick 9 (velocity and count 0, the count then -100): gravity gives it 100 again in
+    // each even tick, which moves nothing, and in each odd one a step into the floor that puts it
+    // back and clears the velocity again.
+    EXPECT_EQ(g.platform()->PFMove.YVelocity, 100);
+    g.tick();
+    EXPECT_EQ(g.platform()->PFMove.YVelocity, 0);
+    EXPECT_EQ(g.hero()->hoY, 192);
 }
 
 TEST(Platform, ClimbsAStepNoHigherThanItsStepUp) {
@@ -306,7 +312,7 @@ TEST(Platform, AJumpThroughPlatformStopsItFromAboveOnly) {
             EXPECT_TRUE(f.platform()->PFMove.OnGround);
         } else if (c.heroY == 146 && !c.colTop) {
             // Each overlapping pixel lifts it one back: it stays where it began falling into it.
-            EXPECT_LE(f.hero()->hoY, 147);
+            EXPECT_EQ(f.hero()->hoY, 146);
         } else {
             EXPECT_GT(f.hero()->hoY, 158);
             EXPECT_FALSE(f.platform()->PFMove.OnGround);
@@ -423,8 +429,9 @@ TEST(Platform, BlockFieldsAreReadAsNumbers) {
         {"  -25abc", -25}, {"", 0},          {"+7", 7},         {"abc", 0},      {" 12 3", 12},
         {"2147483647", INT32_MAX},         {"2147483648", INT32_MAX},          {"-2147483648", INT32_MIN},
         {"-99999999999999", INT32_MIN},    {"9999999999999999", INT32_MAX},
+        {"\t12", 0},                        {"\n 12", 0},                     {" \r12", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CRunPlatform::readNumber(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(motiontext::readNumber(c.text), c.value) << c.text;
     // A whole block, and one cut short: what is missing reads 0.
     gvdwriter::PlatformBlock b;
     b.numbers = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -476,6 +483,57 @@ TEST(Platform, NumbersOfAnySizeEndWithinTheRunsLoopBudget) {
     EXPECT_LE(obstacleTests, 3 * 1000 + 3);  // at most three tests a turn
     EXPECT_EQ(platformTests, 0);
     EXPECT_EQ(f.run->fastLoopTurnsLeft, 0);
+}
+
+}  // namespace
+}  // namespace moverstest
+
+namespace moverstest {
+namespace {
+
+// The hero's place at each obstacle test of the tick in which it walks into a step 3 pixels high,
+// so that the number and order of the tests show: before the pixel, after it, after each pixel of
+// the climb, and once more after the climb.
+TEST(Platform, ObstacleTestsOfAClimbComeInTheirOrder) {
+    constexpr int NOTE = 7, NOTE_KIND = 33;
+    struct Case {
+        int32_t stepUp;
+        std::vector<std::pair<int32_t, int32_t>> tests;
+        std::pair<int32_t, int32_t> after;
+    };
+    const Case cases[] = {
+        // Clear at the third pixel up: the test after the climb finds it clear.
+        {4, {{112, 192}, {113, 192}, {113, 191}, {113, 190}, {113, 189}, {113, 189}}, {113, 189}},
+        // Two pixels up and still in the step: put back down and one pixel back.
+        {2, {{112, 192}, {113, 192}, {113, 191}, {113, 190}, {113, 190}}, {112, 192}},
+        // No climb: the test after it still comes.
+        {0, {{112, 192}, {113, 192}, {113, 192}}, {112, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepUp);
+        std::unique_ptr<MoversFrame> frame;
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        LentNote lent{[&](CRun*) {
+            if (CObject* h = frame ? frame->object(HERO) : nullptr) seen.emplace_back(int32_t{h->hoX}, int32_t{h->hoY});
+        }};
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {pfAction(2, {objectParam(HERO)}), pfAction(6, {intParam(200)})});
+        w.event({pfCondition(0)}, {action(NOTE_KIND, 80, NOTE)});
+        w.event({pfCondition(0), overlapsBackdrop(HERO)}, {pfAction(0)});
+        frame = std::make_unique<MoversFrame>(
+            std::vector<Kind>{{PF, u"Platform", walker(0, c.stepUp).bytes()}, {NOTE, NOTE_NAME}}, std::vector<Actor>{{HERO}},
+            std::vector<Wall>{{W1, 640, 40}, {W2, 100, 3}},
+            std::vector<LevelObjectRecord>{{10, PF, 0, 0, 0, 0, 0}, {11, NOTE, 0, 0, 0, 0, 0}, {12, HERO, 112, 192, 0, 0, 0},
+                                           {13, W1, 0, 200, 0, 0, 0}, {14, W2, 120, 197, 0, 0, 0}},
+            w);
+        ASSERT_NE(frame->ext<CRunPlatform>(PF), nullptr);
+        frame->step(1);
+        ASSERT_TRUE(seen.empty());
+        frame->tick();
+        EXPECT_EQ(seen, c.tests);
+        const CObject* hero = frame->object(HERO);
+        EXPECT_EQ((std::pair<int32_t, int32_t>{hero->hoX, hero->hoY}), c.after);
+    }
 }
 
 }  // namespace
