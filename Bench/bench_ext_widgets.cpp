@@ -78,6 +78,37 @@ void BM_ControlsDrawnInATick(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlsDrawnInATick)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// A text view holding 2.4 MB of text, drawn in a tick once its text was laid out and drawn: what
+// did not change is not laid out, copied or compared again.
+void BM_LongTextViewDrawnInATick(benchmark::State& state) {
+    HeadlessRenderer h(false, 640, 360);
+    if (!h.renderer) {
+        state.SkipWithError("no ES 2 context");
+        return;
+    }
+    CControlLayer layer;
+    CFontInfo font;
+    font.lfHeight = 14;
+    CTextEditControl view;
+    view.model.multiline = true;
+    view.scrolls = true;
+    std::u16string text;
+    while (text.size() < 1200000) text += u"A line of the long text, with a few words in it.\n";
+    view.model.setText(text);
+    view.font = &font;
+    view.frame[0] = 10, view.frame[1] = 10, view.frame[2] = 400, view.frame[3] = 300;
+    CControlHandle handle(&layer, &view);
+    handle.add();
+    layer.draw(*h.renderer);
+    for (auto _ : state) {
+        layer.draw(*h.renderer);
+        h.renderer->flush();
+        glFinish();
+    }
+    state.counters["text_bytes"] = static_cast<double>(text.size() * sizeof(char16_t));
+}
+BENCHMARK(BM_LongTextViewDrawnInATick)->Unit(benchmark::kMicrosecond);
+
 // The largest resident size of a child that runs the work, in bytes.
 long childPeakBytes(void (*work)()) {
     const pid_t child = fork();
