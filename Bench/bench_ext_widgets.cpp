@@ -28,16 +28,32 @@
 
 namespace {
 
-void BM_ControlsDrawnInATick(benchmark::State& state) {
-    const int groups = static_cast<int>(state.range(0)) / 20;
-    HeadlessRenderer h(false, 640, 360);
-    if (!h.renderer) {
-        state.SkipWithError("no ES 2 context");
-        return;
-    }
+// A layer of controls over a 640 x 360 headless target, drawn once and then once per iteration.
+struct ControlScene {
+    HeadlessRenderer h{false, 640, 360};
     CControlLayer layer;
     CFontInfo font;
-    font.lfHeight = 14;
+    ControlScene() { font.lfHeight = 14; }
+    bool ready(benchmark::State& state) {
+        if (!h.renderer) state.SkipWithError("no ES 2 context");
+        return static_cast<bool>(h.renderer);
+    }
+    void drawEachTick(benchmark::State& state) {
+        layer.draw(*h.renderer);
+        for (auto _ : state) {
+            layer.draw(*h.renderer);
+            h.renderer->flush();
+            glFinish();
+        }
+    }
+};
+
+void BM_ControlsDrawnInATick(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0)) / 20;
+    ControlScene scene;
+    if (!scene.ready(state)) return;
+    CControlLayer& layer = scene.layer;
+    CFontInfo& font = scene.font;
     std::vector<std::unique_ptr<CButtonControl>> buttons;
     std::vector<std::unique_ptr<CTextEditControl>> edits;
     std::vector<std::unique_ptr<CControlHandle>> handles;
@@ -68,12 +84,7 @@ void BM_ControlsDrawnInATick(benchmark::State& state) {
         edits.push_back(std::move(e));
     }
     for (auto& handle : handles) handle->add();
-    layer.draw(*h.renderer);
-    for (auto _ : state) {
-        layer.draw(*h.renderer);
-        h.renderer->flush();
-        glFinish();
-    }
+    scene.drawEachTick(state);
     state.counters["controls"] = static_cast<double>(layer.controls().size());
 }
 BENCHMARK(BM_ControlsDrawnInATick)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -81,30 +92,19 @@ BENCHMARK(BM_ControlsDrawnInATick)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrose
 // A text view holding 2.4 MB of text, drawn in a tick once its text was laid out and drawn: what
 // did not change is not laid out, copied or compared again.
 void BM_LongTextViewDrawnInATick(benchmark::State& state) {
-    HeadlessRenderer h(false, 640, 360);
-    if (!h.renderer) {
-        state.SkipWithError("no ES 2 context");
-        return;
-    }
-    CControlLayer layer;
-    CFontInfo font;
-    font.lfHeight = 14;
+    ControlScene scene;
+    if (!scene.ready(state)) return;
     CTextEditControl view;
     view.model.multiline = true;
     view.scrolls = true;
     std::u16string text;
     while (text.size() < 1200000) text += u"A line of the long text, with a few words in it.\n";
     view.model.setText(text);
-    view.font = &font;
+    view.font = &scene.font;
     view.frame[0] = 10, view.frame[1] = 10, view.frame[2] = 400, view.frame[3] = 300;
-    CControlHandle handle(&layer, &view);
+    CControlHandle handle(&scene.layer, &view);
     handle.add();
-    layer.draw(*h.renderer);
-    for (auto _ : state) {
-        layer.draw(*h.renderer);
-        h.renderer->flush();
-        glFinish();
-    }
+    scene.drawEachTick(state);
     state.counters["text_bytes"] = static_cast<double>(text.size() * sizeof(char16_t));
 }
 BENCHMARK(BM_LongTextViewDrawnInATick)->Unit(benchmark::kMicrosecond);
