@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -35,9 +36,10 @@ bool dataHoldsPixels(std::span<const uint8_t> bytes) {
     }
     uint64_t compressed = 0;
     for (size_t at = SIGNATURE; bytes.size() - at >= 12;) {
-        const uint64_t length = bigEndian32(&bytes[at]);
-        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) compressed += length;
-        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0 || length > bytes.size() - at - 12) break;
+        const uint64_t length = bigEndian32(&bytes[at]), there = bytes.size() - at - 12;
+        // A chunk cut short counts with the bytes it has.
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) compressed += std::min(length, there);
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0 || length > there) break;
         at += 12 + static_cast<size_t>(length);
     }
     // Sides below 2^31 each: the count of pixels fits, their bits may not.

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,16 @@ inline std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
     putBigEndian32(&png[16], width);
     putBigEndian32(&png[20], height);
     putBigEndian32(&png[29], static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), &png[12], 17)));
+    return png;
+}
+
+// The same, its pixel data's chunk claiming far more bytes than the file holds.
+inline std::vector<uint8_t> pngClaimingLongData(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = pngClaiming(width, height);
+    const char* data = "IDAT";
+    auto at = std::search(png.begin() + 33, png.end(), data, data + 4);
+    if (at == png.end()) return {};
+    putBigEndian32(&*(at - 4), 0x7FFFFFFF);
     return png;
 }
 

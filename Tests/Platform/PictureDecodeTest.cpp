@@ -65,8 +65,10 @@ TEST(PictureDecode, AClaimRefusedFromItsHeaderMakesNoPixels) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {{"a PNG claiming 16384 x 16384", claimedsize::pngClaiming(16384, 16384)},
+                 {"a PNG claiming as much and a long data chunk", claimedsize::pngClaimingLongData(16384, 16384)},
                  {"a JPEG claiming 16000 x 16000", claimedsize::jpegClaiming(16000, 16000)}};
     for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
         const int status = runInChild([&] {
             const size_t held = heldData();
             if (held == 0) return 2;
