@@ -1,46 +1,76 @@
-// The widget family: twenty native controls on screen (ten buttons of every kind with titles,
-// five text fields and five text views holding text) drawn by their layer in a
-// tick, into a 640 x 360 headless target, after their texts were drawn once.
+// The widget family: native controls on screen (in each twenty, ten buttons of every kind with
+// titles, five text fields and five text views holding text) drawn by their layer in a tick, into
+// a 640 x 360 headless target, after their texts were drawn once: twenty of them, and a hundred
+// times as many, whose tick should cost about a hundred times as much. And a damaged PNG picture,
+// a few bytes claiming 16384 x 16384 pixels, refused: its time, and the memory the refusal takes
+// beyond what the process holds (the peak of a child that decodes it, less that of one that does
+// not).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CControlLayer.h"
 #include "CFontInfo.h"
+#include "JpegImage.h"
+#include "Tests/Platform/ClaimedSizePictures.h"
 #include "Tests/Display/RendererTestSupport.h"
 #include "Widgets/CButtonControl.h"
 #include "Widgets/CTextEditControl.h"
 
 namespace {
 
-void BM_TwentyControlsDrawnInATick(benchmark::State& state) {
-    HeadlessRenderer h(false, 640, 360);
-    if (!h.renderer) {
-        state.SkipWithError("no ES 2 context");
-        return;
-    }
+// A layer of controls over a 640 x 360 headless target, drawn once and then once per iteration.
+struct ControlScene {
+    HeadlessRenderer h{false, 640, 360};
     CControlLayer layer;
     CFontInfo font;
-    font.lfHeight = 14;
+    ControlScene() { font.lfHeight = 14; }
+    bool ready(benchmark::State& state) {
+        if (!h.renderer) state.SkipWithError("no ES 2 context");
+        return static_cast<bool>(h.renderer);
+    }
+    void drawEachTick(benchmark::State& state) {
+        layer.draw(*h.renderer);
+        for (auto _ : state) {
+            layer.draw(*h.renderer);
+            h.renderer->flush();
+            glFinish();
+        }
+    }
+};
+
+void BM_ControlsDrawnInATick(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0)) / 20;
+    ControlScene scene;
+    if (!scene.ready(state)) return;
+    CControlLayer& layer = scene.layer;
+    CFontInfo& font = scene.font;
     std::vector<std::unique_ptr<CButtonControl>> buttons;
     std::vector<std::unique_ptr<CTextEditControl>> edits;
     std::vector<std::unique_ptr<CControlHandle>> handles;
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < 10 * groups; i++) {
         auto b = std::make_unique<CButtonControl>();
         b->kind = i % 5;
         b->title = u"Button " + std::u16string(1, static_cast<char16_t>(u'0' + i));
         b->titleColour = 0x2040C0;
         b->frame[0] = 10 + (i % 5) * 125;
-        b->frame[1] = 10 + (i / 5) * 50;
+        b->frame[1] = 10 + (i / 5 % 2) * 50;
         b->frame[2] = 115;
         b->frame[3] = 40;
         handles.push_back(std::make_unique<CControlHandle>(&layer, b.get()));
         buttons.push_back(std::move(b));
     }
-    for (int i = 0; i < 10; i++) {
+    for (int k = 0; k < 10 * groups; k++) {
+        const int i = k % 10;
         auto e = std::make_unique<CTextEditControl>();
         e->model.multiline = i >= 5;
         e->model.setText(i >= 5 ? u"A text view\nwith two lines" : u"A text field");
@@ -54,14 +84,64 @@ void BM_TwentyControlsDrawnInATick(benchmark::State& state) {
         edits.push_back(std::move(e));
     }
     for (auto& handle : handles) handle->add();
-    layer.draw(*h.renderer);
-    for (auto _ : state) {
-        layer.draw(*h.renderer);
-        h.renderer->flush();
-        glFinish();
-    }
+    scene.drawEachTick(state);
     state.counters["controls"] = static_cast<double>(layer.controls().size());
 }
-BENCHMARK(BM_TwentyControlsDrawnInATick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControlsDrawnInATick)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A text view holding 2.4 MB of text, drawn in a tick once its text was laid out and drawn: what
+// did not change is not laid out, copied or compared again.
+void BM_LongTextViewDrawnInATick(benchmark::State& state) {
+    ControlScene scene;
+    if (!scene.ready(state)) return;
+    CTextEditControl view;
+    view.model.multiline = true;
+    view.scrolls = true;
+    std::u16string text;
+    while (text.size() < 1200000) text += u"A line of the long text, with a few words in it.\n";
+    view.model.setText(text);
+    view.font = &scene.font;
+    view.frame[0] = 10, view.frame[1] = 10, view.frame[2] = 400, view.frame[3] = 300;
+    CControlHandle handle(&scene.layer, &view);
+    handle.add();
+    scene.drawEachTick(state);
+    state.counters["text_bytes"] = static_cast<double>(text.size() * sizeof(char16_t));
+}
+BENCHMARK(BM_LongTextViewDrawnInATick)->Unit(benchmark::kMicrosecond);
+
+// The largest resident size of a child that runs the work, in bytes.
+long childPeakBytes(void (*work)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return -1;
+    return usage.ru_maxrss * 1024L;
+}
+
+const std::vector<uint8_t>& damagedPng() {
+    static const std::vector<uint8_t> png = claimedsize::pngClaiming(16384, 16384);
+    return png;
+}
+
+void BM_DamagedHugePngRefused(benchmark::State& state) {
+    const std::vector<uint8_t>& png = damagedPng();
+    bool refused = true;
+    for (auto _ : state) {
+        std::optional<platform::RgbaImage> picture = platform::decodePicture(png);
+        refused = refused && !picture;
+        benchmark::DoNotOptimize(picture);
+    }
+    if (!refused) state.SkipWithError("the damaged picture was taken");
+    const long idle = childPeakBytes([] {});
+    const long decoding = childPeakBytes([] { benchmark::DoNotOptimize(platform::decodePicture(damagedPng())); });
+    state.counters["file_bytes"] = static_cast<double>(png.size());
+    state.counters["extra_peak_bytes"] = idle >= 0 && decoding >= 0 ? static_cast<double>(std::max(0L, decoding - idle)) : -1;
+}
+BENCHMARK(BM_DamagedHugePngRefused)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

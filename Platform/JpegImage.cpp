@@ -27,6 +27,18 @@ void onMessage(j_common_ptr info, int level) {
 
 void silent(j_common_ptr) {}
 
+// Whether the data could hold the blocks the header claims: a sequential Huffman-coded block
+// takes at least two bits (its first coefficient and the end of its others). Progressive and
+// arithmetic-coded data can pack more; a damaged one of those ends its decoding as its data runs
+// out, its pixels never cleared first.
+bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
+    if (info.progressive_mode || info.arith_code) return true;
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; i++)
+        blocks += uint64_t{info.comp_info[i].width_in_blocks} * uint64_t{info.comp_info[i].height_in_blocks};
+    return blocks <= uint64_t{size} * 4;
+}
+
 // Decodes into `out`, which lives in the caller's frame so the jump back loses nothing. No C++
 // object is made between the setjmp and the end of the decoding.
 bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) {
@@ -43,7 +55,8 @@ bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) 
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide)) {
+        info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide) ||
+        !dataHoldsBlocks(info, size)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -65,15 +78,16 @@ bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) 
 }  // namespace
 
 std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) return std::nullopt;
+    if (bytes.size() < 3 || bytes.size() > kMaxPictureBytes || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0)
+        return std::nullopt;
     RgbaImage out;
     if (!decodeInto(bytes.data(), bytes.size(), maxSide, out)) return std::nullopt;
     return out;
 }
 
-std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return decodeJpeg(bytes);
-    return decodePng(bytes);
+std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide) {
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return decodeJpeg(bytes, maxSide);
+    return decodePng(bytes, maxSide);
 }
 
 }  // namespace platform

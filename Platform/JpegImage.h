@@ -11,13 +11,11 @@
 
 namespace platform {
 
-// The largest side a picture file may have; a larger one is refused from its header.
-constexpr int kMaxPictureSide = 16384;
-
-// Nothing when the bytes are not a whole JPEG picture (a damaged or cut file included) or its
-// header gives a side above maxSide, before any pixel is decoded.
+// Nothing when the bytes are not a whole JPEG picture (a damaged or cut file included), or, before
+// any pixel is decoded, when its header gives a side above maxSide or claims more blocks than its
+// data can hold.
 std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
 // A PNG or a JPEG picture, told by its first bytes; nothing for other data.
-std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes);
+std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
 
 }  // namespace platform

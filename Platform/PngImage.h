@@ -1,8 +1,14 @@
 // PNG pictures given as files (on-screen joystick images, pictures), decoded with libpng to
 // straight-alpha bytes red, green, blue, alpha.
+//
+// A picture's header is not trusted: one larger than the side asked for, or whose compressed data
+// is too small to hold the pixels its header claims, is refused before its pixels are made. The
+// pixels' buffer is not cleared before the decoder fills it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,14 +16,41 @@
 
 namespace platform {
 
+// The largest side a picture file may have; a larger one is refused from its header.
+constexpr int kMaxPictureSide = 16384;
+// The most bytes of a picture file the decoders take.
+constexpr size_t kMaxPictureBytes = size_t{128} << 20;
+
+// Leaves the elements a buffer grows by as they are (no clearing), for buffers written whole
+// right after.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct RgbaImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width x height x 4 bytes, rows top to bottom
+    std::vector<uint8_t, UnclearedAllocator<uint8_t>> pixels;  // width x height x 4 bytes, rows top to bottom
 };
 
-// Nothing when the bytes are not a PNG picture or it is larger than 16384 pixels on a side.
-std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes);
+// Nothing when the bytes are not a whole PNG picture, it is larger than maxSide pixels on a side,
+// or its data is too small for the pixels it claims.
+std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
 std::optional<RgbaImage> decodePngFile(const std::string& path);
 
 }  // namespace platform

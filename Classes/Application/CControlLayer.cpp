@@ -59,7 +59,13 @@ void CControlLayer::addIn(State& s, CControlView* control) {
 }
 
 void CControlLayer::removeIn(State& s, CControlView* control) {
-    s.controls.erase(std::remove(s.controls.begin(), s.controls.end(), control), s.controls.end());
+    if (control == nullptr) return;
+    if (s.drawing) {
+        std::replace(s.controls.begin(), s.controls.end(), control, static_cast<CControlView*>(nullptr));
+        s.holes = true;
+    } else {
+        s.controls.erase(std::remove(s.controls.begin(), s.controls.end(), control), s.controls.end());
+    }
     s.held.erase(std::remove_if(s.held.begin(), s.held.end(), [control](const auto& h) { return h.second == control; }),
                  s.held.end());
 }
@@ -75,17 +81,29 @@ bool CControlLayer::contains(const CControlView* control) const {
 const std::vector<CControlView*>& CControlLayer::controls() const { return state->controls; }
 
 void CControlLayer::draw(CRenderer& renderer) {
-    // A copy: drawing never changes the set, but a control must not be able to break the walk.
-    std::vector<CControlView*> order = state->controls;
-    for (CControlView* c : order) {
-        if (!contains(c) || !c->controlShown()) continue;
+    // One walk by position: a control a callback takes off leaves a null behind, and one it adds
+    // comes at the end and is drawn in this walk too. The layer may go with the walk: the state
+    // is held until it ends.
+    std::shared_ptr<State> s = state;
+    const bool outer = !s->drawing;
+    s->drawing = true;
+    for (size_t i = 0; i < s->controls.size(); i++) {
+        CControlView* c = s->controls[i];
+        if (c == nullptr || !c->controlShown()) continue;
         if (c->beforeDraw) c->beforeDraw();
+        if (s->controls[i] != c) continue;  // taken off as it was placed
         // A control of the root is not cut: its drawing leaves the clip alone.
         const bool cut = c->clipped;
         if (cut) c->restoreCut(renderer);
         c->drawControl(renderer);
         if (cut) renderer.resetClip();
-        c->drawUncut(renderer);
+        if (s->controls[i] == c) c->drawUncut(renderer);
+    }
+    if (!outer) return;
+    s->drawing = false;
+    if (s->holes) {
+        s->controls.erase(std::remove(s->controls.begin(), s->controls.end(), nullptr), s->controls.end());
+        s->holes = false;
     }
 }
 
@@ -94,7 +112,7 @@ CTouchSet CControlLayer::touchesBegan(const CTouchSet& set) {
     for (const CTouch& t : set) {
         CControlView* taker = nullptr;
         for (auto it = state->controls.rbegin(); it != state->controls.rend(); ++it)
-            if ((*it)->controlHit(t.x, t.y)) {
+            if (*it != nullptr && (*it)->controlHit(t.x, t.y)) {
                 taker = *it;
                 break;
             }

@@ -63,7 +63,8 @@ public:
     // Takes the control off, with the touches it holds (they are not cancelled: it is going).
     void remove(CControlView* control);
     bool contains(const CControlView* control) const;
-    // The controls in the order they were added.
+    // The controls in the order they were added (while the layer draws, one taken off meanwhile
+    // leaves a null in its place).
     const std::vector<CControlView*>& controls() const;
 
     // Draws the shown controls, the first added first, each cut to the boxes it stands in.
@@ -81,6 +82,9 @@ private:
     struct State {
         std::vector<CControlView*> controls;                  // plain references
         std::vector<std::pair<int64_t, CControlView*>> held;  // touch identifier, its control
+        // While the layer draws, a control taken off leaves an empty place (null), so the walk
+        // goes on by position; the places are closed once the drawing ends.
+        bool drawing = false, holes = false;
     };
     static void addIn(State& s, CControlView* control);
     static void removeIn(State& s, CControlView* control);

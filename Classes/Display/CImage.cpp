@@ -224,7 +224,7 @@ std::unique_ptr<platform::RgbaImage> CImage::getCGImage() {
     auto picture = std::make_unique<platform::RgbaImage>();
     picture->width = full->width;
     picture->height = full->height;
-    picture->pixels = std::move(full->data);
+    picture->pixels.assign(full->data.begin(), full->data.end());
     return picture;
 }
 
@@ -415,7 +415,9 @@ void CImage::updateFilter() {
 }
 
 // Sends the pixels with the stored format and type: straight from the buffer when the texture has the
-// image's size, else through a zero-filled texture-sized buffer with the image in its top-left corner.
+// image's size, else into a texture of its size with the image in its top-left corner and a clear
+// line of texels beyond its right and bottom edges (what a filtered edge blends with). The rows are
+// 4-byte aligned, as the unpacking takes them, so the buffer goes as it is: no copy of it is made.
 void CImage::sendPixels(bool fresh) {
     GLenum mode = static_cast<GLenum>(openGLmode), type = static_cast<GLenum>(openGLformat);
     int bpp = bytesPrPixel > 0 ? bytesPrPixel : 4;
@@ -426,15 +428,22 @@ void CImage::sendPixels(bool fresh) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, mode, type, data.data());
         return;
     }
-    size_t stride = static_cast<size_t>(textureWidth) * bpp;
-    std::vector<uint8_t> buffer(stride * textureHeight, 0);
-    if (hasData && bytesPrPixel > 0)
-        for (int y = 0; y < height; y++)
-            std::memcpy(buffer.data() + y * stride, data.data() + static_cast<size_t>(y) * bLineWidth, lineWidth);
-    if (fresh)
-        glTexImage2D(GL_TEXTURE_2D, 0, mode, textureWidth, textureHeight, 0, mode, type, buffer.data());
-    else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, mode, type, buffer.data());
+    if (fresh) glTexImage2D(GL_TEXTURE_2D, 0, mode, textureWidth, textureHeight, 0, mode, type, nullptr);
+    const bool pixels = hasData && bytesPrPixel > 0 && width > 0 && height > 0;
+    if (pixels) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, mode, type, data.data());
+    // Without pixels the whole texture is clear; else the line beyond each edge. A row of one texel
+    // takes 4 bytes as unpacked, whatever its size.
+    const int32_t right = pixels ? width : 0, bottom = pixels ? height : 0;
+    const int32_t columns = textureWidth - right, rows = textureHeight - bottom;
+    std::vector<uint8_t> clear(static_cast<size_t>(std::max(textureWidth * bpp + 3, textureHeight * 4)) *
+                                   static_cast<size_t>(pixels ? 1 : textureHeight),
+                               0);
+    if (!pixels) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, mode, type, clear.data());
+        return;
+    }
+    if (columns > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, right, 0, 1, height, mode, type, clear.data());
+    if (rows > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bottom, std::min(textureWidth, width + 1), 1, mode, type, clear.data());
 }
 
 int32_t CImage::uploadTexture() {

@@ -83,6 +83,39 @@ TEST(ControlLayer, ControlsAreDrawnOverTheFrameInTheOrderTheyWereAdded) {
     EXPECT_FALSE(a.added());
 }
 
+TEST(ControlLayer, AControlTakenOffOrAddedWhileTheLayerDrawsIsLeftOutOrDrawnInTheSameWalk) {
+    Launched l;
+    ASSERT_NE(l.view, nullptr);
+    l.view->captureFrames = true;
+    CControlLayer* layer = l.app->host->controlLayer();
+    SquareControl first("first", 10, 10, 10, 0xFF00FF), gone("gone", 30, 10, 10, 0x00FF00),
+        last("last", 50, 10, 10, 0xFFFFFF), added("added", 70, 10, 10, 0x808080);
+    CControlHandle a(layer, &first), b(layer, &gone), c(layer, &last), d(layer, &added);
+    ASSERT_TRUE(a.add() && b.add() && c.add());
+    l.tick();
+    const uint32_t background = layerPixel(*l.view, 75, 15);
+    // As it is placed, the first control takes the second off and brings a fourth.
+    first.beforeDraw = [&] {
+        b.remove();
+        d.add();
+    };
+    gone.beforeDraw = [&] { ADD_FAILURE() << "a control taken off is not placed"; };
+    l.tick();
+    l.tick();
+    EXPECT_EQ(layerPixel(*l.view, 15, 15), 0xFF00FFu);
+    EXPECT_NE(layerPixel(*l.view, 35, 15), 0x00FF00u) << "taken off before its turn";
+    EXPECT_EQ(layerPixel(*l.view, 55, 15), 0xFFFFFFu) << "the one after it is still drawn";
+    EXPECT_NE(layerPixel(*l.view, 75, 15), background);
+    EXPECT_EQ(layerPixel(*l.view, 75, 15), 0x808080u) << "added during the walk, drawn in it";
+    EXPECT_EQ(layer->controls(), (std::vector<CControlView*>{&first, &last, &added})) << "no empty place is left";
+    // A control that takes itself off as it is placed is not drawn.
+    last.beforeDraw = [&] { c.remove(); };
+    l.tick();
+    l.tick();
+    EXPECT_NE(layerPixel(*l.view, 55, 15), 0xFFFFFFu);
+    EXPECT_EQ(layer->controls(), (std::vector<CControlView*>{&first, &added}));
+}
+
 TEST(ControlLayer, ATouchThatBeginsOnAControlIsItsUntilItEnds) {
     using platform::TouchPhase;
     Launched l;

@@ -114,8 +114,9 @@ void CRunCamera::finish(bool taken) {
 bool CRunCamera::saveToAlbum() {
     if (!imageToSave) return false;
     CRunApp* app = ho != nullptr ? ho->getApplication() : nullptr;
+    const std::vector<uint8_t> rgba(imageToSave->pixels.begin(), imageToSave->pixels.end());
     bool saved = app != nullptr && !platform::saveToAlbum(app->folders.documents, imageToSave->width,
-                                                          imageToSave->height, imageToSave->pixels)
+                                                          imageToSave->height, rgba)
                                        .empty();
     imageToSave.reset();
     return saved;

@@ -9,8 +9,6 @@
 
 namespace buttoncontrol {
 
-int32_t toPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
-
 // Start and size of content of size `content` on an axis of the frame from `from`, `length` long.
 void alignAxis(int32_t alignment, int32_t from, int32_t length, int32_t content, int32_t& start) {
     switch (alignment) {
@@ -40,8 +38,8 @@ CButtonControl::State CButtonControl::state() const {
 ITexture* CButtonControl::imageOf(State s) const { return images[s] != nullptr ? images[s] : images[NORMAL]; }
 
 void CButtonControl::layout(CRect& picture, CRect& titleBox) {
-    const int32_t fx = buttoncontrol::toPixel(frame[0]), fy = buttoncontrol::toPixel(frame[1]);
-    const int32_t fw = buttoncontrol::toPixel(frame[2]), fh = buttoncontrol::toPixel(frame[3]);
+    const int32_t fx = nativecontrol::toPixel(frame[0]), fy = nativecontrol::toPixel(frame[1]);
+    const int32_t fw = nativecontrol::toPixel(frame[2]), fh = nativecontrol::toPixel(frame[3]);
     ITexture* image = imageOf(state());
     int32_t pw = 0, ph = 0;
     if (image != nullptr) {

@@ -6,7 +6,7 @@
 #include "VideoSound.h"
 
 int32_t& CMoviePlayer::lateFrameWait() {
-    static int32_t ms = 40;
+    static int32_t ms = 0;
     return ms;
 }
 
@@ -188,6 +188,8 @@ CMoviePlayer::Finish CMoviePlayer::update(double clockMs) {
             finish = Finish::Ended;
         }
     }
+    // The last picture due by now: those before it are dropped, and while none is due the one
+    // shown stays, so a clip decoded slower than it plays never holds the game's tick.
     if (decoder_->takeFrame(currentTime(), picture_, wait)) pictureVersion_++;
     if (decoder_->state() == DState::Failed) {
         failed_ = true;

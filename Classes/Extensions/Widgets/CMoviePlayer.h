@@ -40,7 +40,9 @@ public:
         double stallSeconds = 30;
     };
     // How long an update waits for the picture of a file that the decoder has not given yet, in
-    // milliseconds (a web address never waits). Tests on a busy machine lengthen it.
+    // milliseconds (a web address never waits): 0, the tick is never held; a late picture is
+    // dropped for the next one due, and until one is due the one shown stays. Tests that look at
+    // the pictures of given times set a wait.
     static int32_t& lateFrameWait();
 
     explicit CMoviePlayer(const Settings& settings);

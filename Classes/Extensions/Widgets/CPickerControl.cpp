@@ -15,8 +15,6 @@
 namespace {
 CControlLayer* layerOf(CRunApp* app) { return app != nullptr && app->host != nullptr ? app->host->controlLayer() : nullptr; }
 CControlFocus* focusOf(CRunApp* app) { return app != nullptr && app->host != nullptr ? app->host->controlFocus() : nullptr; }
-// 0x00RRGGBB as the renderer's solid colour (red in the low byte).
-int32_t solid(int32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 }  // namespace
 
 CPickerControl::CPickerControl(IPickerSource* source, CRunApp* app)
@@ -68,18 +66,15 @@ void CPickerControl::pick(int32_t row, bool tell) {
 }
 
 void CPickerControl::drawControl(CRenderer& renderer) {
-    const int32_t x = static_cast<int32_t>(frame[0]), y = static_cast<int32_t>(frame[1]);
-    const int32_t w = std::clamp(static_cast<int32_t>(frame[2]), 1, CBitmap::MAX_SIZE);
-    const int32_t h = std::clamp(static_cast<int32_t>(frame[3]), 1, CBitmap::MAX_SIZE);
-    renderer.renderSolidColor(solid(background_), x, y, w, h, 0, 0);
+    const int32_t x = nativecontrol::toPixel(frame[0]), y = nativecontrol::toPixel(frame[1]);
+    // The whole frame, however wide: its rows are drawn over as many surfaces as it takes.
+    if (surface_.cover(nativecontrol::toPixel(frame[2]), nativecontrol::toPixel(frame[3]))) dirty_ = true;
+    const int32_t w = surface_.width(), h = surface_.height();
+    renderer.renderSolidColor(nativecontrol::solidWord(static_cast<uint32_t>(background_)), x, y, w, h, 0, 0);
     const double scroll = dragTouch_ >= 0 ? scroll_ : static_cast<double>(std::max(rowInBand(), 0)) * ROW_HEIGHT;
     scroll_ = scroll;
-    if (!surface_ || surface_->width != w || surface_->height != h) {
-        surface_ = CTextSurface::initWidthWidth(w, h);
-        dirty_ = true;
-    }
     if (dirty_ || scroll != drawnScroll_) {
-        surface_->manualClear(0);
+        surface_.clear(0);
         const int32_t n = rowCount();
         const double top = bandTop();
         // Only the rows that reach into the picker are drawn.
@@ -87,18 +82,18 @@ void CPickerControl::drawControl(CRenderer& renderer) {
         for (int32_t r = first; r < n; r++) {
             const int32_t rowTop = static_cast<int32_t>(std::lround(top + r * static_cast<double>(ROW_HEIGHT) - scroll));
             if (rowTop >= h) break;
-            surface_->manualDrawText(source_->pickerRowTitle(r), CServices::DT_CENTER | CServices::DT_VCENTER,
-                                     CRect{4, rowTop, w - 4, rowTop + ROW_HEIGHT}, 0x000000, font_.get());
+            surface_.drawText(source_->pickerRowTitle(r), CServices::DT_CENTER | CServices::DT_VCENTER,
+                              CRect{4, rowTop, w - 4, rowTop + ROW_HEIGHT}, 0x000000, font_.get());
         }
-        surface_->manualUploadTexture();
+        surface_.upload();
         drawnScroll_ = scroll;
         dirty_ = false;
     }
-    surface_->draw(&renderer, x, y, 0, 0);
+    surface_.draw(renderer, x, y, 0, 0);
     // The band's edges.
     const int32_t band = y + static_cast<int32_t>(bandTop());
-    renderer.renderSolidColor(solid(0x808080), x, band, w, 1, 0, 0);
-    renderer.renderSolidColor(solid(0x808080), x, band + ROW_HEIGHT, w, 1, 0, 0);
+    renderer.renderSolidColor(nativecontrol::solidWord(0x808080), x, band, w, 1, 0, 0);
+    renderer.renderSolidColor(nativecontrol::solidWord(0x808080), x, band + ROW_HEIGHT, w, 1, 0, 0);
 }
 
 void CPickerControl::controlTouchBegan(const CTouch& touch) {

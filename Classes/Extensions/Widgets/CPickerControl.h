@@ -16,6 +16,7 @@
 
 #include "CControlFocus.h"
 #include "CControlLayer.h"
+#include "Widgets/NativeControlDrawing.h"
 
 class CFont;
 class CRunApp;
@@ -95,7 +96,7 @@ private:
     double dragStartY_ = 0, dragStartScroll_ = 0, dragTravel_ = 0, dragLastY_ = 0;
     bool dirty_ = true;
     std::unique_ptr<CFont> font_;
-    std::unique_ptr<CTextSurface> surface_;
+    nativecontrol::TextTiles surface_;
     double drawnScroll_ = -1;
     CControlHandle handle_;
     CFocusHandle focus_;

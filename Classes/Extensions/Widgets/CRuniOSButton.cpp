@@ -69,23 +69,26 @@ void CRuniOSButton::destroyRunObject(bool) {
     handle.reset();
 }
 
-void CRuniOSButton::buttonClicked() {
+void raiseButtonClicked(CRun* rh, CExtension* ho, int32_t condition, int32_t& clickedAt) {
     if (rh == nullptr || ho == nullptr) return;
     rh->resume();
     if (rh->rh2PauseCompteur != 0) return;
-    clickCount = ho->getEventCount();
-    ho->pushEvent(CND_CLICKED, 0);
+    clickedAt = ho->getEventCount();
+    ho->pushEvent(condition, 0);
 }
+
+bool buttonClickedNow(CExtension* ho, int32_t clickedAt, const CControlView* control) {
+    if (ho == nullptr || !ho->eventHoldsNow(clickedAt)) return false;
+    if (CRunApp* app = ho->getApplication())
+        for (int i = 0; i < 4; i++) app->lastInteraction[i] = control != nullptr ? control->frame[i] : 0;
+    return true;
+}
+
+void CRuniOSButton::buttonClicked() { raiseButtonClicked(rh, ho, CND_CLICKED, clickCount); }
 
 bool CRuniOSButton::condition(int32_t num, CCndExtension*) {
     switch (num) {
-        case CND_CLICKED: {
-            if (ho == nullptr || !ho->eventHoldsNow(clickCount)) return false;
-            if (CRunApp* app = ho->getApplication()) {
-                for (int i = 0; i < 4; i++) app->lastInteraction[i] = button.frame[i];
-            }
-            return true;
-        }
+        case CND_CLICKED: return buttonClickedNow(ho, clickCount, &button);
         case CND_ENABLED: return button.enabled;
         case CND_VISIBLE: return !button.hidden;
         default: return false;

@@ -54,3 +54,10 @@ public:
 private:
     std::unique_ptr<CControlHandle> handle;
 };
+
+// A click of a button kind's control: the run resumes and, unless it stays paused, the kind's
+// clicked condition is raised, `clickedAt` keeping the count of that event.
+void raiseButtonClicked(CRun* rh, CExtension* ho, int32_t condition, int32_t& clickedAt);
+// The clicked condition: true in the event the click raised, the application then told the
+// control's frame as the last interaction.
+bool buttonClickedNow(CExtension* ho, int32_t clickedAt, const CControlView* control);

@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "RunClock.h"
 #include "StringUtilities.h"
+#include "Widgets/NativeControlDrawing.h"
 
 namespace {
 
@@ -57,14 +58,6 @@ bool acceptedAddress(std::u16string_view s) {
         if (c == u'%' && (i + 2 >= s.size() || !hex(s[i + 1]) || !hex(s[i + 2]))) return false;
     }
     return true;
-}
-
-// The largest texture side of the current renderer.
-int32_t textureLimit() {
-    if (CRenderer::currentRenderer() == nullptr) return 4096;
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return size > 0 ? size : 4096;
 }
 
 }  // namespace
@@ -125,7 +118,7 @@ void CRuniOSVideo::startVideo() {
     CRunApp* a = app();
     CMoviePlayer::Settings s;
     s.device = a != nullptr && a->ALPlayer ? a->ALPlayer->getDevice() : nullptr;
-    s.maxTextureSize = textureLimit();
+    s.maxTextureSize = nativecontrol::textureSideLimit();
     moviePlayer = std::make_unique<CMoviePlayer>(s);
     moviePlayer->setAutoplay((flags & FLAG_AUTOPLAY) != 0);
     moviePlayer->setRepeat((flags & FLAG_REPEAT) != 0);

@@ -14,6 +14,7 @@
 #include "CValue.h"
 #include "DumpSink.h"
 #include "IRunAppHost.h"
+#include "Widgets/CRuniOSButton.h"
 
 CRunjxbutton::CRunjxbutton() = default;
 CRunjxbutton::~CRunjxbutton() = default;
@@ -134,25 +135,12 @@ void CRunjxbutton::destroyRunObject(bool) {
     handle.reset();
 }
 
-void CRunjxbutton::buttonClicked() {
-    if (rh == nullptr || ho == nullptr) return;
-    rh->resume();
-    if (rh->rh2PauseCompteur != 0) return;
-    clickedEvent = ho->getEventCount();
-    ho->pushEvent(CND_CLICKED, 0);
-}
+void CRunjxbutton::buttonClicked() { raiseButtonClicked(rh, ho, CND_CLICKED, clickedEvent); }
 
 bool CRunjxbutton::condition(int32_t num, CCndExtension*) {
     switch (num) {
         case CND_ON: return bswitch && bswitch->isOn();
-        case CND_CLICKED: {
-            if (ho == nullptr || !ho->eventHoldsNow(clickedEvent)) return false;
-            if (CRunApp* app = ho->getApplication()) {
-                const CControlView* c = control();
-                for (int i = 0; i < 4; i++) app->lastInteraction[i] = c != nullptr ? c->frame[i] : 0;
-            }
-            return true;
-        }
+        case CND_CLICKED: return buttonClickedNow(ho, clickedEvent, control());
         case CND_VISIBLE: {
             const CControlView* c = control();
             return c == nullptr || c->controlShown();
@@ -189,17 +177,17 @@ void CRunjxbutton::action(int32_t num, CActExtension* act) {
             const uint32_t p = act->getParamPosition(rh, 0, &placed);
             if (!placed) return;
             const auto x = static_cast<int16_t>(p & 0xFFFF), y = static_cast<int16_t>(p >> 16);
-            ho->hoX = static_cast<int32_t>(static_cast<int64_t>(x) - rh->rhWindowX);
-            ho->hoY = static_cast<int32_t>(static_cast<int64_t>(y) - rh->rhWindowY);
+            ho->hoX = nativecontrol::lessWindow(x, rh->rhWindowX);
+            ho->hoY = nativecontrol::lessWindow(y, rh->rhWindowY);
             break;
         }
         case ACT_SETWIDTH: ho->hoImgWidth = act->getParamExpression(rh, 0); break;
         case ACT_SETHEIGHT: ho->hoImgHeight = act->getParamExpression(rh, 0); break;
         case ACT_SETX:
-            ho->hoX = static_cast<int32_t>(static_cast<int64_t>(act->getParamExpression(rh, 0)) - rh->rhWindowX);
+            ho->hoX = nativecontrol::lessWindow(act->getParamExpression(rh, 0), rh->rhWindowX);
             break;
         case ACT_SETY:
-            ho->hoY = static_cast<int32_t>(static_cast<int64_t>(act->getParamExpression(rh, 0)) - rh->rhWindowY);
+            ho->hoY = nativecontrol::lessWindow(act->getParamExpression(rh, 0), rh->rhWindowY);
             break;
         default: return;
     }

@@ -18,15 +18,6 @@
 #include "Log.h"
 #include "StringUtilities.h"
 
-namespace {
-
-// a - b wrapped to 32 bits, as the run's positions are.
-int32_t jxeditMinus(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-}  // namespace
-
 CRunjxedit::CRunjxedit() {
     slide.gotoX = slide.gotoY = ControlSlide::AUTOMATIC;
     slide.gotoSpeed = SLIDE_SPEED;
@@ -54,6 +45,7 @@ bool CRunjxedit::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
     control.model.setText(u"");
     if (multiline()) {
         scrolling = (flags & FLAG_SCROLLING) != 0;
+        control.scrolls = scrolling;
         control.editable = (flags & FLAG_READONLY) == 0;
     } else {
         control.border = (flags & FLAG_BEZEL_BORDER) != 0 ? CTextEditControl::BEZEL
@@ -196,18 +188,18 @@ void CRunjxedit::action(int32_t num, CActExtension* act) {
             const uint32_t p = act->getParamPosition(rh, 0, &placed);
             if (!placed) break;
             const int32_t x = static_cast<int16_t>(p & 0xFFFF), y = static_cast<int16_t>(p >> 16);
-            ho->setPosition(jxeditMinus(x, rh->rhWindowX), jxeditMinus(y, rh->rhWindowY));
+            ho->setPosition(nativecontrol::lessWindow(x, rh->rhWindowX), nativecontrol::lessWindow(y, rh->rhWindowY));
             ho->redraw();
             break;
         }
         case ACT_X:
             if (act == nullptr) break;
-            ho->setX(jxeditMinus(act->getParamExpression(rh, 0), rh->rhWindowX));
+            ho->setX(nativecontrol::lessWindow(act->getParamExpression(rh, 0), rh->rhWindowX));
             ho->redraw();
             break;
         case ACT_Y:
             if (act == nullptr) break;
-            ho->setY(jxeditMinus(act->getParamExpression(rh, 0), rh->rhWindowY));
+            ho->setY(nativecontrol::lessWindow(act->getParamExpression(rh, 0), rh->rhWindowY));
             ho->redraw();
             break;
         case ACT_SIZE:

@@ -314,28 +314,28 @@ CValue* CRunjxlist::expression(int32_t num) {
         return rh->getTempString(item != nullptr ? std::u16string_view(item->string) : std::u16string_view());
     };
     switch (num) {
-        case 0: return rh->getTempValue(currentLine < 0 ? currentLine : currentLine - indexOffset);
-        case 1: return lineText(currentLine);
-        case 4: {
+        case EXP_CURRENT_LINE: return rh->getTempValue(currentLine < 0 ? currentLine : currentLine - indexOffset);
+        case EXP_CURRENT_TEXT: return lineText(currentLine);
+        case EXP_LINE_TEXT: {
             CValue* v = param();
             return lineText(static_cast<int64_t>(v != nullptr ? v->getInt() : 0) + indexOffset);
         }
-        case 7: return rh->getTempValue(count());
-        case 8: return rh->getTempValue(ho != nullptr ? ho->getX() : 0);
-        case 9: return rh->getTempValue(ho != nullptr ? ho->getY() : 0);
-        case 10: return rh->getTempValue(ho != nullptr ? ho->getWidth() : 0);
-        case 11: return rh->getTempValue(ho != nullptr ? ho->getHeight() : 0);
-        case 12: return rh->getTempValue(listFontFore);
-        case 13: return rh->getTempValue(listFontBack);
-        case 14:
-        case 15: {
+        case EXP_COUNT: return rh->getTempValue(count());
+        case EXP_X: return rh->getTempValue(ho != nullptr ? ho->getX() : 0);
+        case EXP_Y: return rh->getTempValue(ho != nullptr ? ho->getY() : 0);
+        case EXP_WIDTH: return rh->getTempValue(ho != nullptr ? ho->getWidth() : 0);
+        case EXP_HEIGHT: return rh->getTempValue(ho != nullptr ? ho->getHeight() : 0);
+        case EXP_TEXT_COLOUR: return rh->getTempValue(listFontFore);
+        case EXP_BACK_COLOUR: return rh->getTempValue(listFontBack);
+        case EXP_FIND_BEGINNING:
+        case EXP_FIND_EQUAL: {
             CValue* t = param();
             std::u16string text = t != nullptr ? t->getString() : std::u16string();
             CValue* s = param();
-            return rh->getTempValue(find(text, s != nullptr ? s->getInt() : 0, num == 15));
+            return rh->getTempValue(find(text, s != nullptr ? s->getInt() : 0, num == EXP_FIND_EQUAL));
         }
-        case 16: return rh->getTempValue(lastIndex - indexOffset);
-        case 17: {
+        case EXP_LAST_ADDED: return rh->getTempValue(lastIndex - indexOffset);
+        case EXP_LINE_DATA: {
             CValue* v = param();
             const CListItem* item = nullptr;
             const int64_t index = static_cast<int64_t>(v != nullptr ? v->getInt() : 0) + indexOffset;

@@ -22,6 +22,7 @@
 #include "StringUtilities.h"
 #include "WebText.h"
 #include "Widgets/CAlbumChooser.h"
+#include "Widgets/NativeControlDrawing.h"
 
 namespace {
 // A double truncated towards 0 into an int32 (0 for not a number, clamped at the ends).
@@ -119,10 +120,11 @@ void CRunjxpica::loadPicture(std::u16string_view name) {
         std::shared_ptr<ByteBuffer> data = app != nullptr ? app->loadResourceData(name) : nullptr;
         if (!data) return;
         std::optional<platform::RgbaImage> picture =
-            platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length()));
+            platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length()), pictureSideLimit());
+        data.reset();
         if (!picture) return;
         imageNameToLoad = name;
-        takePicture(*picture);
+        takePicture(std::move(*picture));
         return;
     }
     cancelFetch();
@@ -140,30 +142,45 @@ void CRunjxpica::loadPicture(std::u16string_view name) {
 }
 
 bool CRunjxpica::transferData(std::string_view chunk) {
+    // No picture the decoder takes is larger: the fetch stops, and fails, past it.
+    if (chunk.size() > fetchLimit - std::min(uData.size(), fetchLimit)) {
+        uData.clear();
+        uData.shrink_to_fit();
+        overflowed = true;
+        return false;
+    }
     uData.append(chunk);
     return true;
 }
 
 void CRunjxpica::transferEnded(bool ok, const std::string& error) {
-    if (!ok) {
-        platform::logLine("Fetching image '" + textToUtf8(imageNameToLoad) + "' failed with error: " + error);
+    const bool tooLarge = overflowed;
+    overflowed = false;
+    if (!ok || tooLarge) {
+        platform::logLine("Fetching image '" + textToUtf8(imageNameToLoad) +
+                          "' failed with error: " + (tooLarge ? std::string("the picture is too large") : error));
         uConnection = 0;
         uData.clear();
         return;
     }
-    std::optional<platform::RgbaImage> picture =
-        platform::decodePicture(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(uData.data()), uData.size()));
+    std::optional<platform::RgbaImage> picture = platform::decodePicture(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(uData.data()), uData.size()), pictureSideLimit());
     // Data that is no picture keeps the connection's record and its data until the next load.
     if (!picture) return;
     uConnection = 0;
     uData.clear();
     uData.shrink_to_fit();
-    takePicture(*picture);
+    takePicture(std::move(*picture));
 }
 
-void CRunjxpica::takePicture(const platform::RgbaImage& picture) {
+int32_t CRunjxpica::pictureSideLimit() { return std::min(platform::kMaxPictureSide, nativecontrol::textureSideLimit()); }
+
+void CRunjxpica::takePicture(platform::RgbaImage&& given) {
+    // The decoded pixels go once the image holds its copy, before they are sent to a texture.
+    platform::RgbaImage picture = std::move(given);
     szImageName = imageNameToLoad;
     aImage = CImage::loadUIImage(picture);
+    picture = platform::RgbaImage();
     const double fx = dwPictureWidth != 0 ? static_cast<double>(iHotSpotX) / dwPictureWidth : 0;
     const double fy = dwPictureHeight != 0 ? static_cast<double>(iHotSpotY) / dwPictureHeight : 0;
     dwPictureWidth = aImage->width;
@@ -203,12 +220,13 @@ void CRunjxpica::albumAnswered(const std::u16string* fileName) {
     CRunApp* app = ho->getApplication();
     std::shared_ptr<ByteBuffer> data = app != nullptr ? app->loadResourceData(albumFolderName() + u"/" + *fileName) : nullptr;
     std::optional<platform::RgbaImage> picture =
-        data ? platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length())) : std::nullopt;
+        data ? platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length()), pictureSideLimit())
+             : std::nullopt;
     if (picture) {
         if (picture->width > MAX_PICKED_SIDE || picture->height > MAX_PICKED_SIDE)
             picture = *CServices::imageWithImage(*picture, MAX_PICKED_SIDE, MAX_PICKED_SIDE);
         imageNameToLoad = u"album:" + *fileName;
-        takePicture(*picture);
+        takePicture(std::move(*picture));
     }
 }
 
@@ -298,10 +316,10 @@ void CRunjxpica::zoomInto(int32_t width, int32_t height, int32_t mode) {
 
 bool CRunjxpica::condition(int32_t num, CCndExtension*) {
     switch (num) {
-        case 0: return static_cast<bool>(aImage);
-        case 1: return (dwImageFlags & FLAG_OPTION_20) != 0;
-        case 2: return (dwImageFlags & FLAG_OPTION_40) != 0;
-        case 3: return (dwImageFlags & FLAG_WRAP_OFF) == 0;
+        case CND_LOADED: return static_cast<bool>(aImage);
+        case CND_OPTION_20: return (dwImageFlags & FLAG_OPTION_20) != 0;
+        case CND_OPTION_40: return (dwImageFlags & FLAG_OPTION_40) != 0;
+        case CND_WRAP_ON: return (dwImageFlags & FLAG_WRAP_OFF) == 0;
         default: return false;
     }
 }
@@ -311,78 +329,78 @@ void CRunjxpica::action(int32_t num, CActExtension* act) {
     auto integer = [&](int32_t n) { return act->getParamExpression(rh, n); };
     const int32_t w = dwPictureWidth, h = dwPictureHeight;
     switch (num) {
-        case 0: loadPicture(std::u16string(act->getParamExpString(rh, 0))); break;
-        case 1: openAlbum(); break;
-        case 2: {
+        case ACT_LOAD: loadPicture(std::u16string(act->getParamExpString(rh, 0))); break;
+        case ACT_LOAD_ALBUM: openAlbum(); break;
+        case ACT_HOT_SPOT: {
             const int32_t x = integer(0);
             setHotSpot(x, integer(1));
             break;
         }
-        case 3: {
+        case ACT_DISPLAYED_SIZE: {
             const int32_t x = integer(0);
             setDisplayedSize(x, integer(1));
             break;
         }
-        case 4: setAngle(integer(0)); break;
-        case 6: setHotSpot(0, 0); break;
-        case 7: setHotSpot(w / 2, 0); break;
-        case 8: setHotSpot(w - 1, 0); break;
-        case 9: setHotSpot(0, h / 2); break;
-        case 10: setHotSpot(w / 2, h / 2); break;
-        case 11: setHotSpot(w - 1, h / 2); break;
-        case 12: setHotSpot(0, h - 1); break;
-        case 13: setHotSpot(w / 2, h - 1); break;
-        case 14: setHotSpot(w - 1, h - 1); break;
-        case 15: flippedH = !flippedH; break;
-        case 16: flippedV = !flippedV; break;
-        case 17:
+        case ACT_ANGLE: setAngle(integer(0)); break;
+        case ACT_HOT_SPOT_TOP_LEFT: setHotSpot(0, 0); break;
+        case ACT_HOT_SPOT_TOP_CENTRE: setHotSpot(w / 2, 0); break;
+        case ACT_HOT_SPOT_TOP_RIGHT: setHotSpot(w - 1, 0); break;
+        case ACT_HOT_SPOT_CENTRE_LEFT: setHotSpot(0, h / 2); break;
+        case ACT_HOT_SPOT_CENTRE: setHotSpot(w / 2, h / 2); break;
+        case ACT_HOT_SPOT_CENTRE_RIGHT: setHotSpot(w - 1, h / 2); break;
+        case ACT_HOT_SPOT_BOTTOM_LEFT: setHotSpot(0, h - 1); break;
+        case ACT_HOT_SPOT_BOTTOM_CENTRE: setHotSpot(w / 2, h - 1); break;
+        case ACT_HOT_SPOT_BOTTOM_RIGHT: setHotSpot(w - 1, h - 1); break;
+        case ACT_FLIP_H: flippedH = !flippedH; break;
+        case ACT_FLIP_V: flippedV = !flippedV; break;
+        case ACT_LINK_DIRECTION:
             dwImageFlags |= FLAG_FOLLOW_DIRECTION;
             handleRunObject();
             break;
-        case 18: dwImageFlags &= ~FLAG_FOLLOW_DIRECTION; break;
-        case 19: {
+        case ACT_UNLINK_DIRECTION: dwImageFlags &= ~FLAG_FOLLOW_DIRECTION; break;
+        case ACT_LOOK_AT: {
             const int32_t x = integer(0);
             lookAt(x, integer(1));
             break;
         }
-        case 20: nOffsetX = integer(0); break;
-        case 21: nOffsetY = integer(0); break;
-        case 22: dwImageFlags &= ~FLAG_SMOOTH; break;
-        case 23: dwImageFlags |= FLAG_SMOOTH; break;
-        case 24: dwImageFlags &= ~FLAG_WRAP_OFF; break;
-        case 25: dwImageFlags |= FLAG_WRAP_OFF; break;
-        case 26:
+        case ACT_OFFSET_X: nOffsetX = integer(0); break;
+        case ACT_OFFSET_Y: nOffsetY = integer(0); break;
+        case ACT_FAST_SCALING: dwImageFlags &= ~FLAG_SMOOTH; break;
+        case ACT_SMOOTH_SCALING: dwImageFlags |= FLAG_SMOOTH; break;
+        case ACT_WRAP_ON: dwImageFlags &= ~FLAG_WRAP_OFF; break;
+        case ACT_WRAP_OFF: dwImageFlags |= FLAG_WRAP_OFF; break;
+        case ACT_ADD_BACKDROP:
             // Reads its parameters and adds nothing.
             for (int32_t i = 0; i < 7; i++) integer(i);
             break;
-        case 27:
+        case ACT_FIT_ON:
             dwImageFlags |= FLAG_FIT;
             dwScreenWidth = dwEditorWidth;
             dwScreenHeight = dwEditorHeight;
             setObjectSize(dwEditorWidth, dwEditorHeight);
             break;
-        case 28:
+        case ACT_FIT_OFF:
             dwImageFlags &= ~FLAG_FIT;
             dwScreenWidth = aImage ? dwPictureWidth : dwEditorWidth;
             dwScreenHeight = aImage ? dwPictureHeight : dwEditorHeight;
             setObjectSize(dwScreenWidth, dwScreenHeight);
             break;
-        case 29: {
+        case ACT_ZOOM_PERCENT: {
             const int32_t p = integer(0);
             setDisplayedSize(mulDiv(p, w, 100), mulDiv(p, h, 100));
             break;
         }
-        case 30: {
+        case ACT_ZOOM_WIDTH: {
             const int32_t v = integer(0);
             setDisplayedSize(v, mulDiv(v, h, w));
             break;
         }
-        case 31: {
+        case ACT_ZOOM_HEIGHT: {
             const int32_t v = integer(0);
             setDisplayedSize(mulDiv(v, w, h), v);
             break;
         }
-        case 32: {
+        case ACT_ZOOM_RECTANGLE: {
             const int32_t a = integer(0), b = integer(1);
             zoomInto(a, b, integer(2));
             break;
@@ -394,21 +412,21 @@ void CRunjxpica::action(int32_t num, CActExtension* act) {
 CValue* CRunjxpica::expression(int32_t num) {
     if (rh == nullptr) return nullptr;
     switch (num) {
-        case 0: return rh->getTempString(szImageName);
-        case 1: return rh->getTempValue(dwPictureWidth);
-        case 2: return rh->getTempValue(dwPictureHeight);
-        case 3: return rh->getTempValue(dwScreenWidth);
-        case 4: return rh->getTempValue(dwScreenHeight);
-        case 5: return rh->getTempValue(aImage ? aImage->width : dwScreenWidth);
-        case 6: return rh->getTempValue(aImage ? aImage->height : dwScreenHeight);
-        case 7: return rh->getTempValue(iHotSpotX);
-        case 8: return rh->getTempValue(iHotSpotY);
-        case 9: return rh->getTempValue(iAngle);
-        case 10: return rh->getTempValue(0);
-        case 11: return rh->getTempValue(nOffsetX);
-        case 12: return rh->getTempValue(nOffsetY);
-        case 13: return rh->getTempValue(aImage ? mulDiv(dwScreenWidth, 100, dwPictureWidth) : 0);
-        case 14: return rh->getTempValue(aImage ? mulDiv(dwScreenHeight, 100, dwPictureHeight) : 0);
+        case EXP_NAME: return rh->getTempString(szImageName);
+        case EXP_PICTURE_WIDTH: return rh->getTempValue(dwPictureWidth);
+        case EXP_PICTURE_HEIGHT: return rh->getTempValue(dwPictureHeight);
+        case EXP_DISPLAYED_WIDTH: return rh->getTempValue(dwScreenWidth);
+        case EXP_DISPLAYED_HEIGHT: return rh->getTempValue(dwScreenHeight);
+        case EXP_IMAGE_WIDTH: return rh->getTempValue(aImage ? aImage->width : dwScreenWidth);
+        case EXP_IMAGE_HEIGHT: return rh->getTempValue(aImage ? aImage->height : dwScreenHeight);
+        case EXP_HOT_SPOT_X: return rh->getTempValue(iHotSpotX);
+        case EXP_HOT_SPOT_Y: return rh->getTempValue(iHotSpotY);
+        case EXP_ANGLE: return rh->getTempValue(iAngle);
+        case EXP_NOTHING: return rh->getTempValue(0);
+        case EXP_OFFSET_X: return rh->getTempValue(nOffsetX);
+        case EXP_OFFSET_Y: return rh->getTempValue(nOffsetY);
+        case EXP_ZOOM_X: return rh->getTempValue(aImage ? mulDiv(dwScreenWidth, 100, dwPictureWidth) : 0);
+        case EXP_ZOOM_Y: return rh->getTempValue(aImage ? mulDiv(dwScreenHeight, 100, dwPictureHeight) : 0);
         default: return rh->getTempDouble(0.0);
     }
 }

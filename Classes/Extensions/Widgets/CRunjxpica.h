@@ -23,11 +23,27 @@ public:
     // A picked album picture wider or taller than this is redrawn at this size on both sides.
     static constexpr int32_t MAX_PICKED_SIDE = 2048;
     static constexpr long FETCH_STALL_SECONDS = 10;
+    enum : int32_t { CND_LOADED = 0, CND_OPTION_20 = 1, CND_OPTION_40 = 2, CND_WRAP_ON = 3, CONDITIONS = 4 };
+    enum : int32_t {
+        ACT_LOAD = 0, ACT_LOAD_ALBUM = 1, ACT_HOT_SPOT = 2, ACT_DISPLAYED_SIZE = 3, ACT_ANGLE = 4,
+        ACT_HOT_SPOT_TOP_LEFT = 6, ACT_HOT_SPOT_TOP_CENTRE = 7, ACT_HOT_SPOT_TOP_RIGHT = 8,
+        ACT_HOT_SPOT_CENTRE_LEFT = 9, ACT_HOT_SPOT_CENTRE = 10, ACT_HOT_SPOT_CENTRE_RIGHT = 11,
+        ACT_HOT_SPOT_BOTTOM_LEFT = 12, ACT_HOT_SPOT_BOTTOM_CENTRE = 13, ACT_HOT_SPOT_BOTTOM_RIGHT = 14,
+        ACT_FLIP_H = 15, ACT_FLIP_V = 16, ACT_LINK_DIRECTION = 17, ACT_UNLINK_DIRECTION = 18, ACT_LOOK_AT = 19,
+        ACT_OFFSET_X = 20, ACT_OFFSET_Y = 21, ACT_FAST_SCALING = 22, ACT_SMOOTH_SCALING = 23, ACT_WRAP_ON = 24,
+        ACT_WRAP_OFF = 25, ACT_ADD_BACKDROP = 26, ACT_FIT_ON = 27, ACT_FIT_OFF = 28, ACT_ZOOM_PERCENT = 29,
+        ACT_ZOOM_WIDTH = 30, ACT_ZOOM_HEIGHT = 31, ACT_ZOOM_RECTANGLE = 32
+    };
+    enum : int32_t {
+        EXP_NAME = 0, EXP_PICTURE_WIDTH = 1, EXP_PICTURE_HEIGHT = 2, EXP_DISPLAYED_WIDTH = 3,
+        EXP_DISPLAYED_HEIGHT = 4, EXP_IMAGE_WIDTH = 5, EXP_IMAGE_HEIGHT = 6, EXP_HOT_SPOT_X = 7, EXP_HOT_SPOT_Y = 8,
+        EXP_ANGLE = 9, EXP_NOTHING = 10, EXP_OFFSET_X = 11, EXP_OFFSET_Y = 12, EXP_ZOOM_X = 13, EXP_ZOOM_Y = 14
+    };
 
     CRunjxpica();
     ~CRunjxpica() override;
 
-    int32_t getNumberOfConditions() override { return 4; }
+    int32_t getNumberOfConditions() override { return CONDITIONS; }
     bool createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t version) override;
     int32_t handleRunObject() override;
     void displayRunObject(CRenderer* renderer) override;
@@ -40,8 +56,10 @@ public:
 
     // Action 0: a file name, or an address beginning with "http" (case sensitive).
     void loadPicture(std::u16string_view name);
-    // Makes the decoded picture the one shown, named imageNameToLoad.
-    void takePicture(const platform::RgbaImage& picture);
+    // Makes the decoded picture the one shown, named imageNameToLoad; its pixels go once shown.
+    void takePicture(platform::RgbaImage&& picture);
+    // The largest side of a picture taken: what the renderer takes, at most the decoders' limit.
+    static int32_t pictureSideLimit();
     // Action 1: opens the album chooser; nothing when the album holds no picture.
     void openAlbum();
     // The chooser's answer: the picked picture's file name, or nothing when cancelled.
@@ -73,9 +91,11 @@ public:
     float scaleX = 1.0f, scaleY = 1.0f;
     uint64_t uConnection = 0;  // the running fetch of the service, 0 for none
     std::string uData;         // what the fetch received
+    bool overflowed = false;   // the fetch sent more than any picture the decoder takes
     std::unique_ptr<CAlbumChooser> chooser;
     platform::NetworkService* service = &platform::NetworkService::shared();
     long fetchStallSeconds = FETCH_STALL_SECONDS;
+    size_t fetchLimit = platform::kMaxPictureBytes;  // the most bytes a fetch collects
 
 private:
     void cancelFetch();

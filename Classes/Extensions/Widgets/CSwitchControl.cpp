@@ -5,12 +5,6 @@
 
 #include "Widgets/NativeControlDrawing.h"
 
-namespace switchcontrol {
-
-int32_t toPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
-
-}  // namespace switchcontrol
-
 void CSwitchControl::setOn(bool value, bool animated) {
     on = value;
     if (!animated) position = on ? 1.0 : 0.0;
@@ -26,7 +20,7 @@ void CSwitchControl::step() {
 
 void CSwitchControl::drawControl(CRenderer& r) {
     if (hidden) return;
-    const int32_t x = switchcontrol::toPixel(frame[0]), y = switchcontrol::toPixel(frame[1]);
+    const int32_t x = nativecontrol::toPixel(frame[0]), y = nativecontrol::toPixel(frame[1]);
     // The track's colour follows the knob: it turns once the knob is past the middle.
     const uint32_t track = position >= 0.5 ? ON_COLOUR : OFF_COLOUR;
     const int32_t radius = HEIGHT / 2;

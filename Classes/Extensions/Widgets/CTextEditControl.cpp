@@ -12,8 +12,6 @@
 
 namespace texteditcontrol {
 
-int32_t pointToPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
-
 constexpr uint32_t EDIT_BLUE = CTextEditControl::CARET_COLOUR;
 
 }  // namespace texteditcontrol
@@ -79,8 +77,8 @@ bool CTextEditControl::controlHit(double x, double y) const {
 }
 
 CRect CTextEditControl::box() const {
-    return {texteditcontrol::pointToPixel(frame[0]), texteditcontrol::pointToPixel(frame[1]),
-            texteditcontrol::pointToPixel(frame[0] + frame[2]), texteditcontrol::pointToPixel(frame[1] + frame[3])};
+    return {nativecontrol::toPixel(frame[0]), nativecontrol::toPixel(frame[1]),
+            nativecontrol::toPixel(frame[0] + frame[2]), nativecontrol::toPixel(frame[1] + frame[3])};
 }
 
 IFont* CTextEditControl::drawingFont() const { return font != nullptr ? font : doneFont.get(); }
@@ -122,8 +120,12 @@ CRect CTextEditControl::textBox() const {
 void CTextEditControl::layOut(bool showCaret) {
     IFont* f = drawingFont();
     platform::Font* pf = f != nullptr ? f->createFont() : nullptr;
-    shownText_ = model.shown();
     const CRect tb = textBox();
+    // Laid out again only when something it depends on changed, or the caret is to be shown.
+    const LaidKey key{model.revision(), tb, pf, alignment, firstLine_, model.multiline, model.secure};
+    if (!showCaret && laidKey_ && *laidKey_ == key) return;
+    shownText_ = model.shown();
+    shownVersion_++;
     const int32_t w = std::max(0, tb.right - tb.left), h = std::max(0, tb.bottom - tb.top);
     const int16_t align = alignment == 1 ? CServices::DT_CENTER : alignment == 2 ? CServices::DT_RIGHT : 0;
     const size_t caret = model.shownCaret();
@@ -168,6 +170,7 @@ void CTextEditControl::layOut(bool showCaret) {
     // were not.
     layout_.layOut(pf, shownText_, laid_, laidFlags_, model.multiline ? firstLine_ : 0);
     drawnFrom_ = model.multiline ? std::min(layout_.unitsBefore(layout_.lineStart(firstLine_)), shownText_.size()) : 0;
+    laidKey_ = LaidKey{model.revision(), tb, pf, alignment, firstLine_, model.multiline, model.secure};
 }
 
 size_t CTextEditControl::positionAt(double x, double y) {
@@ -212,24 +215,30 @@ void CTextEditControl::controlTouchEnded(const CTouch& touch) {
 }
 
 void CTextEditControl::focusText(std::u16string_view text) {
-    if (!editing_) return;
+    if (!takesText()) return;
     model.insert(text);
     showCaret_ = true;
 }
 
 void CTextEditControl::focusKey(platform::EditKey key, uint32_t modifiers) {
     if (!editing_) return;
+    if (!mayEdit()) {
+        // Disabled or made read-only while edited: the keys change nothing, but still end the edit.
+        if (key == platform::EditKey::Escape || (key == platform::EditKey::Enter && !model.multiline)) endEditing();
+        return;
+    }
     showCaret_ = true;
     if (model.key(key, modifiers) != TextEditModel::KeyResult::None) endEditing();
 }
 
 void CTextEditControl::focusComposition(std::u16string_view text, int32_t, int32_t) {
-    if (!editing_) return;
+    if (!takesText()) return;
     model.compose(text);
     showCaret_ = true;
 }
 
 void CTextEditControl::focusDeleteSelection() {
+    if (!takesText()) return;
     model.deleteSelection();
     showCaret_ = true;
 }
@@ -254,7 +263,7 @@ void CTextEditControl::drawText(CRenderer& r) {
         return;
     }
     texts.drawIn(r, 0, tb, laid_, std::u16string_view(shownText_).substr(drawnFrom_), laidFlags_, textColour, f,
-                 enabled ? 255 : 128);
+                 enabled ? 255 : 128, shownVersion_ * 0x100000000ull + drawnFrom_ + 1);
     if (!editing_) return;
     // The caret, between two characters, cut to the text's box.
     const TextEditLayout::Caret c = layout_.caret(model.shownCaret());
@@ -301,7 +310,7 @@ void CTextEditControl::drawControl(CRenderer& r) {
 
 void CTextEditControl::drawUncut(CRenderer& r) {
     if (doneBarShown()) {
-        const int32_t w = texteditcontrol::pointToPixel(viewWidth), h = texteditcontrol::pointToPixel(viewHeight);
+        const int32_t w = nativecontrol::toPixel(viewWidth), h = nativecontrol::toPixel(viewHeight);
         const CRect bar{0, h - DONE_BAR_HEIGHT, w, h};
         nativecontrol::fill(r, bar, 0xD1D4D9);
         nativecontrol::fill(r, {0, bar.top, w, bar.top + 1}, 0xA7A9AD);

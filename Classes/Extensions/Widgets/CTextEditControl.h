@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CControlFocus.h"
@@ -90,7 +91,9 @@ public:
     void controlTouchBegan(const CTouch& touch) override;
     void controlTouchEnded(const CTouch& touch) override;
     // IFocusControl
-    bool takesText() const override { return editing_; }
+    // Only while editing a control that may be edited: one disabled or made read-only while
+    // edited takes no more typed text.
+    bool takesText() const override { return editing_ && mayEdit(); }
     void focusText(std::u16string_view text) override;
     void focusKey(platform::EditKey key, uint32_t modifiers) override;
     void focusComposition(std::u16string_view text, int32_t cursor, int32_t length) override;
@@ -112,6 +115,22 @@ private:
     void drawText(CRenderer& r);
     void drawClearButton(CRenderer& r);
     void finish();
+    // What the last layout was made of: the same again is not laid out again.
+    struct LaidKey {
+        uint64_t revision;
+        CRect box;
+        const platform::Font* font;
+        int32_t alignment;
+        size_t firstLine;
+        bool multiline, secure;
+        bool operator==(const LaidKey& o) const {
+            return revision == o.revision && box.left == o.box.left && box.top == o.box.top && box.right == o.box.right &&
+                   box.bottom == o.box.bottom && font == o.font && alignment == o.alignment && firstLine == o.firstLine &&
+                   multiline == o.multiline && secure == o.secure;
+        }
+    };
+    std::optional<LaidKey> laidKey_;
+    uint64_t shownVersion_ = 0;  // counts the shown texts made
     TextEditLayout layout_;
     CRect laid_{};  // the rectangle the text is drawn in, relative to textBox()
     int16_t laidFlags_ = 0;

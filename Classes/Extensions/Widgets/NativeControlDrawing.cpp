@@ -1,5 +1,7 @@
 #include "Widgets/NativeControlDrawing.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,18 +17,19 @@ namespace nativecontrol {
 
 namespace {
 
-// Solid fills read their colour with red in bits 0-7.
-int32_t fillWord(uint32_t rrggbb) {
-    return static_cast<int32_t>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16));
-}
-
 int32_t alphaParam(int32_t alpha) { return static_cast<int32_t>(static_cast<uint32_t>(clampInt(alpha, 0, 255)) << 24); }
 
 }  // namespace
 
+int32_t solidWord(uint32_t rrggbb) {
+    return static_cast<int32_t>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16));
+}
+
+int32_t toPixel(double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -1e9, 1e9)); }
+
 void fill(CRenderer& r, const CRect& box, uint32_t rrggbb, int32_t alpha) {
     if (box.right <= box.left || box.bottom <= box.top) return;
-    r.renderSolidColor(fillWord(rrggbb), box.left, box.top, box.right - box.left, box.bottom - box.top, BOP_EFFECTEX,
+    r.renderSolidColor(solidWord(rrggbb), box.left, box.top, box.right - box.left, box.bottom - box.top, BOP_EFFECTEX,
                        alphaParam(alpha));
 }
 
@@ -63,6 +66,51 @@ int32_t lineHeight(IFont* font) {
     return f != nullptr ? static_cast<int32_t>(std::ceil(std::min(static_cast<double>(f->lineHeight()), 1e6))) : 0;
 }
 
+int32_t textureSideLimit() {
+    if (CRenderer::currentRenderer() == nullptr) return 4096;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 4096;
+}
+
+TextTiles::TextTiles() = default;
+TextTiles::~TextTiles() = default;
+TextTiles::TextTiles(TextTiles&&) noexcept = default;
+TextTiles& TextTiles::operator=(TextTiles&&) noexcept = default;
+
+bool TextTiles::cover(int32_t width, int32_t height) {
+    width = clampInt(width, 1, MAX_SIDE);
+    height = clampInt(height, 1, MAX_SIDE);
+    if (width == width_ && height == height_ && !tiles_.empty()) return false;
+    width_ = width;
+    height_ = height;
+    tiles_.clear();
+    for (int32_t y = 0; y < height; y += CBitmap::MAX_SIZE)
+        for (int32_t x = 0; x < width; x += CBitmap::MAX_SIZE)
+            tiles_.push_back({CTextSurface::initWidthWidth(std::min(CBitmap::MAX_SIZE, width - x),
+                                                           std::min(CBitmap::MAX_SIZE, height - y)),
+                              x, y});
+    return true;
+}
+
+void TextTiles::clear(int32_t colour) {
+    for (Tile& t : tiles_) t.surface->manualClear(colour);
+}
+
+void TextTiles::drawText(std::u16string_view text, int16_t flags, const CRect& rect, int32_t colour, IFont* font) {
+    for (Tile& t : tiles_)
+        t.surface->manualDrawText(text, flags, {rect.left - t.x, rect.top - t.y, rect.right - t.x, rect.bottom - t.y},
+                                  colour, font);
+}
+
+void TextTiles::upload() {
+    for (Tile& t : tiles_) t.surface->manualUploadTexture();
+}
+
+void TextTiles::draw(CRenderer& r, int32_t x, int32_t y, int32_t effect, int32_t effectParam) {
+    for (Tile& t : tiles_) t.surface->draw(&r, x + t.x, y + t.y, effect, effectParam);
+}
+
 TextPainter::TextPainter() = default;
 TextPainter::~TextPainter() = default;
 
@@ -72,32 +120,37 @@ void TextPainter::draw(CRenderer& r, size_t slot, const CRect& box, std::u16stri
 }
 
 void TextPainter::drawIn(CRenderer& r, size_t slot, const CRect& box, const CRect& laid, std::u16string_view text,
-                         int16_t flags, uint32_t rrggbb, IFont* font, int32_t alpha) {
+                         int16_t flags, uint32_t rrggbb, IFont* font, int32_t alpha, uint64_t textNumber) {
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0 || text.empty()) return;
     if (slots.size() <= slot) slots.resize(slot + 1);
     Slot& e = slots[slot];
-    std::unique_ptr<CTextSurface>& s = e.surface;
+    TextTiles& s = e.surface;
     const int32_t colour = static_cast<int32_t>(rrggbb & 0xFFFFFF);
-    if (!s || s->width != std::min(w, CBitmap::MAX_SIZE) || s->height != std::min(h, CBitmap::MAX_SIZE)) {
-        s = CTextSurface::initWidthWidth(w, h);
+    if (s.cover(w, h)) {
         e.text.clear();
         e.drawn = false;
     }
     // Drawn again only when something it shows changed.
-    if (!e.drawn || text != e.text || flags != e.flags || colour != e.colour || font != e.font || laid.left != e.laid.left ||
+    const bool sameText = textNumber != 0 ? textNumber == e.number : text == e.text;
+    if (!e.drawn || !sameText || flags != e.flags || colour != e.colour || font != e.font || laid.left != e.laid.left ||
         laid.top != e.laid.top || laid.right != e.laid.right || laid.bottom != e.laid.bottom) {
-        s->manualClear(colour);
-        s->manualDrawText(text, flags, laid, colour, font);
-        s->manualUploadTexture();
-        e.text.assign(text);
+        s.clear(colour);
+        s.drawText(text, flags, laid, colour, font);
+        s.upload();
+        // A numbered text is not kept: its number stands for it.
+        if (textNumber != 0)
+            e.text.clear();
+        else
+            e.text.assign(text);
+        e.number = textNumber;
         e.flags = flags;
         e.colour = colour;
         e.font = font;
         e.laid = laid;
         e.drawn = true;
     }
-    s->draw(&r, box.left, box.top, alpha >= 255 ? 0 : BOP_EFFECTEX, alpha >= 255 ? 0 : alphaParam(alpha));
+    s.draw(r, box.left, box.top, alpha >= 255 ? 0 : BOP_EFFECTEX, alpha >= 255 ? 0 : alphaParam(alpha));
 }
 
 }  // namespace nativecontrol

@@ -21,15 +21,12 @@ size_t characters(std::u16string_view s) {
 
 
 void TextEditModel::setText(std::u16string_view text) {
-    text_.clear();
+    // A text the game sets is kept whole, whatever the keyboard and the line rule: only what is
+    // typed is filtered.
+    text_.assign(text);
     composition_.clear();
-    cursor_ = anchor_ = 0;
-    // A text the game sets is kept whatever the keyboard: only the line rule holds.
-    const bool digits = digitsOnly;
-    digitsOnly = false;
-    insert(text);
-    digitsOnly = digits;
     anchor_ = cursor_ = text_.size();
+    revision_++;
 }
 
 bool TextEditModel::takes(char32_t c) const {
@@ -59,11 +56,13 @@ void TextEditModel::insert(std::u16string_view text) {
     erase(from, std::max(cursor_, anchor_));
     text_.insert(from, kept);
     cursor_ = anchor_ = from + kept.size();
+    revision_++;
 }
 
 void TextEditModel::erase(size_t from, size_t to) {
     if (to > from) text_.erase(from, to - from);
     cursor_ = anchor_ = from;
+    revision_++;
 }
 
 size_t TextEditModel::previous(size_t at) const {
@@ -95,6 +94,7 @@ size_t TextEditModel::lineEnd(size_t at) const {
 void TextEditModel::moveTo(size_t at, bool extend) {
     cursor_ = std::min(at, text_.size());
     if (!extend) anchor_ = cursor_;
+    revision_++;
 }
 
 TextEditModel::KeyResult TextEditModel::key(platform::EditKey key, uint32_t modifiers) {

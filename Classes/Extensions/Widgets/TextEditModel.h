@@ -22,9 +22,13 @@ public:
     bool secure = false;
 
     const std::u16string& text() const { return text_; }
+    // Counts the changes of the text, the cursor, the selection and the composition: the same
+    // count, the same of all four.
+    uint64_t revision() const { return revision_; }
     size_t cursor() const { return cursor_; }
     size_t anchor() const { return anchor_; }
-    // Replaces the text; the cursor goes to its end, nothing selected, no composition.
+    // Replaces the text with exactly the one given (tabs, line breaks and all, even in a field);
+    // the cursor goes to its end, nothing selected, no composition.
     void setText(std::u16string_view text);
     // Typed or pasted text in place of the selection, the characters the control does not take
     // left out.
@@ -34,7 +38,10 @@ public:
     std::u16string selection() const;
     void deleteSelection();
     // The text being composed at the cursor, not yet committed; empty ends it.
-    void compose(std::u16string_view text) { composition_ = text; }
+    void compose(std::u16string_view text) {
+        composition_ = text;
+        revision_++;
+    }
     const std::u16string& composition() const { return composition_; }
     // The text as the control shows it: the composition at the cursor, a secure field's
     // characters as dots.
@@ -59,4 +66,5 @@ private:
 
     std::u16string text_, composition_;
     size_t cursor_ = 0, anchor_ = 0;
+    uint64_t revision_ = 0;
 };

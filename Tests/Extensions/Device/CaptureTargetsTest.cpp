@@ -56,7 +56,7 @@ void setLayout(CRunView& view, bool half) {
 ::testing::AssertionResult savedShowsLayout(const CRunCapture& c, bool half) {
     auto image = platform::decodePngFile(c.lastSaved);
     if (!image) return ::testing::AssertionFailure() << "no picture in " << c.lastSaved;
-    return showsLayout(image->width, image->height, half, image->pixels);
+    return showsLayout(image->width, image->height, half, std::vector<uint8_t>(image->pixels.begin(), image->pixels.end()));
 }
 
 // Back end (ES 1 or not) and whether the targets are drawn into the drawable.

@@ -17,6 +17,7 @@
 #include "ExtJxEditBlocks.h"
 #include "StringUtilities.h"
 #include "Extensions/Widgets/NativeControlFixture.h"
+#include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CRunjxedit.h"
 
@@ -192,7 +193,7 @@ TEST(JxEdit, TheFlagsShapeTheControlAndABlockCutShortReadsZeros) {
         EXPECT_EQ(box->multiline(), c.multiline);
         EXPECT_EQ(box->control.model.multiline, c.multiline);
         EXPECT_EQ(box->control.editable, c.editable);
-        EXPECT_EQ(box->scrolling, c.scrolling);
+        EXPECT_EQ(box->control.scrolls, c.scrolling) << "the control scrolls, with its indicator";
         EXPECT_EQ(box->control.border, c.border);
         EXPECT_FALSE(box->control.hidden);
     }
@@ -289,22 +290,81 @@ TEST(JxEdit, AFailedSaveIsLoggedAndLeavesTheOldFileWhole) {
     ASSERT_NE(box, nullptr);
     const std::filesystem::path docs = g.documents();
     writeBytes(docs / "kept.txt", "the old text");
-    // The file's folder is a file: the temporary file cannot be made beside the target.
-    writeBytes(docs / "blocked", "not a folder");
     box->control.model.setText(u"new text");
-    LogCapture log;
-    EXPECT_FALSE(box->saveTextFile(u"blocked/kept.txt"));
-    EXPECT_TRUE(log.contains("Text file write error: ")) << (log.lines.empty() ? "" : log.lines.back());
+    // Documents cannot be written: only a user without the right to write there cannot, so as
+    // root the child takes another user.
+    using std::filesystem::perms;
+    std::filesystem::permissions(home.path, perms::all);
+    for (std::filesystem::path p = docs.parent_path(); p != home.path && p.has_relative_path(); p = p.parent_path())
+        std::filesystem::permissions(p, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                            perms::others_exec);
+    std::filesystem::permissions(docs, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                           perms::others_read | perms::others_exec);
+    const int status = runInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        if (access(docs.c_str(), W_OK) == 0) return 3;
+        LogCapture log;
+        if (box->saveTextFile(u"kept.txt")) return 4;
+        return log.contains("Text file write error: ") ? 0 : 5;
+    });
+    std::filesystem::permissions(docs, perms::owner_all);
+    EXPECT_EQ(status, 0) << "2: no other user, 3: still writable, 4: answered saved, 5: nothing logged";
     EXPECT_FALSE(box->saveTextFile(u"../outside.txt")) << "no path outside Documents";
     EXPECT_FALSE(std::filesystem::exists(docs.parent_path() / "outside.txt"));
     EXPECT_EQ(readBytes(docs / "kept.txt"), "the old text");
-    EXPECT_EQ(readBytes(docs / "blocked"), "not a folder");
     // Nothing is left beside the old file either.
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(docs)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"blocked", "kept.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt"}));
     EXPECT_EQ(box->text(), u"new text");
+}
+
+TEST(JxEdit, TabsAndLineBreaksOfALoadedOrSetTextAreKeptByASingleLineBox) {
+    JxDataHome home;
+    JxGame g(jxBlock(0));
+    CRunjxedit* box = g.box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->multiline());
+    const std::filesystem::path docs = g.documents();
+    writeBytes(docs / "lines.txt", "one\ttwo\nthree");
+    ASSERT_TRUE(box->loadTextFile(u"lines.txt"));
+    EXPECT_EQ(box->text(), u"one\ttwo\nthree");
+    ASSERT_TRUE(box->saveTextFile(u"again.txt"));
+    EXPECT_EQ(readBytes(docs / "again.txt"), "one\ttwo\nthree") << "saved as it was loaded";
+    // Set by an action: a tab and a control character stay.
+    box->control.model.setText(u"a\tb\x01");
+    CValue* v = box->expression(CRunjxedit::EXP_TEXT);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->getString(), u"a\tb\x01");
+}
+
+TEST(JxEdit, ABoxDisabledOrMadeReadOnlyWhileEditedTakesNoMoreText) {
+    const struct {
+        const char* what;
+        int32_t flags;
+        void (*lock)(CTextEditControl&);
+    } cases[] = {
+        {"a field disabled", 0, [](CTextEditControl& c) { c.enabled = false; }},
+        {"a view made read-only", CRunjxedit::FLAG_MULTILINE, [](CTextEditControl& c) { c.editable = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JxGame g(jxBlock(c.flags));
+        CRunjxedit* box = g.box();
+        ASSERT_NE(box, nullptr);
+        g.tap(30, 160);
+        g.l.view->queueText(u"ab");
+        g.ticks(2);
+        ASSERT_EQ(box->text(), u"ab");
+        c.lock(box->control);
+        g.l.view->queueText(u"cd");
+        g.l.view->queueKey(EditKey::Backspace);
+        g.ticks(1);
+        EXPECT_EQ(box->text(), u"ab") << "neither typing nor the edit keys change it";
+        g.l.view->queueKey(EditKey::Escape);
+        g.ticks(1);
+        EXPECT_FALSE(box->control.editing()) << "escape still ends the edit";
+    }
 }
 
 TEST(JxEdit, TheActionsThroughTheEvents) {

@@ -13,6 +13,7 @@
 #include "Extensions/Widgets/ListFixture.h"
 #include "JpegImage.h"
 #include "NetworkService.h"
+#include "Platform/ClaimedSizePictures.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CAlbumChooser.h"
 #include "Widgets/CRunjxpica.h"
@@ -51,7 +52,8 @@ TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
     cut.resize(cut.size() / 2);
     LogCapture log;
     PictureFrame p(pictureBlockOf(10, 10), {{"a.png", plainPng(64, 32)}, {"b.jpg", asBytes(jpeg)},
-                                            {"cut.jpg", cut}, {"text.png", "not a picture"}});
+                                            {"cut.jpg", cut}, {"text.png", "not a picture"},
+                                            {"huge.png", asBytes(claimedsize::pngClaiming(16384, 16384))}});
     ASSERT_NE(p.pic, nullptr);
     struct Case {
         std::u16string name;
@@ -59,7 +61,7 @@ TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
         int32_t w, h;
     };
     const Case cases[] = {{u"a.png", true, 64, 32}, {u"b.jpg", true, 40, 20}, {u"cut.jpg", false, 40, 20},
-                          {u"text.png", false, 40, 20}, {u"missing.png", false, 40, 20}, {u"", false, 40, 20}};
+                          {u"huge.png", false, 40, 20}, {u"text.png", false, 40, 20}, {u"missing.png", false, 40, 20}, {u"", false, 40, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(textToUtf8(c.name));
         p.pic->loadPicture(c.name);
@@ -281,21 +283,30 @@ TEST(PictureFetch, APictureArrivesAndAPageThatIsNoPictureKeepsTheConnection) {
 TEST(PictureFetch, ACutTransferAStalledServerAndAnUnreachableHostAreLogged) {
     LoopbackServer server([](const LoopbackRequest& r) {
         if (r.path == "/cut") return std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\npartial");
+        if (r.path == "/long") return httpReply(200, std::string(50000, 'x'));
         return std::string();  // held open, unanswered
     });
     struct Case {
         std::string address;
+        size_t limit = platform::kMaxPictureBytes;
+        const char* why = "";
     };
-    const Case cases[] = {{server.url("/cut")}, {server.url("/stall")}, {"http://127.0.0.1:1/none.png"}};
+    // The stalled request holds the server to its end: it comes last of the server's.
+    const Case cases[] = {{server.url("/cut")},
+                          {server.url("/long"), 1000, "the picture is too large"},
+                          {server.url("/stall")},
+                          {"http://127.0.0.1:1/none.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         LogCapture log;
         PictureFrame p(pictureBlockOf(10, 10));
         ASSERT_NE(p.pic, nullptr);
         p.pic->fetchStallSeconds = 1;
+        p.pic->fetchLimit = c.limit;
         p.pic->loadPicture(asciiToText(c.address));
         ASSERT_TRUE(settleFetch(p, 600));
-        EXPECT_TRUE(log.contains("Fetching image '" + c.address + "' failed with error: ")) << "log lines: " << log.lines.size();
+        EXPECT_TRUE(log.contains("Fetching image '" + c.address + "' failed with error: " + c.why))
+            << "log lines: " << log.lines.size() << (log.lines.empty() ? "" : log.lines.back());
         EXPECT_TRUE(p.pic->uData.empty());
         EXPECT_FALSE(p.pic->condition(0, nullptr));
     }

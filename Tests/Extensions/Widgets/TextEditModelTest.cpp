@@ -73,6 +73,30 @@ TEST(TextEditModel, ScriptsOfTextAndKeys) {
     }
 }
 
+TEST(TextEditModel, ATextTheGameSetsIsKeptWholeAndOnlyTypingIsFiltered) {
+    const std::u16string given = u"one\ttwo\nthree\r\x01four";
+    struct Case {
+        const char* what;
+        bool multiline, digitsOnly;
+        std::u16string typedAfter;  // typed at the end of the text set
+    } cases[] = {
+        {"a field", false, false, u"\t5\n"},
+        {"a view", true, false, u"\t5\n"},
+        {"a digits-only field", false, true, u"\tx5\n"},
+    };
+    for (const Case& c : cases) {
+        TextEditModel m;
+        m.multiline = c.multiline;
+        m.digitsOnly = c.digitsOnly;
+        m.setText(given);
+        EXPECT_EQ(m.text(), given) << c.what;
+        EXPECT_EQ(m.cursor(), given.size()) << c.what;
+        EXPECT_TRUE(m.selection().empty()) << c.what;
+        m.insert(c.typedAfter);
+        EXPECT_EQ(m.text(), given + (c.multiline ? u"5\n" : u"5")) << c.what << ": typed text keeps the rules";
+    }
+}
+
 TEST(TextEditModel, ReturnAndEscapeAreTheControlsToAnswer) {
     TextEditModel field, view;
     view.multiline = true;
