@@ -11,6 +11,7 @@
 #include "CIni.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
+#include "StringUtilities.h"
 
 namespace {
 
@@ -55,10 +56,13 @@ void BM_IniWriteInLastSection(benchmark::State& state) {
 }
 BENCHMARK(BM_IniWriteInLastSection)->Unit(benchmark::kMicrosecond);
 
+// A file only read is not written again: one value changes before the save.
 void BM_IniLoadAndSave(benchmark::State& state) {
+    int64_t round = 0;
     for (auto _ : state) {
         CIni ini(&files().app);
         ini.loadIni(u"big.ini");
+        ini.writePrivateProfileString(u"section 0", u"key0", u"round " + asciiToText(std::to_string(round++)), u"big.ini");
         ini.saveIni();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(files().text.size()));

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         // Every section and key the file names is looked up.
-        for (int32_t i = 0; i < ini.strings.size() && i < 64; i++) {
-            std::u16string line(ini.strings.get(i));
+        for (int32_t i = 0; i < ini.strings().size() && i < 64; i++) {
+            std::u16string line(ini.strings().get(i));
             ini.findSection(line);
             ini.findKey(i, line);
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -196,6 +197,51 @@ private:
     platform::Clock& clock_;
 };
 
+// Ending on a signal. SIGINT, SIGTERM and SIGHUP stop the loop at the end of the tick in progress,
+// and the player ends as it does when its window closes: the state is dumped, the objects are
+// destroyed and their files written. A tick that does not end within a second (a game looping
+// without end) ends the player there, without that step; a second signal ends it at once.
+volatile sig_atomic_t gStopSignal = 0;
+volatile sig_atomic_t gLeftLoop = 0;
+
+void writeAlone(const char* text, size_t length) {
+    // Only async-signal-safe calls in the handlers.
+    ssize_t written = ::write(STDERR_FILENO, text, length);
+    (void)written;
+}
+
+extern "C" void onStopSignal(int signal) {
+    if (gStopSignal != 0) {
+        static const char kAgain[] = "gvdrun: stopped at once by a second signal\n";
+        writeAlone(kAgain, sizeof kAgain - 1);
+        _exit(128 + gStopSignal);
+    }
+    gStopSignal = signal;
+    alarm(1);
+}
+
+extern "C" void onStopAlarm(int) {
+    if (gLeftLoop != 0) return;
+    static const char kStuck[] = "gvdrun: the tick in progress did not end within a second; stopped without saving\n";
+    writeAlone(kStuck, sizeof kStuck - 1);
+    _exit(128 + gStopSignal);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onStopAlarm;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = onStopSignal;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A hang-up ignored by whoever started the player (nohup) stays ignored.
+        struct sigaction before {};
+        if (signal == SIGHUP && sigaction(SIGHUP, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +265,7 @@ int main(int argc, char** argv) {
     platform::RecordingUrlOpener recordingOpener;
     if (o.headless) platform::setUrlOpener(&recordingOpener);
 
+    catchStopSignals();
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;
     launch.appPath = gamePath(o.game);
@@ -234,7 +281,7 @@ int main(int argc, char** argv) {
     delegate.applicationDidBecomeActive();
 
     bool quit = false;
-    while (!quit && view->pRunApp != nullptr && (o.ticks < 0 || view->ticks < o.ticks)) {
+    while (!quit && gStopSignal == 0 && view->pRunApp != nullptr && (o.ticks < 0 || view->ticks < o.ticks)) {
         platform::WindowEvent e;
         while (platform::pollWindowEvent(e, static_cast<int>(mainView->screenRect[2]), static_cast<int>(mainView->screenRect[3]))) {
             switch (e.kind) {
@@ -257,7 +304,7 @@ int main(int argc, char** argv) {
                 default: break;
             }
         }
-        if (quit) break;
+        if (quit || gStopSignal != 0) break;
         int64_t next = view->nextTimerTime();
         if (next < 0) {
             // No tick while the window is inactive: wait for its events.
@@ -269,6 +316,8 @@ int main(int argc, char** argv) {
         view->fireTimers();
     }
 
+    gLeftLoop = 1;
+    alarm(0);
     int status = 0;
     if (!o.screenshot.empty()) {
         if (view->capturedFrame.empty() ||
@@ -282,5 +331,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     delegate.applicationWillTerminate();
+    // Ended by a signal, it answers as the signal's default would have, once the objects are gone.
+    if (status == 0 && gStopSignal != 0) status = 128 + gStopSignal;
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "CALPlayer.h"
 #include "CChunk.h"
@@ -445,13 +446,57 @@ std::u16string CRunApp::getRelativePath(std::u16string_view name) const {
     return slash == std::u16string::npos ? result : result.substr(slash + 1);
 }
 
+namespace {
+
+// The file of a cleaned relative path inside the folder, each part whose exact name is missing
+// matched without regard to case: of several, the first in byte order. Nothing when a part matches
+// nothing; with `orNew`, a last part that matches nothing is taken as it stands, a new file in the
+// folder found. Games made where names ignore case find their files in any case.
+std::optional<std::string> fileIgnoringCase(const std::string& folder, std::string_view relative, bool orNew = false) {
+    std::string path = folder;
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        const std::string part(relative.substr(start, slash - start));
+        const bool last = slash == relative.size();
+        auto fits = [last](const std::string& candidate) {
+            std::error_code error;
+            return last ? platform::regularFileExists(candidate) : std::filesystem::is_directory(candidate, error);
+        };
+        std::string next = path + "/" + part;
+        if (!fits(next)) {
+            const std::u16string wanted = utf8ToText(part);
+            std::optional<std::string> best;
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+                std::string name = it->path().filename().string();
+                if ((!best || name < *best) && equalsCaseInsensitive(utf8ToText(name), wanted) && fits(path + "/" + name))
+                    best = std::move(name);
+            }
+            if (!best && !(last && orNew)) return std::nullopt;
+            if (best) next = path + "/" + *best;
+        }
+        path = std::move(next);
+        start = slash + 1;
+    }
+    return path;
+}
+
+}  // namespace
+
 std::string CRunApp::getPathForWriting(std::u16string_view name) const {
     if (folders.documents.empty()) {
         platform::logFormat("File not written, the application has no Documents folder: %@", textToUtf8(name));
         return std::string();
     }
-    auto path = platform::joinInside(folders.documents, textToUtf8(getRelativePath(name)));
-    return path ? *path : std::string();
+    const std::string relative = textToUtf8(getRelativePath(name));
+    auto path = platform::joinInside(folders.documents, relative);
+    if (!path) return std::string();
+    // A file of the name in another case is written over rather than doubled.
+    if (!platform::regularFileExists(*path)) {
+        if (auto clean = platform::cleanRelativePath(relative))
+            if (auto existing = fileIgnoringCase(folders.documents, *clean, true)) return *existing;
+    }
+    return *path;
 }
 
 std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view relative, bool& refused) const {
@@ -464,6 +509,9 @@ std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view re
         if (folder->empty()) continue;
         auto path = platform::joinInside(*folder, *clean);
         if (path && platform::regularFileExists(*path)) return path;
+        // The files the game writes, in Documents and Caches, are found in any letter case.
+        if (path && (folder == &folders.documents || folder == &folders.caches))
+            if (auto found = fileIgnoringCase(*folder, *clean)) return found;
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "CFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -169,10 +170,10 @@ std::u16string CFile::readAString() {
         const void* z = available > 0 ? std::memchr(start, 0, static_cast<size_t>(available)) : nullptr;
         n = z ? static_cast<int32_t>(static_cast<const uint8_t*>(z) - start) : available;
     }
-    if (n >= available) {  // no terminator before the end
+    if (n >= available) {  // no terminator before the end: the characters present stand
         failed_ = true;
         pointer = maxLength;
-        return std::u16string();
+        return convert(start, n);
     }
     pointer += (n + 1) * unit;
     return convert(start, n);
@@ -183,10 +184,13 @@ void CFile::skipAString() { (void)readAString(); }
 std::u16string CFile::readAStringWithSize(int32_t n) {
     if (n <= 0) return std::u16string();
     const int32_t unit = bUnicode ? 2 : 1;
-    if (n > std::numeric_limits<int32_t>::max() / unit || !take(n * unit)) return std::u16string();
+    if (pointer < 0 || pointer > maxLength) return std::u16string();
     const uint8_t* start = pData + pointer;
+    // A field cut by the end keeps the characters present; the missing rest reads as zeros.
+    const int32_t present = std::min(n, (maxLength - pointer) / unit);
     int32_t len = 0;
-    while (len < n && (bUnicode ? (start[len * 2] | start[len * 2 + 1]) : start[len]) != 0) len++;
+    while (len < present && (bUnicode ? (start[len * 2] | start[len * 2 + 1]) : start[len]) != 0) len++;
+    if (n > std::numeric_limits<int32_t>::max() / unit || !take(n * unit)) return convert(start, len);
     pointer += n * unit;
     return convert(start, len);
 }

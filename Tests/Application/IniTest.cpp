@@ -86,24 +86,24 @@ TEST_F(Ini, StoringInsertsAtTheEndOfItsSectionAndDeletingRemovesLinesOrGroups) {
     CIni ini(&app);
     ini.writePrivateProfileString(u"Scores", u"new", u"1", u"fixture.ini");
     EXPECT_EQ(ini.findKey(2, u"new"), 9) << "just before the second header";
-    EXPECT_EQ(textToUtf8(ini.strings.get(10)), "[Second]");
+    EXPECT_EQ(textToUtf8(ini.strings().get(10)), "[Second]");
     ini.writePrivateProfileString(u"SCORES", u"NAME", u"Ann", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(ini.strings.get(2)), "NAME=Ann") << "replaced in place, no spaces added";
+    EXPECT_EQ(textToUtf8(ini.strings().get(2)), "NAME=Ann") << "replaced in place, no spaces added";
     ini.writePrivateProfileString(u"Second", u"z", u"2", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(ini.strings.get(ini.strings.size() - 1)), "z=2") << "after the empty last line";
-    EXPECT_TRUE(ini.strings.get(ini.strings.size() - 2).empty());
+    EXPECT_EQ(textToUtf8(ini.strings().get(ini.strings().size() - 1)), "z=2") << "after the empty last line";
+    EXPECT_TRUE(ini.strings().get(ini.strings().size() - 2).empty());
     ini.writePrivateProfileString(u"Other", u"q", u"3", u"fixture.ini");
     EXPECT_TRUE(textToUtf8(ini.description()).ends_with("\n[Other]\nq=3\n")) << textToUtf8(ini.description());
 
     ini.deleteItem(u"scores", u"a", u"fixture.ini");
     EXPECT_EQ(get(ini, u"Scores", u"a"), "dflt");
     ini.deleteItem(u"scores", u"missing", u"fixture.ini");
-    int32_t before = ini.strings.size();
+    int32_t before = ini.strings().size();
     ini.deleteGroup(u"other", u"fixture.ini");
-    EXPECT_EQ(ini.strings.size(), before - 2) << "the last group goes to the end of the file";
+    EXPECT_EQ(ini.strings().size(), before - 2) << "the last group goes to the end of the file";
     ini.deleteGroup(u"scores", u"fixture.ini");
-    EXPECT_EQ(textToUtf8(ini.strings.get(0)), "top=never");
-    EXPECT_EQ(textToUtf8(ini.strings.get(1)), "[Second]");
+    EXPECT_EQ(textToUtf8(ini.strings().get(0)), "top=never");
+    EXPECT_EQ(textToUtf8(ini.strings().get(1)), "[Second]");
 }
 
 TEST_F(Ini, FilesAreWrittenWithLineFeedsAndReadBackAsTheyWereStored) {
@@ -111,11 +111,15 @@ TEST_F(Ini, FilesAreWrittenWithLineFeedsAndReadBackAsTheyWereStored) {
         CIni ini(&app);
         EXPECT_EQ(get(ini, u"Second", u"k"), "v");
         ini.saveIni();
+        EXPECT_EQ(readDoc("fixture.ini"), kFixture) << "a file only read is not written again";
+        ini.writePrivateProfileString(u"Second", u"k", u"w", u"fixture.ini");
+        ini.saveIni();
     }
     std::string written = readDoc("fixture.ini");
     EXPECT_EQ(written.find('\r'), std::string::npos);
     std::string expected = kFixture;
     std::erase(expected, '\r');
+    expected.replace(expected.find("k=v"), 3, "k=w");
     EXPECT_EQ(written, expected) << "CR LF comes back as LF, a final empty line kept";
 
     CIni writer(&app);
@@ -158,14 +162,14 @@ TEST_F(Ini, EveryLineEndSplitsLines) {
         EXPECT_EQ(lines.get(1), u"k=1") << c.name;
         EXPECT_TRUE(lines.get(2).empty()) << c.name;
         if (c.end.find_first_not_of(u"\n\v\f\r") != std::u16string::npos) continue;
-        // The same bytes read as plain ASCII.
-        std::string bytes = "[A]" + textToUtf8(c.end) + "k=1" + textToUtf8(c.end);
-        CIniLines ascii;
-        ASSERT_TRUE(ascii.assignSplittingAscii(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        ASSERT_EQ(ascii.size(), 3) << c.name;
-        EXPECT_EQ(ascii.get(0), u"[A]") << c.name;
-        EXPECT_EQ(ascii.get(1), u"k=1") << c.name;
-        EXPECT_TRUE(ascii.get(2).empty()) << c.name;
+        // The same bytes read from a file of plain ASCII.
+        writeDoc("ends.ini", "[A]" + textToUtf8(c.end) + "k=1" + textToUtf8(c.end));
+        CIni ini(&app);
+        ini.loadIni(u"ends.ini");
+        ASSERT_EQ(ini.strings().size(), 3) << c.name;
+        EXPECT_EQ(ini.strings().get(0), u"[A]") << c.name;
+        EXPECT_EQ(ini.strings().get(1), u"k=1") << c.name;
+        EXPECT_TRUE(ini.strings().get(2).empty()) << c.name;
     }
     CIniLines lines;
     lines.assignSplitting(u"a\rb");
@@ -173,14 +177,20 @@ TEST_F(Ini, EveryLineEndSplitsLines) {
     EXPECT_EQ(lines.get(0), u"ab") << "a lone carriage return is dropped";
 }
 
-// The lines share one block of text: every change, and the packing that follows many of them, leaves
-// each line as it was stored, even a line stored from another line of the same list.
+// Every change leaves each line as it was stored, even a line stored from another line of the same
+// list; a change is pending until the lines are written, and storing a line's own text is none.
 TEST(IniLines, EveryLineReadsAsStoredThroughManyChanges) {
     CIniLines lines;
-    const std::string beyondAscii = std::string(40, 'a') + "\xC3\xA9";
-    EXPECT_FALSE(lines.assignSplittingAscii(reinterpret_cast<const uint8_t*>(beyondAscii.data()), beyondAscii.size()));
-    EXPECT_TRUE(lines.empty());
-    ASSERT_TRUE(lines.assignSplittingAscii(reinterpret_cast<const uint8_t*>("[A]\nk=1\n\nz"), 9));
+    lines.assignSplitting(u"[A]\nk=1\n\nz");
+    EXPECT_FALSE(lines.pending());
+    lines.set(1, u"k=1");
+    EXPECT_FALSE(lines.pending()) << "the same text again";
+    lines.removeRange(2, 2);
+    EXPECT_FALSE(lines.pending()) << "nothing removed";
+    lines.set(1, u"k=2");
+    EXPECT_TRUE(lines.pending());
+    lines.written();
+    lines.set(1, u"k=1");
     std::vector<std::u16string> model = {u"[A]", u"k=1", u"", u"z"};
     uint32_t seed = 7;
     auto next = [&seed](uint32_t n) {
@@ -265,11 +275,10 @@ TEST(IniLines, LinesAreWrittenAsUtf8AcrossBlocks) {
     EXPECT_EQ(calls, 2);
 }
 
-// A file of the Documents folder is read into its line block where the bytes lie: files of every
-// length around the widening's 16-byte steps, with each kind of line end, read as the same bytes
-// split in memory do; a file beyond ASCII reads as its decoded text. Saved again untouched, or after
-// changes that leave some lines where the file put them, the bytes are the lines joined.
-TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
+// A file of the Documents folder reads as the same bytes split in memory do: files of many lengths,
+// with each kind of line end; a file beyond ASCII reads as its decoded text. Saved after changes,
+// the bytes are the lines joined.
+TEST_F(Ini, FilesAreReadAsTheirLinesAndWrittenBackAsThem) {
     const char* const ends[] = {"\n", "\r\n", "\v", "\f"};
     for (const char* end : ends) {
         for (size_t length = 1; length <= 70; length++) {
@@ -280,9 +289,9 @@ TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
             CIni ini(&app);
             ini.loadIni(u"sized.ini");
             CIniLines expected;
-            ASSERT_TRUE(expected.assignSplittingAscii(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-            ASSERT_EQ(ini.strings.size(), expected.size()) << length;
-            for (int32_t i = 0; i < expected.size(); i++) ASSERT_EQ(ini.strings.get(i), expected.get(i)) << length << " " << i;
+            expected.assignSplitting(utf8ToText(bytes));
+            ASSERT_EQ(ini.strings().size(), expected.size()) << length;
+            for (int32_t i = 0; i < expected.size(); i++) ASSERT_EQ(ini.strings().get(i), expected.get(i)) << length << " " << i;
             EXPECT_EQ(ini.contents(), expected.joinedUtf8()) << length;
             if (std::string(end) == "\n") {
                 EXPECT_EQ(ini.contents(), bytes) << "untouched lines write the file's bytes";
@@ -292,10 +301,9 @@ TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
     writeDoc("wide.ini", "[A]\nk=\xC3\xA9t\xC3\xA9\n");
     CIni wide(&app);
     EXPECT_EQ(get(wide, u"A", u"k", u"wide.ini"), "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(wide.strings.size(), 3);
+    EXPECT_EQ(wide.strings().size(), 3);
 
-    // Lines changed among lines as the file put them: the ones kept are written from where they lie,
-    // the changed ones (beyond ASCII too, or holding a line feed) from where they were stored.
+    // Lines changed among lines as the file put them, some beyond ASCII or holding a line feed.
     std::string file;
     for (int s = 0; s < 300; s++) {
         file += "[S" + std::to_string(s) + "]\n";
@@ -305,19 +313,19 @@ TEST_F(Ini, FilesAreReadInPlaceAndWrittenBackAsTheirLines) {
     CIni ini(&app);
     ini.loadIni(u"many.ini");
     std::vector<std::u16string> model;
-    for (int32_t i = 0; i < ini.strings.size(); i++) model.emplace_back(ini.strings.get(i));
+    for (int32_t i = 0; i < ini.strings().size(); i++) model.emplace_back(ini.strings().get(i));
     const std::u16string stored[] = {u"k=\u00e9", u"x\ny", u"\u8000", u"", u"plain", u"\n\u00e9\n"};
     for (size_t step = 0; step < 60; step++) {
         const auto at = static_cast<int32_t>((step * 97) % model.size());
         const std::u16string& line = stored[step % 6];
         if (step % 3 == 0) {
-            ini.strings.set(at, line);
+            ini.strings().set(at, line);
             model[static_cast<size_t>(at)] = line;
         } else if (step % 3 == 1) {
-            ini.strings.addIndex(at, line);
+            ini.strings().addIndex(at, line);
             model.insert(model.begin() + at, line);
         } else {
-            ini.strings.removeIndex(at);
+            ini.strings().removeIndex(at);
             model.erase(model.begin() + at);
         }
     }
@@ -345,8 +353,8 @@ TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
     CIni ini(&app);
     ini.decodeText = utf8Only;
     EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "dflt");
-    EXPECT_EQ(ini.strings.size(), 0);
-    EXPECT_TRUE(ini.bUndecodable);
+    EXPECT_EQ(ini.strings().size(), 0);
+    EXPECT_FALSE(ini.strings().pending());
     // Looking up, deleting what is not there and saving change nothing.
     ini.deleteItem(u"A", u"k", u"odd.ini");
     ini.deleteGroup(u"A", u"odd.ini");
@@ -362,7 +370,7 @@ TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
 
     // The game stores a value: now the file holds its lines, written by a switch...
     ini.writePrivateProfileString(u"A", u"k", u"new", u"odd.ini");
-    EXPECT_FALSE(ini.bUndecodable);
+    EXPECT_TRUE(ini.strings().pending());
     EXPECT_EQ(readDoc("odd.ini"), unreadable) << "not before the switch or the save";
     EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
     EXPECT_EQ(readDoc("odd.ini"), "[A]\nk=new");
@@ -427,7 +435,7 @@ TEST_F(Ini, AFileThatCannotBeReadIsNotWrittenOver) {
         if (access(tmp.file("docs/locked.ini").c_str(), R_OK) == 0) return 3;
         CIni ini(&app);
         if (get(ini, u"A", u"k", u"locked.ini") != "dflt") return 4;
-        if (!ini.bUndecodable) return 5;
+        if (ini.strings().size() != 0) return 5;
         ini.saveIni();
         ini.deleteItem(u"A", u"k", u"locked.ini");  // nothing to delete: no change
         get(ini, u"A", u"k", u"other.ini");          // a switch writes the current file back

@@ -81,6 +81,39 @@ TEST_F(ResourceLookup, OrderAcrossFoldersAndEmbeddedFiles) {
     EXPECT_FALSE(app->resourceFileExists(u"data/level1.txt"));
 }
 
+// Files of Documents and Caches, which the game writes, are found in any letter case, part by
+// part: the exact name first, else the first match in byte order; Documents before Caches. The
+// bundle and the embedded files keep their case. A write goes over the file found in Documents.
+TEST_F(ResourceLookup, DocumentsAndCachesFilesAreFoundInAnyLetterCase) {
+    put("docs/Saves/Game.INI", "game");
+    put("caches/Grid.ARR", "grid");
+    put("docs/Two.txt", "first");
+    put("docs/two.TXT", "second");
+    put("docs/exact.txt", "exact");
+    put("docs/EXACT.txt", "upper");
+    put("caches/order.txt", "caches");
+    put("docs/ORDER.txt", "documents");
+    put("bundle/Shipped.txt", "shipped");
+    const struct {
+        const char16_t* name;
+        const char* found;
+    } cases[] = {
+        {u"saves/game.ini", "game"}, {u"C:\\Games\\MyGame\\SAVES\\GAME.ini", "game"}, {u"grid.arr", "grid"},
+        {u"TWO.TXT", "first"},       {u"exact.txt", "exact"},                          {u"Exact.TXT", "upper"},
+        {u"order.txt", "documents"}, {u"shipped.txt", "<null>"},                       {u"saves/other.ini", "<null>"},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(app->loadResourceData(c.name)), c.found) << textToUtf8(c.name);
+        EXPECT_EQ(app->resourceFileExists(c.name), std::string(c.found) != "<null>") << textToUtf8(c.name);
+    }
+    EXPECT_EQ(app->getPathForWriting(u"SAVES/game.ini"), app->folders.documents + "/Saves/Game.INI");
+    EXPECT_EQ(app->getPathForWriting(u"exact.txt"), app->folders.documents + "/exact.txt");
+    EXPECT_EQ(app->getPathForWriting(u"grid.arr"), app->folders.documents + "/grid.arr") << "written to Documents";
+    EXPECT_EQ(app->getPathForWriting(u"saves/new.ini"), app->folders.documents + "/Saves/new.ini");
+    EXPECT_EQ(app->getPathForWriting(u"none/new.ini"), app->folders.documents + "/none/new.ini");
+}
+
 TEST_F(ResourceLookup, NamesNeverLeaveTheirFolder) {
     LogCapture log;
     for (const char16_t* name : {u"../secret.txt", u"a/../../secret.txt", u"..\\secret.txt", u"/../secret.txt"}) {

@@ -85,16 +85,27 @@ TEST(CFile, StringsUnicode) {
     EXPECT_EQ(f->getFilePointer(), static_cast<int32_t>(w.size()));
 }
 
-TEST(CFile, UnterminatedStringFails) {
-    std::vector<uint8_t> b = {'a', 'b', 'c'};
-    auto f = over(b);
-    EXPECT_EQ(f->readAString(), u"");
-    EXPECT_TRUE(f->failed());
-    // A unicode string cut in the middle of its last unit.
-    std::vector<uint8_t> u = {'a', 0, 'b'};
-    auto g = over(u, true);
-    EXPECT_EQ(g->readAString(), u"");
-    EXPECT_TRUE(g->failed());
+TEST(CFile, CutStringsKeepTheCharactersPresentAndFail) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool unicode;
+        int32_t field;  // 0: a NUL-ended string, else a fixed field of this many characters
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {{'a', 'b', 'c'}, false, 0, u"abc"},
+        {{'a', 0, 'b'}, true, 0, u"a"},  // cut in the middle of its last unit
+        {{}, false, 0, u""},
+        {{'m', 'y', '.', 'i', 'n', 'i'}, false, 41, u"my.ini"},
+        {{'A', 0, 'r', 0, 'i'}, true, 32, u"Ar"},
+        {{'a', 'b', 0, 'c'}, false, 8, u"ab"},  // the NUL present still ends it
+    };
+    for (const Case& c : cases) {
+        auto f = over(c.bytes, c.unicode);
+        EXPECT_EQ(c.field == 0 ? f->readAString() : f->readAStringWithSize(c.field), c.expected);
+        EXPECT_TRUE(f->failed());
+        EXPECT_EQ(f->getFilePointer(), static_cast<int32_t>(c.bytes.size()));
+    }
 }
 
 TEST(CFile, Windows1252UndefinedBytesKeepTheString) {

@@ -14,6 +14,7 @@
 #include "CRunApp.h"
 #include "CValue.h"
 #include "DumpSink.h"
+#include "FileWriting.h"
 #include "Log.h"
 #include "StringUtilities.h"
 
@@ -74,9 +75,9 @@ int32_t getI32(const uint8_t* p) {
 
 // ---- JxArrayData
 
-bool JxArrayData::fits(int64_t x, int64_t y, int64_t z) {
+bool JxArrayData::fits(int64_t x, int64_t y, int64_t z, Kind kind) {
     return x >= 1 && y >= 1 && z >= 1 && x <= MAX_CELLS && y <= MAX_CELLS && z <= MAX_CELLS && x * y <= MAX_CELLS &&
-           x * y * z <= MAX_CELLS;
+           x * y * z <= MAX_CELLS && (kind != Kind::texts || textBytes(x * y * z, 0) <= MAX_TEXT_BYTES);
 }
 
 void JxArrayData::allocate(int32_t cx, int32_t cy, int32_t cz) {
@@ -86,6 +87,7 @@ void JxArrayData::allocate(int32_t cx, int32_t cy, int32_t cz) {
     const size_t cells = static_cast<size_t>(cx) * static_cast<size_t>(cy) * static_cast<size_t>(cz);
     numberArray.clear();
     stringArray.clear();
+    textChars = 0;
     if (kind() == Kind::numbers) numberArray.assign(cells, 0);
     if (kind() == Kind::texts) stringArray.assign(cells, std::u16string());
 }
@@ -103,7 +105,10 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
     x = std::max(1, x);
     y = std::max(1, y);
     z = std::max(1, z);
-    if (!fits(x, y, z)) return;
+    if (!holds(x, y, z)) {
+        platform::logLine("Array: the array cannot grow past the largest array size");
+        return;
+    }
     if (x <= capX && y <= capY && z <= capZ) {
         // Cells that leave the array are cleared, so that growing again shows zeros or empty texts:
         // the room beyond the dimensions stays clean.
@@ -113,7 +118,10 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
                     for (int32_t i = 0; i < lDimensionX; i++)
                         if (i >= x || j >= y || k >= z) {
                             if (!numberArray.empty()) numberArray[cell(i, j, k)] = 0;
-                            if (!stringArray.empty()) stringArray[cell(i, j, k)].clear();
+                            if (stringArray.empty()) continue;
+                            std::u16string& text = stringArray[cell(i, j, k)];
+                            textChars -= text.size();
+                            std::u16string().swap(text);
                         }
         lDimensionX = x;
         lDimensionY = y;
@@ -126,9 +134,10 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
         return need <= cap ? cap : static_cast<int32_t>(std::max<int64_t>(need, std::min<int64_t>(int64_t(cap) * 2, MAX_CELLS)));
     };
     int32_t nx = room(x, capX), ny = room(y, capY), nz = room(z, capZ);
-    if (!fits(nx, ny, nz)) nx = x, ny = y, nz = z;
+    if (!holds(nx, ny, nz)) nx = x, ny = y, nz = z;
     std::vector<int32_t> oldNumbers = std::move(numberArray);
     std::vector<std::u16string> oldStrings = std::move(stringArray);
+    uint64_t keptChars = 0;
     const int32_t oldCapX = capX, oldCapY = capY;
     const int32_t keepX = std::min(lDimensionX, x), keepY = std::min(lDimensionY, y), keepZ = std::min(lDimensionZ, z);
     allocate(nx, ny, nz);
@@ -139,8 +148,12 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
             if (!oldNumbers.empty() && !numberArray.empty())
                 std::copy_n(oldNumbers.begin() + static_cast<ptrdiff_t>(from), keepX, numberArray.begin() + static_cast<ptrdiff_t>(to));
             if (!oldStrings.empty() && !stringArray.empty())
-                for (int32_t i = 0; i < keepX; i++) stringArray[to + i] = std::move(oldStrings[from + i]);
+                for (int32_t i = 0; i < keepX; i++) {
+                    keptChars += oldStrings[from + i].size();
+                    stringArray[to + i] = std::move(oldStrings[from + i]);
+                }
         }
+    textChars = keptChars;
     lDimensionX = x;
     lDimensionY = y;
     lDimensionZ = z;
@@ -149,6 +162,7 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
 void JxArrayData::Clean() {
     std::fill(numberArray.begin(), numberArray.end(), 0);
     for (std::u16string& s : stringArray) std::u16string().swap(s);
+    textChars = 0;
 }
 
 bool JxArrayData::reach(int32_t x, int32_t y, int32_t z) {
@@ -156,7 +170,7 @@ bool JxArrayData::reach(int32_t x, int32_t y, int32_t z) {
     const int64_t nx = std::max<int64_t>(lDimensionX, int64_t(x) + 1);
     const int64_t ny = std::max<int64_t>(lDimensionY, int64_t(y) + 1);
     const int64_t nz = std::max<int64_t>(lDimensionZ, int64_t(z) + 1);
-    if (!fits(nx, ny, nz)) {
+    if (!holds(nx, ny, nz)) {
         platform::logLine("Array: a write past the largest array size is ignored");
         return false;
     }
@@ -174,10 +188,17 @@ void JxArrayData::writeValue(int32_t value, int32_t x, int32_t y, int32_t z) {
 
 void JxArrayData::writeString(std::u16string_view text, int32_t x, int32_t y, int32_t z) {
     if (x < 0 || y < 0 || z < 0 || kind() != Kind::texts || !reach(x, y, z)) return;
+    std::u16string& stored = stringArray[cell(x, y, z)];
+    const uint64_t chars = textChars - stored.size() + text.size();
+    if (textBytes(int64_t(capX) * capY * capZ, chars) > MAX_TEXT_BYTES) {
+        platform::logLine("Array: a text past the memory an array holds is ignored");
+        return;
+    }
     lIndexA = x;
     lIndexB = y;
     lIndexC = z;
-    stringArray[cell(x, y, z)].assign(text);
+    stored.assign(text);
+    textChars = chars;
 }
 
 int32_t JxArrayData::readValue(int32_t x, int32_t y, int32_t z) const {
@@ -246,13 +267,13 @@ bool decode(std::span<const uint8_t> bytes, JxArrayData& array) {
     if ((version != 1 && version != 2) || reserved != 0) return false;
     const int32_t fx = getI32(p + 14), fy = getI32(p + 18), fz = getI32(p + 22), flags = getI32(p + 26);
     const int32_t dx = std::max(1, fx), dy = std::max(1, fy), dz = std::max(1, fz);
-    if (!JxArrayData::fits(dx, dy, dz)) {
+    const JxArrayData::Kind kind = JxArrayData::kindOf(flags);
+    if (!JxArrayData::fits(dx, dy, dz, kind)) {
         platform::logLine("Array: the file declares more cells than an array holds");
         return false;
     }
     const bool readCells = fx >= 1 && fy >= 1 && fz >= 1;
     const int64_t cells = readCells ? int64_t(fx) * fy * fz : 0;
-    const JxArrayData::Kind kind = JxArrayData::kindOf(flags);
     const size_t available = bytes.size() - HEADER;
     // The smallest file of the cells declared: refused before anything is made.
     int64_t least = 0;
@@ -263,6 +284,15 @@ bool decode(std::span<const uint8_t> bytes, JxArrayData& array) {
     JxArrayData loaded;
     loaded.initWithFlags(flags & ~JxArrayData::FLAG_GLOBAL, fx, fy, fz);
     size_t at = HEADER;
+    // Each byte one character: texts past the memory an array holds refuse the file before they
+    // are made.
+    uint64_t textChars = 0;
+    auto textsFit = [&textChars, cells = int64_t(dx) * dy * dz](uint64_t more) {
+        textChars += more;
+        if (JxArrayData::textBytes(cells, textChars) <= JxArrayData::MAX_TEXT_BYTES) return true;
+        platform::logLine("Array: the file's texts need more memory than an array holds");
+        return false;
+    };
     for (int32_t z = 0; z < (readCells ? fz : 0); z++)
         for (int32_t y = 0; y < fy; y++)
             for (int32_t x = 0; x < fx; x++) {
@@ -274,11 +304,13 @@ bool decode(std::span<const uint8_t> bytes, JxArrayData& array) {
                     const int32_t n = getI32(p + at);
                     at += 4;
                     if (n < 0 || static_cast<size_t>(n) > bytes.size() - at) return false;
+                    if (!textsFit(static_cast<uint64_t>(n))) return false;
                     if (n > 0) loaded.writeString(decodeWindows1252(p + at, static_cast<size_t>(n)), x, y, z);
                     at += static_cast<size_t>(n);
                 } else if (kind == JxArrayData::Kind::texts) {
                     const uint8_t* field = p + at;
                     const size_t n = static_cast<size_t>(std::find(field, field + TEXT_FIELD_V1, 0) - field);
+                    if (!textsFit(n)) return false;
                     if (n > 0) loaded.writeString(decodeWindows1252(field, n), x, y, z);
                     at += TEXT_FIELD_V1;
                 }
@@ -310,7 +342,7 @@ bool CRunJxArray::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
         z = file->readAInt();
         flags = file->readAInt();
     }
-    if (!JxArrayData::fits(std::max(1, x), std::max(1, y), std::max(1, z))) {
+    if (!JxArrayData::fits(std::max(1, x), std::max(1, y), std::max(1, z), JxArrayData::kindOf(flags))) {
         platform::logLine("Array: the object asks for more cells than an array holds; it is made 1 x 1 x 1");
         x = y = z = 1;
     }
@@ -474,8 +506,11 @@ bool CRunJxArray::loadArray(std::u16string_view name) {
 
 bool CRunJxArray::saveArray(std::u16string_view name) {
     if (pArray == nullptr || ho == nullptr) return false;
-    std::string error;
-    if (ho->saveFile(name, jxarrayfile::encode(*pArray), &error)) return true;
+    // The path first: a name that gives none costs no encoding of the array.
+    CRunApp* app = ho->getApplication();
+    const std::string path = app != nullptr ? app->getPathForWriting(name) : std::string();
+    std::string error = "the name gives no path to write";
+    if (!path.empty() && platform::writeFileWhole(path, jxarrayfile::encode(*pArray), &error)) return true;
     platform::logFormat("Array: the file could not be saved: %@", textToUtf8(name) + " (" + error + ")");
     return false;
 }

@@ -23,14 +23,22 @@ public:
     // The most cells an array holds: a block asking for more gives 1 x 1 x 1, a write that would
     // grow past it is ignored, a file declaring more is refused.
     static constexpr int64_t MAX_CELLS = int64_t(1) << 24;
+    // Texts are capped by memory: a text cell costs its string and its characters, and the cells of
+    // an array of texts, with the room reserved beyond its dimensions, stay within this many bytes
+    // (the size of the largest array of numbers).
+    static constexpr uint64_t MAX_TEXT_BYTES = uint64_t(MAX_CELLS) * 4;
+    static uint64_t textBytes(int64_t cells, uint64_t characters) {
+        return static_cast<uint64_t>(cells) * sizeof(std::u16string) + characters * sizeof(char16_t);
+    }
 
     enum class Kind { none, numbers, texts };
     // The kind of the flags: numbers when 0x1 is set, else texts when 0x2 is set, else none.
     static Kind kindOf(int32_t flags) {
         return (flags & FLAG_NUMBERS) != 0 ? Kind::numbers : (flags & FLAG_TEXTS) != 0 ? Kind::texts : Kind::none;
     }
-    // Whether an array of these dimensions (each at least 1) stays within MAX_CELLS.
-    static bool fits(int64_t x, int64_t y, int64_t z);
+    // Whether an array of these dimensions (each at least 1) stays within MAX_CELLS and, for texts,
+    // its empty cells within MAX_TEXT_BYTES.
+    static bool fits(int64_t x, int64_t y, int64_t z, Kind kind = Kind::numbers);
 
     // Dimensions max(1, x), max(1, y), max(1, z), zeroed numbers or empty texts by the kind.
     void initWithFlags(int32_t flags, int32_t x, int32_t y, int32_t z);
@@ -63,11 +71,16 @@ private:
     }
     // Makes room for the cell, growing the dimensions; false when it cannot.
     bool reach(int32_t x, int32_t y, int32_t z);
+    // Whether room of these dimensions holds the array's kind and texts.
+    bool holds(int64_t x, int64_t y, int64_t z) const {
+        return fits(x, y, z, kind()) && (kind() != Kind::texts || textBytes(x * y * z, textChars) <= MAX_TEXT_BYTES);
+    }
     void allocate(int32_t cx, int32_t cy, int32_t cz);
 
     int32_t capX = 1, capY = 1, capZ = 1;
     std::vector<int32_t> numberArray;
     std::vector<std::u16string> stringArray;
+    uint64_t textChars = 0;  // the characters of every text cell
 };
 
 // The global arrays of one extension identifier, kept across frames: the arrays and the object-type

@@ -286,6 +286,14 @@ size_t CInventoryList::Save(std::vector<uint8_t>* out) const {
 }
 
 std::vector<uint8_t> CInventoryList::saveBytes() const {
+    const bool tooManyProperties = std::any_of(list.begin(), list.end(), [](const auto& item) {
+        return item->properties.size() > MAX_FILE_COUNT;
+    });
+    if (list.size() > MAX_FILE_COUNT || tooManyProperties) {
+        platform::logLine(std::string("Inventory: the inventory file counts at most 32767 ") +
+                          (tooManyProperties ? "properties of an item" : "items") + "; nothing is saved");
+        return {};
+    }
     std::vector<uint8_t> bytes;
     bytes.reserve(Save(nullptr));
     Save(&bytes);

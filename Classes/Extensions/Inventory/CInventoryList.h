@@ -110,6 +110,10 @@ public:
 
     // The inventory file of the whole list appended to out; with no buffer only its size.
     size_t Save(std::vector<uint8_t>* out) const;
+    // The most items of the file, and of properties of an item: their counts are signed 16-bit.
+    static constexpr size_t MAX_FILE_COUNT = 32767;
+    // The whole file; empty (never a file, which holds 4 bytes at least), with one log line, when
+    // the list holds more items, or an item more properties, than the file can count.
     std::vector<uint8_t> saveBytes() const;
     // Replaces the whole list with the file's items, read from the reader's position. A file whose
     // records do not all lie inside its bytes replaces nothing and answers false (with one log line).

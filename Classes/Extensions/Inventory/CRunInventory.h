@@ -103,7 +103,8 @@ public:
     void addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y);
     void addListItemAt(std::u16string_view name, int32_t index, int32_t quantity);
     void select();
-    void save(std::u16string_view name);
+    // False when nothing was written: the file is kept as it was.
+    bool save(std::u16string_view name);
     void load(std::u16string_view name);
     // The part of a name after its last "/" or "\" (the whole name when that ends it).
     static std::u16string cleanName(std::u16string_view name);

@@ -277,19 +277,22 @@ std::u16string CRunInventory::cleanName(std::u16string_view name) {
     return std::u16string(name.substr(cut + 1));
 }
 
-void CRunInventory::save(std::u16string_view name) {
+bool CRunInventory::save(std::u16string_view name) {
     CInventoryList* model = list();
     CRunApp* app = rh != nullptr ? rh->rhApp : nullptr;
-    if (model == nullptr || app == nullptr) return;
+    if (model == nullptr || app == nullptr) return false;
     const std::string file = textToUtf8(slashes(cleanName(name)));
     std::optional<std::string> path = platform::joinInside(app->folders.caches, file);
     if (!path || app->folders.caches.empty()) {
         platform::logLine("Inventory: the name \"" + file + "\" leaves the Caches folder; nothing is saved");
-        return;
+        return false;
     }
+    const std::vector<uint8_t> bytes = model->saveBytes();
+    if (bytes.empty()) return false;
     std::string error;
-    if (!platform::writeFileWhole(*path, model->saveBytes(), &error))
-        platform::logLine("Inventory: " + *path + " cannot be written (" + error + "); the file is kept as it was");
+    if (platform::writeFileWhole(*path, bytes, &error)) return true;
+    platform::logLine("Inventory: " + *path + " cannot be written (" + error + "); the file is kept as it was");
+    return false;
 }
 
 void CRunInventory::load(std::u16string_view name) {

@@ -72,7 +72,8 @@ int32_t CRunjxini::handleRunObject() {
 }
 
 void CRunjxini::destroyRunObject(bool) {
-    if (ini) ini->saveIni();
+    // Only a change still waiting is written: a file only read stays as it is, a missing one missing.
+    if (ini && saveCounter > 0) ini->saveIni();
     ini.reset();
 }
 
@@ -81,8 +82,7 @@ void CRunjxini::destroyRunObject(bool) {
 
 void CRunjxini::writeString(std::u16string_view group, std::u16string_view item, std::u16string_view value) {
     if (!ini) return;
-    ini->writePrivateProfileString(group, item, value, iniName);
-    changed();
+    if (ini->writePrivateProfileString(group, item, value, iniName)) changed();
 }
 
 void CRunjxini::writeValue(std::u16string_view group, std::u16string_view item, int32_t value) {

@@ -167,6 +167,46 @@ TEST(JxArray, WritesPastTheEndGrowTheArrayKeepingEveryCell) {
     EXPECT_TRUE(log.contains("largest array size"));
 }
 
+// Texts are capped by the memory they take, the largest array of numbers' 64 MiB: the cells (each a
+// string) and the characters. A block, a write or a file past it is refused with a log line.
+TEST(JxArray, TextArraysAreCappedByMemory) {
+    const int64_t mostTextCells = int64_t(JxArrayData::MAX_TEXT_BYTES / sizeof(std::u16string));
+    EXPECT_TRUE(JxArrayData::fits(mostTextCells, 1, 1, JxArrayData::Kind::texts));
+    EXPECT_FALSE(JxArrayData::fits(mostTextCells + 1, 1, 1, JxArrayData::Kind::texts));
+    EXPECT_TRUE(JxArrayData::fits(mostTextCells + 1, 1, 1, JxArrayData::Kind::numbers));
+    {
+        LogCapture log;
+        ArrayFrame f({{1, 0, u"A", jxArrayBlock(1 << 12, 1 << 12, 1, TEXTS)}}, {instances(1)});
+        ASSERT_NE(f.array(0), nullptr);
+        const JxArrayData& a = *f.array(0)->pArray;
+        EXPECT_EQ(a.lDimensionX * a.lDimensionY * a.lDimensionZ, 1) << "16M cells of numbers, too many of texts";
+        EXPECT_TRUE(log.contains("more cells than an array holds"));
+    }
+    JxArrayData t = made(TEXTS, 1, 1, 1);
+    LogCapture log;
+    t.writeString(u"x", static_cast<int32_t>(mostTextCells), 0, 0);
+    EXPECT_EQ(t.lDimensionX, 1);
+    EXPECT_TRUE(log.contains("largest array size"));
+    // Characters count: a text too long for the memory left is not stored; a shorter one is.
+    const std::u16string huge(JxArrayData::MAX_TEXT_BYTES / 2, u'a');
+    t.writeString(huge, 0, 0, 0);
+    EXPECT_TRUE(t.readString(0, 0, 0).empty());
+    EXPECT_TRUE(log.contains("past the memory an array holds"));
+    t.writeString(std::u16string_view(huge).substr(0, huge.size() - 64), 0, 0, 0);
+    EXPECT_EQ(t.readString(0, 0, 0).size(), huge.size() - 64);
+    // The characters a cleared cell held are free again.
+    t.writeString(u"", 0, 0, 0);
+    t.writeString(u"y", 3, 0, 0);
+    EXPECT_EQ(t.readString(3, 0, 0), u"y");
+    // A file declaring more text cells than fit is refused before anything is made.
+    ArrayFile file;
+    file.flags = TEXTS;
+    file.x = static_cast<int32_t>(mostTextCells + 1);
+    JxArrayData loaded = made(NUMBERS, 1, 1, 1);
+    EXPECT_FALSE(jxarrayfile::decode(gvdwriter::arrayFile(file), loaded));
+    EXPECT_EQ(loaded.kind(), JxArrayData::Kind::numbers);
+}
+
 TEST(JxArray, ReadsOutOfRangeOrOfTheOtherKindAnswerNothing) {
     JxArrayData n = made(NUMBERS, 2, 2, 2);
     JxArrayData t = made(TEXTS, 2, 2, 2);
@@ -344,6 +384,12 @@ TEST(JxArrayFile, SavedAndLoadedInTheDocumentsFolder) {
     ASSERT_TRUE(texts.loadArray(u"saved.arr"));
     EXPECT_EQ(texts.pArray->kind(), JxArrayData::Kind::numbers);
     EXPECT_EQ(texts.pArray->readValue(1, 0, 0), 2);
+    // A file saved under one letter case is loaded under another, and saved over.
+    ASSERT_TRUE(numbers.saveArray(u"Grid.ARR"));
+    ASSERT_TRUE(texts.loadArray(u"grid.arr"));
+    EXPECT_EQ(texts.pArray->readValue(1, 0, 0), 2);
+    ASSERT_TRUE(numbers.saveArray(u"GRID.arr"));
+    EXPECT_FALSE(std::filesystem::exists(docs.path / "GRID.arr"));
     // A name climbing out of the folder saves nothing; a missing file loads nothing.
     LogCapture log;
     EXPECT_FALSE(numbers.saveArray(u"../escaped.arr"));

@@ -273,8 +273,8 @@ TEST(CaptureBlock, ThePathIsReadInTheFilesEncodingAndAShortBlockHasNone) {
         {true, std::vector<uint8_t>(47, 0x41), u""},
         {true, {}, u""},
         {true, std::vector<uint8_t>(48, 0x41), u""},  // the path's place is empty
-        // A path cut before its ending 0 is none.
-        {false, [] { std::vector<uint8_t> b(48, 0); b.insert(b.end(), {'a', 'b'}); return b; }(), u""},
+        // A path cut before its ending 0 keeps the characters present.
+        {false, [] { std::vector<uint8_t> b(48, 0); b.insert(b.end(), {'a', 'b'}); return b; }(), u"ab"},
     };
     for (const Case& k : cases) {
         CaptureGame g;

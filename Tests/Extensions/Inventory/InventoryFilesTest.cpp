@@ -122,6 +122,22 @@ TEST(InventoryFiles, ADamagedFileChangesNothingTheGameSeesAndLogsOneLine) {
     EXPECT_EQ(inv->position, 1);
 }
 
+TEST(InventoryFiles, AListTooLargeForTheFileKeepsTheOldFileAndSaysSo) {
+    InvFrame f;
+    CRunInventory* inv = f.inventory();
+    ASSERT_NE(inv, nullptr);
+    inv->addItem(u"Sword", 1);
+    ASSERT_TRUE(inv->save(u"bag.inv"));
+    const std::vector<uint8_t> old = fileBytes(f.caches / "bag.inv");
+    for (size_t i = 0; i < CInventoryList::MAX_FILE_COUNT; i++)
+        f.model().list.push_back(std::make_unique<CInventoryItem>(0, u"Gem", 1, 1, u""));
+    LogCapture log;
+    EXPECT_FALSE(inv->save(u"bag.inv"));
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("at most 32767 items"));
+    EXPECT_EQ(fileBytes(f.caches / "bag.inv"), old);
+}
+
 TEST(InventoryFiles, AWriteThatCannotFinishKeepsTheOldFile) {
     InvFrame f;
     CRunInventory* inv = f.inventory();

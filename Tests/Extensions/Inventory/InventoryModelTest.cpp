@@ -136,6 +136,62 @@ TEST(InventoryFile, EmptyListAndOneItemBytes) {
     EXPECT_EQ(l.saveBytes(), gvdwriter::inventoryFile({{0, 1, 1, 1, 0, 0, u"A", u"%q", {}}}));
 }
 
+// The file laid out field by field as its readers elsewhere expect it, not as this writer makes it:
+// two items, the first with two properties and a name beyond ASCII.
+TEST(InventoryFile, BytesFollowTheFileLayout) {
+    CInventoryList l;
+    l.AddItem(7, u"\u00c9p\u00e9e", 2, 5, u"%q");
+    l.list[0]->flags = 0x0102;
+    l.list[0]->x = -1;
+    l.list[0]->y = 3;
+    l.AddProperty(7, u"\u00c9p\u00e9e", u"edge", 4);
+    l.SetPropertyMaximum(7, u"\u00c9p\u00e9e", u"w", 9);
+    l.AddItem(-2, u"B", 1, 1, u"");
+    std::vector<uint8_t> expected;
+    auto i16 = [&](uint16_t v) { expected.insert(expected.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto i32 = [&](uint32_t v) { expected.insert(expected.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+    auto text = [&](std::initializer_list<uint8_t> bytes) {
+        expected.insert(expected.end(), bytes);
+        expected.push_back(0);
+    };
+    i16(2), i16(0);                                         // item count, reserved
+    i32(7), i32(0x0102), i32(2), i32(5), i32(0xFFFFFFFF), i32(3);  // number, flags, quantity, maximum, x, y
+    text({0xC3, 0x89, 'p', 0xC3, 0xA9, 'e'});               // name, UTF-8
+    text({'%', 'q'});                                       // display string
+    i16(2), i16(0);                                         // property count, reserved
+    text({'e', 'd', 'g', 'e'}), i32(4), i32(0x80000000), i32(0x7FFFFFFF);  // name, value, minimum, maximum
+    text({'w'}), i32(0), i32(0x80000000), i32(9);
+    i32(0xFFFFFFFE), i32(1), i32(1), i32(1), i32(0), i32(0);
+    text({'B'}), text({});
+    i16(0), i16(0);
+    EXPECT_EQ(l.saveBytes(), expected);
+    EXPECT_EQ(l.Save(nullptr), expected.size());
+}
+
+// Counts are 16-bit signed: a list of more items, or an item of more properties, than 32,767 is not
+// written (it would load back as something else), with one log line; 32,767 of each still are.
+TEST(InventoryFile, CountsPastSixteenBitsAreNotWritten) {
+    const struct {
+        size_t items, properties;
+        bool written;
+    } cases[] = {{32767, 1, true}, {32768, 0, false}, {65537, 0, false}, {1, 32767, true}, {2, 32768, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.properties) + " properties");
+        CInventoryList l;
+        for (size_t i = 0; i < c.items; i++) l.list.push_back(std::make_unique<CInventoryItem>(0, u"i", 1, 1, u""));
+        for (size_t p = 0; p < c.properties; p++) l.list.back()->properties.emplace_back(u"p", 1, 0, 1);
+        LogCapture log;
+        std::vector<uint8_t> bytes = l.saveBytes();
+        EXPECT_EQ(bytes.empty(), !c.written);
+        EXPECT_EQ(log.lines.size(), c.written ? 0u : 1u);
+        if (!c.written) continue;
+        CInventoryList back;
+        ASSERT_TRUE(loads(back, bytes));
+        ASSERT_EQ(back.list.size(), c.items);
+        EXPECT_EQ(back.list.back()->properties.size(), c.properties);
+    }
+}
+
 TEST(InventoryFile, RoundTripOfEveryNumberInOrderWithPropertiesAndNames) {
     CInventoryList l;
     l.AddItem(3, u"Épée", 4, 9, u"%q × %m");

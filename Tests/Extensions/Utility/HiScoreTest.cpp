@@ -162,12 +162,12 @@ TEST(HiScore, AnInsertedScoreGoesAfterEqualScoresFromTheTwentiethEntry) {
     // The twentieth entry took it, whatever the count in use: its old score is gone.
     EXPECT_EQ(t->Names[19], u"P19");
     EXPECT_EQ(std::count(t->Names.begin(), t->Names.end(), u"P20"), 0);
-    // A score that does not enter changes nothing but is saved all the same.
-    std::filesystem::remove(g.f.document("hiscores.ini"));
+    // A score that does not enter changes nothing: the file written for the last one stays.
+    EXPECT_EQ(g.f.readDocument("hiscores.ini"), "[HiScore]\nN0=P1\nS0=1000\nN1=P2\nS1=900\nN2=New\nS2=900");
+    g.f.writeDocument("hiscores.ini", "[HiScore]\nN0=Edited\nS0=5");
     t->insertScore(800, u"Low");
     EXPECT_EQ(std::count(t->Names.begin(), t->Names.end(), u"Low"), 0);
-    EXPECT_EQ(g.f.readDocument("hiscores.ini"),
-              "[HiScore]\nN0=P1\nS0=1000\nN1=P2\nS1=900\nN2=New\nS2=900");
+    EXPECT_EQ(g.f.readDocument("hiscores.ini"), "[HiScore]\nN0=Edited\nS0=5");
 }
 
 TEST(HiScore, TheFileIsWrittenAtEveryChangeAndAtDestruction) {
@@ -194,9 +194,16 @@ TEST(HiScore, TheFileIsWrittenAtEveryChangeAndAtDestruction) {
             EXPECT_FALSE(g.f.hasDocument("hiscores.ini"));
         }
     }
+    // Destruction writes the table when its lines changed since the last write: not again here,
+    // but a new table, never written, is.
     std::filesystem::remove(g.f.document("hiscores.ini"));
     std::filesystem::path docs = g.f.documents;
     g.f.app.reset();
+    EXPECT_FALSE(std::filesystem::exists(docs / "hiscores.ini"));
+    TableFrame fresh(tableOf({30, 20, 10}, 2));
+    EXPECT_FALSE(fresh.f.hasDocument("hiscores.ini"));
+    docs = fresh.f.documents;
+    fresh.f.app.reset();
     EXPECT_EQ(readText((docs / "hiscores.ini").string()), "[HiScore]\nN0=P1\nS0=30\nN1=P2\nS1=20");
 }
 

@@ -12,6 +12,7 @@
 #include "CIni.h"
 #include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
+#include "Utility/CRunjxhisc.h"
 #include "Utility/CRunjxini.h"
 #include "Extensions/Utility/UtilityFixture.h"
 #include "StringUtilities.h"
@@ -70,7 +71,7 @@ TEST(IniObject, GroupsAndItemsMatchWithoutCaseAndValuesAreTrimmed) {
     EXPECT_EQ(ini->readValue(u"Main", u"score"), 12);
     // One group: the second write found the first's.
     EXPECT_EQ(ini->ini->findSection(u"main"), 0);
-    EXPECT_EQ(ini->ini->strings.size(), 3);
+    EXPECT_EQ(ini->ini->strings().size(), 3);
     EXPECT_EQ(ini->readString(u"main", u"absent"), u"");
     EXPECT_EQ(ini->readValue(u"absent", u"Lives"), 0);
 }
@@ -232,11 +233,109 @@ TEST(IniObject, TheBlockNamesTheFileInTheDataFilesEncoding) {
         g.f.ticks(CRunjxini::SAVE_DELAY);
         EXPECT_TRUE(g.f.hasDocument(c.file));
     }
-    // A name without its end in the block is no name.
-    std::vector<uint8_t> block = {0, 0, 'a', 'b'};
-    UtilityFrame f({{INI, JXINI, block, u"Ini"}}, {{1, INI, 0, 0}});
-    ASSERT_NE(f.kind<CRunjxini>(), nullptr);
-    EXPECT_EQ(f.kind<CRunjxini>()->iniName, u"noname.ini");
+    // A block cut inside the name keeps the characters present; one cut before any, no name.
+    const struct {
+        std::vector<uint8_t> block;
+        const char16_t* name;
+    } cut[] = {{{0, 0, 'a', 'b'}, u"ab"}, {{0, 0}, u"noname.ini"}};
+    for (const auto& c : cut) {
+        UtilityFrame f({{INI, JXINI, c.block, u"Ini"}}, {{1, INI, 0, 0}});
+        ASSERT_NE(f.kind<CRunjxini>(), nullptr);
+        EXPECT_EQ(f.kind<CRunjxini>()->iniName, c.name);
+    }
+}
+
+// Objects on one file share its lines: whichever writes last keeps the others' changes, at the
+// delayed write and at destruction alike.
+TEST(IniObject, ObjectsOnOneFileKeepEachOthersChanges) {
+    constexpr int SECOND = 3, TABLE = 4;
+    gvdwriter::HiScoreBlock table;
+    table.nbScores = 1;
+    table.names[0] = u"Ann";
+    table.scores[0] = 10;
+    table.fileName = u"Shared.ini";
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "delayed write");
+        UtilityFrame f({{INI, JXINI, gvdwriter::jxiniBlock(0, u"shared.ini", false), u"Ini"},
+                        {SECOND, JXINI, gvdwriter::jxiniBlock(0, u"SHARED.INI", false), u"Other"},
+                        {TABLE, JXHISC, table.bytes(false), u"Table"}},
+                       {{1, INI, 0, 0}, {2, SECOND, 0, 0}, {3, TABLE, 0, 0}});
+        CRunjxini* first = f.kind<CRunjxini>(0);
+        CRunjxini* second = f.kind<CRunjxini>(1);
+        CRunjxhisc* scores = f.kind<CRunjxhisc>(2);
+        ASSERT_TRUE(first != nullptr && second != nullptr && scores != nullptr);
+        first->writeValue(u"A", u"one", 1);
+        second->writeValue(u"B", u"two", 2);
+        scores->setScore(1, 20);  // written at once, with the others' lines
+        EXPECT_EQ(first->readValue(u"HiScore", u"S0"), 20);
+        first->writeValue(u"A", u"three", 3);
+        // One file, named as the table first wrote it, the later writes going over it.
+        const std::string expected = "[A]\none=1\nthree=3\n[B]\ntwo=2\n[HiScore]\nN0=Ann\nS0=20";
+        std::filesystem::path docs = f.documents;
+        if (destroyed)
+            f.app.reset();
+        else
+            f.ticks(CRunjxini::SAVE_DELAY);
+        EXPECT_EQ(readText((docs / "Shared.ini").string()), expected);
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(docs)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"Shared.ini"});
+    }
+}
+
+// Only a change waiting is written: a file only read keeps its bytes (not UTF-8 here), and a file
+// named at creation but never written is not made.
+TEST(IniObject, AFileOnlyReadOrNeverWrittenIsLeftAsItIs) {
+    std::string everyByte = "[G]\nk=";
+    for (int b = 1; b < 256; b++) everyByte += static_cast<char>(b == '\n' || b == '\r' ? 'x' : b);
+    FrameOptions o;
+    o.documents = {{"read.ini", everyByte}};
+    auto g = std::make_unique<IniFrame>(u"read.ini", o);
+    EXPECT_FALSE(g->ini()->readString(u"G", u"k").empty());
+    g->f.ticks(CRunjxini::SAVE_DELAY + 1);
+    auto h = std::make_unique<IniFrame>(u"missing.ini");
+    std::filesystem::path read = g->f.documents, missing = h->f.documents;
+    g->f.app.reset();
+    h->f.app.reset();
+    EXPECT_EQ(readText((read / "read.ini").string()), everyByte);
+    EXPECT_FALSE(std::filesystem::exists(missing / "missing.ini"));
+}
+
+// An item name with "=" or starting with "[", or a group with "]", could never be found again:
+// refused with one log line, so that writes do not add a line each.
+TEST(IniObject, NamesThatCouldNeverBeFoundAgainAreRefusedOnce) {
+    const struct {
+        const char16_t* group;
+        const char16_t* item;
+        const char* logged;
+    } cases[] = {{u"G", u"a=b", "item name \"a=b\""}, {u"G", u"[x]", "item name \"[x]\""}, {u"G]x", u"k", "group name \"G]x\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.item));
+        IniFrame g(u"names.ini");
+        LogCapture log;
+        for (int i = 0; i < 100; i++) g.ini()->writeValue(c.group, c.item, i);
+        EXPECT_EQ(g.ini()->ini->strings().size(), 0);
+        EXPECT_EQ(g.ini()->saveCounter, 0) << "nothing waits to be written";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << log.lines[0];
+    }
+}
+
+// A file saved under another letter case is found for reading and written over, not doubled.
+TEST(IniObject, AFileSavedInAnotherCaseIsReadAndWrittenOver) {
+    for (const char16_t* name : {u"save.INI", u"SAVE.ini", u"Save.ini"}) {
+        SCOPED_TRACE(textToUtf8(name));
+        FrameOptions o;
+        o.documents = {{"Save.ini", "[Game]\nlevel=4"}};
+        IniFrame g(name, o);
+        EXPECT_EQ(g.ini()->readValue(u"Game", u"level"), 4);
+        g.ini()->writeValue(u"Game", u"level", 5);
+        g.f.ticks(CRunjxini::SAVE_DELAY);
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(g.f.documents)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"Save.ini"});
+        EXPECT_EQ(g.f.readDocument("Save.ini"), "[Game]\nlevel=5");
+    }
 }
 
 // The actions and expressions by number, their parameters read in order.
