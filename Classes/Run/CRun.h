@@ -331,6 +331,9 @@ public:
     // (an event calling back the action that raised it would otherwise recurse without end) and is
     // logged the first time in a run.
     void callEventExtension(CObject* ho, int32_t n, int32_t param);
+    // Whether any event of the frame begins with the object's own condition n: raising it otherwise
+    // runs nothing.
+    bool eventExtensionHeard(const CObject* ho, int32_t n) const;
     int32_t rh4RaiseDepth = 0;
     bool rh4RaiseDepthLogged = false;
     // Fast loops started inside the turns of other fast loops, the innermost counting MAX_FASTLOOP_DEPTH:
