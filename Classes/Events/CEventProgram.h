@@ -341,6 +341,13 @@ public:
     // states stack up in storage that keeps its capacity, so a steady tick allocates nothing.
     void keepActionList();
     void restoreActionList();
+    // While raised events run inside an action list, a selection link (hoNextSelected) about to
+    // change is noted first, so that the list's own selection can be given back: the cost follows
+    // the links the raised events change, not the size of the selection kept.
+    bool keepingLinks() const { return !keptLists.empty(); }
+    void keepLink(const CObject* ho) {
+        if (!keptLists.empty()) noteLink(ho);
+    }
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
     // An object is being destroyed: the pending events it raised are dropped and no record names it.
@@ -372,7 +379,7 @@ public:
 
 private:
     // What keepActionList keeps, by nesting level: the program's fields, then where this level's
-    // records of types, chains and qualifiers begin.
+    // records of types, links and qualifiers begin.
     struct KeptList {
         tagEVG group{};
         tagEVT actionStart{};
@@ -391,7 +398,7 @@ private:
         int16_t curOi = 0;
         CObject* secondObject = nullptr;
         int32_t baseTemp = 0, curTemp = 0;
-        size_t types = 0, chains = 0, qualifiers = 0;
+        size_t types = 0, links = 0, qualifiers = 0;
     };
     // A type whose selection belongs to the kept event, or whose iteration or extent belongs to the
     // kept action run.
@@ -400,7 +407,6 @@ private:
         bool selected = false, iterated = false, extent = false;
         int16_t head = -1;
         int32_t count = 0;
-        uint32_t chain = 0, chainLength = 0;  // its selected objects in keptChains
         int32_t loopCount = 0, way = 0, current = 0, next = 0;
         int8_t nextFlag = 0;
         int16_t selFirst = -1, selLast = -1, first = -1, last = -1;
@@ -425,7 +431,11 @@ private:
     static void eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&& f);
     std::vector<KeptList> keptLists;
     std::vector<KeptType> keptTypes;
-    std::vector<int16_t> keptChains;
+    struct KeptLink {
+        int16_t number, next;  // an object and its link before the raised events changed it
+    };
+    std::vector<KeptLink> keptLinks;
+    void noteLink(const CObject* ho);
     std::vector<KeptQualifier> keptQualifiers;
 
     // The OR event whose pairs start at list[i]: every branch (outside the every-tick list, those

@@ -6,6 +6,7 @@
 #include "CObjInfo.h"
 #include "CObject.h"
 #include "CRun.h"
+#include "SelectionChain.h"
 
 namespace {
 
@@ -80,16 +81,24 @@ void CEventProgram::eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&&
     f(qoil.qoiSelectedFlag, k.selectedFlag);
 }
 
+void CEventProgram::noteLink(const CObject* ho) {
+    if (ho != nullptr) keptLinks.push_back({ho->hoNumber, ho->hoNextSelected});
+}
+
+void keepSelectionLink(const CObject* ho) {
+    CRun* run = ho != nullptr ? ho->hoAdRunHeader : nullptr;
+    if (run != nullptr && run->rhEvtProg != nullptr) run->rhEvtProg->keepLink(ho);
+}
+
 void CEventProgram::keepActionList() {
     KeptList k;
     eachKeptField(k, keepField);
     k.eventCount = rh2EventCount;
     k.actionCount = rh2ActionCount;
     k.types = keptTypes.size();
-    k.chains = keptChains.size();
+    k.links = keptLinks.size();
     k.qualifiers = keptQualifiers.size();
     if (rhPtr != nullptr) {
-        const size_t tableSize = rhPtr->rhObjectList.size();
         for (size_t i = 0; i < rhPtr->rhOiList.size(); i++) {
             CObjInfo* oil = rhPtr->rhOiList[i].get();
             if (oil == nullptr) continue;
@@ -99,14 +108,8 @@ void CEventProgram::keepActionList() {
             t.extent = oil->oilExtentCount == rh2ActionCount;
             if (!t.selected && !t.iterated && !t.extent) continue;
             t.index = static_cast<int32_t>(i);
-            if (t.selected) {
-                eachKeptSelection(*oil, t, keepField);
-                t.chain = static_cast<uint32_t>(keptChains.size());
-                // Bounded by the table: a chain is never longer than the objects there are.
-                for (CObject* o = objectAt(oil->oilListSelected); o != nullptr && t.chainLength < tableSize;
-                     o = objectAt(o->hoNextSelected), t.chainLength++)
-                    keptChains.push_back(o->hoNumber);
-            }
+            // The selection's links are noted as the raised events change them (keepLink).
+            if (t.selected) eachKeptSelection(*oil, t, keepField);
             if (t.iterated) eachKeptIteration(*oil, t, keepField);
             if (t.extent) eachKeptExtent(*oil, t, keepField);
             keptTypes.push_back(t);
@@ -132,6 +135,12 @@ void CEventProgram::restoreActionList() {
     if (keptLists.empty()) return;
     KeptList k = keptLists.back();
     keptLists.pop_back();
+    // The links go back as they were, the latest change undone first.
+    for (size_t i = keptLinks.size(); i > k.links; i--) {
+        const KeptLink& l = keptLinks[i - 1];
+        if (CObject* o = objectAt(l.number)) o->hoNextSelected = l.next;
+    }
+    keptLinks.resize(k.links);
     // The stamps the raised events reached stay the current ones, so that a later evaluation never
     // takes a stamp they used. A type or qualifier they left with a current stamp is unstamped; the
     // kept ones take the current stamps back with their state.
@@ -153,14 +162,6 @@ void CEventProgram::restoreActionList() {
         if (t.selected) {
             oil->oilEventCount = events;
             eachKeptSelection(*oil, t, giveFieldBack);
-            CObject* prev = nullptr;
-            for (uint32_t j = 0; j < t.chainLength; j++) {
-                CObject* o = objectAt(keptChains[t.chain + j]);
-                if (o == nullptr) continue;
-                if (prev != nullptr) prev->hoNextSelected = o->hoNumber;
-                prev = o;
-            }
-            if (prev != nullptr) prev->hoNextSelected = -1;
         }
         if (t.iterated) {
             oil->oilActionCount = actions;
@@ -183,7 +184,6 @@ void CEventProgram::restoreActionList() {
         eachKeptIteration(qoil, kq, giveFieldBack);
     }
     keptTypes.resize(k.types);
-    keptChains.resize(k.chains);
     keptQualifiers.resize(k.qualifiers);
     eachKeptField(k, giveFieldBack);
     // The end of a selection that an addition remembered may be one the raised events made.
