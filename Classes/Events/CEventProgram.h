@@ -319,7 +319,8 @@ public:
     // Evaluation of event lists and actions; triggered, timer, click and pushed events.
     // An event list is a run of (group offset, condition offset) pairs counted from the start of the
     // event buffer, ended by -1. With a trigger (an object, or systemTrigger() for a system code) the
-    // head condition of each event or branch goes through the trigger dispatch.
+    // head condition of each event or branch goes through the trigger dispatch. A head that linking
+    // put in the every-tick list runs from that list alone, so an event runs at most once a tick.
     void computeEventList(const int32_t* list, CObject* trigger);
     void call_Actions(tagEVT firstAction);
     void call_Stops(tagEVT firstAction, CObject* ho);
@@ -331,6 +332,22 @@ public:
     void restartTimerEvents();
     void push_Event(int32_t kind, int32_t code, int32_t param, CObject* ho, int16_t oi);
     void handle_PushedEvents();
+    // An action raising events (an object's own condition, from the host): keepActionList before
+    // they run, restoreActionList once they end. What the action list under way needs goes back as
+    // it was: its event, the action, its pass and its repeat over further objects, the iteration
+    // every type and qualifier holds in this run, the selection of every type its event selected,
+    // the trigger's context and the caller's temporary values; the stamps stay where the raised
+    // events took them, so no later evaluation mistakes theirs for its own. Raises nest: the kept
+    // states stack up in storage that keeps its capacity, so a steady tick allocates nothing.
+    void keepActionList();
+    void restoreActionList();
+    // While raised events run inside an action list, a selection link (hoNextSelected) about to
+    // change is noted first, so that the list's own selection can be given back: the cost follows
+    // the links the raised events change, not the size of the selection kept.
+    bool keepingLinks() const { return !keptLists.empty(); }
+    void keepLink(const CObject* ho) {
+        if (!keptLists.empty()) noteLink(ho);
+    }
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
     // An object is being destroyed: the pending events it raised are dropped and no record names it.
@@ -356,17 +373,75 @@ public:
     // it for the next ones when it fetches their partners' no-repeat sets ahead.
     int32_t rh4CollisionIdentifier = -1;
     CObject* rh4_2ndObject = nullptr;
-    // The objects the overlap test found, kept from one test to the next so a steady tick allocates
-    // nothing.
-    std::vector<CObject*> rh4OverlapFound;
     bool rh4CheckDoneInstart = false;
     std::vector<PushedEvent> rh2PushedEvents;  // keeps its capacity from tick to tick
     std::unique_ptr<CArrayList<CObject>> rh2ShuffleBuffer;
 
 private:
-    // The OR event whose pairs start at list[i]: every branch, then the actions once when any holds;
-    // answers the index after its pairs.
-    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger);
+    // What keepActionList keeps, by nesting level: the program's fields, then where this level's
+    // records of types, links and qualifiers begin.
+    struct KeptList {
+        tagEVG group{};
+        tagEVT actionStart{};
+        int32_t eventCount = 0, actionCount = 0, loopCount = 0;
+        bool actionLoop = false, actionOn = false, conditionsFalse = false, doStop = false;
+        bool repeat = false, enablePick = false;
+        uint32_t pickFlags[4] = {};
+        CObject* eventPos = nullptr;
+        int16_t eventPosOiList = -1;
+        CObject* eventPrev = nullptr;
+        CObjInfo* eventPrevOiList = nullptr;
+        int16_t eventType = -1;
+        CQualToOiList* eventQualPos = nullptr;
+        int32_t eventQualPosNum = -1, nSelected = 0;
+        int32_t curCode = 0, curParam1 = 0, firstObjectNumber = 0;
+        int16_t curOi = 0;
+        CObject* secondObject = nullptr;
+        int32_t baseTemp = 0, curTemp = 0;
+        size_t types = 0, links = 0, qualifiers = 0;
+    };
+    // A type whose selection belongs to the kept event, or whose iteration or extent belongs to the
+    // kept action run.
+    struct KeptType {
+        int32_t index = -1;
+        bool selected = false, iterated = false, extent = false;
+        int16_t head = -1;
+        int32_t count = 0;
+        int32_t loopCount = 0, way = 0, current = 0, next = 0;
+        int8_t nextFlag = 0;
+        int16_t selFirst = -1, selLast = -1, first = -1, last = -1;
+    };
+    struct KeptQualifier {
+        int32_t index = 0;
+        int32_t loopCount = 0, way = 0, current = 0, next = 0, pos = 0;
+        int8_t nextFlag = 0, selectedFlag = 0;
+    };
+    // Call f(field, kept) for each field a kept record holds, so that keeping and giving back walk
+    // one list: the program's (and the run header's temporary values), a type's selection, its
+    // iteration and its extent, a qualifier's iteration.
+    template <typename F>
+    void eachKeptField(KeptList& k, F&& f);
+    template <typename F>
+    static void eachKeptSelection(CObjInfo& oil, KeptType& t, F&& f);
+    template <typename F>
+    static void eachKeptIteration(CObjInfo& oil, KeptType& t, F&& f);
+    template <typename F>
+    static void eachKeptExtent(CObjInfo& oil, KeptType& t, F&& f);
+    template <typename F>
+    static void eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&& f);
+    std::vector<KeptList> keptLists;
+    std::vector<KeptType> keptTypes;
+    struct KeptLink {
+        int16_t number, next;  // an object and its link before the raised events changed it
+    };
+    std::vector<KeptLink> keptLinks;
+    void noteLink(const CObject* ho);
+    std::vector<KeptQualifier> keptQualifiers;
+
+    // The OR event whose pairs start at list[i]: every branch (outside the every-tick list, those
+    // whose head is in it are passed over), then the actions once when any holds; answers the index
+    // after its pairs.
+    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool everyTick);
     void resetHeader();
     // Frees what linking built, without visiting the run header's objects.
     void freeLinkedLists();

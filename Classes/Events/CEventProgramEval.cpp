@@ -22,6 +22,12 @@ uint8_t* groupEnd(tagEVG evg) { return evg.p - evg.evgSize(); }
 
 bool isConditionOf(tagEVT evt, const uint8_t* end) { return evt.p < end && evt.isCondition(); }
 
+// A head linking also put in the every-tick list: the walk of that list evaluates it, once a tick,
+// and a walk of any other list (its code's slot, the timer lists) passes over it.
+[[gnu::always_inline]] inline bool runsEveryTick(const uint8_t* base, int32_t conditionOffset) {
+    return (tagEVT{const_cast<uint8_t*>(base) + conditionOffset}.evtFlags() & EVFLAGS_ALWAYS) != 0;
+}
+
 [[gnu::always_inline]] inline bool headHolds(tagEVT cnd, CRun* rh, CObject* trigger) {
     return trigger != nullptr ? eventdispatch::callTriggerCondition(cnd, rh, trigger)
                               : eventdispatch::callCondition(cnd, rh);
@@ -41,6 +47,7 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
     rh3DoStop = false;
     rhPtr->rhCurTempValue = rhPtr->rhBaseTempValues;
     uint8_t* base = pEvents.get();
+    const bool everyTick = list == rhEventAlways;
     size_t i = 0;
     while (list[i] != -1) {
         const int32_t groupOffset = list[i];
@@ -50,10 +57,14 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
             while (list[i] == groupOffset) i += 2;
             continue;
         }
+        if (!everyTick && runsEveryTick(base, list[i + 1])) {
+            i += 2;
+            continue;
+        }
         rhEventGroup = evg;
         std::memset(rh4PickFlags, 0, sizeof rh4PickFlags);
         if ((flags & EVGFLAGS_ORINGROUP) != 0) {
-            i = computeOrGroup(list, i, trigger);
+            i = computeOrGroup(list, i, trigger, everyTick);
             continue;
         }
         rh2EventCount++;
@@ -76,7 +87,7 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
     }
 }
 
-size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* trigger) {
+size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool everyTick) {
     uint8_t* base = pEvents.get();
     const int32_t groupOffset = list[i];
     tagEVG evg{base + groupOffset};
@@ -88,6 +99,7 @@ size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* tri
     rh4EventCountOR++;
     if (logical) rh4ConditionsFalse = false;
     for (; list[i] == groupOffset; i += 2) {
+        if (!everyTick && runsEveryTick(base, list[i + 1])) continue;
         rh2EventCount++;
         tagEVT evt{base + list[i + 1]};
         if (logical) {

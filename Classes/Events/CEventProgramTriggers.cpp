@@ -171,12 +171,26 @@ void CRun::callEventExtension(CObject* ho, int32_t n, int32_t param) {
         rh4RaiseDepthLogged = true;
         return;
     }
+    CEventProgram* prog = rhEvtProg;
+    const int32_t code = ownConditionCode(ho->hoType, n);
+    // Raised from an action, the events run inside the action list under way, which goes on once
+    // they end as if none had run: on its own selection, at its own place in its repeat.
+    const uint32_t* slot = prog->objectSlot(ho, code);
+    const bool nested = prog->rh2ActionOn && slot != nullptr && *slot != 0;
     rh4RaiseDepth++;
-    int32_t saved = rhEvtProg->rhCurParam[0];
-    rhEvtProg->rhCurParam[0] = param;
-    rhEvtProg->handle_Event(ho, ownConditionCode(ho->hoType, n));
-    rhEvtProg->rhCurParam[0] = saved;
+    if (nested) prog->keepActionList();
+    int32_t saved = prog->rhCurParam[0];
+    prog->rhCurParam[0] = param;
+    prog->handle_Event(ho, code);
+    prog->rhCurParam[0] = saved;
+    if (nested) prog->restoreActionList();
     rh4RaiseDepth--;
+}
+
+bool CRun::eventExtensionHeard(const CObject* ho, int32_t n) const {
+    if (ho == nullptr || rhEvtProg == nullptr) return false;
+    const uint32_t* slot = rhEvtProg->objectSlot(ho, ownConditionCode(ho->hoType, n));
+    return slot != nullptr && *slot != 0;
 }
 
 void CObject::generateEvent(int32_t n, int32_t param) {

@@ -92,7 +92,7 @@ namespace {
 
 // Stamps the type and starts its selection: empty once a condition of the branch failed, else
 // every object of the type.
-void startSelection(const CEventProgram& prog, CObjInfo* oil) {
+void startSelection(CEventProgram& prog, CObjInfo* oil) {
     if (oil->oilEventCount == prog.rh2EventCount) return;
     oil->oilEventCount = prog.rh2EventCount;
     oil->oilListSelected = NO_OBJECT;
@@ -100,7 +100,9 @@ void startSelection(const CEventProgram& prog, CObjInfo* oil) {
     if (prog.rh4ConditionsFalse) return;
     oil->oilListSelected = linkOf(oil->oilObject);
     int32_t n = 0;
+    const bool keeping = prog.keepingLinks();
     for (CObject* ho = prog.objectAt(oil->oilObject); ho != nullptr; ho = prog.objectAt(ho->hoNumNext)) {
+        if (keeping) prog.keepLink(ho);
         ho->hoNextSelected = linkOf(ho->hoNumNext);
         n++;
     }
@@ -207,6 +209,7 @@ void CEventProgram::evt_DeleteCurrentObject() {
     if (oil->oilNumOfSelected > 0) oil->oilNumOfSelected--;
     int16_t next = linkOf(rh2EventPos->hoNextSelected);
     if (rh2EventPrev != nullptr) {
+        keepLink(rh2EventPrev);
         rh2EventPrev->hoNextSelected = next;
         rh2EventPos = rh2EventPrev;
     } else {
@@ -222,6 +225,7 @@ void CEventProgram::evt_AddCurrentObject(CObject* ho) {
         oil->oilEventCount = rh2EventCount;
         oil->oilListSelected = ho->hoNumber;
         oil->oilNumOfSelected = 1;
+        keepLink(ho);
         ho->hoNextSelected = NO_OBJECT;
         return;
     }
@@ -239,10 +243,13 @@ void CEventProgram::appendSelected(CObjInfo* oil, CObject* last, CObject* ho) {
     if (rh2ActionOn && oil->oilExtentCount == rh2ActionCount && oil->oilExtentSelLast == NO_OBJECT &&
         last != nullptr)
         oil->oilExtentSelLast = last->hoNumber;
-    if (last != nullptr)
+    if (last != nullptr) {
+        keepLink(last);
         last->hoNextSelected = ho->hoNumber;
-    else
+    } else {
         oil->oilListSelected = ho->hoNumber;
+    }
+    keepLink(ho);
     ho->hoNextSelected = NO_OBJECT;
     oil->oilNumOfSelected++;
 }
@@ -429,6 +436,7 @@ bool CEventProgram::pickFromId(int32_t fixed) {
         if (!found) return false;
     }
     emptySelection(*this, oil);
+    keepLink(ho);
     ho->hoNextSelected = NO_OBJECT;
     evt_AddCurrentObject(ho);
     return true;

@@ -50,8 +50,11 @@ void ObjectSelection::selectAll(int16_t oi) {
     oil->oilEventCount = eventProgram->rh2EventCount;
     oil->oilNumOfSelected = oil->oilNObjects;
     oil->oilListSelected = oil->oilObject < 0 ? CObject::NO_OBJECT : oil->oilObject;
-    for (CObject* ho = eventProgram->objectAt(oil->oilObject); ho != nullptr; ho = eventProgram->objectAt(ho->hoNumNext))
+    const bool keeping = eventProgram->keepingLinks();
+    for (CObject* ho = eventProgram->objectAt(oil->oilObject); ho != nullptr; ho = eventProgram->objectAt(ho->hoNumNext)) {
+        if (keeping) eventProgram->keepLink(ho);
         ho->hoNextSelected = ho->hoNumNext < 0 ? CObject::NO_OBJECT : ho->hoNumNext;
+    }
 }
 
 void ObjectSelection::selectNone(int16_t oi) {

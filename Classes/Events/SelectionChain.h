@@ -7,6 +7,10 @@
 #include "CObjInfo.h"
 #include "CObject.h"
 
+// Notes an object's selection link before it changes, while raised events run inside an action
+// list (CEventProgram::keepLink).
+void keepSelectionLink(const CObject* ho);
+
 class SelectionChain {
 public:
     // Stamps the type and empties its selection.
@@ -17,10 +21,13 @@ public:
     }
     // Appends an object that is not in the chain yet.
     void add(CObject* ho) {
-        if (last != nullptr)
+        if (last != nullptr) {
+            keepSelectionLink(last);
             last->hoNextSelected = ho->hoNumber;
-        else
+        } else {
             oil->oilListSelected = ho->hoNumber;
+        }
+        keepSelectionLink(ho);
         ho->hoNextSelected = CObject::NO_OBJECT;
         last = ho;
         oil->oilNumOfSelected++;

@@ -21,7 +21,8 @@ public:
     void initialize(tagEVT evt);
 
     // The instance of the parameter's object type for this repetition of the action; null when none
-    // is selected.
+    // is selected. The action repeats while the extension's own type or any parameter's type has
+    // further instances, each type starting over once its instances run out.
     CObject* getParamObject(CRun* rh, int32_t num) const;
     // The position in frame coordinates, packed as (y << 16) | (x & 0xFFFF). Relative to an object,
     // the action runs once per instance of it; with none, the answer is 0 and `placed` (when given)
@@ -37,7 +38,4 @@ public:
 private:
     // Sets the action's repeat flag and asks the event engine for another pass.
     void askRepeat(CRun* rh) const;
-
-    // A position of this call asked for another pass (relative to a parent with further instances).
-    mutable bool positionRepeats = false;
 };

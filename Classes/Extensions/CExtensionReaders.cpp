@@ -135,17 +135,19 @@ const std::u16string& CExtensionReader::getParamFilename2(CRun* rh, int32_t num)
 
 void CActExtension::initialize(tagEVT evt) {
     pEvent = evt;
-    positionRepeats = false;
     CExtensionReader::initialize(evt);
 }
 
 CObject* CActExtension::getParamObject(CRun* rh, int32_t num) const {
     tagEVP p = param(num);
     if (!p || rh == nullptr || rh->rhEvtProg == nullptr || pEvent.p == nullptr) return nullptr;
+    // The action repeats while any of its types has further instances: the extension's own type
+    // (read by the dispatch before this call) or the type of any object or position parameter.
+    // The selection sets the repeat flag for the parameter's type alone, so a repeat asked for
+    // earlier in this call is asked for again.
+    const bool repeats = (pEvent.evtFlags() & ACTFLAGS_REPEAT) != 0;
     CObject* ho = rh->rhEvtProg->get_ParamActionObjects(shortAt(p, DATA), pEvent);
-    // The selection sets the repeat flag for its own type alone; a position read before it in this
-    // call that asked for another pass keeps it.
-    if (positionRepeats) askRepeat(rh);
+    if (repeats) askRepeat(rh);
     return ho;
 }
 
@@ -163,10 +165,7 @@ uint32_t CActExtension::getParamPosition(CRun* rh, int32_t num, bool* placed) co
     // Relative to a parent type with further selected instances: the action runs again for each,
     // as the create action does. A position that asks for no further pass leaves the flag as the
     // object readers of this call set it, so an object parameter's further instances still repeat it.
-    if (info.bRepeat) {
-        positionRepeats = true;
-        askRepeat(rh);
-    }
+    if (info.bRepeat) askRepeat(rh);
     if (placed != nullptr) *placed = true;
     return static_cast<uint32_t>(makeLong(info.x, info.y));
 }

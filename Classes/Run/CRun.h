@@ -329,8 +329,12 @@ public:
     // Event engine: an object's own condition n raised as a trigger, with its parameter. Raises made
     // inside the events of other raises count as nested; one beyond MAX_FASTLOOP_DEPTH does nothing
     // (an event calling back the action that raised it would otherwise recurse without end) and is
-    // logged the first time in a run.
+    // logged the first time in a run. Raised from an action and heard, the events run inside the
+    // action list under way, which the event program keeps and gives back once they end.
     void callEventExtension(CObject* ho, int32_t n, int32_t param);
+    // Whether any event of the frame begins with the object's own condition n: raising it otherwise
+    // runs nothing.
+    bool eventExtensionHeard(const CObject* ho, int32_t n) const;
     int32_t rh4RaiseDepth = 0;
     bool rh4RaiseDepthLogged = false;
     // Fast loops started inside the turns of other fast loops, the innermost counting MAX_FASTLOOP_DEPTH:

@@ -145,6 +145,53 @@ TEST(EventEngine, FastLoopTurnsSelectInstancesAndTheCallerSeesTheLastTurnsSelect
     });
 }
 
+TEST(EventEngine, ActionsAfterAnInstancesRaiseGoOnWithTheirEventsSelectionAndRepeat) {
+    EventGroup listener = event({raised(A)}, {record(A, valueOf(A))});
+    runCases({
+        {"the later action keeps the event's selection of another type",
+         {event({always(), equals(A, 20), equals(B, 25)}, {ownAction(ACT_RAISE, A), record(B, 100)}), listener},
+         {{{A, 1}, 20}, {{B, 1}, 100}}},
+        {"each instance raises once, the later action following it",
+         {event({always()}, {ownAction(ACT_RAISE, A), record(A, 100)}), listener},
+         {{{A, 0}, 10}, {{A, 0}, 100}, {{A, 1}, 20}, {{A, 1}, 100}, {{A, 2}, 30}, {{A, 2}, 100}}},
+        {"an expression after the raise reads the instance of the pass",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, A), record(B, valueOf(A))}), listener},
+         {{{A, 1}, 20}, {{B, 0}, 20}, {{A, 2}, 30}, {{B, 1}, 30}}},
+        {"the event's selection keeps its links although the raised event narrowed the same type",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, B), record(A, valueOf(A))}),
+          event({raised(B), equals(A, 20)}, {record(B, 7)})},
+         {{{B, 0}, 7}, {{A, 1}, 20}, {{B, 1}, 7}, {{A, 2}, 30}}},
+        {"unheard, the same",
+         {event({always(), equals(A, 20), equals(B, 25)}, {ownAction(ACT_RAISE, A), record(B, 100)})},
+         {{{B, 1}, 100}}},
+    });
+}
+
+TEST(EventEngine, AnEveryTickEventHeadedByATimerConditionRunsOnceATick) {
+    struct Case {
+        const char* name;
+        EventRecord head;
+        bool (*holds)(double timer);
+    };
+    const Case cases[] = {
+        {"the timer above 0", condition(OBJ_TIMER, -1, -1, {eventparam::time(0)}), [](double t) { return t > 0; }},
+        {"the timer at most 10 s", condition(OBJ_TIMER, -2, -1, {eventparam::time(10000)}),
+         [](double t) { return t <= 10000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({everyTick(c.head)}, {record(B, 1)});
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        for (int t = 0; t < 10; t++) {
+            std::vector<Ran> ran = f.ranOnTick();
+            // Once for each of the two instances of B, in the ticks where the timer holds.
+            EXPECT_EQ(ran.size(), c.holds(f.run->rhTimer) ? 2u : 0u) << "tick " << t << " at " << f.run->rhTimer;
+        }
+    }
+}
+
 TEST(EventEngine, InstancesRaiseTheirTriggeredConditionAtOnceOrPushed) {
     struct Case {
         const char* name;

@@ -333,7 +333,7 @@ TEST_F(ExtensionHost, AnActionReadsItsOwnParametersAfterRaisingAndTheRaisedBitEn
     EXPECT_FALSE(host->eventHoldsNow(loop - 1));
 }
 
-TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndRaisesTheActionCount) {
+TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndTheActionListGoesOnAsItWas) {
     struct Seen {
         int32_t tag;
         bool actionOn;
@@ -360,7 +360,8 @@ TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndRaisesTheActionCount) {
     EXPECT_EQ(seen[1].tag, 3);  // the raised event ran inside the action
     EXPECT_EQ(seen[2].tag, 2);
     EXPECT_TRUE(seen[0].actionOn);
-    EXPECT_FALSE(seen[2].actionOn);  // kept as the event engine leaves it
+    EXPECT_TRUE(seen[2].actionOn);  // given back once the raised event ended
+    // The stamp stays where the raised event's actions took it, so no later run reuses theirs.
     EXPECT_GT(seen[2].actionCount, seen[0].actionCount);
 }
 

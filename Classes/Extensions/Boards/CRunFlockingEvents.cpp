@@ -12,7 +12,6 @@
 #include "CValue.h"
 #include "DumpSink.h"
 #include "Helpers.h"
-#include "Logic/ActionRaise.h"
 #include "ObjectSelection.h"
 
 using namespace flockmath;
@@ -38,16 +37,10 @@ void CRunFlocking::runLoop(const std::u16string& name, std::vector<BoidRef> list
     if (numLoops >= MAX_LOOPS || ho == nullptr || rh == nullptr) return;
     boidLoops[static_cast<size_t>(numLoops)] = name;
     numLoops++;
-    {
-        // The action list that started the loop goes on, once its events end, as if none had run.
-        ActionRaise raise(rh);
-        if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionOn = false;
-        for (const BoidRef& b : list) {
-            if (onlyType >= 0 && b->boidType != onlyType) continue;
-            loopedBoid = b.get();
-            raise.raise(ho, 0, 0);
-        }
-        if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionOn = true;
+    for (const BoidRef& b : list) {
+        if (onlyType >= 0 && b->boidType != onlyType) continue;
+        loopedBoid = b.get();
+        ho->generateEvent(0, 0);
     }
     numLoops--;
     boidLoops[static_cast<size_t>(numLoops)].clear();
@@ -123,9 +116,7 @@ bool CRunFlocking::condition(int32_t num, CCndExtension* cnd) {
     CObject* object = loopedBoid != nullptr ? rh->getLiveObjectFromFixed(loopedBoid->fixedValue) : nullptr;
     if (rh->objectSelection) {
         if (object != nullptr && object->isOfType(oi)) {
-            if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionOn = true;
             rh->objectSelection->selectOneObject(object);
-            if (rh->rhEvtProg != nullptr) rh->rhEvtProg->rh2ActionOn = false;
         } else {
             rh->objectSelection->selectNone(oi);
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "ActionRaise.h"
 #include "CActExtension.h"
 #include "CCndExtension.h"
 #include "CEventProgram.h"
@@ -99,9 +98,9 @@ void CRunForEach::executeForEachLoop(std::unique_ptr<ForEachLoop> loop) {
     forEachLoops[name] = running;
     currentForEach = running;
     {
-        ActionRaise raise(rh);
         // The frame's events are linked once: a condition no event begins with is not raised.
-        const bool onLoopHeard = raise.heard(ho, CND_ONLOOP), onObjectHeard = raise.heard(ho, CND_ONLOOPOBJECT);
+        const bool onLoopHeard = rh->eventExtensionHeard(ho, CND_ONLOOP);
+        const bool onObjectHeard = rh->eventExtensionHeard(ho, CND_ONLOOPOBJECT);
         while (running->loopIndex < running->loopMax && rh->fastLoopTurnsLeft != 0) {
             if (running->paused) {
                 unlist();
@@ -109,14 +108,14 @@ void CRunForEach::executeForEachLoop(std::unique_ptr<ForEachLoop> loop) {
                 break;
             }
             if (rh->fastLoopTurnsLeft > 0) rh->fastLoopTurnsLeft--;
-            if (onLoopHeard) raise.raise(ho, CND_ONLOOP, 0);
+            if (onLoopHeard) ho->generateEvent(CND_ONLOOP, 0);
             // Outside the list (an index set by action 3) the turn has no object.
             const int32_t i = running->loopIndex;
             if (i >= 0 && static_cast<size_t>(i) < running->fvs.size())
                 currentLooped = running->fvs[static_cast<size_t>(i)];
             else
                 currentLooped.reset();
-            if (onObjectHeard && looped() != nullptr) raise.raise(ho, CND_ONLOOPOBJECT, 0);
+            if (onObjectHeard && looped() != nullptr) ho->generateEvent(CND_ONLOOPOBJECT, 0);
             // At the largest index the loop ends rather than wrapping to the smallest.
             if (running->loopIndex < INT32_MAX) running->loopIndex++;
             else break;

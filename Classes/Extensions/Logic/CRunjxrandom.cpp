@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include "ActionRaise.h"
 #include "CActExtension.h"
 #include "CCndExtension.h"
 #include "CExtension.h"
@@ -81,7 +80,7 @@ void CRunjxrandom::action(int32_t num, CActExtension* act) {
             globalPercentMax = total > 0 ? total : 100;
             globalRandom = _random(globalPercentMax);
             globalPosition = 0;
-            ActionRaise(rh).raise(ho, CND_GROUP, ho != nullptr ? ho->getEventParam() : 0);
+            if (ho != nullptr) ho->generateEvent(CND_GROUP, ho->getEventParam());
             break;
         }
         case 3: {
@@ -94,7 +93,7 @@ void CRunjxrandom::action(int32_t num, CActExtension* act) {
             currentPercentMax = total > 0 ? total : 100;
             currentRandom = _random(currentPercentMax);
             currentPosition = 0;
-            ActionRaise(rh).raise(ho, CND_NAMED_GROUP, ho != nullptr ? ho->getEventParam() : 0);
+            if (ho != nullptr) ho->generateEvent(CND_NAMED_GROUP, ho->getEventParam());
             currentGroupName = std::move(outerName);
             currentPercentMax = outerMax;
             currentRandom = outerRandom;

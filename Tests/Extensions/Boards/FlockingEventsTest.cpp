@@ -113,6 +113,25 @@ TEST(FlockingLoops, ABoidRemovedDuringALoopLivesUntilItEndsAndANewOneIsNotVisite
     EXPECT_EQ(f.flock()->boids()[0]->fixedValue, f.object(FISH)->fixedValue());
 }
 
+TEST(FlockingLoops, ALoopOverTheNeighboursOfEachOfSeveralObjectsRunsOncePerObject) {
+    EventProgramWriter p = programWriter();
+    p.event({atStep(1)}, {addBoids(BIRD, 0)});
+    // One action over the three birds: the neighbour loop around each, its steps heard.
+    p.event({atStep(2)}, {flockAction(26, {flockText(u"N"), objectParam(BIRD), realParam(25)})});
+    p.event({onLoop(u"N")}, {addGlobal(2, ExpressionWriter().integer(1))});
+    // A repeat that started over without end would be cut short here, the count telling.
+    EventRecord tooMany = condition(-1, -8, -1,
+                                    {eventparam::shortValue(50, 1), eventparam::expression(22, 5, ExpressionWriter().integer(50))});
+    p.event({onLoop(u"N"), tooMany}, {flockAction(1, {objectParam(BIRD)})});
+    FlockingFrame f(stillBlock(), {{BIRD, 2, 10}, {BIRD, 12, 10}, {BIRD, 22, 10}}, p);
+    f.step(1);
+    ASSERT_EQ(f.flock()->boids().size(), 3u);
+    f.step(2);
+    EXPECT_EQ(f.global(2)->getInt(), 6);  // two neighbours for each bird
+    EXPECT_EQ(f.flock()->boids().size(), 3u);
+    EXPECT_EQ(f.flock()->numLoops, 0);
+}
+
 TEST(FlockingLoops, AreasNearAPointAndInRectanglesOfAnySize) {
     EventProgramWriter p = programWriter();
     p.event({atStep(1)}, {addBoids(BIRD, 0), addBoids(FISH, 1)});

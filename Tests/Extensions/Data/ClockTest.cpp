@@ -155,6 +155,22 @@ TEST_F(Clock, PushedEventsRunTheirEventsThroughTheProgram) {
     EXPECT_EQ(f.global(3), 1);
 }
 
+TEST_F(Clock, AnEveryTickEventOnANewSecondRunsOnceInTheLoopOfEachSecond) {
+    // Pushed at each new second and true when tested in the same loop: the every-tick walk runs
+    // it, and the pushed event does not run it again.
+    EventProgramWriter w = program();
+    w.event({everyTick(condition(CLOCK_KIND, -(81 + 1), 1))},
+            {action(-1, 5, -1, {eventparam::shortValue(50, 1), integerParam(1)})});
+    at(NEW_YEAR_2026);
+    ClockFrame f(digital(3, 0), w);
+    ASSERT_NE(f.clock(), nullptr);
+    for (int t = 0; t < 300; t++) {
+        wall.micros += 16667;  // 300 frames at 60 a second: a little over 5 s
+        ASSERT_TRUE(f.tick());
+    }
+    EXPECT_EQ(f.global(1), 5);
+}
+
 TEST_F(Clock, DigitalTextsByTypeAndMode) {
     struct Case {
         int16_t type, mode;

@@ -1,0 +1,167 @@
+// The host's raises from inside an action: the actions after the raise act on the event's own
+// selection and reach every instance of the raising kind, whatever the raised events selected;
+// and an object parameter's action reaches every instance of the extension.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "Boards/CRunAdvGameBoard.h"
+#include "Boards/CRunAdvPathMov.h"
+#include "Boards/CRunFlocking.h"
+#include "ExtBoardsHexBlocks.h"
+#include "ExtBoardsMatchBlocks.h"
+#include "Extensions/Motion/MotionFixture.h"
+
+namespace extensionraisetest {
+namespace {
+
+using namespace motiontest;
+
+constexpr int KIND = 1, PIECE = 2;
+constexpr int G_RAISED = 2;
+
+EventRecord kindAction(int n, std::vector<EventParam> params = {}) { return action(32, 80 + n, KIND, std::move(params)); }
+EventRecord kindCondition(int n, std::vector<EventParam> params = {}) {
+    return condition(32, -(81 + n), KIND, std::move(params));
+}
+EventParam text(std::u16string_view s) { return eventparam::expression(45, 0, ExpressionWriter().string(s)); }
+// "The piece's x compares with x" (3 below, 5 above), which keeps the pieces on that side.
+EventRecord xCompared(int comparison, int32_t x) {
+    return condition(ACTIVE, -17, PIECE, {eventparam::expression(22, comparison, ExpressionWriter().integer(x))});
+}
+EventRecord setX(int32_t x) { return action(ACTIVE, 2, PIECE, {intParam(x)}); }
+EventRecord countRaise() { return addGlobal(G_RAISED, ExpressionWriter().integer(1)); }
+
+gvdwriter::GameBoardBlock board(int32_t w, int32_t h) {
+    gvdwriter::GameBoardBlock b;
+    b.width = w;
+    b.height = h;
+    return b;
+}
+gvdwriter::FlockingBlock stillFlock() {
+    gvdwriter::FlockingBlock b;
+    b.type.maxSpeed = 0;
+    return b;
+}
+
+// The pieces stand still on a static movement; the kind's instances are placed first.
+struct RaiseFrame : MotionFrame {
+    RaiseFrame(const Kind& kind, int instances, std::vector<int32_t> pieceXs, const EventProgramWriter& w)
+        : MotionFrame({kind}, {{PIECE, {MovementDefinition{}}}}, objectsOf(instances, pieceXs), w) {}
+    static std::vector<LevelObjectRecord> objectsOf(int instances, const std::vector<int32_t>& xs) {
+        std::vector<LevelObjectRecord> out;
+        for (int i = 0; i < instances; i++) out.push_back({10 + i, KIND, 0, 0, 0, 0, 0});
+        for (size_t i = 0; i < xs.size(); i++) out.push_back({20 + static_cast<int>(i), PIECE, xs[i], 300, 0, 0, 0});
+        return out;
+    }
+    template <typename T>
+    T* instance(size_t k) const {
+        auto* host = dynamic_cast<CExtension*>(object(KIND, k));
+        return host != nullptr ? dynamic_cast<T*>(host->ext.get()) : nullptr;
+    }
+    int32_t g(int n) { return global(n) != nullptr ? global(n)->getInt() : -999; }
+};
+
+// A kind, the actions that prepare it at step 1, an action of it that raises one of its conditions
+// at step 2, and that condition as the head of a listening event.
+struct RaisingKind {
+    const char* what;
+    Kind kind;
+    std::vector<EventRecord> prepare;
+    EventRecord raise;
+    EventRecord listener;
+    int32_t raised;  // conditions raised for the one selected piece
+};
+
+std::vector<RaisingKind> raisingKinds() {
+    return {
+        {"a board's loop over its cells", {KIND, u"AdvGameBoard", board(1, 1).bytes()}, {}, kindAction(22), kindCondition(2), 1},
+        {"a flock's loop over its boids, the listener selecting the looped piece",
+         {KIND, u"Flocking", stillFlock().bytes()},
+         {kindAction(0, {objectParam(PIECE), intParam(0)})},
+         kindAction(29, {text(u"L")}),
+         kindCondition(0, {text(u"L"), objectParam(PIECE)}),
+         3},  // a boid for each piece
+        {"a for-each loop over the selected piece", {KIND, u"ForEach", {}}, {},
+         kindAction(0, {text(u"L"), objectParam(PIECE)}), kindCondition(0, {text(u"L")}), 1},
+        {"a random group", {KIND, u"jxrandom", {}}, {}, kindAction(2, {intParam(100)}), kindCondition(1, {intParam(100)}), 1},
+    };
+}
+
+TEST(ExtensionRaise, ActionsAfterARaiseActOnTheEventsOwnSelection) {
+    for (const RaisingKind& k : raisingKinds()) {
+        for (bool listened : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (listened ? ", listened to" : ", unheard"));
+            EventProgramWriter w = programWriter();
+            if (!k.prepare.empty()) w.event({atStep(1)}, k.prepare);
+            // Of the three pieces only the middle one lies between 30 and 70: it alone moves, whichever
+            // piece the raised events selected last.
+            w.event({atStep(2), xCompared(5, 30), xCompared(3, 70)},
+                    {k.raise, setX(99), addGlobal(3, ExpressionWriter().integer(1))});
+            if (listened) w.event({k.listener}, {countRaise()});
+            RaiseFrame f(k.kind, 1, {10, 50, 100}, w);
+            ASSERT_NE(f.object(KIND), nullptr);
+            f.step(1);
+            f.step(2);
+            EXPECT_EQ(f.g(G_RAISED), listened ? k.raised : 0);
+            std::vector<int32_t> xs;
+            for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+            EXPECT_EQ(xs, (std::vector<int32_t>{10, 99, 100}));
+            EXPECT_EQ(f.g(3), 1);  // the event ran its actions once
+        }
+    }
+}
+
+TEST(ExtensionRaise, EveryInstanceOfTheRaisingKindGetsTheActionsAfterTheRaise) {
+    EventProgramWriter w = programWriter();
+    // Each board loops over its one cell, raising the loop event, and is then set.
+    w.event({atStep(1)}, {kindAction(22), kindAction(0, {intParam(0), intParam(0), intParam(7)})});
+    w.event({kindCondition(2)}, {countRaise()});
+    RaiseFrame f({KIND, u"AdvGameBoard", board(1, 1).bytes()}, 2, {}, w);
+    ASSERT_NE(f.instance<CRunAdvGameBoard>(1), nullptr);
+    f.step(1);
+    EXPECT_EQ(f.g(G_RAISED), 2);
+    for (size_t i = 0; i < 2; i++) EXPECT_EQ(f.instance<CRunAdvGameBoard>(i)->board.getBrick(0, 0), 7) << "board " << i;
+}
+
+TEST(ExtensionRaise, AnObjectParameterReachesEveryInstanceOfTheExtension) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        EventRecord act;
+        // Whether instance k of the kind took the piece.
+        std::function<bool(const RaiseFrame&, size_t, const CObject*)> took;
+    };
+    const Case cases[] = {
+        {"a flock adds a boid", {KIND, u"Flocking", stillFlock().bytes()}, kindAction(0, {objectParam(PIECE), intParam(0)}),
+         [](const RaiseFrame& f, size_t k, const CObject* piece) {
+             const CRunFlocking* flock = f.instance<CRunFlocking>(k);
+             return flock != nullptr && flock->boids().size() == 1 && flock->boids()[0]->fixedValue == piece->fixedValue();
+         }},
+        {"a board imports an object", {KIND, u"AdvGameBoard", board(2, 2).bytes()}, kindAction(19, {objectParam(PIECE)}),
+         [](const RaiseFrame& f, size_t k, const CObject* piece) {
+             const CRunAdvGameBoard* b = f.instance<CRunAdvGameBoard>(k);
+             return b != nullptr && b->board.fixedAtPos(3) == piece->fixedValue() && b->board.AddIncrement == 1;
+         }},
+        {"a path mover takes its object", {KIND, u"AdvPathMov", gvdwriter::PathMoverBlock{}.bytes()},
+         kindAction(15, {objectParam(PIECE)}),
+         [](const RaiseFrame& f, size_t k, const CObject* piece) {
+             const CRunAdvPathMov* m = f.instance<CRunAdvPathMov>(k);
+             return m != nullptr && m->hasObject && m->objectFixed == piece->fixedValue();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {c.act});
+        RaiseFrame f(c.kind, 2, {10}, w);
+        ASSERT_NE(f.object(PIECE), nullptr);
+        f.step(1);
+        for (size_t k = 0; k < 2; k++) EXPECT_TRUE(c.took(f, k, f.object(PIECE))) << "instance " << k;
+    }
+}
+
+}  // namespace
+}  // namespace extensionraisetest
