@@ -14,6 +14,7 @@ void CExtLoader::loadList() {
     extensions.clear();
     extensions.resize(static_cast<size_t>(extMaxHandles));
     numOfConditions.assign(static_cast<size_t>(extMaxHandles), 0);
+    expressionArguments.assign(static_cast<size_t>(extMaxHandles), {});
     for (int i = 0; i < count && !file.failed(); i++) {
         // A record smaller than its fixed fields (size, handle and 12 bytes before the names) is
         // damaged: the next record would begin inside it, or at it again. The list ends there.
@@ -34,6 +35,7 @@ void CExtLoader::loadList() {
         CExtMaker maker = entry->maker();
         if (!maker) continue;
         numOfConditions[h] = maker.numberOfConditions != nullptr ? maker.numberOfConditions() : 0;
+        expressionArguments[h] = maker.expressionArguments;
         extensions[h] = std::move(entry);
     }
 }
@@ -52,4 +54,9 @@ CRunExtension* CExtLoader::loadRunObject(int32_t type) const {
 int16_t CExtLoader::getNumberOfConditions(int32_t type) const {
     if (getEntry(type) == nullptr) return 0;
     return numOfConditions[static_cast<size_t>(type - 32)];
+}
+
+std::string_view CExtLoader::getExpressionArguments(int32_t type) const {
+    if (getEntry(type) == nullptr) return {};
+    return expressionArguments[static_cast<size_t>(type - 32)];
 }
