@@ -192,7 +192,8 @@ void extensionAction(tagEVT act, CRun* rh) {
     const tagEXP at = rh->rh4ExpToken;
     if (at.isEnd()) return;
     if (left == CExtension::ARGUMENTS_UNKNOWN) {
-        const bool more = at.p == own.p ? exparguments::argumentsFollow(rh, at) : exparguments::separatesArguments(rh, at);
+        const bool more =
+            at.p == own.p ? exparguments::argumentsFollow(rh, at) : exparguments::separatesArguments(rh, at);
         if (!more) return;
     }
     rh->rh4ExpToken = exparguments::passArguments(rh, at.next(), left);

@@ -12,11 +12,11 @@
 namespace exparguments {
 namespace {
 
-constexpr int FIRST_OWN = 80;         // the kinds' own expressions come after the common ones
-constexpr int FIRST_EXTENSION = 32;
+constexpr int OWN_EXPRESSIONS_FROM = 80;         // the kinds' own expressions come after the common ones
+constexpr int EXTENSION_TYPES_FROM = 32;
 constexpr int MAX_LEVELS = 160;       // nested calls and parentheses passed at once, as deep as evaluation goes
 constexpr int MAX_LOOK_AHEAD = 8;     // nested look-aheads for a minus after a call of unknown count
-constexpr int OPEN = -2;              // a level without a count: a call of unknown count
+constexpr int UNCOUNTED = -2;              // a level without a count: a call of unknown count
 
 // The system object's functions (type -1).
 int systemFunctionArguments(int n) {
@@ -38,7 +38,7 @@ int routineArguments(int type, int n) {
         default: break;
     }
     if (type < 2) return 0;
-    if (n < FIRST_OWN) return n == 13 || n == 30 || n == 31 ? 1 : 0;  // flag, alterable value and string
+    if (n < OWN_EXPRESSIONS_FROM) return n == 13 || n == 30 || n == 31 ? 1 : 0;  // flag, alterable value and string
     if (type == 2 && n == 80) return 2;                                // an active's pixel colour
     if ((type == 3 && n == 82) || (type == 9 && (n == 81 || n == 82))) return 1;
     return 0;
@@ -66,7 +66,7 @@ struct Sightings {
 Sightings* learning = nullptr;  // set while a program is read for its endings
 int lookAheads = 0;
 
-tagEXP pass(CRun* rh, tagEXP at, int count);
+tagEXP passFrom(CRun* rh, tagEXP at, int count);
 
 // Reads the current frame's program once per file for the code that closes parentheses and
 // counted calls.
@@ -75,7 +75,7 @@ void learnEndings(CRun* rh, CExtLoader& list) {
     if (rh->rhEvtProg != nullptr) {
         learning = &seen;
         rh->rhEvtProg->forEachParam([&](tagEVT, tagEVP p) {
-            if (isExpressionParam(p.evpCode())) pass(rh, p.firstToken(), 1);
+            if (isExpressionParam(p.evpCode())) passFrom(rh, p.firstToken(), 1);
         });
         learning = nullptr;
     }
@@ -93,12 +93,12 @@ void learnEndings(CRun* rh, CExtLoader& list) {
 // Whether the token begins an operand, and so an argument, other than by a minus.
 bool beginsOperand(tagEXP t) { return !t.isEnd() && t.expType() != 0; }
 
-tagEXP pass(CRun* rh, tagEXP at, int count) {
+tagEXP passFrom(CRun* rh, tagEXP at, int count) {
     if (count == 0) return at;
-    // levels[d]: the arguments still to come after the current one at level d, or OPEN.
+    // levels[d]: the arguments still to come after the current one at level d, or UNCOUNTED.
     std::array<int16_t, MAX_LEVELS> levels;
     int depth = 1;
-    levels[0] = static_cast<int16_t>(count == UNKNOWN ? OPEN : count - 1);
+    levels[0] = static_cast<int16_t>(count == UNKNOWN ? UNCOUNTED : count - 1);
     std::array<bool, MAX_LEVELS> counted;
     counted[0] = count != UNKNOWN;
     bool operand = true;
@@ -126,7 +126,7 @@ tagEXP pass(CRun* rh, tagEXP at, int count) {
                 return at;
             }
             counted[static_cast<size_t>(depth)] = m != UNKNOWN;
-            levels[static_cast<size_t>(depth++)] = static_cast<int16_t>(m == UNKNOWN ? OPEN : m - 1);
+            levels[static_cast<size_t>(depth++)] = static_cast<int16_t>(m == UNKNOWN ? UNCOUNTED : m - 1);
             continue;
         }
         if (!isEndingCode(e)) {
@@ -135,11 +135,11 @@ tagEXP pass(CRun* rh, tagEXP at, int count) {
             continue;
         }
         int16_t& left = levels[static_cast<size_t>(depth - 1)];
-        const bool more = left == OPEN ? separatesArguments(rh, at) : left > 0;
+        const bool more = left == UNCOUNTED ? separatesArguments(rh, at) : left > 0;
         // The outermost level of a learning pass is a whole parameter, not a call.
         if (learning != nullptr && counted[static_cast<size_t>(depth - 1)] && depth > 1) learning->ending(e, !more);
         if (more) {
-            if (left != OPEN) left--;
+            if (left != UNCOUNTED) left--;
             operand = true;
             at = at.next();
             continue;
@@ -155,7 +155,8 @@ tagEXP pass(CRun* rh, tagEXP at, int count) {
 int argumentCount(CRun* rh, tagEXP token) {
     const int16_t type = token.expType();
     const int n = token.expNum();
-    if (type >= FIRST_EXTENSION && n >= FIRST_OWN) return extensionArgumentCount(rh, type, n - FIRST_OWN);
+    if (type >= EXTENSION_TYPES_FROM && n >= OWN_EXPRESSIONS_FROM)
+        return extensionArgumentCount(rh, type, n - OWN_EXPRESSIONS_FROM);
     return routineArguments(type, n);
 }
 
@@ -171,7 +172,7 @@ bool argumentsFollow(CRun* rh, tagEXP token) {
     // A minus: a unary one when what it begins is ended as an argument is, by an ending token of
     // its own; a subtraction after a call without arguments runs on to the enclosing end.
     lookAheads++;
-    const tagEXP ending = pass(rh, next, 1);
+    const tagEXP ending = passFrom(rh, next, 1);
     lookAheads--;
     return !ending.isEnd();
 }
@@ -186,6 +187,6 @@ bool separatesArguments(CRun* rh, tagEXP ending) {
     return beginsOperand(ending.next());
 }
 
-tagEXP passArguments(CRun* rh, tagEXP at, int count) { return pass(rh, at, count); }
+tagEXP passArguments(CRun* rh, tagEXP at, int count) { return passFrom(rh, at, count); }
 
 }  // namespace exparguments

@@ -27,9 +27,10 @@ struct CExtMaker {
 
     // The number of arguments of expression n; -1 when the class does not say.
     static int argumentsOf(std::string_view counts, int32_t n) {
-        if (n < 0 || static_cast<size_t>(n) >= counts.size()) return -1;
-        const char c = counts[static_cast<size_t>(n)];
-        return c >= '0' && c <= '9' ? c - '0' : -1;
+        const auto at = static_cast<size_t>(static_cast<uint32_t>(n));  // a negative n is far past the end
+        if (at >= counts.size()) return -1;
+        const auto digit = static_cast<unsigned>(counts[at] - '0');
+        return digit <= 9 ? static_cast<int>(digit) : -1;
     }
 
     // The maker of an extension class: a plainly initialised instance, the count a temporary

@@ -143,12 +143,11 @@ private:
     // first read and on the ending token of the argument read last after it: a read steps past that
     // token, whatever its code, and evaluates up to the next ending token, which the next read (or,
     // after the last argument, the evaluator) steps past. Past the count the read answers 0.
-    if (expToken == nullptr) return noParameter(rh);
+    // A count left is only ever set inside the object's own expression.
     const int16_t left = expArgumentsLeft;
-    if (left == 0) return noParameter(rh);
-    if (left > 0)
+    if (left > 0) [[likely]]
         expArgumentsLeft = static_cast<int16_t>(left - 1);
-    else if (!anotherArgument(rh))
+    else if (left == 0 || expToken == nullptr || !anotherArgument(rh))
         return noParameter(rh);
     const tagEXP at = rh->rh4ExpToken;
     if (at.isEnd()) return noParameter(rh);  // a file with fewer arguments than the count
