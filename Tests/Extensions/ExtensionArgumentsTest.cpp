@@ -196,6 +196,20 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
     }
 }
 
+TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastIt) {
+    // Arguments missing at the end of the expression read 0; passing stops at the end.
+    const Row rows[] = {
+        {"a read one missing", seq({ext(1, {num(3)}), "+"}), 30},  // the closing token stands for nothing
+        {"unread ones missing", [](ExpressionWriter& e) { e.object(HOSTED, 80 + 5, LIVE).integer(1); }, 0},
+        {"no instance, cut in a parenthesis", [](ExpressionWriter& e) { e.object(HOSTED, 81, ABSENT).open().integer(1); }, 0},
+        {"unhosted, a minus at the end", [](ExpressionWriter& e) { e.object(UNHOSTED, 80, FOREIGN).sub(); }, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(play({r.expression}), std::vector<int32_t>{r.value});
+    }
+}
+
 TEST(ExtensionArguments, AnUnhostedKindIsReadByWhatFollowsWhenTheFileDoesNotTell) {
     // Nothing closes a parenthesis or a counted call: the file does not tell its closing token, which
     // is logged once, and an ending token followed by an operand separates arguments.
