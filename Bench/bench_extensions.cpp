@@ -98,7 +98,7 @@ struct ExpressionFrame {
     tagEVP extension, system;
 
     ExpressionFrame() {
-        previous = CExtLoad::setMaker(NAME, CExtMaker::of<Colour>());
+        previous = CExtLoad::setMaker(NAME, CExtMaker::of<Colour>("3"));
         AppDescription d = plainApplication(1);
         d.extensions = std::vector<ExtensionRecord>{{0, NAME, u"", std::nullopt, 0}};
         d.extensionMaxHandles = 1;

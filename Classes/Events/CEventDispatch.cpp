@@ -8,9 +8,11 @@
 #include "CActExtension.h"
 #include "CCndExtension.h"
 #include "CEventProgram.h"
+#include "CExtLoad.h"
 #include "CExtension.h"
 #include "CRun.h"
 #include "EventRoutines.h"
+#include "ExpressionArguments.h"
 #include "ExpressionObjects.h"
 
 bool cndTrue(tagEVT, CRun*, CObject*) { return true; }
@@ -181,52 +183,20 @@ void extensionAction(tagEVT act, CRun* rh) {
     ext->action(n - KIND_CONDITIONS, reader.get());
 }
 
-// The token that closes the arguments the cursor is in, reached without evaluating anything: from
-// an argument's start (operand position), over nested parentheses and function calls, to the first
-// closing token of this level. Answers the end of the expression when no closing token comes.
-tagEXP closingToken(tagEXP at) {
-    int32_t depth = 0;
-    bool operand = true;
-    while (!at.isEnd()) {
-        const int32_t e = at.expCode();
-        const bool operatorCode = at.expType() == 0 && e < EXP_PARENTH_CLOSE;
-        if (operand) {
-            tagEXP after = at.next();
-            if (e == EXP_MINUS) {
-                // a unary minus: its operand follows
-            } else if (e == EXP_PARENTH_OPEN || (at.expType() != 0 && CExtension::argumentsFollow(after, false))) {
-                depth++;  // a parenthesis, or a function whose arguments follow
-            } else {
-                operand = false;  // an operand (a misplaced operator reads as one, as the evaluator takes it)
-            }
-            at = after;
-        } else if (operatorCode || e == EXP_VIRGULE) {
-            operand = true;
-            at = at.next();
-        } else if (depth == 0) {
-            break;
-        } else {
-            depth--;
-            at = at.next();
-        }
-    }
-    return at;
-}
-
 // Leaves the cursor where the evaluator goes on after an extension's expression: on its own token
 // when it has no arguments, otherwise on the token closing them. The arguments the extension did not
 // read (all of them when it read none, or when the type has no instance) are passed unevaluated.
 // When the extension read them all, the cursor is on the closing token already: that test is made
-// by the caller, and this routine is reached only when arguments are left to pass.
-[[gnu::cold]] [[gnu::noinline]] void passUnreadArguments(CRun* rh, tagEXP own) {
-    tagEXP at = rh->rh4ExpToken;
-    if (at.p == own.p) {
-        if (!CExtension::argumentsFollow(own.next(), false)) return;
-        at = own.next();
-    } else {
-        at = at.next();  // past the separator after the last argument read
+// by the caller, and this routine is reached only when arguments may be left to pass.
+[[gnu::cold]] [[gnu::noinline]] void passUnreadArguments(CRun* rh, tagEXP own, int left) {
+    const tagEXP at = rh->rh4ExpToken;
+    if (at.isEnd()) return;
+    if (left == CExtension::ARGUMENTS_UNKNOWN) {
+        const bool more =
+            at.p == own.p ? exparguments::argumentsFollow(rh, at) : exparguments::separatesArguments(rh, at);
+        if (!more) return;
     }
-    rh->rh4ExpToken = closingToken(at);
+    rh->rh4ExpToken = exparguments::passArguments(rh, at.next(), left);
 }
 
 // The host of the extension object an expression token reads, with its extension object; null when
@@ -245,14 +215,22 @@ void extensionExpression(CRun* rh) {
         return runExpression(pick(commonRoutines().expressions, n), rh);
     const int32_t base = rh->rh4PosPile;
     CValue* value = nullptr;
+    int left;
     if (CExtension* host = expressionHost(rh, token)) [[likely]] {
         // The host's parameter reads start after this token, each raising the evaluator's position
         // by one; an expression of the same object inside a parameter has its own.
         const uint8_t* outer = host->expToken;
+        const int16_t outerLeft = host->expArgumentsLeft;
         host->expToken = token.p;
+        host->expArgumentsLeft =
+            static_cast<int16_t>(CExtMaker::argumentsOf(host->expressionArguments, n - KIND_CONDITIONS));
         value = host->ext->expression(n - KIND_CONDITIONS);
+        left = host->expArgumentsLeft;
         host->expToken = outer;
+        host->expArgumentsLeft = outerLeft;
         rh->rh4PosPile = base;
+    } else {
+        left = exparguments::extensionArgumentCount(rh, token.expType(), n - KIND_CONDITIONS);
     }
     CValue& result = *rh->rh4Results[static_cast<size_t>(base)];
     if (value == nullptr)
@@ -261,11 +239,8 @@ void extensionExpression(CRun* rh) {
         result.forceInt(value->intValue);
     else
         result.forceValue(*value);
-    // Left on a separator, or on its own token with arguments after it, the cursor has arguments
-    // left to pass.
-    const tagEXP at = rh->rh4ExpToken;
-    if (at.expCode() == EXP_VIRGULE || (at.p == token.p && CExtension::argumentsFollow(token.next(), false)))
-        [[unlikely]] passUnreadArguments(rh, token);
+    if (left != 0) [[unlikely]]
+        passUnreadArguments(rh, token, left);
 }
 
 // ---- The tables by type: -7 to -1 the system types, 0 the operator entry (expressions only),

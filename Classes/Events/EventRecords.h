@@ -100,7 +100,9 @@ constexpr int32_t EXP_AND = 0x000E0000;
 constexpr int32_t EXP_OR = 0x00100000;
 constexpr int32_t EXP_XOR = 0x00120000;
 // The tokens that end a sub-expression in operator position: any code from 0x00140000 up or
-// negative does; these two are the ones this engine's files use.
+// negative does; these two are the ones this engine's own writer uses by default. Other files use
+// other codes, so function arguments are told apart by their number, never by these codes
+// (ExpressionArguments.h).
 constexpr int32_t EXP_PARENTH_CLOSE = 0x00140000;
 constexpr int32_t EXP_VIRGULE = 0x00160000;  // the separator between function arguments
 constexpr int32_t EXP_PARENTH_OPEN = evrec::makeCode(OBJ_SYSTEM, -1);

@@ -11,22 +11,38 @@
 class CFile;
 class CRunExtension;
 
-// How one extension class is made: a new instance owned by the caller, and the class's number of
-// conditions. A class that is not built into the engine has no maker, and its name makes nothing.
+// How one extension class is made: a new instance owned by the caller, the class's number of
+// conditions, and how many arguments each of its expressions takes: one digit per expression number
+// from 0 ("012" is none for expression 0, one for 1, two for 2). An expression beyond the digits has
+// no known count. A class that is not built into the engine has no maker, and its name makes nothing.
 struct CExtMaker {
     CRunExtension* (*create)() = nullptr;
     int16_t (*numberOfConditions)() = nullptr;
+    std::string_view expressionArguments;
+
+    CExtMaker() = default;
+    CExtMaker(CRunExtension* (*make)(), int16_t (*conditions)(), std::string_view arguments = {})
+        : create(make), numberOfConditions(conditions), expressionArguments(arguments) {}
     explicit operator bool() const { return create != nullptr; }
 
-    // The maker of an extension class: a plainly initialised instance, and the count a temporary
-    // instance answers.
+    // The number of arguments of expression n; -1 when the class does not say.
+    static int argumentsOf(std::string_view counts, int32_t n) {
+        const auto at = static_cast<size_t>(static_cast<uint32_t>(n));  // a negative n is far past the end
+        if (at >= counts.size()) return -1;
+        const auto digit = static_cast<unsigned>(counts[at] - '0');
+        return digit <= 9 ? static_cast<int>(digit) : -1;
+    }
+
+    // The maker of an extension class: a plainly initialised instance, the count a temporary
+    // instance answers, and the argument counts of its expressions.
     template <typename T>
-    static CExtMaker of() {
+    static CExtMaker of(std::string_view arguments = {}) {
         return CExtMaker{[]() -> CRunExtension* { return new T(); },
                          []() -> int16_t {
                              T probe;
                              return static_cast<int16_t>(probe.getNumberOfConditions());
-                         }};
+                         },
+                         arguments};
     }
 };
 

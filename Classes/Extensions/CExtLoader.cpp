@@ -14,6 +14,7 @@ void CExtLoader::loadList(int64_t end) {
     extensions.clear();
     extensions.resize(static_cast<size_t>(extMaxHandles));
     numOfConditions.assign(static_cast<size_t>(extMaxHandles), 0);
+    expressionArguments.assign(static_cast<size_t>(extMaxHandles), {});
     for (int i = 0; i < count && !file.failed(); i++) {
         // The list ends with its chunk, whatever its count says.
         const int64_t start = file.getFilePointer();
@@ -44,6 +45,7 @@ void CExtLoader::loadList(int64_t end) {
         CExtMaker maker = entry->maker();
         if (!maker) continue;
         numOfConditions[h] = maker.numberOfConditions != nullptr ? maker.numberOfConditions() : 0;
+        expressionArguments[h] = maker.expressionArguments;
         extensions[h] = std::move(entry);
     }
 }
@@ -62,4 +64,9 @@ CRunExtension* CExtLoader::loadRunObject(int32_t type) const {
 int16_t CExtLoader::getNumberOfConditions(int32_t type) const {
     if (getEntry(type) == nullptr) return 0;
     return numOfConditions[static_cast<size_t>(type - 32)];
+}
+
+std::string_view CExtLoader::getExpressionArguments(int32_t type) const {
+    if (getEntry(type) == nullptr) return {};
+    return expressionArguments[static_cast<size_t>(type - 32)];
 }

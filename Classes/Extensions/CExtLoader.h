@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "CExtLoad.h"
@@ -21,11 +22,19 @@ public:
     // A new extension object for the object type, owned by the caller; null when the type has none.
     CRunExtension* loadRunObject(int32_t type) const;
     int16_t getNumberOfConditions(int32_t type) const;
+    // The argument counts of the expressions of the type's class (CExtMaker::expressionArguments);
+    // empty when the type has no entry.
+    std::string_view getExpressionArguments(int32_t type) const;
     // The entry of the object type, or null.
     const CExtLoad* getEntry(int32_t type) const;
 
     CRunApp* runApp = nullptr;
     std::vector<std::unique_ptr<CExtLoad>> extensions;  // by handle
     std::vector<int16_t> numOfConditions;               // by handle
+    std::vector<std::string_view> expressionArguments;  // by handle
+    // The tokens the file closes and separates arguments with, learned when an expression of a
+    // kind without counts is first met (ExpressionArguments.h).
+    int32_t closingCode = 0;
+    enum class Endings : uint8_t { UNKNOWN, LEARNED, UNTOLD } endings = Endings::UNKNOWN;
     int32_t extMaxHandles = 0;
 };

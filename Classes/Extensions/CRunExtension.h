@@ -66,8 +66,9 @@ public:
     // nothing.
     virtual void action(int32_t num, CActExtension* act) {}
     // Expression n: a temporary value of the run (CRun::getTempValue and the like), or null for the
-    // integer 0. Its parameters are read with CExtension::getExpParam, every one once, in order;
-    // the host passes the ones left unread without evaluating them. The values getExpParam answers
+    // integer 0. Its parameters, as many as the kind's registry line counts for it, are read with
+    // CExtension::getExpParam, every one once, in order; the host passes the ones left unread
+    // without evaluating them. The values getExpParam answers
     // live until this call returns; reader answers held by the run (getParamExpString's string, a
     // temporary value) live until the run's temporary pool is reused at the next evaluation of an
     // event list, file names (getParamFilename) until the next file-name read: copy what is kept.

@@ -9,6 +9,7 @@
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
+#include "ExpressionArguments.h"
 #include "FileWriting.h"
 #include "Log.h"
 #include "StringUtilities.h"
@@ -29,6 +30,7 @@ void CExtension::initWithType(int32_t type, CRun* run) {
     CRunApp* app = run != nullptr ? run->rhApp : nullptr;
     CExtLoader* list = app != nullptr ? app->extLoader.get() : nullptr;
     ext.reset(list != nullptr ? list->loadRunObject(type) : nullptr);
+    expressionArguments = list != nullptr ? list->getExpressionArguments(type) : std::string_view();
 }
 
 void CExtension::initObject(CObjectCommon* oc, CCreateObjectInfo* cob) {
@@ -144,6 +146,14 @@ void CExtension::action(int32_t num, CActExtension* act) {
 CValue* CExtension::expression(int32_t num) { return ext ? ext->expression(num) : nullptr; }
 
 CValue* CExtension::noParameter(CRun* rh) { return rh->getTempValue(0); }
+
+bool CExtension::anotherArgument(CRun* rh) {
+    const tagEXP at = rh->rh4ExpToken;
+    const bool another = at.p == expToken ? exparguments::argumentsFollow(rh, at)
+                                          : exparguments::separatesArguments(rh, at);
+    if (!another) expArgumentsLeft = 0;
+    return another;
+}
 
 int32_t CExtension::getEventCount() const { return hoAdRunHeader != nullptr ? hoAdRunHeader->rh4EventCount : 0; }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "CObject.h"
 #include "CRunExtension.h"
@@ -74,16 +75,11 @@ public:
     // The next parameter of the expression being computed: the evaluator's own value for it, one of
     // its own for each parameter of the expression, readable (and writable) until the extension's
     // expression returns; a string kept longer is copied. Every parameter is read once, in order; a
-    // read past the last, or outside the object's own expression, answers a temporary 0 and moves
-    // nothing. Each read raises the evaluator's position by one (the next parameter is evaluated a
-    // slot higher); the routine dispatch puts it back when the expression returns.
+    // read past the expression's count of arguments, or outside the object's own expression, answers
+    // a temporary 0 and moves nothing. Each read raises the evaluator's position by one (the next
+    // parameter is evaluated a slot higher); the routine dispatch puts it back when the expression
+    // returns.
     CValue* getExpParam();
-    // Whether the token after a function token begins its arguments: any operand token does; a
-    // subtract token does when minusOpens (a unary minus), and is the operator after a function
-    // without arguments otherwise.
-    static bool argumentsFollow(tagEXP next, bool minusOpens) {
-        return next.expType() != 0 || (minusOpens && next.expCode() == EXP_MINUS);
-    }
     // The parameter given with the condition being raised.
     int32_t getEventParam() const;
     // The result of the object's extension movement's numbered call; 0 when it has none.
@@ -124,10 +120,18 @@ public:
     // The extension's own token of the expression being computed (set by the routine dispatch), null
     // outside its expressions: getExpParam's first read steps past it.
     const uint8_t* expToken = nullptr;
+    // The arguments of that expression not read yet (ARGUMENTS_UNKNOWN when its kind gives no count).
+    static constexpr int16_t ARGUMENTS_UNKNOWN = -1;
+    int16_t expArgumentsLeft = 0;
+    // The argument counts of the kind's expressions (CExtMaker::expressionArguments).
+    std::string_view expressionArguments;
 
 private:
     // What a read that finds no parameter answers: a temporary 0.
     [[gnu::cold]] static CValue* noParameter(CRun* rh);
+    // For an expression of unknown count: whether another argument follows the cursor (its own
+    // token, or the ending token of the last argument read); none stops the reads.
+    [[gnu::cold]] bool anotherArgument(CRun* rh);
     [[gnu::cold]] void handleAnswer(int32_t r);
     void handleWithSteps();
 };
@@ -139,27 +143,20 @@ private:
 [[gnu::always_inline]] inline CValue* CExtension::getExpParam() {
     CRun* rh = hoAdRunHeader;
     if (rh == nullptr) return nullptr;
-    const tagEXP token = rh->rh4ExpToken;
-    // The first read starts after the extension's own token, when arguments follow it (the kind
-    // reads, so a subtract token there is a unary minus), each later one after the separator that
-    // ended the one before. Past the last parameter the cursor rests on the token that closes the
-    // arguments: it is not passed, and the read answers 0. Outside the object's own expression
-    // there is nothing to read (the cursor may point into an ended frame's program); inside it,
-    // the cursor points at one of its tokens.
-    if (expToken == nullptr) return noParameter(rh);
-    tagEXP first;
-    if (token.p == expToken) {
-        first = token.next();
-        if (!argumentsFollow(first, true)) return noParameter(rh);  // an argument is no end token
-    } else {
-        if (token.expCode() != EXP_VIRGULE) return noParameter(rh);
-        first = token.next();
-        if (first.isEnd()) {
-            rh->rh4ExpToken = first;
-            return noParameter(rh);
-        }
-    }
-    rh->rh4ExpToken = first;
+    // Outside the object's own expression there is nothing to read (the cursor may point into an
+    // ended frame's program). Inside it, the cursor rests on the extension's own token before the
+    // first read and on the ending token of the argument read last after it: a read steps past that
+    // token, whatever its code, and evaluates up to the next ending token, which the next read (or,
+    // after the last argument, the evaluator) steps past. Past the count the read answers 0.
+    // A count left is only ever set inside the object's own expression.
+    const int16_t left = expArgumentsLeft;
+    if (left > 0) [[likely]]
+        expArgumentsLeft = static_cast<int16_t>(left - 1);
+    else if (left == 0 || expToken == nullptr || !anotherArgument(rh))
+        return noParameter(rh);
+    const tagEXP at = rh->rh4ExpToken;
+    if (at.isEnd()) return noParameter(rh);  // a file with fewer arguments than the count
+    rh->rh4ExpToken = at.next();
     // Parameter k is evaluated k slots above the extension's own, so that each keeps its value
     // until the expression returns (a stack too full for that stops the evaluation as any too deep
     // expression does): the evaluator gives the position back as it was, one higher for the next.

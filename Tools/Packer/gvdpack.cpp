@@ -776,6 +776,17 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         (j.contains("globals") && !knownFields(j["globals"], {"values", "strings"}, "the globals", error)))
         return false;
     if (j.contains("unicode") && j["unicode"].is_boolean()) app.unicode = j["unicode"].get<bool>();
+    // The tokens the expressions' argument lists are separated and closed with.
+    ExpressionEndings endings;
+    if (j.contains("argumentTokens")) {
+        const json& t = j["argumentTokens"];
+        if (!t.is_object() || t.size() != 2 || !t.contains("closing") || !t.contains("separator") || !readInt(t, "closing", endings.closing, error) ||
+            !readInt(t, "separator", endings.separator, error) || !endings.valid())
+            return error = "argumentTokens are {\"closing\": CODE, \"separator\": CODE}: two different codes of "
+                           "0x00140000 and up or negative, with their low 16 bits 0",
+                   false;
+    }
+    ScopedExpressionEndings writing(endings);
     if (!readText(j, "name", app.name, error)) return false;
     AppHeaderFields& h = app.header;
     if (j.contains("window")) {

@@ -63,8 +63,18 @@ ExpressionWriter& ExpressionWriter::andLog() { return token(EXP_AND, {}); }
 ExpressionWriter& ExpressionWriter::orLog() { return token(EXP_OR, {}); }
 ExpressionWriter& ExpressionWriter::xorLog() { return token(EXP_XOR, {}); }
 ExpressionWriter& ExpressionWriter::open() { return token(EXP_PARENTH_OPEN, {}); }
-ExpressionWriter& ExpressionWriter::close() { return token(EXP_PARENTH_CLOSE, {}); }
-ExpressionWriter& ExpressionWriter::separator() { return token(EXP_VIRGULE, {}); }
+ExpressionWriter& ExpressionWriter::close() { return token(endings.closing, {}); }
+ExpressionWriter& ExpressionWriter::separator() { return token(endings.separator, {}); }
+
+ExpressionEndings& ExpressionWriter::defaultEndings() {
+    static ExpressionEndings endings;
+    return endings;
+}
+
+bool ExpressionEndings::valid() const {
+    auto ending = [](int32_t c) { return (c & 0xFFFF) == 0 && (c < 0 || c >= EXP_PARENTH_CLOSE); };
+    return ending(closing) && ending(separator) && closing != separator;
+}
 
 ExpressionWriter& ExpressionWriter::function(int type, int number, const std::vector<uint8_t>& data) {
     return token(evrec::makeCode(type, number), data);

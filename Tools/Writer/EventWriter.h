@@ -13,13 +13,33 @@
 
 #include "DataWriter.h"
 
+// The two tokens that end a function's arguments: the separator between two of them and the
+// closing token after the last (which also closes a parenthesis). Any code from 0x00140000 up, or
+// negative, ends a sub-expression, and data files differ in which two they use; the usual pair is
+// this engine's own. Codes whose low 16 bits are not 0 would be read as object tokens.
+struct ExpressionEndings {
+    int32_t closing = 0x00140000;
+    int32_t separator = 0x00160000;
+    bool operator==(const ExpressionEndings&) const = default;
+
+    static constexpr ExpressionEndings usual() { return {}; }
+    static constexpr ExpressionEndings swapped() { return {0x00160000, 0x00140000}; }
+    static constexpr ExpressionEndings negative() { return {-0x00020000, -0x00040000}; }
+    // Whether the pair can be written: two different ending codes of object type 0.
+    bool valid() const;
+};
+
 // The tokens of one expression, ended by the end token when taken with bytes().
 class ExpressionWriter {
 public:
     bool unicode = false;  // string constants in UTF-16 when set, Windows-1252 otherwise
+    ExpressionEndings endings = defaultEndings();  // what close() and separator() write
 
     ExpressionWriter() = default;
     explicit ExpressionWriter(bool unicodeStrings) : unicode(unicodeStrings) {}
+
+    // The endings new writers take: the usual pair unless a ScopedExpressionEndings is alive.
+    static ExpressionEndings& defaultEndings();
 
     ExpressionWriter& integer(int32_t v);
     ExpressionWriter& real(double v);
@@ -36,8 +56,8 @@ public:
     ExpressionWriter& orLog();
     ExpressionWriter& xorLog();
     ExpressionWriter& open();       // opening parenthesis
-    ExpressionWriter& close();      // closing parenthesis, code 0x00140000
-    ExpressionWriter& separator();  // between function arguments, code 0x00160000
+    ExpressionWriter& close();      // closing parenthesis or argument list, endings.closing
+    ExpressionWriter& separator();  // between function arguments, endings.separator
     // A routine token of the given type and number (a function of a system object, ...) with its data.
     ExpressionWriter& function(int type, int number, const std::vector<uint8_t>& data = {});
     // An expression of an object type (type 1 or more): object-info handle, object-list index to fill.
@@ -56,6 +76,20 @@ public:
 private:
     ExpressionWriter& stringIn(std::u16string_view s, bool utf16);
     std::vector<uint8_t> tokens_;
+};
+
+// Makes the writers created during its life write the given endings, then puts the former back.
+class ScopedExpressionEndings {
+public:
+    explicit ScopedExpressionEndings(ExpressionEndings e) : previous(ExpressionWriter::defaultEndings()) {
+        ExpressionWriter::defaultEndings() = e;
+    }
+    ~ScopedExpressionEndings() { ExpressionWriter::defaultEndings() = previous; }
+    ScopedExpressionEndings(const ScopedExpressionEndings&) = delete;
+    ScopedExpressionEndings& operator=(const ScopedExpressionEndings&) = delete;
+
+private:
+    ExpressionEndings previous;
 };
 
 // A parameter: its code and its data (the 4-byte header is added when written).

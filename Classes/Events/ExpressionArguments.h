@@ -1,0 +1,44 @@
+// How many arguments follow a function token, and how to pass arguments without evaluating them.
+//
+// A function's arguments follow its token, each ended by one ending token (any code from
+// 0x00140000 up, or negative, met in operator position): the separator before the next argument,
+// the closing token after the last. Data files do not agree on which codes these are, so arguments
+// are told apart by their number: every routine that takes arguments has a count (the system
+// functions and the object kinds' expressions below, an extension kind's from its registry line).
+// An extension kind the engine does not host has no counts: its calls are read by the file's own
+// closing code, learned once per file from the tokens that close its parentheses and its counted
+// calls, or, when the file does not tell, by what follows an ending token (an operand follows a
+// separator).
+#pragma once
+
+#include <cstdint>
+
+#include "EventRecords.h"
+
+class CRun;
+
+namespace exparguments {
+
+constexpr int UNKNOWN = -1;
+
+// Whether the code ends a (sub)expression when met in operator position.
+inline bool isEndingCode(int32_t e) { return static_cast<uint32_t>(e) - 1u > 0x13FFFEu; }
+
+// The number of arguments the routine of an operand token reads: 0 for constants and for routines
+// without arguments, UNKNOWN for an extension expression whose kind gives no count.
+int argumentCount(CRun* rh, tagEXP token);
+// The same for an extension kind's own expression n (from 0) of an object type.
+int extensionArgumentCount(CRun* rh, int16_t type, int32_t n);
+
+// For a call of unknown count: whether arguments follow its token.
+bool argumentsFollow(CRun* rh, tagEXP token);
+// For a call of unknown count: whether the ending token after one of its arguments separates it from
+// another one (rather than closing the call).
+bool separatesArguments(CRun* rh, tagEXP ending);
+
+// Passes `count` arguments (UNKNOWN: as many as the call has) from the first token of the first,
+// without evaluating anything, entering nested calls and parentheses by their own counts. Answers
+// the ending token of the last argument, or the end of the expression when it comes first.
+tagEXP passArguments(CRun* rh, tagEXP at, int count);
+
+}  // namespace exparguments
