@@ -770,7 +770,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     app = AppDescription{};
     if (!knownFields(j, {"name", "unicode", "window", "frameRate", "flags", "newFlags", "borderColour", "viewMode",
                          "orientation", "header2Options", "globals", "images", "objects", "fonts", "players", "sounds",
-                         "frames", "gameService", "sideFiles", "videoClips"},
+                         "frames", "gameService", "sideFiles", "videoClips", "argumentTokens"},
                      "the game", error) ||
         (j.contains("window") && !knownFields(j["window"], {"width", "height"}, "the window", error)) ||
         (j.contains("globals") && !knownFields(j["globals"], {"values", "strings"}, "the globals", error)))
