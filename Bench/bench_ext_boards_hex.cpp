@@ -192,7 +192,7 @@ void BM_FlockingTickAtDensity(benchmark::State& state) {
         objects.push_back(std::move(o));
     }
     for (auto _ : state) {
-        for (const BoidRef& b : f.boids()) f.steer(*b);
+        f.steerAll();
         for (const BoidRef& b : f.boids()) f.move(*b);
         f.refile();
         benchmark::ClobberMemory();

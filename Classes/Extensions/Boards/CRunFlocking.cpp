@@ -60,14 +60,46 @@ size_t flockCellHash(int32_t cx, int32_t cy) {
 
 }  // namespace
 
-const CellMap::Cell* CellMap::find(int32_t cx, int32_t cy) const {
+size_t CellMap::placeInBlock(int32_t cx, int32_t cy) {
+    constexpr uint32_t side = 1u << BLOCK_SHIFT;
+    return (static_cast<uint32_t>(cy) & (side - 1)) * side + (static_cast<uint32_t>(cx) & (side - 1));
+}
+
+const CellMap::Block* CellMap::findBlock(int32_t bx, int32_t by) const {
     if (table.empty()) return nullptr;
     const size_t mask = table.size() - 1;
-    for (size_t i = flockCellHash(cx, cy) & mask;; i = (i + 1) & mask) {
-        const Key& k = table[i];
-        if (k.cell == 0) return nullptr;
-        if (k.cx == cx && k.cy == cy) return &store[k.cell - 1];
+    for (size_t i = flockCellHash(bx, by) & mask;; i = (i + 1) & mask) {
+        const Block& k = table[i];
+        if (!k.used) return nullptr;
+        if (k.bx == bx && k.by == by) return &k;
     }
+}
+
+CellMap::Block& CellMap::blockOrAdd(int32_t bx, int32_t by) {
+    const size_t mask = table.size() - 1;
+    size_t i = flockCellHash(bx, by) & mask;
+    for (; table[i].used; i = (i + 1) & mask)
+        if (table[i].bx == bx && table[i].by == by) return table[i];
+    blocksUsed++;
+    table[i].used = true;
+    table[i].bx = bx;
+    table[i].by = by;
+    return table[i];
+}
+
+const CellMap::Cell* CellMap::find(int32_t cx, int32_t cy) const {
+    const Block* b = findBlock(cx >> BLOCK_SHIFT, cy >> BLOCK_SHIFT);
+    if (b == nullptr) return nullptr;
+    const uint32_t c = b->cells[placeInBlock(cx, cy)];
+    return c != 0 ? &store[c - 1] : nullptr;
+}
+
+void CellMap::placeCells(size_t tableSize) {
+    table.assign(tableSize, Block{});
+    blocksUsed = 0;
+    for (size_t k = 0; k < store.size(); k++)
+        blockOrAdd(store[k].cx >> BLOCK_SHIFT, store[k].cy >> BLOCK_SHIFT).cells[placeInBlock(store[k].cx, store[k].cy)] =
+            static_cast<uint32_t>(k + 1);
 }
 
 void CellMap::rebuild(size_t capacity) {
@@ -79,18 +111,23 @@ void CellMap::rebuild(size_t capacity) {
         kept++;
     }
     store.resize(kept);
-    table.assign(capacity, Key{});
-    const size_t mask = capacity - 1;
-    for (size_t k = 0; k < store.size(); k++) {
-        size_t i = flockCellHash(store[k].cx, store[k].cy) & mask;
-        while (table[i].cell != 0) i = (i + 1) & mask;
-        table[i] = {store[k].cx, store[k].cy, static_cast<uint32_t>(k + 1)};
-    }
+    cellCapacity = capacity;
+    // There are no more blocks than cells; once they are counted, the table is made four times
+    // their number (with room for new ones), so it is rebuilt only after as many new blocks again.
+    auto powerOfTwo = [](size_t n) {
+        size_t p = 16;
+        while (p < n) p *= 2;
+        return p;
+    };
+    placeCells(powerOfTwo(2 * store.size() + 2));
+    const size_t fitted = powerOfTwo(4 * (blocksUsed + 1));
+    if (fitted < table.size()) placeCells(fitted);
 }
 
 CellMap::Cell& CellMap::findOrAdd(int32_t cx, int32_t cy) {
-    if ((store.size() + 1) * 2 > table.size()) {
-        // Cells left without boids are dropped, and the table made four times the cells that stay
+    if (const Cell* c = find(cx, cy)) return const_cast<Cell&>(*c);
+    if ((store.size() + 1) * 2 > cellCapacity || (blocksUsed + 1) * 2 > table.size()) {
+        // Cells left without boids are dropped, and the store may grow to twice the cells that stay
         // (with the new one), so a rebuild comes only after as many new cells again.
         size_t live = 1;
         for (const Cell& c : store) live += !c.boids.empty();
@@ -98,12 +135,8 @@ CellMap::Cell& CellMap::findOrAdd(int32_t cx, int32_t cy) {
         while (capacity < live * 4) capacity *= 2;
         rebuild(capacity);
     }
-    const size_t mask = table.size() - 1;
-    size_t i = flockCellHash(cx, cy) & mask;
-    for (; table[i].cell != 0; i = (i + 1) & mask)
-        if (table[i].cx == cx && table[i].cy == cy) return store[table[i].cell - 1];
     store.push_back({cx, cy, {}});
-    table[i] = {cx, cy, static_cast<uint32_t>(store.size())};
+    blockOrAdd(cx >> BLOCK_SHIFT, cy >> BLOCK_SHIFT).cells[placeInBlock(cx, cy)] = static_cast<uint32_t>(store.size());
     return store.back();
 }
 
@@ -128,6 +161,8 @@ void CellMap::removeBoid(const Boid* boid) {
 
 void CellMap::clear() {
     table = {};
+    blocksUsed = 0;
+    cellCapacity = 0;
     store = {};
     for (auto& slot : slotBoids) slot = {};
 }
@@ -147,6 +182,20 @@ const std::vector<const std::vector<Boid*>*>* CellMap::planScan(int64_t c0, int6
         return cellForX(static_cast<int32_t>(static_cast<uint32_t>(cx)), static_cast<int32_t>(static_cast<uint32_t>(cy)));
     };
     const bool small = (c1 - c0) * (r1 - r0) <= PLANNED_CELLS;
+    if (small && !table.empty()) {
+        // The table entries of the square and of its far edges are asked for before they are probed.
+        auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+        const int64_t bx0 = wrap(c0) >> BLOCK_SHIFT, bx1 = wrap(c1) >> BLOCK_SHIFT;
+        const int64_t by0 = wrap(r0) >> BLOCK_SHIFT, by1 = wrap(r1) >> BLOCK_SHIFT;
+        const size_t mask = table.size() - 1;
+        if (bx0 <= bx1 && by0 <= by1 && (bx1 - bx0 + 1) * (by1 - by0 + 1) <= 64)
+            for (int64_t by = by0; by <= by1; by++)
+                for (int64_t bx = bx0; bx <= bx1; bx++) {
+                    const Block* e = &table[flockCellHash(static_cast<int32_t>(bx), static_cast<int32_t>(by)) & mask];
+                    __builtin_prefetch(e);
+                    __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(Block) - 1);
+                }
+    }
     planned.clear();
     plannedSlots.clear();
     shared = false;
@@ -155,6 +204,7 @@ const std::vector<const std::vector<Boid*>*>* CellMap::planScan(int64_t c0, int6
             const size_t s = slotOf(cx, cy);
             if (small) {
                 planned.push_back(listOf(cx, cy));
+                if (planned.back() != nullptr) __builtin_prefetch(planned.back()->data());
                 plannedSlots.push_back(static_cast<uint8_t>(s));
             }
             if (slotEpoch[s] != scanEpoch) {
@@ -166,6 +216,10 @@ const std::vector<const std::vector<Boid*>*>* CellMap::planScan(int64_t c0, int6
                 shared = true;
             }
         }
+    // The boids the scan will read.
+    for (const std::vector<Boid*>* list : planned)
+        if (list != nullptr)
+            for (const Boid* b : *list) __builtin_prefetch(b);
     // The column and the row just past the square: a boid there stands on the square's far edge at
     // most, and a scanned cell of its slot yields it too.
     auto edge = [&](int64_t cx, int64_t cy) {
@@ -376,6 +430,39 @@ void CRunFlocking::dropVanished() {
     boidBuffer.clear();
 }
 
+namespace {
+
+// The low 16 bits of each cell number, interleaved: cells near each other have near keys.
+uint32_t flockCellOrderKey(int32_t cx, int32_t cy) {
+    auto spread = [](uint32_t v) {
+        v &= 0xFFFFu;
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        v = (v | (v << 1)) & 0x55555555u;
+        return v;
+    };
+    return spread(static_cast<uint32_t>(cx)) | (spread(static_cast<uint32_t>(cy)) << 1);
+}
+
+}  // namespace
+
+void CRunFlocking::steerAll() {
+    const std::vector<BoidRef>& set = boids();
+    walkOrder.clear();
+    for (const BoidRef& b : set) walkOrder.emplace_back(flockCellOrderKey(b->cellX, b->cellY), b.get());
+    // A radix sort of the keys, a byte at a time: linear in the boids.
+    walkSorted.resize(walkOrder.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const auto& e : walkOrder) start[((e.first >> shift) & 0xFFu) + 1]++;
+        for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
+        for (const auto& e : walkOrder) walkSorted[start[(e.first >> shift) & 0xFFu]++] = e;
+        walkOrder.swap(walkSorted);
+    }
+    for (const auto& e : walkOrder) steer(*e.second);
+}
+
 void CRunFlocking::steer(Boid& b) {
     const BoidType& t = boidtypes[static_cast<size_t>(b.boidType)];
     b.sepNeighbourCount = b.aliCohNeighbourCount = 0;
@@ -537,7 +624,7 @@ void CRunFlocking::refile() {
 
 int32_t CRunFlocking::handleRunObject() {
     dropVanished();
-    for (const BoidRef& b : boids()) steer(*b);
+    steerAll();
     boidBuffer.clear();
     for (const BoidRef& b : objectSet) move(*b);
     refile();

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CRunExtension.h"
@@ -106,17 +107,29 @@ private:
         int32_t cx = 0, cy = 0;
         std::vector<Boid*> boids;
     };
-    // An entry of the table: a cell's coordinates and its place in `store` plus 1 (0: free).
-    struct Key {
-        int32_t cx = 0, cy = 0;
-        uint32_t cell = 0;
+    // An entry of the table: a block of 4 x 4 cells (block (bx, by) holds cells 4bx to 4bx + 3 by
+    // 4by to 4by + 3), row by row each cell's place in `store` plus 1 (0: none). Near cells share
+    // entries, so a scan probes a few blocks rather than each of its cells.
+    static constexpr int32_t BLOCK_SHIFT = 2;
+    struct Block {
+        int32_t bx = 0, by = 0;
+        bool used = false;
+        std::array<uint32_t, 1u << (2 * BLOCK_SHIFT)> cells{};
     };
+    static size_t placeInBlock(int32_t cx, int32_t cy);
+    const Block* findBlock(int32_t bx, int32_t by) const;
+    // The block's entry, taken when it is new; the table has room for it.
+    Block& blockOrAdd(int32_t bx, int32_t by);
     const Cell* find(int32_t cx, int32_t cy) const;
     Cell& findOrAdd(int32_t cx, int32_t cy);
-    // A table of `capacity` entries (a power of two) for the cells that have boids.
+    // Drops the cells without boids and files the others in a table of their blocks; cells are
+    // added without a rebuild until the store holds half of `capacity`.
     void rebuild(size_t capacity);
+    void placeCells(size_t tableSize);
 
-    std::vector<Key> table;   // the cells by their coordinates, probed in turn
+    std::vector<Block> table;  // the blocks by their coordinates, probed in turn
+    size_t blocksUsed = 0;
+    size_t cellCapacity = 0;
     std::vector<Cell> store;  // the cells in use, some of them perhaps without boids
     uint64_t nextStamp = 0;  // the filing order
     // The scan plan: per slot, the scan it was counted for, its count and its merged boids.
@@ -166,6 +179,9 @@ public:
 
     // The tick's passes, in order.
     void dropVanished();
+    // Steers every boid, walking them by their cells so that neighbouring boids steer one after
+    // another; steering reads only other boids' positions and headings, so the order changes no result.
+    void steerAll();
     void steer(Boid& b);
     void move(Boid& b);
     void refile();
@@ -246,4 +262,6 @@ private:
     mutable size_t removedCount = 0;
     std::unordered_map<int32_t, BoidRef> byFixedValue;
     std::vector<Boid*> boidBuffer;   // scratch: vanished boids, or boids whose cell changed
+    // Scratch of the steering walk: the boids with their cells' interleaved bits, sorted by them.
+    std::vector<std::pair<uint32_t, Boid*>> walkOrder, walkSorted;
 };

@@ -427,6 +427,51 @@ TEST(FlockingCells, SearchesVisitBoidsAsThroughTheSlotsInTheOrderTheyWereFiled) 
     EXPECT_EQ(k.f.boids().size(), 120u - 18u);
 }
 
+TEST(FlockingTick, TheSteeringPassWalkingByCellsSteersAsTheSetOrderDoes) {
+    // Two equal flocks across many cells on both sides of the origin, one steered boid by boid in
+    // the set's order, the other by the pass; they tick on and must stay equal bit for bit.
+    BoidType t = typeWith(1, 4, 0.5f, 0.5f);
+    t.turnSpeed = 10;
+    t.viewRadius = 60, t.viewRadiusSquared = 3600;
+    t.avoidanceRadius = 20, t.avoidanceRadiusSquared = 400;
+    t.separationWeight = t.alignmentWeight = t.cohesionWeight = 1;
+    Flock bySet(t), byCells(t);
+    std::vector<std::unique_ptr<Bird>> birdsA, birdsB;
+    uint32_t seed = 99;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int16_t i = 1; i <= 400; i++) {
+        const int32_t x = next(1600) - 800, y = next(1600) - 800, a = next(360);
+        birdsA.push_back(std::make_unique<Bird>(i, x, y, a));
+        birdsB.push_back(std::make_unique<Bird>(i, x, y, a));
+        bySet.add(*birdsA.back(), i % 2);
+        byCells.add(*birdsB.back(), i % 2);
+    }
+    int32_t steered = 0;
+    for (int tick = 0; tick < 8; tick++) {
+        for (const BoidRef& b : bySet.f.boids()) bySet.f.steer(*b);
+        byCells.f.steerAll();
+        const auto& a = bySet.f.boids();
+        const auto& b = byCells.f.boids();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++) {
+            ASSERT_EQ(a[i]->fixedValue, b[i]->fixedValue);
+            EXPECT_EQ(std::memcmp(&a[i]->targetX, &b[i]->targetX, sizeof(float)), 0) << "tick " << tick << " boid " << i;
+            EXPECT_EQ(std::memcmp(&a[i]->targetY, &b[i]->targetY, sizeof(float)), 0) << "tick " << tick << " boid " << i;
+            EXPECT_EQ(a[i]->aliCohNeighbourCount, b[i]->aliCohNeighbourCount);
+            EXPECT_EQ(a[i]->sepNeighbourCount, b[i]->sepNeighbourCount);
+            steered += b[i]->aliCohNeighbourCount > 0;
+        }
+        for (const BoidRef& u : bySet.f.boids()) bySet.f.move(*u);
+        bySet.f.refile();
+        for (const BoidRef& u : byCells.f.boids()) byCells.f.move(*u);
+        byCells.f.refile();
+    }
+    EXPECT_GT(steered, 400);  // neighbours were met
+}
+
 TEST(FlockingCells, BoidsLeftOfAndAboveTheOriginFindTheirNeighbours) {
     struct Case {
         int32_t x1, y1, x2, y2;
