@@ -45,6 +45,18 @@ std::optional<std::u16string_view> keyName(std::u16string_view line) {
     return trim(line.substr(0, equals), true);
 }
 
+// Sections and keys match without regard to case: names of plain ASCII, the most of them, by their
+// letters alone, any other by the full case folding (where a character beyond ASCII may fold to
+// letters of ASCII).
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    auto ascii = [](std::u16string_view name) {
+        return std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b)) return equalsCaseInsensitive(a, b);
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&lower](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
 // Folders of a file's key: the objects of one application naming one file in any letter case share
 // its lines. Keyed by the folder written to and the relative name upper-cased; entries go with the
 // last object holding them.
@@ -357,7 +369,7 @@ void CIni::saveIni() {
 int32_t CIni::findSection(std::u16string_view section) const {
     for (int32_t i = 0; i < lines->size(); i++) {
         auto name = headerName(lines->get(i));
-        if (name && equalsCaseInsensitive(*name, section)) return i;
+        if (name && sameName(*name, section)) return i;
     }
     return -1;
 }
@@ -367,7 +379,7 @@ int32_t CIni::findKey(int32_t start, std::u16string_view key) const {
         std::u16string_view line = lines->get(i);
         if (isHeader(line)) break;
         auto name = keyName(line);
-        if (name && equalsCaseInsensitive(*name, key)) return i;
+        if (name && sameName(*name, key)) return i;
     }
     return -1;
 }
