@@ -79,19 +79,25 @@ struct ByteScan {
 };
 
 ByteScan scanBytes(const uint8_t* bytes, size_t length) {
-    uint8_t any = 0, others = 0;
-    auto scan = [&](uint8_t b) {
-        any |= b;
-        others |= static_cast<uint8_t>(static_cast<uint8_t>(b - 0x0B) < 3);
+    // What the chunks hold gathers lane by lane, and the lanes come together once at the end.
+    uint8_t any[CHUNK] = {}, others[CHUNK] = {};
+    auto scan = [&any, &others](size_t lane, uint8_t b) {
+        any[lane] |= b;
+        others[lane] |= static_cast<uint8_t>(static_cast<uint8_t>(b - 0x0B) < 3);
     };
     size_t i = 0;
     for (; i + CHUNK <= length; i += CHUNK) {
         uint8_t chunk[CHUNK];
         std::memcpy(chunk, bytes + i, CHUNK);
-        for (uint8_t b : chunk) scan(b);
+        for (size_t k = 0; k < CHUNK; k++) scan(k, chunk[k]);
     }
-    for (; i < length; i++) scan(bytes[i]);
-    return {any < 0x80, others != 0};
+    for (; i < length; i++) scan(0, bytes[i]);
+    uint8_t anyAll = 0, othersAll = 0;
+    for (size_t k = 0; k < CHUNK; k++) {
+        anyAll |= any[k];
+        othersAll |= others[k];
+    }
+    return {anyAll < 0x80, othersAll != 0};
 }
 
 void widenBytes(const uint8_t* bytes, size_t length, char16_t* out) {
