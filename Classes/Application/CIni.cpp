@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -44,6 +45,18 @@ std::optional<std::u16string_view> keyName(std::u16string_view line) {
     return trim(line.substr(0, equals), true);
 }
 
+// Sections and keys match without regard to case: names of plain ASCII, the most of them, by their
+// letters alone, any other by the full case folding (where a character beyond ASCII may fold to
+// letters of ASCII).
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    auto ascii = [](std::u16string_view name) {
+        return std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b)) return equalsCaseInsensitive(a, b);
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&lower](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
 // Folders of a file's key: the objects of one application naming one file in any letter case share
 // its lines. Keyed by the folder written to and the relative name upper-cased; entries go with the
 // last object holding them.
@@ -56,9 +69,67 @@ std::string shareKey(const CRunApp& app, std::u16string_view fileName) {
     return app.folders.documents + '\0' + textToUtf8(toUpperText(app.getRelativePath(fileName)));
 }
 
-bool isAscii(const uint8_t* bytes, size_t length) {
-    uint8_t any = 0;
-    for (size_t i = 0; i < length; i++) any |= bytes[i];
+// The loops over whole files below go a chunk of fixed size at a time, copied through arrays of
+// their own, which the compiler turns into a few wide instructions; the rest one at a time.
+constexpr size_t CHUNK = 16;
+
+struct ByteScan {
+    bool ascii = true;       // every byte below 0x80
+    bool otherEnds = false;  // a VT, FF or CR among them
+};
+
+ByteScan scanBytes(const uint8_t* bytes, size_t length) {
+    // What the chunks hold gathers lane by lane, and the lanes come together once at the end.
+    uint8_t any[CHUNK] = {}, others[CHUNK] = {};
+    auto scan = [&any, &others](size_t lane, uint8_t b) {
+        any[lane] |= b;
+        others[lane] |= static_cast<uint8_t>(static_cast<uint8_t>(b - 0x0B) < 3);
+    };
+    size_t i = 0;
+    for (; i + CHUNK <= length; i += CHUNK) {
+        uint8_t chunk[CHUNK];
+        std::memcpy(chunk, bytes + i, CHUNK);
+        for (size_t k = 0; k < CHUNK; k++) scan(k, chunk[k]);
+    }
+    for (; i < length; i++) scan(0, bytes[i]);
+    uint8_t anyAll = 0, othersAll = 0;
+    for (size_t k = 0; k < CHUNK; k++) {
+        anyAll |= any[k];
+        othersAll |= others[k];
+    }
+    return {anyAll < 0x80, othersAll != 0};
+}
+
+void widenBytes(const uint8_t* bytes, size_t length, char16_t* out) {
+    size_t i = 0;
+    for (; i + CHUNK <= length; i += CHUNK) {
+        uint8_t chunk[CHUNK];
+        char16_t chars[CHUNK];
+        std::memcpy(chunk, bytes + i, CHUNK);
+        for (size_t k = 0; k < CHUNK; k++) chars[k] = chunk[k];
+        std::memcpy(out + i, chars, sizeof chars);
+    }
+    for (; i < length; i++) out[i] = bytes[i];
+}
+
+// Narrows the characters to bytes; false when one is not ASCII (the bytes are then of no use).
+bool narrowChars(const char16_t* chars, size_t length, char* out) {
+    char16_t any = 0;
+    size_t i = 0;
+    for (; i + CHUNK <= length; i += CHUNK) {
+        char16_t chunk[CHUNK];
+        char bytes[CHUNK];
+        std::memcpy(chunk, chars + i, sizeof chunk);
+        for (size_t k = 0; k < CHUNK; k++) {
+            any |= chunk[k];
+            bytes[k] = static_cast<char>(chunk[k]);
+        }
+        std::memcpy(out + i, bytes, CHUNK);
+    }
+    for (; i < length; i++) {
+        any |= chars[i];
+        out[i] = static_cast<char>(chars[i]);
+    }
     return any < 0x80;
 }
 
@@ -67,89 +138,157 @@ bool isAscii(const uint8_t* bytes, size_t length) {
 // ---------------------------------------------------------------------------------------------
 // CIniLines
 
+CIniLines::Span CIniLines::store(std::u16string_view line) {
+    // A line of the text itself is copied out first: packing or growing the text moves it.
+    const std::less<const char16_t*> before;
+    if (!line.empty() && !before(line.data(), text_.data()) && before(line.data(), text_.data() + text_.size()))
+        return store(std::u16string(line));
+    if (text_.size() - liveChars_ > liveChars_ + 4096) {
+        std::u16string packed;
+        packed.reserve(liveChars_);
+        for (Span& kept : lines_) {
+            const size_t at = packed.size();
+            packed.append(text_, kept.start, kept.length);
+            packed += u'\n';
+            kept.start = at;
+        }
+        text_ = std::move(packed);
+        liveChars_ = text_.size();
+    }
+    const Span stored{text_.size(), line.size()};
+    text_ += line;
+    text_ += u'\n';
+    liveChars_ += line.size() + 1;
+    return stored;
+}
+
 void CIniLines::addIndex(int32_t index, std::u16string_view line) {
     const auto at = static_cast<size_t>(std::clamp(index, 0, size()));
-    lines_.emplace(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+    const Span stored = store(line);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), stored);
     pending_ = true;
 }
 
 void CIniLines::set(int32_t index, std::u16string_view line) {
     if (index < 0 || index >= size()) return;
-    std::u16string& kept = lines_[static_cast<size_t>(index)];
-    if (kept == line) return;
-    kept.assign(line);
+    if (get(index) == line) return;
     pending_ = true;
+    Span& kept = lines_[static_cast<size_t>(index)];
+    if (line.size() <= kept.length) {
+        // It fits where the old line stands (the two may overlap).
+        std::char_traits<char16_t>::move(text_.data() + kept.start, line.data(), line.size());
+        liveChars_ -= kept.length - line.size();
+        kept.length = line.size();
+        return;
+    }
+    const Span stored = store(line);
+    dropped(kept.length);
+    kept = stored;
 }
 
 void CIniLines::removeRange(int32_t from, int32_t to) {
     from = std::clamp(from, 0, size());
     to = std::clamp(to, from, size());
     if (from == to) return;
+    for (int32_t i = from; i < to; i++) dropped(lines_[static_cast<size_t>(i)].length);
     lines_.erase(lines_.begin() + from, lines_.begin() + to);
+    if (lines_.empty()) {
+        text_.clear();
+        liveChars_ = 0;
+    }
     pending_ = true;
 }
 
 void CIniLines::clear() {
+    text_.clear();
     lines_.clear();
+    liveChars_ = 0;
     pending_ = false;
 }
 
-namespace {
-
-// Splits the characters (bytes of ASCII, or UTF-16 units) into lines at every line end, dropping
-// carriage returns.
-template <typename Char>
-void splitLines(const Char* text, size_t length, std::vector<std::u16string>& lines) {
-    lines.reserve(static_cast<size_t>(std::count(text, text + length, Char('\n'))) + 1);
-    size_t start = 0;
-    bool carriageReturn = false;
-    for (size_t i = 0;; i++) {
-        // Most characters are no line end: one comparison lets them by.
-        while (i < length && text[i] > 0x0D && (sizeof(Char) == 1 || !isLineEnd(static_cast<char16_t>(text[i])))) i++;
-        if (i < length && !isLineEnd(static_cast<char16_t>(text[i]))) {
-            carriageReturn |= text[i] == u'\r';
+void CIniLines::splitInPlace() {
+    // The characters move down over the carriage returns they lose; every line end closes a line
+    // and becomes a line feed.
+    char16_t* chars = text_.data();
+    const size_t length = text_.size();
+    size_t written = 0, lineStart = 0;
+    for (size_t i = 0; i < length; i++) {
+        const char16_t c = chars[i];
+        // Most characters are no line end: a few comparisons let them by.
+        if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029) {
+            chars[written++] = c;
             continue;
         }
-        std::u16string& line = lines.emplace_back(text + start, text + i);
-        if (carriageReturn) std::erase(line, u'\r');
-        carriageReturn = false;
-        if (i >= length) return;
-        start = i + 1;
+        if (c == u'\r') continue;
+        if (isLineEnd(c)) {
+            lines_.push_back({lineStart, written - lineStart});
+            chars[written++] = u'\n';
+            lineStart = written;
+            continue;
+        }
+        chars[written++] = c;
     }
+    lines_.push_back({lineStart, written - lineStart});
+    text_.resize(written);
+    liveChars_ = written + 1;
 }
 
-}  // namespace
+void CIniLines::assignSplitting(std::u16string_view text) { adoptSplitting(std::u16string(text)); }
 
-void CIniLines::assignSplitting(std::u16string_view text) {
+void CIniLines::adoptSplitting(std::u16string&& text) {
     clear();
-    splitLines(text.data(), text.size(), lines_);
+    text_ = std::move(text);
+    splitInPlace();
 }
 
 void CIniLines::assignSplittingAscii(std::span<const uint8_t> bytes) {
     clear();
-    splitLines(bytes.data(), bytes.size(), lines_);
+    const size_t length = bytes.size();
+    text_.resize(length);
+    widenBytes(bytes.data(), length, text_.data());
+    if (scanBytes(bytes.data(), length).otherEnds) {
+        splitInPlace();
+        return;
+    }
+    // Line feeds alone end the lines, and the text stands as it is.
+    for (size_t start = 0;;) {
+        const void* found = start < length ? std::memchr(bytes.data() + start, '\n', length - start) : nullptr;
+        const size_t end = found != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data()) : length;
+        lines_.push_back({start, end - start});
+        if (found == nullptr) break;
+        start = end + 1;
+    }
+    liveChars_ = length + 1;
 }
+
+namespace {
+
+// Appends the characters as UTF-8: narrowed in place while all are ASCII, through the encoder
+// otherwise.
+void appendUtf8(std::string& out, std::u16string_view text) {
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    if (narrowChars(text.data(), text.size(), out.data() + at)) return;
+    out.resize(at);
+    out += textToUtf8(text);
+}
+
+}  // namespace
 
 bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const {
     // The bytes gather in a block handed on whenever it fills.
     constexpr size_t BLOCK = 16384;
     std::string block;
     block.reserve(BLOCK * 2);
-    for (size_t i = 0; i < lines_.size(); i++) {
+    for (size_t i = 0; i < lines_.size();) {
         if (i > 0) block += '\n';
-        // Narrowed in place while all is ASCII; a line beyond goes through the UTF-8 encoder.
-        const std::u16string& line = lines_[i];
-        const size_t at = block.size();
-        block.resize(at + line.size());
-        char16_t any = 0;
-        for (size_t k = 0; k < line.size(); k++) {
-            any |= line[k];
-            block[at + k] = static_cast<char>(line[k]);
-        }
-        if (any >= 0x80) {
-            block.resize(at);
-            block += textToUtf8(line);
-        }
+        // Lines that follow one another in the text with a line feed between them, as a file's
+        // lines stand after a load, go as one run, line feeds and all.
+        const size_t start = lines_[i].start;
+        size_t end = start + lines_[i].length;
+        for (i++; i < lines_.size() && end - start < BLOCK && lines_[i].start == end + 1 && text_[end] == u'\n'; i++)
+            end = lines_[i].start + lines_[i].length;
+        appendUtf8(block, {text_.data() + start, end - start});
         if (block.size() < BLOCK) continue;
         if (!sink({reinterpret_cast<const uint8_t*>(block.data()), block.size()})) return false;
         block.clear();
@@ -205,12 +344,12 @@ void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
     // be decoded, until the game changes its lines.
     if (data == nullptr || data->length() == 0 || data->length() >= static_cast<size_t>(INT32_MAX)) return;
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
-    if (isAscii(data->bytes(), data->length())) {
+    if (scanBytes(data->bytes(), data->length()).ascii) {
         lines->assignSplittingAscii(data->span());
         return;
     }
     std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
-    if (text) lines->assignSplitting(*text);
+    if (text) lines->adoptSplitting(std::move(*text));
 }
 
 void CIni::saveIni() {
@@ -236,7 +375,7 @@ void CIni::saveIni() {
 int32_t CIni::findSection(std::u16string_view section) const {
     for (int32_t i = 0; i < lines->size(); i++) {
         auto name = headerName(lines->get(i));
-        if (name && equalsCaseInsensitive(*name, section)) return i;
+        if (name && sameName(*name, section)) return i;
     }
     return -1;
 }
@@ -246,7 +385,7 @@ int32_t CIni::findKey(int32_t start, std::u16string_view key) const {
         std::u16string_view line = lines->get(i);
         if (isHeader(line)) break;
         auto name = keyName(line);
-        if (name && equalsCaseInsensitive(*name, key)) return i;
+        if (name && sameName(*name, key)) return i;
     }
     return -1;
 }

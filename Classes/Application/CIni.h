@@ -5,6 +5,7 @@
 // share its lines, so that each write keeps the others' changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,10 @@
 class ByteBuffer;
 class CRunApp;
 
-// The lines of a file, and whether they changed since they were read or last written.
+// The lines of a file, and whether they changed since they were read or last written. The lines are
+// stretches of one text: a file's text as read, each line end a line feed, and after it the lines
+// stored since, each followed by a line feed. A line that fits where the one it replaces stands is
+// written there; the text is packed again once more of it is dropped lines than kept ones.
 class CIniLines {
 public:
     int32_t size() const { return static_cast<int32_t>(lines_.size()); }
@@ -26,7 +30,8 @@ public:
     // The line; empty for an index outside the list. Valid until the lines next change.
     std::u16string_view get(int32_t index) const {
         if (index < 0 || index >= size()) return {};
-        return lines_[static_cast<size_t>(index)];
+        const Span& line = lines_[static_cast<size_t>(index)];
+        return {text_.data() + line.start, line.length};
     }
     void add(std::u16string_view line) { addIndex(size(), line); }
     // Inserts before the index (clamped to 0..size).
@@ -42,6 +47,8 @@ public:
     // The lines of a text split at line feeds and the other line and paragraph separators (VT, FF,
     // NEL, U+2028, U+2029), carriage returns dropped; every piece is a line. No change is pending.
     void assignSplitting(std::u16string_view text);
+    // The same, the text itself becoming the lines' storage rather than copied.
+    void adoptSplitting(std::u16string&& text);
     // The same for bytes all below 0x80, each byte its character.
     void assignSplittingAscii(std::span<const uint8_t> bytes);
     // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
@@ -55,7 +62,18 @@ public:
     void written() { pending_ = false; }
 
 private:
-    std::vector<std::u16string> lines_;
+    struct Span {
+        size_t start, length;
+    };
+    // Splits the text into the lines, where it stands.
+    void splitInPlace();
+    // Puts the line at the end of the text, followed by a line feed.
+    Span store(std::u16string_view line);
+    void dropped(size_t length) { liveChars_ -= std::min(length + 1, liveChars_); }
+
+    std::u16string text_;
+    std::vector<Span> lines_;
+    size_t liveChars_ = 0;  // characters of the text that lines hold, with a line end each
     bool pending_ = false;
 };
 

@@ -80,6 +80,19 @@ TEST_F(Ini, ValuesAreFoundInTheirSectionWithoutCase) {
     EXPECT_EQ(ini.findSection(u"second"), 9);
     EXPECT_EQ(ini.findKey(2, u"A"), 3);
     EXPECT_EQ(ini.findKey(10, u"a"), -1);
+
+    // Names beyond ASCII match by their full case folding, even a name of plain ASCII.
+    writeDoc("wide names.ini", "[\xC3\x84rger]\nStra\xC3\x9F" "e=1\n\xE2\x84\xAA=2\n[Plain]\nKey=3\n");
+    const Case wide[] = {
+        {u"\u00e4RGER", u"STRASSE", "1"},  // sharp s folds to "ss"
+        {u"\u00c4rger", u"k", "2"},        // the Kelvin sign folds to "k"
+        {u"Arger", u"k", "dflt"},
+        {u"PLAIN", u"kEY", "3"},
+        {u"Plain", u"Ke", "dflt"},
+        {u"Plain", u"Keys", "dflt"},
+    };
+    for (const Case& c : wide)
+        EXPECT_EQ(get(ini, c.section, c.key, u"wide names.ini"), c.value) << textToUtf8(c.section) << "/" << textToUtf8(c.key);
 }
 
 TEST_F(Ini, StoringInsertsAtTheEndOfItsSectionAndDeletingRemovesLinesOrGroups) {
