@@ -598,6 +598,8 @@ TEST(CollisionGrid, ACrowdGoneGivesBackItsRoomAndTheFewLeftAreMetAsBefore) {
     destroy(0, crowd.size() - 12);
     EXPECT_EQ(c.f.run->rhNObjects, 12);
     EXPECT_EQ(grid.heldBytes(), 0u);
+    // Boxes written before the next query, which the grid no longer listens to.
+    for (CObject* ho : crowd) ho->hoX += 3, ho->hoY -= 2;
     met = 0;
     for (CObject* ho : crowd) met += c.compare(ho);
     for (int i = 0; i < 30; i++) ASSERT_NE(c.add(), nullptr);
