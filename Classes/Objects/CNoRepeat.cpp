@@ -6,8 +6,9 @@
 // blocks have all come back is given back to the system, but for the chunk blocks are being cut
 // from, which starts over, and one that takes over from it when little is left of it: so a crowd's
 // memory goes with the crowd, and objects made and destroyed tick after tick ask the system for
-// nothing. The first chunk is taken with the first set. Larger blocks than the pool cuts come from
-// the ordinary heap.
+// nothing. The first chunk is taken with the first set, on small pages: a few sets take only the
+// pages they touch. The system is asked for large pages for it once a second chunk is needed, as
+// for every chunk after it. Larger blocks than the pool cuts come from the ordinary heap.
 #include "CNoRepeat.h"
 
 #include <cstdint>
@@ -50,6 +51,7 @@ struct Pool {
     char* next = nullptr;
     char* end = nullptr;
     size_t chunks = 0;
+    ChunkHeader* smallPages = nullptr;  // the chunk held on small pages, while it is the only one
 };
 
 // Never destroyed: an object may free its sets after the program's statics are gone.
@@ -68,9 +70,16 @@ ChunkHeader* chunkOf(void* block) {
     return reinterpret_cast<ChunkHeader*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{CHUNK} - 1));
 }
 
+// Asks the system to back the chunk with large pages.
+void askLargePages([[maybe_unused]] ChunkHeader* chunk) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(chunk, CHUNK, MADV_HUGEPAGE);
+#endif
+}
+
 // A chunk on a boundary of its size, from the system (where it can be handed back whole) or else
-// from the heap.
-ChunkHeader* newChunk() {
+// from the heap; on large pages but for the pool's first.
+ChunkHeader* newChunk(Pool& p) {
     void* at = nullptr;
     bool mapped = false;
 #if defined(__linux__)
@@ -86,11 +95,15 @@ ChunkHeader* newChunk() {
     }
 #endif
     if (at == nullptr) at = ::operator new(CHUNK, std::align_val_t{CHUNK});
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(at, CHUNK, MADV_HUGEPAGE);
-#endif
     auto* chunk = new (at) ChunkHeader;
     chunk->mapped = mapped;
+    if (p.chunks == 0) {
+        p.smallPages = chunk;
+    } else {
+        if (p.smallPages != nullptr) askLargePages(p.smallPages);
+        p.smallPages = nullptr;
+        askLargePages(chunk);
+    }
     return chunk;
 }
 
@@ -135,6 +148,7 @@ void emptied(Pool& p, ChunkHeader* chunk) {
         cutFrom(p, chunk);
         return;
     }
+    if (chunk == p.smallPages) p.smallPages = nullptr;
     releaseChunk(chunk);
     p.chunks--;
 }
@@ -170,7 +184,7 @@ void* CNoRepeat::take(size_t bytes) {
     const size_t size = size_t{1} << shift;
     if (p.cutting == nullptr || static_cast<size_t>(p.end - p.next) < size) {
         // The rest of the chunk is too small for the block: it is left unused until the chunk empties.
-        cutFrom(p, newChunk());
+        cutFrom(p, newChunk(p));
         p.chunks++;
     }
     void* block = p.next;

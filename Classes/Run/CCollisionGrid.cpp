@@ -414,6 +414,25 @@ void CCollisionGrid::sweep(const CRun& run) {
     queryable = enabled && tableRegular;
 }
 
+void CCollisionGrid::release() {
+    auto drop = [](auto&... lists) { ((std::remove_reference_t<decltype(lists)>{}.swap(lists)), ...); };
+    drop(entries, boxes, slots, cells, rooms, pool, spare, large, order, found, merged, runs, rankBits, byRank,
+         rankKeys, noticed, listed);
+    recordCount = foundCount = noticedCount = noticeRoom = 0;
+    noticesLost = false;
+    recentBox = {}, recentCells = {0, 0, 0, 0};
+    key = {};
+    swept = tableRegular = chainsRegular = queryable = false;
+    lastWalked_ = -1, cellsAtMost = 1;
+    slotsChanged = true, rankedCreations = 0, rankedObjects = -1;
+}
+
+size_t CCollisionGrid::heldBytes() const {
+    auto bytes = [](const auto&... lists) { return ((lists.capacity() * sizeof(lists[0])) + ...); };
+    return bytes(entries, boxes, slots, cells, rooms, pool, spare, large, order, found, merged, runs, rankBits, byRank,
+                 rankKeys, noticed, listed);
+}
+
 void CCollisionGrid::prepare(const CRun& run) {
     if (batchDepth > 0) return;
     if (!swept || noticesLost || !sameKey(run)) {

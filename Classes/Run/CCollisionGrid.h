@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -92,6 +93,12 @@ public:
     private:
         CCollisionGrid& grid;
     };
+
+    // Everything back to the state before the first sweep, the room of every list given back: the
+    // run's, once a crowd is gone. The next query starts over with a sweep.
+    [[gnu::noinline]] void release();
+    // The room the grid holds for its objects and cells, in bytes: for tests and benchmarks.
+    size_t heldBytes() const;
 
     // Off, every query takes the full walk (the grid is still kept): the reference of the tests.
     void setBroadPhase(bool on) {

@@ -484,6 +484,10 @@ private:
                        Visit&& visit);
     ObjectListPool objectLists;
     std::unique_ptr<CCollisionGrid> collisionGrid_;
+    // The most live objects destroy_List saw since it last gave back a crowd's room; a crowd counts
+    // from SETTLED_CROWD objects.
+    int32_t rhCrowd = 0;
+    static constexpr int32_t SETTLED_CROWD = 1024;
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,

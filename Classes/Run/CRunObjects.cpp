@@ -4,7 +4,12 @@
 #include <bit>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "CActive.h"
+#include "CCollisionGrid.h"
 #include "CCounter.h"
 #include "CCreateObjectInfo.h"
 #include "CEventProgram.h"
@@ -353,6 +358,7 @@ void CRun::f_KillObject(int32_t number, bool fast) {
 
 void CRun::destroy_List() {
     if (rhDestroyPos == 0) return;
+    rhCrowd = std::max(rhCrowd, rhNObjects);
     for (size_t w = 0; w < rhDestroyList.size() && rhDestroyPos > 0; w++) {
         // Bit by bit from the lowest; each mark is taken off as it is carried out, so a mark made
         // meanwhile (by the last-object event) is neither lost nor counted twice.
@@ -369,6 +375,16 @@ void CRun::destroy_List() {
             }
             rhDestroyPos--;
         }
+    }
+    // A crowd gone, far fewer objects left than there were: the collision grid gives back the room it
+    // took for it, and the heap the pages the objects held. Far fewer, so that a count going to and
+    // fro, or a crowd that stays, never has room taken and given back tick after tick.
+    if (rhCrowd >= SETTLED_CROWD && int64_t{rhNObjects} * 8 < rhCrowd) {
+        if (collisionGrid_) collisionGrid_->release();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        rhCrowd = rhNObjects;
     }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "CActive.h"
 #include "CCounter.h"
 #include "CLayer.h"
@@ -401,6 +406,41 @@ TEST(ObjectSteps, TheNoRepeatPoolGivesBackTheChunksOfACrowdThatIsGone) {
         EXPECT_LE(CNoRepeat::pooledChunks(), std::max<size_t>(before, 1)) << round;
     }
 }
+
+#if defined(__linux__)
+namespace {
+// Whether the system was asked to back the mapping holding the address with large pages: its
+// flags in /proc/self/smaps hold "hg".
+bool askedLargePages(const void* at) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto address = reinterpret_cast<uintptr_t>(at);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2) {
+            inside = address >= from && address < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line.find(" hg") != std::string::npos;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+// Sets of a crowd that needs more than one chunk lie on large pages, those in the first chunk too.
+TEST(ObjectSteps, TheNoRepeatSetsOfACrowdLieOnLargePages) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no large pages here";
+    std::vector<std::unique_ptr<CNoRepeat>> sets;
+    for (uint32_t i = 0; i < 30000; i++) {
+        sets.push_back(std::make_unique<CNoRepeat>());
+        sets.back()->insert(i + 1);
+    }
+    if (CNoRepeat::pooledChunks() == 0) GTEST_SKIP() << "the sets come from the ordinary heap here";
+    ASSERT_GT(CNoRepeat::pooledChunks(), 1u);
+    EXPECT_TRUE(askedLargePages(sets.front().get()));
+    EXPECT_TRUE(askedLargePages(sets.back().get()));
+}
+#endif
 
 TEST(ObjectBox, ScalingWithoutAnImageBankEmptiesTheBox) {
     CObject o;

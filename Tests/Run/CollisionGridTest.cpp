@@ -568,3 +568,42 @@ TEST(CollisionGrid, AManyObjectCrowdOfOneTypeIsMetInItsChainsOrder) {
         EXPECT_GT(most, form.most);
     }
 }
+
+TEST(CollisionGrid, ACrowdGoneGivesBackItsRoomAndTheFewLeftAreMetAsBefore) {
+    // A crowd on a lattice, asked about, then destroyed at the end of a tick: down to half, the grid
+    // keeps its room (a count going to and fro takes none anew); down to a few, it gives it all
+    // back, and those left, and those made after, are met as the full walk meets them.
+    Crowd c(4200);
+    std::vector<CObject*> crowd;
+    for (int i = 0; i < 4000; i++) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 4 + (i % 80) * 6, 4 + (i / 80) * 7, 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        crowd.push_back(ho);
+    }
+    int met = 0;
+    for (size_t i = 0; i < crowd.size(); i += 97) met += c.compare(crowd[i]);
+    EXPECT_GT(met, 20);
+    CCollisionGrid& grid = c.f.run->collisionGrid();
+    const size_t held = grid.heldBytes();
+    EXPECT_GT(held, size_t{4000} * 16);
+    auto destroy = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; i++) c.f.run->destroy_Add(crowd[i]->hoNumber);
+        c.f.run->destroy_List();
+        crowd.erase(crowd.begin() + static_cast<std::ptrdiff_t>(from), crowd.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    destroy(0, 2000);
+    EXPECT_EQ(c.f.run->rhNObjects, 2000);
+    EXPECT_EQ(grid.heldBytes(), held);
+    for (size_t i = 0; i < crowd.size(); i += 89) met += c.compare(crowd[i]);
+    destroy(0, crowd.size() - 12);
+    EXPECT_EQ(c.f.run->rhNObjects, 12);
+    EXPECT_EQ(grid.heldBytes(), 0u);
+    // Boxes written before the next query, which the grid no longer listens to.
+    for (CObject* ho : crowd) ho->hoX += 3, ho->hoY -= 2;
+    met = 0;
+    for (CObject* ho : crowd) met += c.compare(ho);
+    for (int i = 0; i < 30; i++) ASSERT_NE(c.add(), nullptr);
+    for (CObject* ho : c.live()) met += c.compare(ho);
+    EXPECT_GT(met, 0);
+    EXPECT_GT(grid.heldBytes(), 0u);
+}
