@@ -17,6 +17,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -52,6 +53,7 @@ struct Pool {
     char* end = nullptr;
     size_t chunks = 0;
     ChunkHeader* smallPages = nullptr;  // the chunk held on small pages, while it is the only one
+    bool trimmed = false;               // the cutting chunk's pages were handed back since it was last cut
 };
 
 // Never destroyed: an object may free its sets after the program's statics are gone.
@@ -136,6 +138,7 @@ void unlinkFromChunk(ChunkHeader* chunk, FreeBlock* b) {
 // Cutting starts over at the top of the chunk.
 void cutFrom(Pool& p, ChunkHeader* chunk) {
     p.cutting = chunk;
+    p.trimmed = false;
     p.next = reinterpret_cast<char*>(chunk) + HEADER;
     p.end = reinterpret_cast<char*>(chunk) + CHUNK;
 }
@@ -190,6 +193,7 @@ void* CNoRepeat::take(size_t bytes) {
     void* block = p.next;
     p.next += size;
     p.cutting->live++;
+    p.trimmed = false;
     return block;
 }
 
@@ -214,6 +218,24 @@ void CNoRepeat::give(void* at, size_t bytes) {
     if (b->chunkNext != nullptr) b->chunkNext->chunkPrev = b;
     chunk->free = b;
     if (--chunk->live == 0) emptied(p, chunk);
+}
+
+size_t CNoRepeat::trim() {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    ChunkHeader* chunk = p.cutting;
+    if (chunk == nullptr || chunk->live != 0 || !chunk->mapped || p.trimmed) return 0;
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    // The first page holds the header; the others read as zeros when next touched, and cutting
+    // writes every block it hands out.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || page >= CHUNK) return 0;
+    if (madvise(reinterpret_cast<char*>(chunk) + page, CHUNK - page, MADV_DONTNEED) != 0) return 0;
+    p.trimmed = true;
+    return CHUNK - page;
+#else
+    return 0;
+#endif
 }
 
 size_t CNoRepeat::pooledChunks() {

@@ -73,6 +73,11 @@ public:
     // The chunks the sets' pool holds (none before the first set, nor where the address checker
     // watches the heap): for tests and benchmarks.
     static size_t pooledChunks();
+    // Hands the system back the pages of the chunk blocks are cut from while none of its blocks is
+    // given out (the pool keeps that chunk, so that sets made and destroyed every tick ask the
+    // system for nothing): the bytes handed back, 0 when there was nothing to give. Called once a
+    // crowd is gone.
+    static size_t trim();
 
     // A read of the byte whose result nothing waits for: the line is asked for like any read, and
     // the reads after it go on meanwhile. The collision pass asks for its partners' data this way.

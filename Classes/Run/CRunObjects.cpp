@@ -19,6 +19,7 @@
 #include "CLayer.h"
 #include "CLives.h"
 #include "CMoveBullet.h"
+#include "CNoRepeat.h"
 #include "COIList.h"
 #include "CObjectCommon.h"
 #include "CQuestion.h"
@@ -377,10 +378,12 @@ void CRun::destroy_List() {
         }
     }
     // A crowd gone, far fewer objects left than there were: the collision grid gives back the room it
-    // took for it, and the heap the pages the objects held. Far fewer, so that a count going to and
+    // took for it, the no-repeat pool the pages of the chunk it keeps, and the heap the pages the
+    // objects held. Far fewer, so that a count going to and
     // fro, or a crowd that stays, never has room taken and given back tick after tick.
     if (rhCrowd >= SETTLED_CROWD && int64_t{rhNObjects} * 8 < rhCrowd) {
         if (collisionGrid_) collisionGrid_->release();
+        CNoRepeat::trim();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -404,6 +404,11 @@ TEST(ObjectSteps, TheNoRepeatPoolGivesBackTheChunksOfACrowdThatIsGone) {
         EXPECT_LE(CNoRepeat::pooledChunks(), held) << round;
         sets.clear();
         EXPECT_LE(CNoRepeat::pooledChunks(), std::max<size_t>(before, 1)) << round;
+        // The chunk kept for cutting, none of whose blocks is out, gives its pages back once.
+        if (CNoRepeat::pooledChunks() > 0) {
+            EXPECT_GT(CNoRepeat::trim(), 0u) << round;
+            EXPECT_EQ(CNoRepeat::trim(), 0u) << round;
+        }
     }
 }
 

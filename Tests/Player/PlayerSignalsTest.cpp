@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -101,7 +102,22 @@ std::string drain(int fd) {
 }
 
 // Lets the player start and run some ticks.
-void letItRun() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+// (The player catches the stop signals once it has started: until then a signal would kill it, so
+// the wait starts when /proc shows them caught, which a loaded machine can delay by seconds.)
+void letItRun(pid_t pid) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const uint64_t wanted = (uint64_t{1} << (SIGINT - 1)) | (uint64_t{1} << (SIGTERM - 1)) | (uint64_t{1} << (SIGHUP - 1));
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        uint64_t caught = 0;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0) caught = std::stoull(line.substr(7), nullptr, 16);
+        if ((caught & wanted) == wanted) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
 
 TEST(PlayerSignals, EachStopSignalEndsThePlayerCleanlyInAWindowAndHeadless) {
     struct Case {
@@ -114,7 +130,7 @@ TEST(PlayerSignals, EachStopSignalEndsThePlayerCleanlyInAWindowAndHeadless) {
         TempFolder tmp;
         Started run = start(tmp, packedGame(tmp, false), c.headless);
         ASSERT_GT(run.pid, 0);
-        letItRun();
+        letItRun(run.pid);
         kill(run.pid, c.signal);
         int status = waitFor(run.pid, std::chrono::seconds(20));
         std::string errors = drain(run.errors);
@@ -130,7 +146,7 @@ TEST(PlayerSignals, ATickThatNeverEndsEndsWithinASecondAndASecondSignalAtOnce) {
         TempFolder tmp;
         Started run = start(tmp, packedGame(tmp, true), true);
         ASSERT_GT(run.pid, 0);
-        letItRun();
+        letItRun(run.pid);
         kill(run.pid, SIGTERM);
         if (twice) kill(run.pid, SIGINT);
         int status = waitFor(run.pid, std::chrono::seconds(10));
