@@ -152,7 +152,11 @@ TEST(PlayerSignals, ATickThatNeverEndsEndsWithinASecondAndASecondSignalAtOnce) {
         int status = waitFor(run.pid, std::chrono::seconds(10));
         std::string errors = drain(run.errors);
         ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "status " << status << ": " << errors;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << errors;
+        // Two signals pending together are taken lowest number first: either may be the first.
+        if (twice)
+            EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 128 + SIGINT) << errors;
+        else
+            EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << errors;
         const char* said = twice ? "stopped at once by a second signal" : "did not end within a second";
         EXPECT_NE(errors.find(said), std::string::npos) << errors;
     }
