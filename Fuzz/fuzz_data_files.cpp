@@ -53,7 +53,7 @@ void search(std::span<const uint8_t> bytes) {
     std::u16string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split));
     std::u16string pattern;
     if (split < bytes.size()) pattern.assign(bytes.begin() + static_cast<std::ptrdiff_t>(split) + 1, bytes.end());
-    // The wildcard search costs up to text² × pattern: both bounded.
+    // Both bounded, so that each input stays quick under the sanitizers.
     if (text.size() > 256 || pattern.size() > 24) return;
     for (bool wildcards : {false, true}) {
         int32_t previous = -1;

@@ -4,7 +4,6 @@
 
 #include "CActExtension.h"
 #include "CCndExtension.h"
-#include "CEventProgram.h"
 #include "CExtension.h"
 #include "CFile.h"
 #include "CObject.h"
@@ -42,12 +41,7 @@ bool CRunAdvGameBoard::createRunObject(CFile* file, CCreateObjectInfo*, int32_t)
     board.raise = [this](int32_t event) {
         if (ho != nullptr) ho->generateEvent(event, ho->getEventParam());
     };
-    board.heard = [this](int32_t event) {
-        const CEventProgram* prog = rh != nullptr ? rh->rhEvtProg : nullptr;
-        if (prog == nullptr || ho == nullptr) return false;
-        const uint32_t* slot = prog->objectSlot(ho, evrec::makeCode(ho->hoType, static_cast<int16_t>(-(81 + event))));
-        return slot != nullptr && *slot != 0;
-    };
+    board.heard = [this](int32_t event) { return rh != nullptr && rh->eventExtensionHeard(ho, event); };
     return true;
 }
 

@@ -118,7 +118,6 @@ int32_t CInventoryItem::GetProperty(std::u16string_view name) {
 // The list
 
 void CInventoryList::Reset() {
-    removals += list.size();
     list.clear();
     position = 0;
 }
@@ -151,7 +150,6 @@ CInventoryItem* CInventoryList::NextItem(int32_t n) {
 void CInventoryList::RemoveAt(size_t index) {
     if (index >= list.size()) return;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    removals++;
 }
 
 CInventoryItem* CInventoryList::AddItem(int32_t n, std::u16string_view name, int32_t quantity, int32_t maximum,

@@ -121,7 +121,4 @@ public:
 
     std::vector<std::unique_ptr<CInventoryItem>> list;
     int32_t position = 0;
-    // Items destroyed so far (by every way out of the list): the objects that show the list
-    // compare it to know that items they point at may be gone.
-    uint64_t removals = 0;
 };

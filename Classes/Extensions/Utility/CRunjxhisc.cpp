@@ -48,8 +48,7 @@ std::u16string itemName(char16_t kind, int32_t entry) { return kind + decimal(en
 
 // Who shows alerts: the root application's view, for a sub-application's objects too.
 IAlertHost* alertHostOf(CRun* rh) {
-    CRunApp* root = rh != nullptr ? rh->rhApp : nullptr;
-    while (root != nullptr && root->parentApp != nullptr) root = root->parentApp;
+    CRunApp* root = rh != nullptr && rh->rhApp != nullptr ? rh->rhApp->rootApp() : nullptr;
     return root != nullptr && root->host != nullptr ? root->host->alertHost() : nullptr;
 }
 
