@@ -1,7 +1,14 @@
 #include "AppFolders.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #ifndef GVD_RESOURCES_DIR
 #define GVD_RESOURCES_DIR "Resources"
@@ -32,11 +39,35 @@ std::string safeFolderName(std::string_view name) {
     return out;
 }
 
+// The longest name a folder can have, in bytes.
+constexpr size_t MAX_FOLDER_NAME = 255;
+
 }  // namespace
+
+uint64_t nameHash(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string gameFolderName(std::string_view gameName) {
+    std::string out = safeFolderName(gameName);
+    if (out.size() <= MAX_FOLDER_NAME) return out;
+    constexpr size_t HASH_PART = 17;  // "~" and 16 hexadecimal digits
+    size_t keep = MAX_FOLDER_NAME - HASH_PART;
+    // Cut before a character's continuation bytes, so the name keeps whole characters.
+    while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) keep--;
+    char hash[HASH_PART + 1];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(nameHash(gameName)));
+    return out.substr(0, keep) + hash;
+}
 
 AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath) {
     AppFolders folders;
-    std::string game = safeFolderName(gameName);
+    std::string game = gameFolderName(gameName);
     folders.documents = homeBased("XDG_DATA_HOME", ".local/share") + "/gvdrun/" + game;
     folders.caches = homeBased("XDG_CACHE_HOME", ".cache") + "/gvdrun/" + game;
     if (!dataFilePath.empty()) {
@@ -84,6 +115,73 @@ std::optional<std::string> joinInside(std::string_view folder, std::string_view 
 bool regularFileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+namespace {
+
+// A folder's names, folded, as they were at a modification time of the folder.
+struct FolderListing {
+    timespec modified{};
+    bool kept = false;  // the time is older than the listing by more than a moment
+    NameFolding fold = nullptr;
+    std::unordered_map<std::string, std::vector<std::string>> names;  // by folded name, in byte order
+};
+
+// A change to a folder sets its time from a clock that moves in steps of a few milliseconds: a
+// listing this much newer than the folder's time saw every change made at that time.
+constexpr int64_t SETTLED_NS = 100'000'000;
+// Folders kept at most; past that, all are listed again as needed.
+constexpr size_t MAX_LISTINGS = 64;
+
+std::mutex listingsMutex;
+std::unordered_map<std::string, FolderListing>& listings() {
+    static std::unordered_map<std::string, FolderListing> kept;
+    return kept;
+}
+
+std::string listingKey(std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return std::string(folder);
+}
+
+int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+}  // namespace
+
+std::vector<std::string> namesFoldingTo(const std::string& folder, const std::string& folded, NameFolding fold) {
+    const std::string key = listingKey(folder);
+    struct stat st {};
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    auto& kept = listings();
+    if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        kept.erase(key);
+        return {};
+    }
+    auto found = kept.find(key);
+    if (found == kept.end() || !found->second.kept || found->second.fold != fold ||
+        nanoseconds(found->second.modified) != nanoseconds(st.st_mtim)) {
+        FolderListing listing;
+        listing.modified = st.st_mtim;
+        listing.fold = fold;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(key, error), end; !error && it != end; it.increment(error)) {
+            std::string name = it->path().filename().string();
+            listing.names[fold(name)].push_back(std::move(name));
+        }
+        for (auto& entry : listing.names) std::sort(entry.second.begin(), entry.second.end());
+        listing.kept = !error && nanoseconds(now) - nanoseconds(st.st_mtim) > SETTLED_NS;
+        if (found == kept.end() && kept.size() >= MAX_LISTINGS) kept.clear();
+        found = kept.insert_or_assign(key, std::move(listing)).first;
+    }
+    auto names = found->second.names.find(folded);
+    return names != found->second.names.end() ? names->second : std::vector<std::string>();
+}
+
+void forgetFolderNames(std::string_view folder) {
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    listings().erase(listingKey(folder));
 }
 
 }  // namespace platform

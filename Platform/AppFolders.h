@@ -4,6 +4,7 @@
 // inside it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,11 @@ struct AppFolders {
 // The folders of a game: Documents in $XDG_DATA_HOME (else ~/.local/share), Caches in
 // $XDG_CACHE_HOME (else ~/.cache), each under "gvdrun/<game>"; the bundle is the data file's folder
 // (when there is a path) followed by the engine's Resources folder. The game name is reduced to a
-// single safe folder name.
+// single safe folder name; one longer than a folder name can be is cut at a whole character and
+// followed by "~" and the hash of the whole game name.
 AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath);
+// The folder name of a game, as above.
+std::string gameFolderName(std::string_view gameName);
 
 // A relative path made safe to join inside a folder: backslashes are not touched (callers have
 // turned them into slashes), leading slashes are dropped, "." parts and empty parts are removed and a
@@ -35,5 +39,19 @@ std::optional<std::string> joinInside(std::string_view folder, std::string_view 
 
 // True when a regular file exists at the path.
 bool regularFileExists(const std::string& path);
+
+// How a name is folded so that names equal without regard to case fold alike.
+using NameFolding = std::string (*)(std::string_view name);
+// The names in the folder that fold to `folded`, in byte order; none when the folder cannot be
+// read. The folder's names are listed once and kept, folded, until the engine writes in the
+// folder (forgetFolderNames) or the folder's modification time changes. A listing taken less than
+// a moment after the folder last changed is not kept: a change in that same moment could leave
+// the time as it was.
+std::vector<std::string> namesFoldingTo(const std::string& folder, const std::string& folded, NameFolding fold);
+// Drops the names kept of the folder: the engine has written or removed a file there.
+void forgetFolderNames(std::string_view folder);
+
+// A 64-bit hash of the bytes (FNV-1a), for names too long to be used whole.
+uint64_t nameHash(std::string_view text);
 
 }  // namespace platform

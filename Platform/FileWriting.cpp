@@ -1,5 +1,7 @@
 #include "FileWriting.h"
 
+#include "AppFolders.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,8 @@ bool WholeFileWriter::commit(std::string* error) {
             syncFolderOf(path_);
         }
     }
+    // The folder's names changed (or a temporary file came and went): any kept listing is stale.
+    forgetFolderNames(std::filesystem::path(path_).parent_path().string());
     if (failed_ && error != nullptr) *error = reason_;
     return !failed_;
 }

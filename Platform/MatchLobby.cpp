@@ -15,6 +15,7 @@
 #include <cstring>
 #include <span>
 
+#include "AppFolders.h"
 #include "Log.h"
 
 namespace platform {
@@ -89,16 +90,6 @@ std::string numbered(const std::string& id, int32_t number) { return id + "#" + 
 int64_t lobbyNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// FNV-1a, 64 bits.
-uint64_t nameHash(const std::string& text) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : text) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 // An exclusive lock on a file beside the socket, held while the object lives.

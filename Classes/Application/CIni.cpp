@@ -57,16 +57,31 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&lower](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-// Folders of a file's key: the objects of one application naming one file in any letter case share
-// its lines. Keyed by the folder written to and the relative name upper-cased; entries go with the
-// last object holding them.
+// The lines of the files objects hold, by the file's key: the objects naming one file, however they
+// spell it, share its lines. Entries go with the last object holding them.
 std::unordered_map<std::string, std::weak_ptr<CIniLines>>& sharedFiles() {
     static std::unordered_map<std::string, std::weak_ptr<CIniLines>> files;
     return files;
 }
 
-std::string shareKey(const CRunApp& app, std::u16string_view fileName) {
-    return app.folders.documents + '\0' + textToUtf8(toUpperText(app.getRelativePath(fileName)));
+// The keys of a file name. A file in Documents is keyed by its path there, found as a write of the
+// name finds it: the exact name first, else one in another case. A file not in Documents yet is
+// keyed by its cleaned relative path folded, since whichever of its names writes it first, the
+// others then find that file; `unwritten` is that key too for a file that is in Documents, since
+// lines read before it was written are its lines. A name that stays inside no folder keys as
+// given.
+struct ShareKeys {
+    std::string file, unwritten;
+};
+
+ShareKeys shareKeys(const CRunApp& app, std::u16string_view fileName) {
+    const std::string base = app.folders.documents + '\0';
+    const std::u16string relative = app.getRelativePath(fileName);
+    auto clean = platform::cleanRelativePath(textToUtf8(relative));
+    if (!clean) return {base + '?' + textToUtf8(relative), {}};
+    std::string unwritten = base + 'N' + textToUtf8(foldCaseText(utf8ToText(*clean)));
+    if (auto file = app.documentsFile(fileName)) return {base + 'F' + *file, std::move(unwritten)};
+    return {unwritten, {}};
 }
 
 // The loops over whole files below go a chunk of fixed size at a time, copied through arrays of
@@ -273,22 +288,70 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     out += textToUtf8(text);
 }
 
+// Appends the characters as UTF-16 of the byte order.
+template <bool BIG>
+void appendUtf16(std::string& out, std::u16string_view text) {
+    const size_t at = out.size();
+    out.resize(at + text.size() * 2);
+    char* bytes = out.data() + at;
+    for (char16_t c : text) {
+        const auto high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        *bytes++ = BIG ? high : low;
+        *bytes++ = BIG ? low : high;
+    }
+}
+
+constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr uint8_t kUtf16LEMark[] = {0xFF, 0xFE};
+constexpr uint8_t kUtf16BEMark[] = {0xFE, 0xFF};
+
+// The bytes a writer hands its sink, whole.
+template <class Write>
+std::string gatheredBytes(const Write& write) {
+    std::string out;
+    write([&out](std::span<const uint8_t> bytes) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    });
+    return out;
+}
+
 }  // namespace
 
-bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const {
+bool CIniLines::writeUtf8(const ByteSink& sink) const { return writeEncoded(sink, &appendUtf8); }
+
+bool CIniLines::writeFile(const ByteSink& sink) const {
+    switch (form_) {
+        case Form::Utf8:
+            return writeUtf8(sink);
+        case Form::Utf8Marked:
+            return sink(kUtf8Mark) && writeUtf8(sink);
+        case Form::Utf16LE:
+            return sink(kUtf16LEMark) && writeEncoded(sink, &appendUtf16<false>);
+        case Form::Utf16BE:
+            return sink(kUtf16BEMark) && writeEncoded(sink, &appendUtf16<true>);
+    }
+    return false;
+}
+
+std::string CIniLines::fileBytes() const {
+    return gatheredBytes([this](const ByteSink& sink) { return writeFile(sink); });
+}
+
+bool CIniLines::writeEncoded(const ByteSink& sink, Encoder encode) const {
     // The bytes gather in a block handed on whenever it fills.
     constexpr size_t BLOCK = 16384;
     std::string block;
     block.reserve(BLOCK * 2);
     for (size_t i = 0; i < lines_.size();) {
-        if (i > 0) block += '\n';
+        if (i > 0) encode(block, u"\n");
         // Lines that follow one another in the text with a line feed between them, as a file's
         // lines stand after a load, go as one run, line feeds and all.
         const size_t start = lines_[i].start;
         size_t end = start + lines_[i].length;
         for (i++; i < lines_.size() && end - start < BLOCK && lines_[i].start == end + 1 && text_[end] == u'\n'; i++)
             end = lines_[i].start + lines_[i].length;
-        appendUtf8(block, {text_.data() + start, end - start});
+        encode(block, {text_.data() + start, end - start});
         if (block.size() < BLOCK) continue;
         if (!sink({reinterpret_cast<const uint8_t*>(block.data()), block.size()})) return false;
         block.clear();
@@ -297,12 +360,7 @@ bool CIniLines::writeUtf8(const std::function<bool(std::span<const uint8_t>)>& s
 }
 
 std::string CIniLines::joinedUtf8() const {
-    std::string out;
-    writeUtf8([&out](std::span<const uint8_t> bytes) {
-        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return true;
-    });
-    return out;
+    return gatheredBytes([this](const ByteSink& sink) { return writeUtf8(sink); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,63 +374,123 @@ CIni::~CIni() = default;
 CRunApp* CIni::application() const { return app != nullptr ? app : CRunApp::getRunApp(); }
 
 void CIni::loadIni(std::u16string_view fileName) {
-    if (currentFileName && equalsCaseInsensitive(*currentFileName, fileName)) return;
-    saveIni();
-    currentFileName = std::u16string(fileName);
+    // The name as it was given last: the same file.
+    if (currentFileName && *currentFileName == fileName) return;
     CRunApp* owner = application();
     if (owner == nullptr) {
+        if (currentFileName && equalsCaseInsensitive(*currentFileName, fileName)) return;
+        saveIni();
+        currentFileName = std::u16string(fileName);
         lines = std::make_shared<CIniLines>();
         return;
     }
     auto& files = sharedFiles();
-    const std::string key = shareKey(*owner, fileName);
-    if (auto found = files.find(key); found != files.end()) {
+    const ShareKeys keys = shareKeys(*owner, fileName);
+    // Lines held under the key of the file before it was written are the file's lines.
+    auto takeUnwritten = [&](std::shared_ptr<CIniLines> held) {
+        if (auto found = files.find(keys.unwritten); found != files.end() && found->second.lock() == held)
+            files.erase(found);
+        files[keys.file] = held;
+        shareKey = keys.file;
+    };
+    if (currentFileName && (shareKey == keys.file || (!keys.unwritten.empty() && shareKey == keys.unwritten))) {
+        // Another name of the current file.
+        if (shareKey != keys.file) takeUnwritten(lines);
+        return;
+    }
+    saveIni();
+    currentFileName = std::u16string(fileName);
+    for (const std::string* key : {&keys.file, &keys.unwritten}) {
+        auto found = key->empty() ? files.end() : files.find(*key);
+        if (found == files.end()) continue;
         if (std::shared_ptr<CIniLines> held = found->second.lock()) {
             lines = std::move(held);
+            if (key == &keys.file)
+                shareKey = keys.file;
+            else
+                takeUnwritten(lines);
             return;
         }
     }
     std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
     lines = std::make_shared<CIniLines>();
-    files[key] = lines;
+    files[keys.file] = lines;
+    shareKey = keys.file;
     readFile(*owner, fileName);
 }
+
+namespace {
+
+// The text of UTF-16 bytes of the byte order; nothing for an odd count of bytes.
+std::optional<std::u16string> utf16Text(std::span<const uint8_t> bytes, bool big) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); i++) {
+        const uint8_t first = bytes[2 * i], second = bytes[2 * i + 1];
+        text[i] = static_cast<char16_t>(big ? (first << 8) | second : (second << 8) | first);
+    }
+    return text;
+}
+
+bool startsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+}
+
+}  // namespace
 
 void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
     std::shared_ptr<ByteBuffer> data = owner.loadResourceData(fileName);
     // Lines are counted in 32 bits: a file too long for them is left as it is, like one that cannot
     // be decoded, until the game changes its lines.
     if (data == nullptr || data->length() == 0 || data->length() >= static_cast<size_t>(INT32_MAX)) return;
+    // A byte-order mark names the encoding, and the file is written back in it, mark and all.
+    std::span<const uint8_t> bytes = data->span();
+    for (const auto& [mark, form] : {std::pair{std::span<const uint8_t>(kUtf16LEMark), CIniLines::Form::Utf16LE},
+                                     std::pair{std::span<const uint8_t>(kUtf16BEMark), CIniLines::Form::Utf16BE}}) {
+        if (!startsWith(bytes, mark)) continue;
+        std::optional<std::u16string> text = utf16Text(bytes.subspan(mark.size()), form == CIniLines::Form::Utf16BE);
+        if (text) lines->adoptSplitting(std::move(*text));
+        lines->setForm(form);
+        return;
+    }
+    const bool marked = startsWith(bytes, kUtf8Mark);
+    if (marked) data = ByteBuffer::slice(data, std::size(kUtf8Mark), data->length() - std::size(kUtf8Mark));
+    if (data == nullptr) return;
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
     if (scanBytes(data->bytes(), data->length()).ascii) {
         lines->assignSplittingAscii(data->span());
-        return;
+    } else {
+        std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
+        if (text) lines->adoptSplitting(std::move(*text));
     }
-    std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
-    if (text) lines->adoptSplitting(std::move(*text));
+    if (marked) lines->setForm(CIniLines::Form::Utf8Marked);
 }
 
-void CIni::saveIni() {
-    if (!currentFileName || !lines->pending()) return;
+bool CIni::saveIni() {
+    if (!currentFileName || !lines->pending()) return true;
     CRunApp* owner = application();
-    if (owner == nullptr) return;
+    if (owner == nullptr) return false;
     std::string path = owner->getPathForWriting(*currentFileName);
     if (path.empty()) {
         platform::logFormat("INI file write error: %@", textToUtf8(*currentFileName) + ": not a path inside Documents");
-        return;
+        return false;
     }
     // Written as the lines are encoded, through a temporary file that takes the file's place at
     // the end, so the file is replaced whole or not at all.
     platform::WholeFileWriter writer(path);
-    lines->writeUtf8([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
+    lines->writeFile([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
     std::string error;
-    if (writer.commit(&error))
-        lines->written();
-    else
+    if (!writer.commit(&error)) {
         platform::logFormat("INI file write error: %@", error);
+        return false;
+    }
+    lines->written();
+    return true;
 }
 
 int32_t CIni::findSection(std::u16string_view section) const {
+    // A given name is trimmed as the file's names are.
+    section = trim(section, true);
     for (int32_t i = 0; i < lines->size(); i++) {
         auto name = headerName(lines->get(i));
         if (name && sameName(*name, section)) return i;
@@ -381,6 +499,7 @@ int32_t CIni::findSection(std::u16string_view section) const {
 }
 
 int32_t CIni::findKey(int32_t start, std::u16string_view key) const {
+    key = trim(key, true);
     for (int32_t i = start < 0 ? 0 : start; i < lines->size(); i++) {
         std::u16string_view line = lines->get(i);
         if (isHeader(line)) break;
@@ -404,6 +523,9 @@ std::u16string CIni::getPrivateProfileString(std::u16string_view section, std::u
 
 bool CIni::writePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                      std::u16string_view value, std::u16string_view fileName) {
+    // The names are stored as they are found: without the spaces and tabs around them.
+    section = trim(section, true);
+    key = trim(key, true);
     // A key line ends its key at the first "=" and is no key line when it starts with "["; a header
     // ends its name at the first "]": such names would add a line at every write.
     const bool badKey = key.find(u'=') != std::u16string_view::npos || (!key.empty() && key[0] == u'[');

@@ -51,11 +51,22 @@ public:
     void adoptSplitting(std::u16string&& text);
     // The same for bytes all below 0x80, each byte its character.
     void assignSplittingAscii(std::span<const uint8_t> bytes);
+    using ByteSink = std::function<bool(std::span<const uint8_t>)>;
     // The lines joined with "\n", as UTF-8: handed to the sink a block at a time; false as soon as
     // the sink answers false.
-    bool writeUtf8(const std::function<bool(std::span<const uint8_t>)>& sink) const;
+    bool writeUtf8(const ByteSink& sink) const;
     // The same bytes whole.
     std::string joinedUtf8() const;
+
+    // How the file's text is stored: UTF-8 without a byte-order mark (the form of a new file, and
+    // of any file read without a mark), or the encoding its mark named.
+    enum class Form : uint8_t { Utf8, Utf8Marked, Utf16LE, Utf16BE };
+    Form form() const { return form_; }
+    void setForm(Form form) { form_ = form; }
+    // The file's bytes: the mark of its form, then the lines joined with "\n" in its encoding;
+    // handed to the sink a block at a time, false as soon as the sink answers false.
+    bool writeFile(const ByteSink& sink) const;
+    std::string fileBytes() const;
 
     // The lines changed since they were read or last written.
     bool pending() const { return pending_; }
@@ -70,11 +81,15 @@ private:
     // Puts the line at the end of the text, followed by a line feed.
     Span store(std::u16string_view line);
     void dropped(size_t length) { liveChars_ -= std::min(length + 1, liveChars_); }
+    // The lines joined with "\n", each run of characters appended to a block in the encoding.
+    using Encoder = void (*)(std::string& out, std::u16string_view text);
+    bool writeEncoded(const ByteSink& sink, Encoder encode) const;
 
     std::u16string text_;
     std::vector<Span> lines_;
     size_t liveChars_ = 0;  // characters of the text that lines hold, with a line end each
     bool pending_ = false;
+    Form form_ = Form::Utf8;
 };
 
 class CIni {
@@ -86,12 +101,15 @@ public:
     CIni(const CIni&) = delete;
     CIni& operator=(const CIni&) = delete;
 
-    // Makes the file current: the one already current (same name without case) stays as it is,
-    // with its changes; otherwise the current one is written and the named one taken from the
-    // objects that hold it already, or read.
+    // Makes the file current: the one already current (a name that stands for the same file)
+    // stays as it is, with its changes; otherwise the current one is written and the named one
+    // taken from the objects that hold it already, or read. Objects share the lines of the file
+    // their name finds (its exact name first, else one in another letter case, however the path
+    // is spelt), or, for a file not yet in Documents, the lines of any name equal without case.
     void loadIni(std::u16string_view fileName);
     // Writes the current file to its Documents path, whole or not at all, when its lines changed.
-    void saveIni();
+    // False when lines are still waiting to be written: the write failed.
+    bool saveIni();
     int32_t findSection(std::u16string_view section) const;
     int32_t findKey(int32_t start, std::u16string_view key) const;
     std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
@@ -105,8 +123,8 @@ public:
     // The lines, each followed by "\n".
     std::u16string description() const;
 
-    // The lines joined with "\n", as UTF-8: the bytes the file is written with.
-    std::string contents() const { return lines->joinedUtf8(); }
+    // The bytes the file is written with.
+    std::string contents() const { return lines->fileBytes(); }
 
     // The current file's lines, shared with the other objects of the application on that file.
     CIniLines& strings() { return *lines; }
@@ -125,5 +143,6 @@ private:
 
     CRunApp* app = nullptr;
     std::shared_ptr<CIniLines> lines;
+    std::string shareKey;  // the key the lines are shared under
     bool bRefusedLogged = false;
 };

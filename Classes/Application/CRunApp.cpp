@@ -448,10 +448,14 @@ std::u16string CRunApp::getRelativePath(std::u16string_view name) const {
 
 namespace {
 
+std::string foldedName(std::string_view name) { return textToUtf8(foldCaseText(utf8ToText(name))); }
+
 // The file of a cleaned relative path inside the folder, each part whose exact name is missing
 // matched without regard to case: of several, the first in byte order. Nothing when a part matches
 // nothing; with `orNew`, a last part that matches nothing is taken as it stands, a new file in the
-// folder found. Games made where names ignore case find their files in any case.
+// folder found. Games made where names ignore case find their files in any case. The folders'
+// names are kept between lookups (platform::namesFoldingTo), so a name missing from a full folder
+// costs no listing of it at every try.
 std::optional<std::string> fileIgnoringCase(const std::string& folder, std::string_view relative, bool orNew = false) {
     std::string path = folder;
     for (size_t start = 0; start <= relative.size();) {
@@ -464,14 +468,12 @@ std::optional<std::string> fileIgnoringCase(const std::string& folder, std::stri
         };
         std::string next = path + "/" + part;
         if (!fits(next)) {
-            const std::u16string wanted = utf8ToText(part);
             std::optional<std::string> best;
-            std::error_code error;
-            for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-                std::string name = it->path().filename().string();
-                if ((!best || name < *best) && equalsCaseInsensitive(utf8ToText(name), wanted) && fits(path + "/" + name))
+            for (std::string& name : platform::namesFoldingTo(path, foldedName(part), &foldedName))
+                if (fits(path + "/" + name)) {
                     best = std::move(name);
-            }
+                    break;
+                }
             if (!best && !(last && orNew)) return std::nullopt;
             if (best) next = path + "/" + *best;
         }
@@ -497,6 +499,15 @@ std::string CRunApp::getPathForWriting(std::u16string_view name) const {
             if (auto existing = fileIgnoringCase(folders.documents, *clean, true)) return *existing;
     }
     return *path;
+}
+
+std::optional<std::string> CRunApp::documentsFile(std::u16string_view name) const {
+    if (folders.documents.empty()) return std::nullopt;
+    auto clean = platform::cleanRelativePath(textToUtf8(getRelativePath(name)));
+    if (!clean) return std::nullopt;
+    auto path = platform::joinInside(folders.documents, *clean);
+    if (path && platform::regularFileExists(*path)) return path;
+    return fileIgnoringCase(folders.documents, *clean);
 }
 
 std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view relative, bool& refused) const {

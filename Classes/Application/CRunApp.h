@@ -110,6 +110,9 @@ public:
     // loadResourceData looks; nothing when none of them holds it (an embedded file still may).
     std::optional<std::string> resourceFilePath(std::u16string_view name) const;
     bool resourceFileExists(std::u16string_view name);
+    // The file in Documents that the name stands for, the one a write of it goes over: the exact
+    // name first, else one in another letter case; nothing when Documents holds none.
+    std::optional<std::string> documentsFile(std::u16string_view name) const;
     static std::optional<std::u16string> stringGuessingEncoding(const ByteBuffer& data);
 
     // State machine.

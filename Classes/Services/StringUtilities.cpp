@@ -125,6 +125,11 @@ std::u16string mapCase(std::u16string_view text, F function) {
 
 std::u16string toUpperText(std::u16string_view text) { return mapCase(text, u_strToUpper); }
 std::u16string toLowerText(std::u16string_view text) { return mapCase(text, u_strToLower); }
+std::u16string foldCaseText(std::u16string_view text) {
+    return mapCase(text, [](UChar* dest, int32_t capacity, const UChar* src, int32_t length, const char*, UErrorCode* status) {
+        return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, status);
+    });
+}
 
 std::u16string md5(std::u16string_view text) {
     std::string bytes = textToUtf8(text);

@@ -27,6 +27,8 @@ int compareCaseInsensitive(std::u16string_view a, std::u16string_view b);
 bool equalsCaseInsensitive(std::u16string_view a, std::u16string_view b);
 std::u16string toUpperText(std::u16string_view text);
 std::u16string toLowerText(std::u16string_view text);
+// The full case folding: two texts fold alike exactly when equalsCaseInsensitive holds.
+std::u16string foldCaseText(std::u16string_view text);
 
 // The MD5 digest of the text's UTF-8 bytes up to the first zero byte, as 32 lower-case hex digits.
 std::u16string md5(std::u16string_view text);

@@ -67,13 +67,15 @@ bool CRunjxini::createRunObject(CFile* file, CCreateObjectInfo*, int32_t) {
 }
 
 int32_t CRunjxini::handleRunObject() {
-    if (saveCounter > 0 && --saveCounter == 0 && ini) ini->saveIni();
+    // A write that fails is tried again after another delay; the lines wait in memory meanwhile.
+    if (saveCounter > 0 && --saveCounter == 0 && ini && !ini->saveIni()) saveCounter = SAVE_DELAY;
     return 0;
 }
 
 void CRunjxini::destroyRunObject(bool) {
-    // Only a change still waiting is written: a file only read stays as it is, a missing one missing.
-    if (ini && saveCounter > 0) ini->saveIni();
+    // Lines still waiting are written, whether their delay ran out or an earlier write failed: a
+    // file only read stays as it is, a missing one missing.
+    if (ini) ini->saveIni();
     ini.reset();
 }
 
