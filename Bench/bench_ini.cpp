@@ -1,28 +1,42 @@
 // INI files of 10,000 lines (1,000 sections of 9 keys): a read and a write in the last section, and
-// a whole load and save against reading and writing the same bytes alone.
+// a whole load and save against reading and writing the same bytes alone; and files looked up in
+// full folders.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ByteBuffer.h"
 #include "CIni.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
+#include "Log.h"
 #include "StringUtilities.h"
 
 namespace {
 
+// A folder made for the benchmarks from the pattern (mkdtemp) and removed with its files after.
+struct TemporaryFolder {
+    std::string path;
+    explicit TemporaryFolder(std::string pattern) {
+        const char* made = mkdtemp(pattern.data());
+        path = made != nullptr ? made : "/tmp";
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 struct IniFolder {
-    std::string folder;
+    TemporaryFolder made{"/tmp/gvd-bench-ini-XXXXXX"};
+    std::string folder = made.path;
     CRunApp app;
     std::string text;
     IniFolder() {
-        char pattern[] = "/tmp/gvd-bench-ini-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder = made != nullptr ? made : "/tmp";
         app.folders.documents = folder;
         for (int s = 0; s < 1000; s++) {
             text += "[Section " + std::to_string(s) + "]\n";
@@ -30,10 +44,6 @@ struct IniFolder {
         }
         text.pop_back();  // 10,000 lines
         platform::writeFileWhole(folder + "/big.ini", {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    }
-    ~IniFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 };
 
@@ -79,5 +89,43 @@ void BM_IniBytesAloneReadAndWrite(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(files().text.size()));
 }
 BENCHMARK(BM_IniBytesAloneReadAndWrite)->Unit(benchmark::kMicrosecond);
+
+// A game that asks for a file missing from a full Documents folder at every tick: the exact name is
+// not there, so every place that is searched in any letter case is searched that way. Documents
+// holds 20,000 files (of no name like the one asked for) and Caches 2,000.
+struct FullFolders {
+    TemporaryFolder root{"/tmp/gvd-bench-lookup-XXXXXX"};
+    CRunApp app;
+    FullFolders() {
+        app.folders.documents = root.path + "/docs";
+        app.folders.caches = root.path + "/caches";
+        for (const auto& [folder, count] : {std::pair{app.folders.documents, 20000}, std::pair{app.folders.caches, 2000}}) {
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < count; i++) std::ofstream(folder + "/Save " + std::to_string(i) + ".ini") << "[G]\nI=" << i;
+        }
+        // The folders' names are kept once the folders have not changed for a moment.
+        usleep(200000);
+    }
+};
+
+FullFolders& fullFolders() {
+    static FullFolders f;
+    return f;
+}
+
+void BM_MissingFileAmongManyEveryTick(benchmark::State& state) {
+    CRunApp& app = fullFolders().app;
+    platform::LogSink previous = platform::setLogSink([](const std::string&) {});
+    for (auto _ : state) benchmark::DoNotOptimize(app.loadResourceData(u"Missing.ini"));
+    platform::setLogSink(previous);
+}
+BENCHMARK(BM_MissingFileAmongManyEveryTick)->Unit(benchmark::kMicrosecond);
+
+// The same name spelt in another case than the file's, among the same files: found at every tick.
+void BM_FileInAnotherCaseAmongManyEveryTick(benchmark::State& state) {
+    CRunApp& app = fullFolders().app;
+    for (auto _ : state) benchmark::DoNotOptimize(app.resourceFileExists(u"save 19999.INI"));
+}
+BENCHMARK(BM_FileInAnotherCaseAmongManyEveryTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

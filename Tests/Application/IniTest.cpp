@@ -349,6 +349,49 @@ TEST_F(Ini, FilesAreReadAsTheirLinesAndWrittenBackAsThem) {
     EXPECT_EQ(readDoc("many.ini"), joined);
 }
 
+// A file starting with a byte-order mark is read in the encoding the mark names, and written back in
+// it, mark and all. The bytes are written out by hand: "[G]" CR LF "I=5" and, after the write,
+// "[G]" LF "I=6" LF "N=é😀".
+TEST_F(Ini, AByteOrderMarkIsReadAndTheFileWrittenBackWithIt) {
+    auto bytes = [](const char* literal, size_t size) { return std::string(literal, size - 1); };
+#define BYTES(literal) bytes(literal, sizeof(literal))
+    const struct {
+        const char* what;
+        std::string file, written;
+    } cases[] = {
+        {"UTF-8", BYTES("\xEF\xBB\xBF[G]\r\nI=5"), BYTES("\xEF\xBB\xBF[G]\nI=6\nN=\xC3\xA9\xF0\x9F\x98\x80")},
+        {"UTF-16LE", BYTES("\xFF\xFE[\0G\0]\0\r\0\n\0I\0=\0" "5\0"),
+         BYTES("\xFF\xFE[\0G\0]\0\n\0I\0=\0" "6\0\n\0N\0=\0\xE9\0\x3D\xD8\x00\xDE")},
+        {"UTF-16BE", BYTES("\xFE\xFF\0[\0G\0]\0\r\0\n\0I\0=\0" "5"),
+         BYTES("\xFE\xFF\0[\0G\0]\0\n\0I\0=\0" "6\0\n\0N\0=\0\xE9\xD8\x3D\xDE\x00")},
+    };
+#undef BYTES
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeDoc("marked.ini", c.file);
+        {
+            CIni ini(&app);
+            EXPECT_EQ(get(ini, u"g", u"i", u"marked.ini"), "5");
+            EXPECT_EQ(ini.findSection(u"G"), 0) << "the first line is the header";
+            ini.saveIni();
+            EXPECT_EQ(readDoc("marked.ini"), c.file) << "a file only read is left as it is";
+            ini.writePrivateProfileString(u"G", u"I", u"6", u"marked.ini");
+            ini.writePrivateProfileString(u"G", u"N", u"\u00e9\U0001F600", u"marked.ini");
+            EXPECT_TRUE(ini.saveIni());
+        }
+        EXPECT_EQ(readDoc("marked.ini"), c.written);
+        CIni again(&app);
+        EXPECT_EQ(get(again, u"G", u"N", u"marked.ini"), "\xC3\xA9\xF0\x9F\x98\x80");
+    }
+    // A UTF-16 file of an odd count of bytes cannot be decoded: no lines, and the file stays.
+    writeDoc("odd.ini", std::string("\xFF\xFE[\0G\0]", 7));
+    CIni odd(&app);
+    EXPECT_EQ(get(odd, u"G", u"I", u"odd.ini"), "dflt");
+    EXPECT_EQ(odd.strings().size(), 0);
+    odd.saveIni();
+    EXPECT_EQ(readDoc("odd.ini"), std::string("\xFF\xFE[\0G\0]", 7));
+}
+
 // A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
 // a save replaces it until the game changes its lines. The application's guess reads any bytes (its
 // last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.

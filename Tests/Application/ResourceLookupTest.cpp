@@ -5,7 +5,13 @@
 
 #include "AppFolders.h"
 #include "StringUtilities.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+
+#include "FileWriting.h"
 #include "Application/AppFixtures.h"
 #include "Support/LogCapture.h"
 
@@ -148,6 +154,82 @@ TEST(Platform, DefaultFoldersPerGame) {
     EXPECT_EQ(folders.bundle[0], "/games/x");
     EXPECT_EQ(platform::defaultAppFolders("..", "").documents, "/data-home/gvdrun/game");
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// A game name longer than a folder name can be is cut at a whole character and followed by the
+// hash of the whole name (FNV-1a, the values worked out apart); one that fits is kept as it is.
+TEST(Platform, ALongGameNameGetsAFolderNamedWithItsHash) {
+    std::string e150;
+    for (int i = 0; i < 150; i++) e150 += "\xC3\xA9";
+    const std::string a238(238, 'a');
+    std::string e118;
+    for (int i = 0; i < 118; i++) e118 += "\xC3\xA9";
+    const struct {
+        std::string game, folder;
+    } cases[] = {
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::string(300, 'a'), a238 + "~ee7717eba7a17e21"},
+        {e150, e150.substr(0, 238) + "~68f95dee7a64a70d"},
+        {"b" + e150, "b" + e118 + "~e8ad97c5e9a6a78d"},  // not cut inside a character
+    };
+    const fs::path root = fs::temp_directory_path() / ("gvd-long-" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        const std::string folder = platform::gameFolderName(c.game);
+        EXPECT_EQ(folder, c.folder) << c.game.size();
+        EXPECT_LE(folder.size(), 255u);
+        std::error_code error;
+        EXPECT_TRUE(fs::create_directories(root / folder, error)) << error.message();
+    }
+    EXPECT_NE(platform::gameFolderName(std::string(300, 'a') + "x"), platform::gameFolderName(std::string(300, 'a') + "y"));
+    fs::remove_all(root);
+}
+
+// The folders' names are kept between lookups and stay true to the folder: a file made by another
+// program is found once the folder's time has moved, one the engine writes at once even when the
+// folder's time shows no change, and a listing taken just after the folder changed is not trusted.
+TEST_F(ResourceLookup, KeptFolderNamesFollowTheFolder) {
+    const fs::path docs = root / "docs";
+    auto setTime = [&docs](int64_t secondsAgo) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - secondsAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, docs.c_str(), times, 0), 0);
+    };
+    auto timeOf = [&docs] {
+        struct stat st {};
+        ::stat(docs.c_str(), &st);
+        return st.st_mtim;
+    };
+    auto restore = [&docs](const timespec& t) {
+        const timespec times[2] = {{0, UTIME_OMIT}, t};
+        ::utimensat(AT_FDCWD, docs.c_str(), times, 0);
+    };
+    LogCapture log;
+    // Settled: the listing is kept. Another program's file changes the folder's time.
+    setTime(60);
+    EXPECT_FALSE(app->resourceFileExists(u"made.txt"));
+    put("docs/MADE.txt", "made");
+    EXPECT_EQ(text(app->loadResourceData(u"made.txt")), "made");
+    // The engine writes a file: found, though the folder's time is put back as if unchanged.
+    setTime(60);
+    EXPECT_FALSE(app->resourceFileExists(u"written.txt"));
+    const timespec settled = timeOf();
+    const std::string bytes = "written";
+    ASSERT_TRUE(platform::writeFileWhole(docs.string() + "/Written.TXT", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    restore(settled);
+    EXPECT_EQ(text(app->loadResourceData(u"written.txt")), "written");
+    // Changed a moment ago: a file added in that same moment, its time left as it was, is found.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    restore(now);
+    EXPECT_FALSE(app->resourceFileExists(u"same.txt"));
+    const timespec recent = timeOf();
+    put("docs/Same.txt", "same");
+    restore(recent);
+    EXPECT_EQ(text(app->loadResourceData(u"same.txt")), "same");
+    // A file removed by another program is no longer found.
+    setTime(60);
+    EXPECT_TRUE(app->resourceFileExists(u"MADE.TXT"));
+    fs::remove(docs / "MADE.txt");
+    EXPECT_FALSE(app->resourceFileExists(u"MADE.TXT"));
 }
 
 TEST(StringGuessing, EncodingsAndLineEnds) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CIni.h"
@@ -336,6 +337,160 @@ TEST(IniObject, AFileSavedInAnotherCaseIsReadAndWrittenOver) {
         EXPECT_EQ(files, std::vector<std::string>{"Save.ini"});
         EXPECT_EQ(g.f.readDocument("Save.ini"), "[Game]\nlevel=5");
     }
+}
+
+// The names of the files in the folder, in byte order.
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Two INI objects on the names given, in a frame whose data file holds 16-bit strings.
+struct TwoIniFrame {
+    TwoIniFrame(std::u16string first, std::u16string second, FrameOptions options = {})
+        : f({{INI, JXINI, gvdwriter::jxiniBlock(0, first, true), u"Ini"},
+             {ACTIVE, JXINI, gvdwriter::jxiniBlock(0, second, true), u"Other"}},
+            {{1, INI, 0, 0}, {2, ACTIVE, 0, 0}}, unicode(std::move(options))) {}
+    static FrameOptions unicode(FrameOptions o) {
+        o.unicode = true;
+        return o;
+    }
+    CRunjxini* first() const { return f.kind<CRunjxini>(0); }
+    CRunjxini* second() const { return f.kind<CRunjxini>(1); }
+    UtilityFrame f;
+};
+
+// However a game spells one file, its objects share the file's lines: each write keeps the other's
+// group, whether the file is in Documents already or not yet.
+TEST(IniObject, OneFileUnderEverySpellingIsOneFile) {
+    const struct {
+        const char16_t* first;
+        const char16_t* second;
+        const char* file;
+    } spellings[] = {
+        {u"save.ini", u"./save.ini", "save.ini"},     {u"save.ini", u"/save.ini", "save.ini"},
+        {u"save.ini", u"x/../save.ini", "save.ini"},  {u"save.ini", u".\\save.ini", "save.ini"},
+        {u"save.ini", u"SAVE.INI", "save.ini"},       {u"sub/save.ini", u"SUB\\.\\Save.ini", "sub/save.ini"},
+        {u"k.ini", u"\u212a.ini", "k.ini"},  // the Kelvin sign folds to "k"
+        {u"\u212a.ini", u"k.ini", "\xe2\x84\xaa.ini"},
+    };
+    for (bool existing : {false, true}) {
+        for (const auto& c : spellings) {
+            SCOPED_TRACE(textToUtf8(c.second) + (existing ? " (in Documents)" : " (new)"));
+            FrameOptions o;
+            if (existing) o.documents = {{c.file, "[Old]\nk=0"}};
+            if (existing && std::string(c.file).starts_with("sub/")) continue;  // the fixture writes no folders
+            TwoIniFrame g(c.first, c.second, o);
+            ASSERT_TRUE(g.first() != nullptr && g.second() != nullptr);
+            g.first()->writeValue(u"A", u"one", 1);
+            g.second()->writeValue(u"B", u"two", 2);
+            EXPECT_EQ(g.second()->readValue(u"A", u"one"), 1);
+            g.f.ticks(CRunjxini::SAVE_DELAY);
+            g.first()->writeValue(u"A", u"three", 3);
+            std::filesystem::path docs = g.f.documents;
+            g.f.app.reset();
+            const std::string before = existing ? "[Old]\nk=0\n" : "";
+            EXPECT_EQ(readText((docs / c.file).string()), before + "[A]\none=1\nthree=3\n[B]\ntwo=2");
+            const std::string top = std::string(c.file).substr(0, std::string(c.file).find('/'));
+            EXPECT_EQ(filesIn(docs), std::vector<std::string>{top});
+        }
+    }
+}
+
+// Two files whose names differ only in case are two files: each name finds its own, the exact
+// name first, and a name matching neither exactly finds the first in byte order, with the lines
+// of the object already on it.
+TEST(IniObject, FilesDifferingOnlyInCaseKeepTheirOwnLines) {
+    FrameOptions o;
+    o.documents = {{"a.ini", "[G]\nI=1"}, {"A.ini", "[G]\nI=2"}};
+    TwoIniFrame g(u"a.ini", u"A.ini", o);
+    EXPECT_EQ(g.first()->readValue(u"G", u"I"), 1);
+    EXPECT_EQ(g.second()->readValue(u"G", u"I"), 2);
+    g.second()->writeValue(u"G", u"I", 3);
+    EXPECT_EQ(g.first()->readValue(u"G", u"I"), 1);
+    // A third name, in neither case: "A.ini" comes first in byte order.
+    g.first()->iniName = u"a.INI";
+    EXPECT_EQ(g.first()->readValue(u"G", u"I"), 3);
+    g.first()->iniName = u"a.ini";
+    g.first()->writeValue(u"G", u"J", 4);
+    std::filesystem::path docs = g.f.documents;
+    g.f.app.reset();
+    EXPECT_EQ(readText((docs / "a.ini").string()), "[G]\nI=1\nJ=4");
+    EXPECT_EQ(readText((docs / "A.ini").string()), "[G]\nI=3");
+    EXPECT_EQ(filesIn(docs), (std::vector<std::string>{"A.ini", "a.ini"}));
+}
+
+// A delayed write that fails (the file's place briefly taken by a folder) is tried again at the
+// next delay, and at destruction: the change is never lost.
+TEST(IniObject, AFailedDelayedWriteIsWrittenAgain) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "at destruction" : "at the next delay");
+        auto g = std::make_unique<IniFrame>(u"kept.ini");
+        std::filesystem::path docs = g->f.documents;
+        std::filesystem::create_directory(docs / "kept.ini");
+        LogCapture log;
+        g->f.tick();
+        g->ini()->writeValue(u"A", u"b", 1);
+        g->f.ticks(CRunjxini::SAVE_DELAY);
+        EXPECT_TRUE(log.contains("INI file write error: "));
+        EXPECT_TRUE(std::filesystem::is_directory(docs / "kept.ini"));
+        std::filesystem::remove(docs / "kept.ini");
+        if (destroyed) {
+            g->f.ticks(CRunjxini::SAVE_DELAY - 1);
+            EXPECT_FALSE(std::filesystem::exists(docs / "kept.ini"));
+            g->f.app.reset();
+        } else {
+            g->f.ticks(CRunjxini::SAVE_DELAY);
+        }
+        EXPECT_EQ(readText((docs / "kept.ini").string()), "[A]\nb=1");
+    }
+}
+
+// Given names are trimmed of spaces and tabs as the file's names are: found again, stored once,
+// and written without them.
+TEST(IniObject, NamesWithSpacesAroundThemAreFoundAgain) {
+    FrameOptions o;
+    o.documents = {{"spaces.ini", "[ Mine ]\n  lives  = 3"}};
+    IniFrame g(u"spaces.ini", o);
+    CRunjxini* ini = g.ini();
+    EXPECT_EQ(ini->readValue(u"\tmine ", u" lives\t"), 3);
+    for (int i = 0; i < 100; i++) {
+        ini->writeValue(u" G ", u" sp ", i);
+        ini->writeValue(u"G", u"tab\t", i);
+    }
+    EXPECT_EQ(ini->readValue(u"G", u"sp"), 99);
+    EXPECT_EQ(ini->readValue(u" G", u"tab"), 99);
+    ini->deleteItem(u"G ", u" tab");
+    ini->writeValue(u" mine", u"lives ", 4);
+    g.f.ticks(CRunjxini::SAVE_DELAY);
+    EXPECT_EQ(g.f.readDocument("spaces.ini"), "[ Mine ]\nlives=4\n[G]\nsp=99");
+}
+
+// The high-score table finds its file as the INI objects do: by any spelling, in any case, and
+// shares the lines of an INI object on it.
+TEST(IniObject, TheHighScoreTableFindsItsFileAsTheObjectsDo) {
+    constexpr int TABLE = 4;
+    gvdwriter::HiScoreBlock table;
+    table.nbScores = 1;
+    table.names[0] = u"Ann";
+    table.scores[0] = 10;
+    table.fileName = u"./Scores.INI";
+    FrameOptions o;
+    o.documents = {{"scores.ini", "[HiScore]\nN0=Bob\nS0=50\n[Other]\nk=1"}};
+    UtilityFrame f({{INI, JXINI, gvdwriter::jxiniBlock(0, u"x/../scores.ini", false), u"Ini"},
+                    {TABLE, JXHISC, table.bytes(false), u"Table"}},
+                   {{1, INI, 0, 0}, {2, TABLE, 0, 0}}, o);
+    CRunjxini* ini = f.kind<CRunjxini>(0);
+    CRunjxhisc* scores = f.kind<CRunjxhisc>(1);
+    ASSERT_TRUE(ini != nullptr && scores != nullptr);
+    EXPECT_EQ(scores->Names[0], u"Bob");
+    EXPECT_EQ(scores->Scores[0], 50);
+    ini->writeValue(u"Other", u"k", 2);
+    scores->setScore(1, 60);
+    EXPECT_EQ(f.readDocument("scores.ini"), "[HiScore]\nN0=Bob\nS0=60\n[Other]\nk=2");
+    EXPECT_EQ(filesIn(f.documents), std::vector<std::string>{"scores.ini"});
 }
 
 // The actions and expressions by number, their parameters read in order.
