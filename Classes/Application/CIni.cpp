@@ -448,14 +448,18 @@ void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
     for (const auto& [mark, form] : {std::pair{std::span<const uint8_t>(kUtf16LEMark), CIniLines::Form::Utf16LE},
                                      std::pair{std::span<const uint8_t>(kUtf16BEMark), CIniLines::Form::Utf16BE}}) {
         if (!startsWith(bytes, mark)) continue;
+        // A mark alone is an empty file, of no lines.
         std::optional<std::u16string> text = utf16Text(bytes.subspan(mark.size()), form == CIniLines::Form::Utf16BE);
-        if (text) lines->adoptSplitting(std::move(*text));
+        if (text && !text->empty()) lines->adoptSplitting(std::move(*text));
         lines->setForm(form);
         return;
     }
     const bool marked = startsWith(bytes, kUtf8Mark);
-    if (marked) data = ByteBuffer::slice(data, std::size(kUtf8Mark), data->length() - std::size(kUtf8Mark));
-    if (data == nullptr) return;
+    if (marked) {
+        data = ByteBuffer::slice(data, std::size(kUtf8Mark), data->length() - std::size(kUtf8Mark));
+        lines->setForm(CIniLines::Form::Utf8Marked);
+        if (data == nullptr || data->length() == 0) return;
+    }
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
     if (scanBytes(data->bytes(), data->length()).ascii) {
         lines->assignSplittingAscii(data->span());
@@ -463,7 +467,6 @@ void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
         std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
         if (text) lines->adoptSplitting(std::move(*text));
     }
-    if (marked) lines->setForm(CIniLines::Form::Utf8Marked);
 }
 
 bool CIni::saveIni() {

@@ -383,6 +383,16 @@ TEST_F(Ini, AByteOrderMarkIsReadAndTheFileWrittenBackWithIt) {
         CIni again(&app);
         EXPECT_EQ(get(again, u"G", u"N", u"marked.ini"), "\xC3\xA9\xF0\x9F\x98\x80");
     }
+    // A mark alone is an empty file of its encoding.
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE")}) {
+        writeDoc("mark.ini", mark);
+        CIni ini(&app);
+        ini.loadIni(u"mark.ini");
+        EXPECT_EQ(ini.strings().size(), 0);
+        ini.writePrivateProfileString(u"G", u"I", u"1", u"mark.ini");
+        ini.saveIni();
+        EXPECT_EQ(readDoc("mark.ini"), mark.size() == 3 ? mark + "[G]\nI=1" : mark + std::string("[\0G\0]\0\n\0I\0=\0" "1\0", 14));
+    }
     // A UTF-16 file of an odd count of bytes cannot be decoded: no lines, and the file stays.
     writeDoc("odd.ini", std::string("\xFF\xFE[\0G\0]", 7));
     CIni odd(&app);
