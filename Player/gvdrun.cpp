@@ -57,6 +57,7 @@ struct Options {
     bool fixedStep = false;
     std::string screenshot, dump;
     long long frame = 0;  // 0: the game's own start
+    std::string frameText;  // --frame as given
     bool scroll = false;
     int scrollX = 0, scrollY = 0;
 };
@@ -99,6 +100,7 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
             std::string v;
             if (!value(v)) return false;
             if (!wholeNumber(v, 1, 0x7FFF, o.frame)) return fail("--frame wants a frame number from 1, not " + v);
+            o.frameText = v;
         } else if (a == "--scroll") {
             std::string v;
             if (!value(v)) return false;
@@ -277,7 +279,17 @@ int main(int argc, char** argv) {
     CRunView* view = delegate.runView();
     MainView* mainView = delegate.mainViewController->mainView.get();
     if (!o.screenshot.empty()) view->captureFrames = true;
-    if (o.frame > 0 && view->pRunApp != nullptr) view->pRunApp->startFrame = static_cast<int32_t>(o.frame - 1);
+    if (o.frame > 0 && view->pRunApp != nullptr) {
+        // Refused before anything plays: a frame past the game's last has nothing to load.
+        const CRunApp& app = *view->pRunApp;
+        const long long frames = std::min<long long>(app.frameMaxIndex, static_cast<long long>(app.frameOffsets.size()));
+        if (o.frame > frames) {
+            fail("--frame " + o.frameText + ": the game has " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+            delegate.applicationWillTerminate();
+            return 2;
+        }
+        view->pRunApp->startFrame = static_cast<int32_t>(o.frame - 1);
+    }
     delegate.applicationDidBecomeActive();
 
     bool quit = false;

@@ -39,7 +39,8 @@ const std::set<std::string> COMMON = {"handle", "type", "extension"};
 bool write(const json& object, bool unicode, std::vector<uint8_t>& block, std::string& error) {
     packer::KindWriter w = packer::findKindWriter(u"samplekind");
     if (w == nullptr) return error = "no writer", false;
-    return packer::writeKindBlock(w, object, "extension object 3 (SampleKind)", unicode, COMMON, block, error);
+    const packer::json read = packer::json::parse(object.dump());
+    return packer::writeKindBlock(w, read, "extension object 3 (SampleKind)", unicode, COMMON, block, error);
 }
 
 TEST(PackerKinds, AKindsFieldsMakeItsBlockInTheApplicationsEncoding) {

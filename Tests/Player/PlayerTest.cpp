@@ -160,6 +160,35 @@ TEST(Player, GameThatEndsExitsZeroBeforeTheTickCount) {
     EXPECT_EQ(j["state"], 6);
 }
 
+TEST(Player, AFrameTheGameDoesNotHoldIsRefusedBeforeItPlays) {
+    TempFolder tmp;
+    std::string path = tmp.write("three.gvd", writeApplication(plainApplication(3)));
+    std::string dump = tmp.file("last.json");
+    PlayerResult last = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--frame", "3", "--dump", dump, path});
+    ASSERT_EQ(last.status, 0) << last.errors;
+    EXPECT_EQ(json::parse(readText(dump))["frame"]["index"], 2);
+    struct Case {
+        const char* frame;
+        const char* says;
+    } cases[] = {
+        {"4", "--frame 4: the game has 3 frames"},
+        {"32767", "--frame 32767: the game has 3 frames"},
+        {"0", "--frame wants a frame number from 1, not 0"},
+        {"-1", "--frame wants a frame number from 1, not -1"},
+        {"32768", "--frame wants a frame number from 1, not 32768"},
+        {"two", "--frame wants a frame number from 1, not two"},
+        {"3x", "--frame wants a frame number from 1, not 3x"},
+    };
+    for (const Case& c : cases) {
+        std::string refused = tmp.file(std::string("refused-") + c.frame + ".json");
+        PlayerResult r = runPlayer({"--headless", "--ticks", "2", "--frame", c.frame, "--dump", refused, path});
+        EXPECT_GT(r.status, 0) << c.frame << ": " << r.errors;
+        EXPECT_EQ(r.errorLines(), 1) << c.frame << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.frame << ": " << r.errors;
+        EXPECT_FALSE(std::filesystem::exists(refused)) << c.frame << ": nothing played";
+    }
+}
+
 TEST(Player, OptionsAreCheckedAndHelpIsGiven) {
     EXPECT_EQ(runPlayer({"--help"}).status, 0);
     for (auto args : {std::vector<std::string>{"--bogus"}, {"--ticks"}, {"--ticks", "x"}, {"a.gvd", "b.gvd"}}) {

@@ -133,7 +133,10 @@ private:
             return true;
         }
         if (t->is_object() && t->size() == 1 && t->contains("string") && (*t)["string"].is_string()) {
-            out_.string(utf8ToText((*t)["string"].get<std::string>()));
+            std::u16string text = utf8ToText((*t)["string"].get<std::string>());
+            if (!out_.unicode && !encodeWindows1252(text))
+                return fail("string " + (*t)["string"].dump() + " holds a character that Windows-1252 lacks");
+            out_.string(text);
             return true;
         }
         if (t->is_object() && t->size() == 1 && t->contains("function") && (*t)["function"].is_number_integer()) {
@@ -402,7 +405,14 @@ bool readParam(const json& p, bool unicode, const ExtensionUse& use, int owner, 
         out = eventparam::keyMask(static_cast<int>(n));
         return true;
     }
-    if (p.size() != 1) return error = PARAMETER_KINDS, false;
+    if (p.size() != 1) {
+        // A parameter of one of these kinds holds that field alone.
+        static const char* const single[] = {"object", "alterableValue", "border", "every", "click", "zone", "colour", "time", "global"};
+        for (const auto& item : p.items())
+            if (std::none_of(std::begin(single), std::end(single), [&](const char* k) { return item.key() == k; }))
+                return error = "unknown field " + item.key() + " of a parameter", false;
+        return error = PARAMETER_KINDS, false;
+    }
     if (p.contains("object")) {
         if (!wholeIn(p["object"], 0, 0x7FFF, n)) return error = "an object parameter is an object handle", false;
         out = eventparam::object(static_cast<int>(n), gvdwriter::objtype::active);
@@ -566,7 +576,7 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
 }
 
 bool readParams(const json& r, bool unicode, const ExtensionUse& use, EventRecord& out, std::string& error) {
-    const json params = r.value("params", json::array());
+    const json& params = listOf(r, "params");
     if (!params.is_array()) return error = "params must be an array", false;
     for (const json& p : params) {
         EventParam param;
@@ -622,7 +632,7 @@ bool readEvents(const json& f, const AppDescription& app, const ExtensionUse& us
     if (f.contains("maxObjects") && !wholeIn(f["maxObjects"], 1, INT16_MAX, maxObjects))
         return error = "maxObjects of a frame goes from 1 to 32767", false;
     if (f.contains("events") && !f["events"].is_array()) return error = "events must be an array", false;
-    const json events = f.value("events", json::array());
+    const json& events = listOf(f, "events");
     if (events.empty() && !f.contains("maxObjects")) return true;
     EventProgramWriter program(app.unicode);
     program.maxObjects = static_cast<int>(maxObjects);

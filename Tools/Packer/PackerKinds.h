@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include "PackerJson.h"
 #include <optional>
 #include <set>
 #include <string>
@@ -38,7 +38,7 @@ namespace packer {
 class KindFields {
 public:
     // `common` are the fields every extension object has, read by the packer itself.
-    KindFields(const nlohmann::json& object, std::string where, bool unicode, std::set<std::string> common)
+    KindFields(const packer::json& object, std::string where, bool unicode, std::set<std::string> common)
         : object_(object), where_(std::move(where)), unicode_(unicode), read_(std::move(common)) {}
 
     // Strings of the data file are UTF-16 when set, Windows-1252 otherwise.
@@ -52,7 +52,7 @@ public:
     }
     // The field itself, for a kind's own forms (lists, objects); null when absent. Checked by the
     // kind, which reports a fault with fail().
-    const nlohmann::json* field(const char* name) {
+    const packer::json* field(const char* name) {
         return has(name) ? &object_[name] : nullptr;
     }
     bool fail(const char* name, const std::string& what) {
@@ -66,7 +66,7 @@ public:
         static_assert(std::is_integral_v<T>);
         long long lo = std::max<long long>(min, static_cast<long long>(std::numeric_limits<T>::min()));
         long long hi = std::min<long long>(max, static_cast<long long>(std::numeric_limits<T>::max()));
-        const nlohmann::json* v = field(name);
+        const packer::json* v = field(name);
         if (v == nullptr) return fallback ? (out = static_cast<T>(*fallback), true) : missing(name);
         if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<unsigned long long>() > static_cast<unsigned long long>(hi)) ||
             v->get<long long>() < lo || v->get<long long>() > hi)
@@ -75,7 +75,7 @@ public:
         return true;
     }
     bool boolean(const char* name, std::optional<bool> fallback, bool& out) {
-        const nlohmann::json* v = field(name);
+        const packer::json* v = field(name);
         if (v == nullptr) return fallback ? (out = *fallback, true) : missing(name);
         if (!v->is_boolean()) return fail(name, "is true or false, not " + v->dump());
         out = v->get<bool>();
@@ -83,7 +83,7 @@ public:
     }
     // A colour "#RRGGBB", answered as 0x00RRGGBB.
     bool colour(const char* name, std::optional<uint32_t> fallback, uint32_t& out) {
-        const nlohmann::json* v = field(name);
+        const packer::json* v = field(name);
         if (v == nullptr) return fallback ? (out = *fallback, true) : missing(name);
         std::string s = v->is_string() ? v->get<std::string>() : std::string();
         if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
@@ -102,7 +102,7 @@ public:
     // `maxLength` characters long.
     bool text(const char* name, Encoding encoding, std::optional<std::u16string> fallback, std::u16string& out,
               size_t maxLength = 0x7FFF) {
-        const nlohmann::json* v = field(name);
+        const packer::json* v = field(name);
         if (v == nullptr) return fallback ? (out = *fallback, true) : missing(name);
         if (!v->is_string()) return fail(name, "is a string, not " + v->dump());
         std::u16string t = utf8ToText(v->get<std::string>());
@@ -131,7 +131,7 @@ private:
     bool missing(const char* name) { return fail(name, "is missing"); }
     bool utf16(Encoding e) const { return e == Encoding::utf16 || (e == Encoding::application && unicode_); }
 
-    const nlohmann::json& object_;
+    const packer::json& object_;
     std::string where_;
     bool unicode_;
     std::set<std::string> read_;
@@ -183,7 +183,7 @@ inline bool writeNoBlock(KindFields&, DataWriter&) { return true; }
 // The block of an extension object whose kind has a writer: the writer's bytes; false with one line
 // naming the field for a field missing, of the wrong type, out of range or unknown. `common` are the
 // object's fields the packer reads itself.
-inline bool writeKindBlock(KindWriter write, const nlohmann::json& object, const std::string& where, bool unicode,
+inline bool writeKindBlock(KindWriter write, const packer::json& object, const std::string& where, bool unicode,
                            const std::set<std::string>& common, std::vector<uint8_t>& block, std::string& error) {
     KindFields fields(object, where, unicode, common);
     DataWriter w(unicode);

@@ -22,7 +22,7 @@ bool writeWargameMapBlock(packer::KindFields& f, DataWriter& block) {
 
 // A finite number within the float range, or the fallback.
 bool floatField(packer::KindFields& f, const char* name, float& out) {
-    const nlohmann::json* v = f.field(name);
+    const packer::json* v = f.field(name);
     if (v == nullptr) return true;
     if (!v->is_number() || !std::isfinite(v->get<double>()) || std::fabs(v->get<double>()) > FLT_MAX)
         return f.fail(name, "is a number within the range of a 32-bit float, not " + v->dump());

@@ -33,7 +33,7 @@ bool writePathMoverBlock(packer::KindFields& f, DataWriter& block) {
         !f.boolean("changeDirection", false, b.changeDirection) || !f.boolean("autoStep", true, b.autoStep))
         return false;
     // The speed is stored in hundredths.
-    if (const nlohmann::json* s = f.field("speed")) {
+    if (const packer::json* s = f.field("speed")) {
         if (!s->is_number() || !(s->get<double>() >= 0) || s->get<double>() > 21474836.0)
             return f.fail("speed", "is a number from 0 to 21474836, not " + s->dump());
         b.speedTimes100 = static_cast<int32_t>(std::lround(s->get<double>() * 100));

@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 25> SYSTEM_COLORS = {
 
 // A stored colour word: "#RRGGBB" (bit 31 set), a system colour name (its index) or "none".
 bool boxColour(KindFields& f, const char* name, uint32_t fallback, uint32_t& out) {
-    const nlohmann::json* v = f.field(name);
+    const packer::json* v = f.field(name);
     if (v == nullptr) return out = fallback, true;
     const std::string s = v->is_string() ? v->get<std::string>() : std::string();
     if (s == "none") return out = 0xFFFF, true;
@@ -60,9 +60,9 @@ bool writeBoxBlock(KindFields& f, DataWriter& block) {
     b.fontWeight = bold ? 700 : 400;
     b.fontItalic = italic;
     b.fontUnderline = underline;
-    if (const nlohmann::json* style = f.field("style")) {
+    if (const packer::json* style = f.field("style")) {
         if (!style->is_array()) return f.fail("style", "is a list of style names");
-        for (const nlohmann::json& s : *style) {
+        for (const packer::json& s : *style) {
             const std::string n = s.is_string() ? s.get<std::string>() : std::string();
             uint32_t bit = 0;
             for (const auto& [flagName, flag] : STYLE_FLAGS)
@@ -71,11 +71,11 @@ bool writeBoxBlock(KindFields& f, DataWriter& block) {
             b.flags |= bit;
         }
     }
-    if (const nlohmann::json* m = f.field("margins")) {
+    if (const packer::json* m = f.field("margins")) {
         if (!m->is_array() || m->size() != 4) return f.fail("margins", "is a list of four integers: left, top, right, bottom");
         int16_t* out[4] = {&b.marginLeft, &b.marginTop, &b.marginRight, &b.marginBottom};
         for (size_t i = 0; i < 4; i++) {
-            const nlohmann::json& v = (*m)[i];
+            const packer::json& v = (*m)[i];
             if (!v.is_number_integer() || v.get<long long>() < -0x8000 || v.get<long long>() > 0x7FFF)
                 return f.fail("margins", "holds integers from -32768 to 32767, not " + v.dump());
             *out[i] = static_cast<int16_t>(v.get<long long>());

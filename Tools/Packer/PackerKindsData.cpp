@@ -21,7 +21,7 @@ bool writeJxArray(KindFields& f, DataWriter& block) {
 bool writeJxClock(KindFields& f, DataWriter& block) {
     gvdwriter::ClockBlock c;
     std::string kind = "analog", mode = "time";
-    const nlohmann::json* k = f.field("kind");
+    const packer::json* k = f.field("kind");
     if (k != nullptr) {
         if (!k->is_string()) return f.fail("kind", "is \"analog\", \"digital\", \"none\" or \"calendar\"");
         kind = k->get<std::string>();
@@ -31,7 +31,7 @@ bool writeJxClock(KindFields& f, DataWriter& block) {
     for (int16_t i = 0; i < 4; i++)
         if (kind == kinds[i]) c.type = i;
     if (c.type < 0) return f.fail("kind", "is \"analog\", \"digital\", \"none\" or \"calendar\", not \"" + kind + "\"");
-    const nlohmann::json* m = f.field("mode");
+    const packer::json* m = f.field("mode");
     if (m != nullptr) {
         if (!m->is_string()) return f.fail("mode", "is \"time\", \"stopwatch\" or \"countdown\"");
         mode = m->get<std::string>();

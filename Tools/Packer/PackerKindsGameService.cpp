@@ -9,6 +9,7 @@
 #include "FileWriting.h"
 #include "LocalGameService.h"
 #include "PackerKinds.h"
+#include "PackerSupport.h"
 
 namespace {
 
@@ -84,19 +85,33 @@ bool writeGameMultiplayerBlock(KindFields& f, DataWriter& block) {
 }
 GVDPACK_KIND(u"GameCenterMultiplayer", writeGameMultiplayerBlock);
 
+// Looks up the fields of the descriptions file (its reader takes these and no others) in the section,
+// so that the packer refuses any other as unknown.
+void lookUpDescriptionFields(const packer::json& section) {
+    static const std::pair<const char*, std::vector<const char*>> lists[] = {
+        {"achievements", {"identifier", "title", "unachieved", "achieved", "points"}},
+        {"leaderboards", {"category", "title", "order"}}};
+    for (const auto& [list, fields] : lists) {
+        for (const packer::json& item : packer::listOf(section, list))
+            for (const char* field : fields) (void)item.contains(field);
+    }
+}
+
 }  // namespace
 
 // The game's "gameService" section ("achievements" and "leaderboards", in the descriptions file's
-// form) written as the descriptions file beside the data file; nothing without the section. False,
+// form) written as the descriptions file beside the data file (only checked unless `write`); nothing without the section. False,
 // with the error, for a section that is not that form or a file that cannot be written.
-bool writeGameServiceDescriptions(const nlohmann::json& game, const std::string& dataFile, std::string& error) {
+bool writeGameServiceDescriptions(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
     auto section = game.find("gameService");
     if (section == game.end()) return true;
-    std::string text = section->dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    lookUpDescriptionFields(*section);
+    std::string text = section->dump(1, ' ', false, packer::json::error_handler_t::replace) + "\n";
     if (!section->is_object() || !platform::GameServiceDescriptions::parse(text))
         return error = "gameService holds \"achievements\" (each with an identifier) and \"leaderboards\" (each an "
                        "order of \"higher\" or \"lower\")",
                false;
+    if (!write) return true;
     std::filesystem::path path =
         std::filesystem::path(dataFile).parent_path() / platform::LocalGameService::DESCRIPTIONS_FILE;
     std::string reason;

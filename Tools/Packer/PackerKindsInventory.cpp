@@ -15,13 +15,13 @@ using gvdwriter::InventoryBlock;
 // A list of names, each standing for bits; false with the field named for an unknown name.
 bool namedBits(KindFields& f, const char* field, const std::vector<std::pair<const char*, int32_t>>& names,
                int32_t& out) {
-    const nlohmann::json* v = f.field(field);
+    const packer::json* v = f.field(field);
     if (v == nullptr) return true;
     out = 0;
     std::string known;
     for (const auto& [name, bits] : names) known += std::string(known.empty() ? "" : ", ") + name;
     if (!v->is_array()) return f.fail(field, "is a list of names among " + known);
-    for (const nlohmann::json& n : *v) {
+    for (const packer::json& n : *v) {
         bool found = false;
         for (const auto& [name, bits] : names)
             if (n.is_string() && n.get<std::string>() == name) {
@@ -37,7 +37,7 @@ bool namedBits(KindFields& f, const char* field, const std::vector<std::pair<con
 bool choice(KindFields& f, const char* field, const std::vector<std::pair<const char*, int32_t>>& names,
             int32_t fallback, int32_t& out) {
     out = fallback;
-    const nlohmann::json* v = f.field(field);
+    const packer::json* v = f.field(field);
     if (v == nullptr) return true;
     std::string known;
     for (const auto& [name, value] : names) {

@@ -29,10 +29,10 @@ bool writeJxButtonBlock(KindFields& f, DataWriter& block) {
     b.backColour = back;
     b.font.weight = bold ? 700 : 400;
     b.font.italic = italic ? 1 : 0;
-    if (const nlohmann::json* images = f.field("images")) {
+    if (const packer::json* images = f.field("images")) {
         if (!images->is_array() || images->size() > 3) return f.fail("images", "is a list of up to three image handles");
         for (size_t i = 0; i < images->size(); i++) {
-            const nlohmann::json& h = (*images)[i];
+            const packer::json& h = (*images)[i];
             if (!h.is_number_integer() || h.get<long long>() < -1 || h.get<long long>() > 32767)
                 return f.fail("images", "is a list of image handles from -1 to 32767, not " + h.dump());
             b.images[i] = static_cast<int16_t>(h.get<long long>());

@@ -8,10 +8,10 @@ namespace {
 bool writeDeadReckoningBlock(packer::KindFields& f, DataWriter& block) {
     gvdwriter::DeadReckoningBlock b;
     if (!f.integer("method", 0, 1, 0, b.method) || !f.boolean("acceleration", false, b.acceleration)) return false;
-    if (const nlohmann::json* s = f.field("smoothing")) {
+    if (const packer::json* s = f.field("smoothing")) {
         if (!s->is_array() || s->size() != 4) return f.fail("smoothing", "is a list of four numbers, not " + s->dump());
         for (size_t i = 0; i < 4; i++) {
-            const nlohmann::json& v = (*s)[i];
+            const packer::json& v = (*s)[i];
             // 16.16 fixed point holds -32768 to below 32768.
             if (!v.is_number() || v.get<double>() < -32768.0 || v.get<double>() >= 32768.0)
                 return f.fail("smoothing", "is a list of four numbers from -32768 to 32767, not " + s->dump());

@@ -25,9 +25,9 @@ bool writeJxList(KindFields& f, DataWriter& block) {
         return false;
     b.fontFace = face;
     b.flags = (sorted ? 0x04 : 0) | (hidden ? 0x10 : 0);
-    if (const nlohmann::json* lines = f.field("lines")) {
+    if (const packer::json* lines = f.field("lines")) {
         if (!lines->is_array() || lines->size() > 32767) return f.fail("lines", "is a list of at most 32767 strings");
-        for (const nlohmann::json& line : *lines) {
+        for (const packer::json& line : *lines) {
             if (!line.is_string()) return f.fail("lines", "is a list of strings");
             std::u16string t = utf8ToText(line.get<std::string>());
             if (t.find(u'\0') != std::u16string::npos) return f.fail("lines", "holds a line with a NUL character");
@@ -52,7 +52,7 @@ bool writeJxPica(KindFields& f, DataWriter& block) {
     return true;
 }
 
-bool hexColour(const nlohmann::json& v, uint32_t& out) {
+bool hexColour(const packer::json& v, uint32_t& out) {
     std::string s = v.is_string() ? v.get<std::string>() : std::string();
     if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
     out = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
@@ -61,7 +61,7 @@ bool hexColour(const nlohmann::json& v, uint32_t& out) {
 
 // The bytes of one side file: {"name", "lines": [...]} joined with "\n", or {"name", "width",
 // "height", "quarters": [four colours]}, a PNG of the four quarters from the top left, clockwise.
-bool sideFileBytes(const nlohmann::json& entry, std::vector<uint8_t>& bytes, std::string& error) {
+bool sideFileBytes(const packer::json& entry, std::vector<uint8_t>& bytes, std::string& error) {
     if (const auto lines = entry.find("lines"); lines != entry.end()) {
         if (!lines->is_array()) return error = "a side file's lines are a list of strings", false;
         std::string text;
@@ -92,14 +92,16 @@ bool sideFileBytes(const nlohmann::json& entry, std::vector<uint8_t>& bytes, std
 GVDPACK_KIND(u"jxlist", writeJxList);
 GVDPACK_KIND(u"jxpica", writeJxPica);
 
-// The game's "sideFiles" written beside the data file; nothing without the section. False, with the
+// The game's "sideFiles" written beside the data file (only checked unless `write`); nothing without the section. False, with the
 // error, for an entry that is not of the forms above, a name that is not a plain file name, or a
 // file that cannot be written.
-bool writeSideFiles(const nlohmann::json& game, const std::string& dataFile, std::string& error) {
+bool writeSideFiles(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
     auto section = game.find("sideFiles");
     if (section == game.end()) return true;
     if (!section->is_array()) return error = "sideFiles is a list of files", false;
-    for (const nlohmann::json& entry : *section) {
+    // Every file is made before the first is written.
+    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
+    for (const packer::json& entry : *section) {
         const auto name = entry.is_object() ? entry.find("name") : entry.end();
         if (name == entry.end() || !name->is_string()) return error = "a side file has a \"name\"", false;
         const std::string file = name->get<std::string>();
@@ -108,7 +110,10 @@ bool writeSideFiles(const nlohmann::json& game, const std::string& dataFile, std
             return error = "a side file's name is a plain file name, not \"" + file + "\"", false;
         std::vector<uint8_t> bytes;
         if (!sideFileBytes(entry, bytes, error)) return error = file + ": " + error, false;
-        const std::filesystem::path path = std::filesystem::path(dataFile).parent_path() / file;
+        files.emplace_back(std::filesystem::path(dataFile).parent_path() / file, std::move(bytes));
+    }
+    if (!write) return true;
+    for (const auto& [path, bytes] : files) {
         std::string reason;
         if (!platform::writeFileWhole(path.string(), bytes, &reason))
             return error = "cannot write " + path.string() + ": " + reason, false;

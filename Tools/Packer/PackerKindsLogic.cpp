@@ -7,11 +7,11 @@ namespace {
 
 bool writeMTRandomBlock(packer::KindFields& f, DataWriter& block) {
     std::optional<std::array<int32_t, 10>> seeds;
-    if (const nlohmann::json* list = f.field("seeds")) {
+    if (const packer::json* list = f.field("seeds")) {
         if (!list->is_array() || list->size() != 10) return f.fail("seeds", "is a list of ten integers");
         std::array<int32_t, 10> values{};
         for (size_t i = 0; i < 10; i++) {
-            const nlohmann::json& v = (*list)[i];
+            const packer::json& v = (*list)[i];
             if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > UINT32_MAX ||
                 (v.is_number_unsigned() && v.get<unsigned long long>() > UINT32_MAX))
                 return f.fail("seeds", "holds integers from -2147483648 to 4294967295, not " + v.dump());

@@ -11,7 +11,7 @@ namespace {
 
 // A finite number within the float range, stored as its float's bits.
 bool writeFloat(packer::KindFields& f, const char* name, DataWriter& block) {
-    const nlohmann::json* v = f.field(name);
+    const packer::json* v = f.field(name);
     if (v == nullptr) return f.fail(name, "is missing");
     if (!v->is_number() || !std::isfinite(v->get<double>()) || std::fabs(v->get<double>()) > FLT_MAX)
         return f.fail(name, "is a number within the range of a 32-bit float, not " + v->dump());

@@ -21,9 +21,9 @@ bool writeActiveBackdropBlock(KindFields& f, DataWriter& block) {
         !f.boolean("visible", true, visible))
         return false;
     b.flags = visible ? 0x1 : 0;
-    if (const nlohmann::json* images = f.field("images")) {
+    if (const packer::json* images = f.field("images")) {
         if (!images->is_array() || images->size() > 0x7FFF) return f.fail("images", "is a list of image handles");
-        for (const nlohmann::json& h : *images) {
+        for (const packer::json& h : *images) {
             if (!h.is_number_integer() || h.get<long long>() < 0 || h.get<long long>() > 0x7FFF)
                 return f.fail("images", "is a list of image handles from 0 to 32767, not " + h.dump());
             b.images.push_back(static_cast<int16_t>(h.get<long long>()));
@@ -67,10 +67,10 @@ bool writeHiScoreBlock(KindFields& f, DataWriter& block) {
     b.flags = static_cast<int16_t>((hidden ? 0x1 : 0) | (namesFirst ? 0x2 : 0) | (check ? 0x4 : 0) | (namesOnly ? 0x8 : 0));
     b.fontWeight = bold ? 700 : 400;
     b.fontItalic = italic ? 1 : 0;
-    if (const nlohmann::json* names = f.field("names")) {
+    if (const packer::json* names = f.field("names")) {
         if (!names->is_array() || names->size() > b.names.size()) return f.fail("names", "is a list of up to 20 names");
         for (size_t i = 0; i < names->size(); i++) {
-            const nlohmann::json& n = (*names)[i];
+            const packer::json& n = (*names)[i];
             std::u16string t = n.is_string() ? utf8ToText(n.get<std::string>()) : std::u16string();
             if (!n.is_string() || t.size() >= gvdwriter::HiScoreBlock::NAME_FIELD ||
                 (!f.unicode() && !encodeWindows1252(t)))
@@ -78,10 +78,10 @@ bool writeHiScoreBlock(KindFields& f, DataWriter& block) {
             b.names[i] = std::move(t);
         }
     }
-    if (const nlohmann::json* scores = f.field("scores")) {
+    if (const packer::json* scores = f.field("scores")) {
         if (!scores->is_array() || scores->size() > b.scores.size()) return f.fail("scores", "is a list of up to 20 scores");
         for (size_t i = 0; i < scores->size(); i++) {
-            const nlohmann::json& s = (*scores)[i];
+            const packer::json& s = (*scores)[i];
             if (!s.is_number_integer() || s.get<long long>() < INT32_MIN || s.get<long long>() > INT32_MAX)
                 return f.fail("scores", "holds 32-bit integers, not " + s.dump());
             b.scores[i] = static_cast<int32_t>(s.get<long long>());

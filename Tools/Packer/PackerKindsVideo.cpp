@@ -32,13 +32,14 @@ bool writeVideoBlock(packer::KindFields& f, DataWriter& block) {
 GVDPACK_KIND(u"iOSVideo", writeVideoBlock);
 
 // The game's "videoClips" section: clips made at packing time and written beside the data file, so
-// that a game can play a video of its own folder without a video file in the sources.
-bool writeVideoClips(const nlohmann::json& game, const std::string& dataFile, std::string& error) {
+// that a game can play a video of its own folder without a video file in the sources. Unless
+// `write`, the clips are only checked.
+bool writeVideoClips(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
     auto section = game.find("videoClips");
     if (section == game.end()) return true;
     if (!section->is_array()) return error = "videoClips is a list of clips", false;
     for (size_t k = 0; k < section->size(); k++) {
-        const nlohmann::json& c = (*section)[k];
+        const packer::json& c = (*section)[k];
         const std::string where = "clip " + std::to_string(k) + " of videoClips";
         if (!c.is_object()) return error = where + " is an object", false;
         packer::KindFields f(c, where, true, {});
@@ -52,12 +53,12 @@ bool writeVideoClips(const nlohmann::json& game, const std::string& dataFile, st
             return error = f.error(), false;
         clip.seconds = milliseconds / 1000.0;
         clip.toneHz = tone;
-        if (const nlohmann::json* colours = f.field("colours")) {
+        if (const packer::json* colours = f.field("colours")) {
             if (!colours->is_array() || colours->empty() || colours->size() > 16)
                 return error = "field colours of " + where + " is a list of 1 to 16 colours", false;
             clip.colours.clear();
             for (size_t i = 0; i < colours->size(); i++) {
-                const nlohmann::json holder = {{"colour", (*colours)[i]}};
+                const packer::json holder = {{"colour", (*colours)[i]}};
                 packer::KindFields one(holder, where, true, {});
                 uint32_t colour = 0;
                 if (!one.colour("colour", std::nullopt, colour)) return error = one.error(), false;
@@ -70,6 +71,7 @@ bool writeVideoClips(const nlohmann::json& game, const std::string& dataFile, st
         const std::string name = textToUtf8(file);
         if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..")
             return error = "field file of " + where + " is a plain file name", false;
+        if (!write) continue;
         const std::filesystem::path path = std::filesystem::path(dataFile).parent_path() / name;
         std::string reason;
         if (!clip.write(path.string(), &reason)) return error = "cannot write " + path.string() + ": " + reason, false;

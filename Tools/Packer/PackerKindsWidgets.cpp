@@ -33,16 +33,16 @@ bool writeNativeButtonBlock(KindFields& f, DataWriter& block) {
         !readWidgetFont(f, b.font) || !f.text("text", KindFields::Encoding::application, std::u16string(), b.text))
         return false;
     b.textColor = colour;
-    if (const nlohmann::json* images = f.field("images")) {
+    if (const packer::json* images = f.field("images")) {
         if (!images->is_array() || images->size() > 4) return f.fail("images", "is a list of up to four image handles");
         for (size_t i = 0; i < images->size(); i++) {
-            const nlohmann::json& h = (*images)[i];
+            const packer::json& h = (*images)[i];
             if (!h.is_number_integer() || h.get<long long>() < -1 || h.get<long long>() > 32767)
                 return f.fail("images", "is a list of image handles from -1 to 32767, not " + h.dump());
             b.images[i] = static_cast<int16_t>(h.get<long long>());
         }
     }
-    const nlohmann::json* version = f.field("version");
+    const packer::json* version = f.field("version");
     b.version = version != nullptr && version->is_number_integer() && version->get<long long>() > 0 ? 1 : 0;
     block.raw(b.bytes(f.unicode()));
     return true;

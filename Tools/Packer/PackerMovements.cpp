@@ -8,7 +8,7 @@
 
 namespace {
 
-using nlohmann::json;
+using packer::json;
 using namespace gvdwriter;
 
 constexpr double PI = 3.14159265358979323846;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include "PackerJson.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +15,6 @@
 
 namespace packer {
 
-using nlohmann::json;
 
 // The extensions the objects use, each under its handle (its place in `names`), and the objects
 // events may name, by object handle with their object types (2 an active, 32 + the extension's
@@ -29,6 +28,49 @@ struct ExtensionUse {
         return -1;
     }
 };
+
+// The description being read: the whole of it, for naming where a value stands, and whether the game
+// stores its texts in Windows-1252 (an 8-bit game) rather than UTF-16.
+struct Reading {
+    const json* root = nullptr;
+    bool eightBit = false;
+};
+inline Reading& reading() {
+    static Reading current;
+    return current;
+}
+// Sets what is being read for the life of the scope.
+class ScopedReading {
+public:
+    ScopedReading(const json& root, bool eightBit) : saved_(reading()) { reading() = {&root, eightBit}; }
+    ~ScopedReading() { reading() = saved_; }
+    ScopedReading(const ScopedReading&) = delete;
+    ScopedReading& operator=(const ScopedReading&) = delete;
+
+private:
+    Reading saved_;
+};
+
+// Where `j` stands in the description being read (as everyFieldRead names it).
+inline std::string whereIs(const json& j) {
+    std::string path;
+    if (reading().root == nullptr || !pathWithin(*reading().root, j, path)) return "the game";
+    return placeName(path);
+}
+
+// The field `key` of `j`, or an empty array when it is not there: for lists that may be left out.
+inline const json& listOf(const json& j, const char* key) {
+    static const json none = json::array();
+    auto it = j.find(key);
+    return it != j.end() ? *it : none;
+}
+
+// Whether the text can be stored in the game's encoding: an 8-bit game holds only the characters of
+// Windows-1252. False with the field and where it stands named.
+inline bool storable(const std::u16string& text, const std::string& field, const std::string& where, std::string& error) {
+    if (!reading().eightBit || encodeWindows1252(text)) return true;
+    return error = "field " + field + " of " + where + " holds a character that Windows-1252 lacks", false;
+}
 
 // Refuses a field the place does not know (a misspelt name, or one that belongs elsewhere): false with
 // the field and the place it stands in named.
@@ -87,7 +129,17 @@ inline bool readNumber(const json& j, const char* key, double& out, std::string&
 inline bool readText(const json& j, const char* key, std::u16string& out, std::string& error) {
     if (!j.contains(key)) return true;
     if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
-    out = utf8ToText(j[key].get<std::string>());
+    std::u16string text = utf8ToText(j[key].get<std::string>());
+    if (!storable(text, key, whereIs(j), error)) return false;
+    out = std::move(text);
+    return true;
+}
+
+// A word of a field that takes one of a few (a shape, a kind): left as it is when the field is absent.
+inline bool readWord(const json& j, const char* key, std::string& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
+    out = j[key].get<std::string>();
     return true;
 }
 

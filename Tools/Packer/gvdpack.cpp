@@ -37,7 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include "PackerJson.h"
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,7 +59,7 @@
 
 namespace {
 
-using nlohmann::json;
+using packer::json;
 
 bool fail(const std::string& line) {
     std::fprintf(stderr, "gvdpack: %s\n", line.c_str());
@@ -94,6 +94,7 @@ bool readImages(const json& j, AppDescription& app, std::vector<ImageSize>& size
         if (!i.contains("palette") || !i["palette"].is_object()) return error = "each image needs a palette", false;
         uint32_t colours[256] = {};
         bool known[256] = {};
+        readEveryField(i["palette"]);  // its names are the characters of the rows
         for (const auto& [key, value] : i["palette"].items()) {
             if (key.size() != 1) return error = "palette keys are single characters, not \"" + key + "\"", false;
             json entry = {{"colour", value}};
@@ -176,13 +177,13 @@ bool readSounds(const json& j, AppDescription& app, std::string& error) {
         if (record.handle < 0 || record.handle > 0x7FFF) return error = "sound handles go from 0 to 32767", false;
         for (const SoundRecord& r : records)
             if (r.handle == record.handle) return error = "sound handle " + std::to_string(record.handle) + " is used twice", false;
-        std::string synth = s.value("synth", std::string());
+        std::string synth, format = "wav";
+        if (!readWord(s, "synth", synth, error) || !readWord(s, "format", format, error)) return false;
         if (synth != "click" && synth != "music") return error = "a sound's synth is \"click\" or \"music\"", false;
         if (!s.contains("seconds")) seconds = synth == "click" ? 0.04 : 4.0;
         if (!(seconds > 0 && seconds <= 60)) return error = "a sound lasts more than 0 and at most 60 seconds", false;
         std::vector<int16_t> samples = synth == "click" ? synthClick(seconds) : synthMusic(seconds);
         int channels = synth == "click" ? 1 : 2;
-        std::string format = s.value("format", std::string("wav"));
         if (format == "wav")
             record.data = soundfile::wav(samples, channels, SYNTH_RATE);
         else if (format == "ogg")
@@ -212,7 +213,8 @@ const ImageSize* findImage(const std::vector<ImageSize>& sizes, int handle) {
 bool readQuickBackdrop(const json& o, const std::vector<ImageSize>& images, gvdwriter::QuickBackdrop& q,
                        std::string& error) {
     q.shape = 2;  // rectangle
-    std::string shape = o.value("shape", std::string("rectangle"));
+    std::string shape = "rectangle";
+    if (!readWord(o, "shape", shape, error)) return false;
     if (shape == "ellipse")
         q.shape = 3;
     else if (shape != "rectangle")
@@ -262,7 +264,7 @@ bool readTransition(const json& o, const char* key, bool unicode, std::vector<ui
         !readText(t, "module", module, error))
         return false;
     std::vector<int32_t> params;
-    for (const json& v : t.value("params", json::array())) {
+    for (const json& v : listOf(t, "params")) {
         if (!v.is_number_integer()) return error = std::string(key) + " params are integers", false;
         params.push_back(v.get<int32_t>());
     }
@@ -411,7 +413,7 @@ bool readQuestion(const json& o, bool unicode, gvdwriter::ObjectInfo& info, std:
     if (!readText(o, "question", question, error) || !readInt(o, "font", font, error)) return false;
     std::vector<QuestionAnswer> answers;
     if (o.contains("answers") && !o["answers"].is_array()) return error = "answers must be an array", false;
-    for (const json& a : o.value("answers", json::array())) {
+    for (const json& a : listOf(o, "answers")) {
         if (!a.is_object()) return error = "each answer must be a JSON object", false;
         QuestionAnswer answer;
         if (!readText(a, "text", answer.text, error) || !readBool(a, "correct", answer.correct, error)) return false;
@@ -447,13 +449,14 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
     if (type == "text") {
         info.type = objtype::text;
         std::vector<TextParagraph> paragraphs;
-        for (const json& p : o.value("paragraphs", json::array())) {
+        for (const json& p : listOf(o, "paragraphs")) {
             if (!p.is_object()) return error = "each paragraph must be a JSON object", false;
             TextParagraph t;
             if (!readText(p, "text", t.text, error) || !readInt(p, "font", t.font, error) ||
                 !readColour(p, "colour", t.color, error))
                 return false;
-            std::string align = p.value("align", std::string("left")), vertical = p.value("vertical", std::string("top"));
+            std::string align = "left", vertical = "top";
+            if (!readWord(p, "align", align, error) || !readWord(p, "vertical", vertical, error)) return false;
             if (align != "left" && align != "centre" && align != "right") return error = "align is left, centre or right", false;
             if (vertical != "top" && vertical != "centre" && vertical != "bottom")
                 return error = "vertical is top, centre or bottom", false;
@@ -466,7 +469,8 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
     }
     info.type = type == "counter" ? objtype::counter : type == "score" ? objtype::score : objtype::lives;
     static const char* const kinds[] = {"hidden", "digits", "vbar", "hbar", "images", "text"};
-    std::string kind = o.value("display", std::string("digits"));
+    std::string kind = "digits";
+    if (!readWord(o, "display", kind, error)) return false;
     CounterDisplay d;
     d.cx = width, d.cy = height;
     d.displayType = -1;
@@ -519,7 +523,7 @@ bool readSubApplication(const json& o, gvdwriter::ObjectInfo& info, std::string&
 // The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
 bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
                       std::string& error) {
-    for (const json& b : l.value("objects", json::array())) {
+    for (const json& b : listOf(l, "objects")) {
         if (!b.is_object()) return error = "each frame object must be a JSON object", false;
         if (!knownFields(b, {"object", "x", "y"}, "a layer's object", error)) return false;
         LevelObjectRecord lo;
@@ -590,7 +594,8 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     std::vector<ObjectInfo> infos;
     for (const json& o : j["objects"]) {
         if (!o.is_object()) return error = "each object must be a JSON object", false;
-        std::string type = o.value("type", std::string());
+        std::string type;
+        if (!readWord(o, "type", type, error)) return false;
         if (type == "active") {
             ObjectInfo info;
             if (!readActive(o, images, app.unicode, info, error)) return false;
@@ -625,7 +630,8 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             std::find(actives.begin(), actives.end(), info.handle) != actives.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
         if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
-        std::string collision = o.value("collision", std::string("box"));
+        std::string collision = "box";
+        if (!readWord(o, "collision", collision, error)) return false;
         if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
         int colMode = collision == "box" ? 1 : 0;
         if (type == "subApplication") {
@@ -670,7 +676,7 @@ bool readActivePlacements(const json& f, const std::vector<int>& actives, std::v
                           std::string& error) {
     int layerIndex = 0;
     for (const json& l : f["layers"]) {
-        for (const json& a : l.value("actives", json::array())) {
+        for (const json& a : listOf(l, "actives")) {
             if (!a.is_object()) return error = "each placed active must be a JSON object", false;
             if (!knownFields(a, {"object", "x", "y"}, "a placed active", error)) return false;
             LevelObjectRecord lo;
@@ -711,7 +717,7 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
         layer.options = (visible ? LAYER_VISIBLE : 0) | (wrapX ? LAYER_WRAPX : 0) | (wrapY ? LAYER_WRAPY : 0) |
                         (l.contains("xCoef") ? LAYER_XCOEF : 0) | (l.contains("yCoef") ? LAYER_YCOEF : 0);
         layer.firstLOIndex = static_cast<int32_t>(objects.size());
-        for (const json& b : l.value("backdrops", json::array())) {
+        for (const json& b : listOf(l, "backdrops")) {
             if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
             if (!knownFields(b, {"object", "x", "y"}, "a backdrop", error)) return false;
             LevelObjectRecord lo;
@@ -776,6 +782,7 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         (j.contains("globals") && !knownFields(j["globals"], {"values", "strings"}, "the globals", error)))
         return false;
     if (j.contains("unicode") && j["unicode"].is_boolean()) app.unicode = j["unicode"].get<bool>();
+    ScopedReading reading(j, !app.unicode);
     // The tokens the expressions' argument lists are separated and closed with.
     ExpressionEndings endings;
     if (j.contains("argumentTokens")) {
@@ -806,13 +813,15 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!app.header2Options && (j.contains("viewMode") || j.contains("orientation"))) app.header2Options = 0;
     if (j.contains("globals")) {
         const json& g = j["globals"];
-        for (const json& v : g.value("values", json::array())) {
+        for (const json& v : listOf(g, "values")) {
             if (!v.is_number_integer()) return error = "global values must be integers", false;
             app.globalValues.push_back(static_cast<int32_t>(v.get<long long>()));
         }
-        for (const json& s : g.value("strings", json::array())) {
+        for (const json& s : listOf(g, "strings")) {
             if (!s.is_string()) return error = "global strings must be strings", false;
-            app.globalStrings.push_back(utf8ToText(s.get<std::string>()));
+            std::u16string text = utf8ToText(s.get<std::string>());
+            if (!storable(text, "strings", "the globals", error)) return false;
+            app.globalStrings.push_back(std::move(text));
         }
     }
     std::vector<ImageSize> images;
@@ -857,13 +866,15 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 }  // namespace
 
 // The game service's descriptions file beside the data file (PackerKindsGameService.cpp).
-bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, std::string& error);
+bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, bool write, std::string& error);
 // The list and picture files beside the data file (PackerKindsLists.cpp).
-bool writeSideFiles(const json& game, const std::string& dataFile, std::string& error);
+bool writeSideFiles(const json& game, const std::string& dataFile, bool write, std::string& error);
 // The video clips made beside the data file (PackerKindsVideo.cpp).
-bool writeVideoClips(const json& game, const std::string& dataFile, std::string& error);
+bool writeVideoClips(const json& game, const std::string& dataFile, bool write, std::string& error);
 
-int main(int argc, char** argv) {
+namespace {
+
+int pack(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
     if (!kindsRegisteredTwice().empty()) return fail("two block writers for the kind " + textToUtf8(kindsRegisteredTwice().front())), 2;
     std::ifstream in(argv[1], std::ios::binary);
@@ -874,10 +885,14 @@ int main(int argc, char** argv) {
     if (j.is_discarded()) return fail(std::string(argv[1]) + " is not valid JSON"), 1;
     AppDescription app;
     std::string error;
-    if (!describe(j, app, error)) return fail(std::string(argv[1]) + ": " + error), 1;
-    if (!writeGameServiceDescriptions(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
-    if (!writeSideFiles(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
-    if (!writeVideoClips(j, argv[2], error)) return fail(std::string(argv[1]) + ": " + error), 1;
+    // The whole description is read, the files beside the data file checked without being written,
+    // and every field of every object must have been read by then; only then is anything written.
+    auto besideFiles = [&](bool write) {
+        return writeGameServiceDescriptions(j, argv[2], write, error) && writeSideFiles(j, argv[2], write, error) &&
+               writeVideoClips(j, argv[2], write, error);
+    };
+    if (!describe(j, app, error) || !besideFiles(false) || !everyFieldRead(j, "", error) || !besideFiles(true))
+        return fail(std::string(argv[1]) + ": " + error), 1;
     std::vector<uint8_t> bytes = writeApplication(app);
     std::string temporary = std::string(argv[2]) + ".tmp";
     {
@@ -887,4 +902,18 @@ int main(int argc, char** argv) {
     }
     if (std::rename(temporary.c_str(), argv[2]) != 0) return fail(std::string("cannot write ") + argv[2]), 1;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The readers answer errors as values; what still throws (a writer's own limit, memory) ends the
+    // run with one line rather than an abort.
+    try {
+        return pack(argc, argv);
+    } catch (const std::exception& e) {
+        return fail(std::string(argc > 1 ? argv[1] : "gvdpack") + ": cannot be packed: " + e.what()), 1;
+    } catch (...) {
+        return fail(std::string(argc > 1 ? argv[1] : "gvdpack") + ": cannot be packed"), 1;
+    }
 }
