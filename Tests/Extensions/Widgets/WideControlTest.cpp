@@ -8,6 +8,7 @@
 #include "CControlLayer.h"
 #include "CFontInfo.h"
 #include "Display/RendererTestSupport.h"
+#include "Support/DrawingContext.h"
 #include "Widgets/CPickerControl.h"
 #include "Widgets/CTextEditControl.h"
 
@@ -32,7 +33,7 @@ bool darkBetween(HeadlessRenderer& h, int from, int to, int y) {
 
 TEST(WideControls, AFieldAndAPickerAreDrawnOverTheirWholeWidth) {
     HeadlessRenderer h(false, WIDE + 20, HIGH);
-    if (!h.renderer) GTEST_SKIP() << "no ES 2 context";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     ASSERT_GT(WIDE, CBitmap::MAX_SIZE + 300);
     CFontInfo font;
     font.lfHeight = 24;
