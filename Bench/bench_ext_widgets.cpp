@@ -1,7 +1,9 @@
 // The widget family: native controls on screen (in each twenty, ten buttons of every kind with
 // titles, five text fields and five text views holding text) drawn by their layer in a tick, into
 // a 640 x 360 headless target, after their texts were drawn once: twenty of them, and a hundred
-// times as many, whose tick should cost about a hundred times as much. And a damaged PNG picture,
+// times as many, whose tick should cost about a hundred times as much. A multi-line edit box of
+// 640 x 480 and one of 8000 x 8000 in a 640 x 480 window, their text set every tick: the large
+// one holds and costs what the window shows of it, as the small one does. And a damaged PNG picture,
 // a few bytes claiming 16384 x 16384 pixels, refused: its time, and the memory the refusal takes
 // beyond what the process holds (the peak of a child that decodes it, less that of one that does
 // not).
@@ -12,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -108,6 +111,51 @@ void BM_LongTextViewDrawnInATick(benchmark::State& state) {
     state.counters["text_bytes"] = static_cast<double>(text.size() * sizeof(char16_t));
 }
 BENCHMARK(BM_LongTextViewDrawnInATick)->Unit(benchmark::kMicrosecond);
+
+// The bytes the heap hands out, the large blocks it maps included.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A multi-line edit box of the size at the window's top-left, in a 640 x 480 window, its text
+// set anew every tick (the tick: the text set, the layer drawn, the drawing finished). What the
+// box holds once drawn, past what the process held before it, is counted.
+void BM_EditBoxTextSetEachTick(benchmark::State& state) {
+    const int32_t width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
+    HeadlessRenderer h{false, 640, 480};
+    if (!h.renderer) {
+        state.SkipWithError("no ES 2 context");
+        return;
+    }
+    CControlLayer layer;
+    CFontInfo font;
+    font.lfHeight = 14;
+    std::u16string texts[2];
+    for (int i = 0; i < 30; i++) {
+        texts[0] += u"A line of the box, with a few words in it\n";
+        texts[1] += u"Another line of the box, with other words\n";
+    }
+    const size_t before = heapInUse();
+    {
+        CTextEditControl box;
+        box.model.multiline = true;
+        box.font = &font;
+        box.frame[0] = 0, box.frame[1] = 0, box.frame[2] = width, box.frame[3] = height;
+        CControlHandle handle(&layer, &box);
+        handle.add();
+        layer.draw(*h.renderer);
+        size_t tick = 0;
+        for (auto _ : state) {
+            box.model.setText(texts[++tick % 2]);
+            layer.draw(*h.renderer);
+            h.renderer->flush();
+            glFinish();
+        }
+        state.counters["held_MiB"] = static_cast<double>(heapInUse() - std::min(heapInUse(), before)) / (1 << 20);
+    }
+}
+BENCHMARK(BM_EditBoxTextSetEachTick)->Args({640, 480})->Args({8000, 8000})->Unit(benchmark::kMicrosecond);
 
 // The largest resident size of a child that runs the work, in bytes.
 long childPeakBytes(void (*work)()) {

@@ -6,6 +6,7 @@
 #include "DataUtilities.h"
 #include "ExtListBlocks.h"
 #include "ImageWriter.h"
+#include "Tests/Platform/JpegCodings.h"
 
 namespace corpus_images {
 Seeds imageSeeds() {
@@ -51,6 +52,14 @@ Seeds imageSeeds() {
             seeds.push_back(jpeg);
             break;
         }
+    // Progressive and arithmetic-coded ones, whole and with their sides patched to 1024.
+    for (const jpegcodings::Coding coding : {jpegcodings::Coding::Progressive, jpegcodings::Coding::Arithmetic,
+                                             jpegcodings::Coding::ProgressiveArithmetic}) {
+        const std::vector<uint8_t> coded = jpegcodings::jpegOf(
+            9, 5, coding, true, [](int x, int y) { return uint32_t(x * 0x1D0000u) | uint32_t(y * 0x31u); });
+        seeds.push_back(coded);
+        seeds.push_back(jpegcodings::withSides(coded, 1024, 1024));
+    }
     return seeds;
 }
 

@@ -6,6 +6,10 @@
 
 #include <jpeglib.h>
 
+#include <string>
+
+#include "Log.h"
+
 namespace platform {
 
 namespace {
@@ -39,9 +43,34 @@ bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
     return blocks <= uint64_t{size} * 4;
 }
 
+// The bytes the whole coefficients of the picture take while it decodes: a file of more than one
+// scan is held so until its last scan is read, whatever size it is decoded at.
+uint64_t heldCoefficientBytes(j_decompress_ptr info) {
+    if (!jpeg_has_multiple_scans(info)) return 0;
+    uint64_t blocks = 0;
+    for (int i = 0; i < info->num_components; i++)
+        blocks += uint64_t{info->comp_info[i].width_in_blocks} * uint64_t{info->comp_info[i].height_in_blocks};
+    return blocks * sizeof(JBLOCK);
+}
+
+// Sets the largest output size, whole or scaled down to a half, a quarter or an eighth, whose
+// pixels and held coefficients fit the budget; false when none does.
+bool scaleToBudget(j_decompress_ptr info, uint64_t budget) {
+    const uint64_t held = heldCoefficientBytes(info);
+    for (unsigned denom = 1; denom <= 8; denom *= 2) {
+        info->scale_num = 1;
+        info->scale_denom = denom;
+        jpeg_calc_output_dimensions(info);
+        if (held + uint64_t{info->output_width} * uint64_t{info->output_height} * 4 <= budget) return true;
+    }
+    return false;
+}
+
+enum class Decoded { Whole, Damaged, OverBudget };
+
 // Decodes into `out`, which lives in the caller's frame so the jump back loses nothing. No C++
 // object is made between the setjmp and the end of the decoding.
-bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) {
+Decoded decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -50,7 +79,7 @@ bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) 
     errors.manager.output_message = silent;
     if (setjmp(errors.back) != 0) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return Decoded::Damaged;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
@@ -58,9 +87,18 @@ bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) 
         info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide) ||
         !dataHoldsBlocks(info, size)) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return Decoded::Damaged;
     }
     info.out_color_space = JCS_EXT_RGBA;
+    const uint64_t budget = decodedPictureBudget(size);
+    if (!scaleToBudget(&info, budget)) {
+        out.width = static_cast<int>(info.image_width);
+        out.height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return Decoded::OverBudget;
+    }
+    // What libjpeg itself may take, its coefficients above all, is held to the budget too.
+    info.mem->max_memory_to_use = static_cast<long>(budget);
     jpeg_start_decompress(&info);
     const size_t stride = static_cast<size_t>(info.output_width) * 4;
     out.width = static_cast<int>(info.output_width);
@@ -72,17 +110,25 @@ bool decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) 
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
+    return Decoded::Whole;
 }
 
 }  // namespace
 
 std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.size() < 3 || bytes.size() > kMaxPictureBytes || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0)
-        return std::nullopt;
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) return std::nullopt;
+    if (!withinPictureBytes(bytes.size())) return std::nullopt;
     RgbaImage out;
-    if (!decodeInto(bytes.data(), bytes.size(), maxSide, out)) return std::nullopt;
-    return out;
+    switch (decodeInto(bytes.data(), bytes.size(), maxSide, out)) {
+        case Decoded::Whole: return out;
+        case Decoded::OverBudget:
+            logLine("A JPEG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) + " in " +
+                    std::to_string(bytes.size()) + " bytes is refused: even at an eighth of its size it would take " +
+                    "more memory than its file may cost");
+            return std::nullopt;
+        case Decoded::Damaged: break;
+    }
+    return std::nullopt;
 }
 
 std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide) {

@@ -11,9 +11,21 @@
 
 namespace platform {
 
+// The most a JPEG picture may take once decoded (its pixels, and the coefficients a file of more
+// than one scan holds until its last scan): 16 MiB, or 1,024 times its file when that is more. A
+// baseline file packs no tighter; progressive and arithmetic-coded files can, and a damaged one
+// (its sides patched, its data run out early) can claim a gigabyte in a hundred bytes.
+constexpr uint64_t kDecodedPictureFloor = uint64_t{16} << 20;
+constexpr uint64_t kDecodedBytesPerFileByte = 1024;
+inline uint64_t decodedPictureBudget(size_t fileBytes) {
+    return fileBytes > kDecodedPictureFloor / kDecodedBytesPerFileByte ? uint64_t{fileBytes} * kDecodedBytesPerFileByte
+                                                                       : kDecodedPictureFloor;
+}
+
 // Nothing when the bytes are not a whole JPEG picture (a damaged or cut file included), or, before
 // any pixel is decoded, when its header gives a side above maxSide or claims more blocks than its
-// data can hold.
+// data can hold. A picture over its budget (above) is decoded at a half, a quarter or an eighth
+// of its sides, the largest that fits, and refused with a line in the log when none does.
 std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
 // A PNG or a JPEG picture, told by its first bytes; nothing for other data.
 std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include "Log.h"
 
 namespace platform {
 
@@ -50,8 +53,15 @@ bool dataHoldsPixels(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+bool withinPictureBytes(size_t size) {
+    if (size <= kMaxPictureBytes) return true;
+    logLine("A picture file of " + std::to_string(size) + " bytes is refused: the decoders take at most " +
+            std::to_string(kMaxPictureBytes >> 20) + " MiB");
+    return false;
+}
+
 std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.empty() || bytes.size() > kMaxPictureBytes || maxSide <= 0) return std::nullopt;
+    if (bytes.empty() || maxSide <= 0 || !withinPictureBytes(bytes.size())) return std::nullopt;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -20,6 +20,8 @@ namespace platform {
 constexpr int kMaxPictureSide = 16384;
 // The most bytes of a picture file the decoders take.
 constexpr size_t kMaxPictureBytes = size_t{128} << 20;
+// Whether the decoders take a picture file of that many bytes; a line is logged when they do not.
+bool withinPictureBytes(size_t size);
 
 // Leaves the elements a buffer grows by as they are (no clearing), for buffers written whole
 // right after.

@@ -3,16 +3,12 @@
 // compression allows still decodes, and a side above the one asked for is refused.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <fstream>
-#include <new>
 #include <string>
 
 #include "JpegImage.h"
 #include "PngImage.h"
 #include "Platform/ClaimedSizePictures.h"
-#include "Support/ChildProcess.h"
+#include "Platform/LimitedDecode.h"
 
 namespace {
 
@@ -42,23 +38,8 @@ TEST(PictureDecode, AHeaderClaimingMorePixelsThanTheDataHoldsIsRefused) {
     }
 }
 
-// The data the process holds (its private memory), in bytes; 0 when it cannot tell.
-size_t heldData() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmData:", 0) == 0) return static_cast<size_t>(std::stoull(line.substr(7))) * 1024;
-    return 0;
-}
-
 TEST(PictureDecode, AClaimRefusedFromItsHeaderMakesNoPixels) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
-#endif
-#endif
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
     // In a child allowed 128 MB more than it holds: a gigabyte of pixels made for the claim would
     // not fit.
     const struct {
@@ -69,18 +50,8 @@ TEST(PictureDecode, AClaimRefusedFromItsHeaderMakesNoPixels) {
                  {"a JPEG claiming 16000 x 16000", claimedsize::jpegClaiming(16000, 16000)}};
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;
-        const int status = runInChild([&] {
-            const size_t held = heldData();
-            if (held == 0) return 2;
-            const rlimit limit{held + (size_t{128} << 20), held + (size_t{128} << 20)};
-            if (setrlimit(RLIMIT_DATA, &limit) != 0) return 2;
-            try {
-                return platform::decodePicture(c.bytes) ? 3 : 0;
-            } catch (const std::bad_alloc&) {
-                return 4;
-            }
-        });
-        EXPECT_EQ(status, 0) << c.what << " (2: no limit set, 3: taken, 4: its pixels were made)";
+        EXPECT_EQ(limiteddecode::decodeWithin(c.bytes, size_t{128} << 20), limiteddecode::REFUSED)
+            << c.what << " (0: taken, 2: no limit set, 4: its pixels were made)";
     }
 }
 

@@ -67,13 +67,20 @@ void CPickerControl::pick(int32_t row, bool tell) {
 
 void CPickerControl::drawControl(CRenderer& renderer) {
     const int32_t x = nativecontrol::toPixel(frame[0]), y = nativecontrol::toPixel(frame[1]);
-    // The whole frame, however wide: its rows are drawn over as many surfaces as it takes.
+    // The whole frame, however wide: its rows are drawn over as many surfaces as it takes, those
+    // the window shows.
     if (surface_.cover(nativecontrol::toPixel(frame[2]), nativecontrol::toPixel(frame[3]))) dirty_ = true;
+    surface_.showIn(renderer, x, y);
     const int32_t w = surface_.width(), h = surface_.height();
     renderer.renderSolidColor(nativecontrol::solidWord(static_cast<uint32_t>(background_)), x, y, w, h, 0, 0);
     const double scroll = dragTouch_ >= 0 ? scroll_ : static_cast<double>(std::max(rowInBand(), 0)) * ROW_HEIGHT;
     scroll_ = scroll;
     if (dirty_ || scroll != drawnScroll_) {
+        surface_.repaint();
+        drawnScroll_ = scroll;
+        dirty_ = false;
+    }
+    if (surface_.waiting()) {
         surface_.clear(0);
         const int32_t n = rowCount();
         const double top = bandTop();
@@ -86,8 +93,6 @@ void CPickerControl::drawControl(CRenderer& renderer) {
                               CRect{4, rowTop, w - 4, rowTop + ROW_HEIGHT}, 0x000000, font_.get());
         }
         surface_.upload();
-        drawnScroll_ = scroll;
-        dirty_ = false;
     }
     surface_.draw(renderer, x, y, 0, 0);
     // The band's edges.

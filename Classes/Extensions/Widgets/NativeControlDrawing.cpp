@@ -78,33 +78,77 @@ TextTiles::~TextTiles() = default;
 TextTiles::TextTiles(TextTiles&&) noexcept = default;
 TextTiles& TextTiles::operator=(TextTiles&&) noexcept = default;
 
+CRect shownArea(const CRenderer& r) {
+    const int64_t left = static_cast<int64_t>(r.topLeftX) - r.originX, top = static_cast<int64_t>(r.topLeftY) - r.originY;
+    const auto clamped = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clamped(left), clamped(top), clamped(left + std::max(r.currentWidth, 0)),
+            clamped(top + std::max(r.currentHeight, 0))};
+}
+
 bool TextTiles::cover(int32_t width, int32_t height) {
     width = clampInt(width, 1, MAX_SIDE);
     height = clampInt(height, 1, MAX_SIDE);
-    if (width == width_ && height == height_ && !tiles_.empty()) return false;
+    if (width == width_ && height == height_) return false;
     width_ = width;
     height_ = height;
     tiles_.clear();
-    for (int32_t y = 0; y < height; y += CBitmap::MAX_SIZE)
-        for (int32_t x = 0; x < width; x += CBitmap::MAX_SIZE)
-            tiles_.push_back({CTextSurface::initWidthWidth(std::min(CBitmap::MAX_SIZE, width - x),
-                                                           std::min(CBitmap::MAX_SIZE, height - y)),
-                              x, y});
     return true;
 }
 
+void TextTiles::show(const CRect& seen) {
+    constexpr int32_t SIDE = CBitmap::MAX_SIZE;
+    const int32_t left = std::max(seen.left, 0), top = std::max(seen.top, 0);
+    const int32_t right = std::min(seen.right, width_), bottom = std::min(seen.bottom, height_);
+    if (right <= left || bottom <= top) {
+        tiles_.clear();
+        return;
+    }
+    // The tiles' columns and rows the rectangle reaches, ends included.
+    const int32_t firstX = left / SIDE * SIDE, lastX = (right - 1) / SIDE * SIDE;
+    const int32_t firstY = top / SIDE * SIDE, lastY = (bottom - 1) / SIDE * SIDE;
+    std::erase_if(tiles_, [&](const Tile& t) { return t.x < firstX || t.x > lastX || t.y < firstY || t.y > lastY; });
+    for (int32_t y = firstY; y <= lastY; y += SIDE)
+        for (int32_t x = firstX; x <= lastX; x += SIDE) {
+            if (std::any_of(tiles_.begin(), tiles_.end(), [&](const Tile& t) { return t.x == x && t.y == y; })) continue;
+            tiles_.push_back(
+                {CTextSurface::initWidthWidth(std::min(SIDE, width_ - x), std::min(SIDE, height_ - y)), x, y, false});
+        }
+}
+
+void TextTiles::showIn(const CRenderer& r, int32_t x, int32_t y) {
+    const CRect area = shownArea(r);
+    const auto less = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} - b, INT32_MIN, INT32_MAX));
+    };
+    show({less(area.left, x), less(area.top, y), less(area.right, x), less(area.bottom, y)});
+}
+
+void TextTiles::repaint() {
+    for (Tile& t : tiles_) t.painted = false;
+}
+
+bool TextTiles::waiting() const {
+    return std::any_of(tiles_.begin(), tiles_.end(), [](const Tile& t) { return !t.painted; });
+}
+
 void TextTiles::clear(int32_t colour) {
-    for (Tile& t : tiles_) t.surface->manualClear(colour);
+    for (Tile& t : tiles_)
+        if (!t.painted) t.surface->manualClear(colour);
 }
 
 void TextTiles::drawText(std::u16string_view text, int16_t flags, const CRect& rect, int32_t colour, IFont* font) {
     for (Tile& t : tiles_)
-        t.surface->manualDrawText(text, flags, {rect.left - t.x, rect.top - t.y, rect.right - t.x, rect.bottom - t.y},
-                                  colour, font);
+        if (!t.painted)
+            t.surface->manualDrawText(text, flags, {rect.left - t.x, rect.top - t.y, rect.right - t.x, rect.bottom - t.y},
+                                      colour, font);
 }
 
 void TextTiles::upload() {
-    for (Tile& t : tiles_) t.surface->manualUploadTexture();
+    for (Tile& t : tiles_)
+        if (!t.painted) {
+            t.surface->manualUploadTexture();
+            t.painted = true;
+        }
 }
 
 void TextTiles::draw(CRenderer& r, int32_t x, int32_t y, int32_t effect, int32_t effectParam) {
@@ -131,13 +175,13 @@ void TextPainter::drawIn(CRenderer& r, size_t slot, const CRect& box, const CRec
         e.text.clear();
         e.drawn = false;
     }
-    // Drawn again only when something it shows changed.
+    s.showIn(r, box.left, box.top);
+    // Drawn again only when something it shows changed, and then over every tile shown; a tile
+    // that came into view is drawn alone.
     const bool sameText = textNumber != 0 ? textNumber == e.number : text == e.text;
     if (!e.drawn || !sameText || flags != e.flags || colour != e.colour || font != e.font || laid.left != e.laid.left ||
         laid.top != e.laid.top || laid.right != e.laid.right || laid.bottom != e.laid.bottom) {
-        s.clear(colour);
-        s.drawText(text, flags, laid, colour, font);
-        s.upload();
+        s.repaint();
         // A numbered text is not kept: its number stands for it.
         if (textNumber != 0)
             e.text.clear();
@@ -149,6 +193,11 @@ void TextPainter::drawIn(CRenderer& r, size_t slot, const CRect& box, const CRec
         e.font = font;
         e.laid = laid;
         e.drawn = true;
+    }
+    if (s.waiting()) {
+        s.clear(colour);
+        s.drawText(text, flags, laid, colour, font);
+        s.upload();
     }
     s.draw(r, box.left, box.top, alpha >= 255 ? 0 : BOP_EFFECTEX, alpha >= 255 ? 0 : alphaParam(alpha));
 }

@@ -37,8 +37,16 @@ int32_t lineHeight(IFont* font);
 // The largest texture side of the current renderer (4096 without one).
 int32_t textureSideLimit();
 
-// A text surface over a rectangle of any size: surfaces of at most CBitmap::MAX_SIZE side by side,
-// drawn into and shown as one, up to MAX_SIDE on each side (past any screen).
+// The part of the current drawing target the renderer shows, in the coordinates drawn in (before
+// its origin is added).
+CRect shownArea(const CRenderer& r);
+
+// A text surface over a rectangle of any size, up to MAX_SIDE on each side (past any screen):
+// surfaces of at most CBitmap::MAX_SIZE side by side, drawn into and shown as one. Only those the
+// caller says are seen are made, as they come into view, and those that leave it are freed, so
+// what it holds follows the window and not the rectangle. A tile made is blank until painted: the
+// caller paints (clear, drawText, upload) the tiles waiting for it, all of them again after
+// repaint().
 class TextTiles {
 public:
     static constexpr int32_t MAX_SIDE = 8192;
@@ -49,9 +57,20 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    // Covers the size (each side at least 1, at most MAX_SIDE); false when it already did, the
-    // drawing then kept.
+    // Covers the size (each side at least 1, at most MAX_SIDE), its tiles dropped; false when it
+    // already did, the tiles then kept.
     bool cover(int32_t width, int32_t height);
+    // Keeps the tiles the rectangle (from the whole surface's top-left) reaches, making those
+    // missing, and frees the others.
+    void show(const CRect& seen);
+    // The tiles shown here at (x, y) through the renderer: those within its shown area.
+    void showIn(const CRenderer& r, int32_t x, int32_t y);
+    // Every tile waits to be painted again.
+    void repaint();
+    // Whether a tile waits to be painted.
+    bool waiting() const;
+    size_t tileCount() const { return tiles_.size(); }
+    // These paint the waiting tiles; upload() ends their painting.
     void clear(int32_t colour);
     // The text laid out in the rectangle, from the whole surface's top-left.
     void drawText(std::u16string_view text, int16_t flags, const CRect& rect, int32_t colour, IFont* font);
@@ -62,6 +81,7 @@ private:
     struct Tile {
         std::unique_ptr<CTextSurface> surface;
         int32_t x = 0, y = 0;
+        bool painted = false;
     };
     std::vector<Tile> tiles_;
     int32_t width_ = 0, height_ = 0;

@@ -12,6 +12,7 @@
 #include "Extensions/Device/LoopbackServer.h"
 #include "Extensions/Widgets/ListFixture.h"
 #include "JpegImage.h"
+#include "Platform/JpegCodings.h"
 #include "NetworkService.h"
 #include "Platform/ClaimedSizePictures.h"
 #include "Support/LogCapture.h"
@@ -74,6 +75,38 @@ TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
     EXPECT_EQ(p.pic->szImageName, u"b.jpg") << "a failed load keeps the picture";
     EXPECT_TRUE(p.pic->condition(0, nullptr));
     EXPECT_TRUE(log.contains("Could not open the file: missing.png"));
+}
+
+TEST(PictureFiles, APictureOverItsBudgetIsTakenSmallerAndTheRefusalsAreLogged) {
+    using jpegcodings::Coding;
+    // Arithmetic-coded 64 x 64 pictures of one grey, their sides patched: 64 MiB of pixels claimed
+    // in a hundred-odd bytes, and a file of many scans whose coefficients alone are past the budget.
+    const auto patched = [](Coding coding, uint16_t side) {
+        return asBytes(jpegcodings::withSides(jpegcodings::flatJpeg(64, 64, coding), side, side));
+    };
+    std::string large = plainPng(8, 8);
+    large.resize(platform::kMaxPictureBytes + 1, '\0');
+    PictureFrame p(pictureBlockOf(10, 10), {{"claims.jpg", patched(Coding::Arithmetic, 4096)},
+                                            {"scans.jpg", patched(Coding::ProgressiveArithmetic, 4096)},
+                                            {"large.png", large}});
+    ASSERT_NE(p.pic, nullptr);
+    LogCapture log;
+    p.pic->loadPicture(u"claims.jpg");
+    EXPECT_EQ(p.pic->dwPictureWidth, 2048) << "decoded at half its sides";
+    EXPECT_EQ(p.pic->dwPictureHeight, 2048);
+    EXPECT_TRUE(log.lines.empty());
+    const struct {
+        std::u16string name;
+        const char* logged;
+    } refused[] = {{u"scans.jpg", "4096 x 4096"}, {u"large.png", "128 MiB"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(textToUtf8(c.name));
+        log.lines.clear();
+        p.pic->loadPicture(c.name);
+        EXPECT_EQ(p.pic->szImageName, u"claims.jpg") << "the picture shown is kept";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << log.lines[0];
+    }
 }
 
 TEST(PictureFiles, JpegSidesAboveTheCapAreRefusedFromTheHeader) {

@@ -1,6 +1,10 @@
 // Controls wider than one text surface: a field's text and a picker's rows and band are drawn over
-// the whole frame, not cut where the first surface ends.
+// the whole frame, not cut where the first surface ends; and only the surfaces the window shows
+// are made, as they come into view, so a control far larger than the window holds what the window
+// shows of it.
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <string>
 
@@ -8,8 +12,10 @@
 #include "CControlLayer.h"
 #include "CFontInfo.h"
 #include "Display/RendererTestSupport.h"
+#include "Support/DrawingContext.h"
 #include "Widgets/CPickerControl.h"
 #include "Widgets/CTextEditControl.h"
+#include "Widgets/NativeControlDrawing.h"
 
 namespace {
 
@@ -32,7 +38,7 @@ bool darkBetween(HeadlessRenderer& h, int from, int to, int y) {
 
 TEST(WideControls, AFieldAndAPickerAreDrawnOverTheirWholeWidth) {
     HeadlessRenderer h(false, WIDE + 20, HIGH);
-    if (!h.renderer) GTEST_SKIP() << "no ES 2 context";
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
     ASSERT_GT(WIDE, CBitmap::MAX_SIZE + 300);
     CFontInfo font;
     font.lfHeight = 24;
@@ -60,6 +66,96 @@ TEST(WideControls, AFieldAndAPickerAreDrawnOverTheirWholeWidth) {
     const std::vector<uint8_t> beside = h.pixel(WIDE - 10, band + 5);
     ASSERT_EQ(beside.size(), 4u);
     EXPECT_EQ(beside[0], 0xFF) << "the background runs there too";
+}
+
+TEST(WideControls, TilesAreMadeAsTheyComeIntoViewAndFreedAsTheyLeave) {
+    constexpr int32_t SIDE = CBitmap::MAX_SIZE;
+    nativecontrol::TextTiles tiles;
+    EXPECT_TRUE(tiles.cover(8000, 8000));
+    EXPECT_EQ(tiles.tileCount(), 0u) << "none before one is seen";
+    const struct {
+        const char* what;
+        CRect seen;
+        size_t tiles;
+    } views[] = {
+        {"a window at its top-left", {0, 0, 640, 480}, 1},
+        {"a window across a corner of four tiles", {SIDE - 10, SIDE - 10, SIDE + 630, SIDE + 470}, 4},
+        {"a window ending on a tile's edge", {SIDE - 640, 0, SIDE, 480}, 1},
+        {"a window at its bottom-right end, past it", {7700, 7700, 8340, 8180}, 1},
+        {"a window beside it", {8000, 0, 8640, 480}, 0},
+        {"a window above it", {0, -480, 640, 0}, 0},
+        {"the whole of it", {-5, -5, 9000, 9000}, 64},
+    };
+    for (const auto& v : views) {
+        tiles.show(v.seen);
+        EXPECT_EQ(tiles.tileCount(), v.tiles) << v.what;
+    }
+    tiles.show({0, 0, 640, 480});
+    tiles.upload();
+    EXPECT_FALSE(tiles.waiting()) << "painted";
+    tiles.show({0, 0, 640, 480});
+    EXPECT_FALSE(tiles.waiting()) << "the same view keeps its tiles as they were";
+    tiles.show({SIDE - 320, 0, SIDE + 320, 480});
+    EXPECT_EQ(tiles.tileCount(), 2u);
+    EXPECT_TRUE(tiles.waiting()) << "the tile come into view waits for its painting";
+    tiles.upload();
+    tiles.repaint();
+    EXPECT_TRUE(tiles.waiting());
+    EXPECT_FALSE(tiles.cover(8000, 8000)) << "the same size";
+    EXPECT_EQ(tiles.tileCount(), 2u);
+    EXPECT_TRUE(tiles.cover(8000, 4000));
+    EXPECT_EQ(tiles.tileCount(), 0u) << "a new size drops the tiles";
+}
+
+// The bytes the heap hands out, the large blocks it maps included.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(WideControls, AHugeControlHoldsWhatTheWindowShowsOfIt) {
+    HeadlessRenderer h(false, 640, 480);
+    if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
+    CFontInfo font;
+    font.lfHeight = 24;
+    CControlLayer layer;
+    // A field as wide as a surface may go, its text at its right end, far outside the window.
+    CTextEditControl field;
+    field.font = &font;
+    field.alignment = 2;
+    field.model.setText(u"MMMM");
+    field.frame[0] = 0, field.frame[1] = 0, field.frame[2] = 8000, field.frame[3] = 40;
+    // And a text view of 8000 x 8000 holding lines all down it.
+    CTextEditControl view;
+    view.font = &font;
+    view.model.multiline = true;
+    std::u16string lines;
+    for (int i = 0; i < 400; i++) lines += u"A line of the text view\n";
+    view.model.setText(lines);
+    view.frame[0] = 0, view.frame[1] = 40, view.frame[2] = 8000, view.frame[3] = 8000;
+    // The field over the view, drawn after it.
+    CControlHandle a(&layer, &view), b(&layer, &field);
+    a.add();
+    b.add();
+    const size_t before = heapInUse();
+    layer.draw(*h.renderer);
+    EXPECT_FALSE(darkBetween(h, 0, 640, 20)) << "the field's text is not in the window";
+    EXPECT_TRUE(darkBetween(h, 0, 200, 52)) << "the view's first line is";
+    // Each 1024 x 1024 tile takes 4 MiB, and as much again for its texture: the two controls'
+    // whole frames would take over 500 MiB.
+    constexpr size_t MIB = size_t{1} << 20;
+    EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 40 * MIB) << "at " << (heapInUse() - before) / MIB << " MiB";
+    // The window now shows the controls' right ends: the tiles there are made and drawn, though
+    // no text changed, and those that left are freed.
+    field.frame[0] = view.frame[0] = 640 - 8000;
+    view.frame[1] = 480 - 8000;
+    layer.draw(*h.renderer);
+    EXPECT_TRUE(darkBetween(h, 640 - 80, 640, 20)) << "the field's text, come into view";
+    EXPECT_FALSE(darkBetween(h, 0, 400, 20)) << "and nowhere else on its row";
+    EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 40 * MIB) << "at " << (heapInUse() - before) / MIB << " MiB";
+    // The view's lines run down to 24 x 400 pixels past its top: past the window here, which
+    // shows the view's empty bottom.
+    EXPECT_FALSE(darkBetween(h, 0, 640, 300)) << "the view's empty bottom";
 }
 
 }  // namespace
