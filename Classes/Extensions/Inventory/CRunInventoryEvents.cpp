@@ -281,8 +281,10 @@ bool CRunInventory::save(std::u16string_view name) {
     CInventoryList* model = list();
     CRunApp* app = rh != nullptr ? rh->rhApp : nullptr;
     if (model == nullptr || app == nullptr) return false;
-    const std::string file = textToUtf8(slashes(cleanName(name)));
-    std::optional<std::string> path = platform::joinInside(app->folders.caches, file);
+    const std::u16string cleaned = slashes(cleanName(name));
+    const std::string file = textToUtf8(cleaned);
+    // A file of the name in another letter case is written over rather than doubled.
+    std::optional<std::string> path = app->cachesFilePath(cleaned, true);
     if (!path || app->folders.caches.empty()) {
         platform::logLine("Inventory: the name \"" + file + "\" leaves the Caches folder; nothing is saved");
         return false;
@@ -307,7 +309,8 @@ void CRunInventory::load(std::u16string_view name) {
         platform::logLine("Inventory: the name \"" + file + "\" leaves the Caches folder; nothing is loaded");
         return;
     }
-    if (platform::regularFileExists(*path)) reader = CFile::initWithPath(*path);
+    // The file of the name in any letter case, as the game's other files are found.
+    if (std::optional<std::string> found = app->cachesFilePath(cleaned, false)) reader = CFile::initWithPath(*found);
     if (!reader || reader->maxLength <= 0) {
         // The bundle's resource of the name and type before and after the first dot ("inv" for none).
         const size_t dot = cleaned.find(u'.');
@@ -326,7 +329,10 @@ void CRunInventory::load(std::u16string_view name) {
             reader.reset();
         }
     }
-    if (!reader || reader->maxLength <= 0) return;
+    if (!reader || reader->maxLength <= 0) {
+        platform::logFormat("Could not open the file: %@", file);
+        return;
+    }
     if (!model->Load(*reader)) return;
     position = xCursor = yCursor = 0;
     UpdateDisplayList();
