@@ -94,11 +94,12 @@ bool CRunInventory::wouldShow(std::u16string_view name) {
     const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
     if (item == nullptr || rh == nullptr || (item->flags & CInventoryItem::FLAG_VISIBLE) == 0 || item->quantity < showQuantity)
         return false;
-    if (typesOf != rh) {
+    if (typesOf != rh || typesCount != rh->rhOiList.size()) {
         typesByName.clear();
         for (const auto& oil : rh->rhOiList)
             if (oil && oil->oilType == OBJ_ACTIVE && oil->oilName) typesByName[std::u16string_view(*oil->oilName)].push_back(oil.get());
         typesOf = rh;
+        typesCount = rh->rhOiList.size();
     }
     auto it = typesByName.find(name);
     if (it == typesByName.end()) return false;

@@ -190,6 +190,7 @@ private:
     // The frame's object types by name, made on first use (a frame's types do not change).
     std::unordered_map<std::u16string_view, std::vector<const CObjInfo*>> typesByName;
     const CRun* typesOf = nullptr;
+    size_t typesCount = 0;
     bool droppedByClean = false;  // cleanList dropped entries in this handling
     // The rebuild's buffers, kept so that a rebuild allocates nothing once they have grown.
     std::unordered_map<std::u16string_view, size_t> byName;
