@@ -1,7 +1,8 @@
 // The inventory object: rebuilding the display list of 100 items over a frame of 2,000 actives of
 // 100 types, per rebuild, beside one pass over the object table looking each object's type name up
 // in a hash set of the item names (the limit); and a sorted list filled with 1,000 items one action
-// after the other, over a frame of one active for each, per fill.
+// after the other, over a frame of one active for each, per fill; and 1,000 to 4,000 items added by
+// the actions of one tick, sorted or not, per tick.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -88,10 +89,52 @@ void InventorySortedFillByAction(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         for (const std::u16string& name : names) inv->addItem(name, 1);
+        inv->refresh();
         benchmark::DoNotOptimize(inv->displayList.data());
     }
     if (inv->displayList.size() != static_cast<size_t>(FILLED)) state.SkipWithError("the items are not all shown");
 }
 BENCHMARK(InventorySortedFillByAction)->Unit(benchmark::kMillisecond);
+
+// One tick whose events add N items by action 0, one action each, 50 actions an event, over a
+// frame of one active for each item; the list sorted or not. Per tick, the display list then
+// read up to date.
+void InventoryFillByActionInOneTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int PER_EVENT = 50;
+    InvOptions o;
+    o.extraTypes = count;
+    o.actives.clear();
+    for (int k = 0; k < count; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
+    if (state.range(1) != 0) o.inventories[0].flags |= CRunInventory::IFLAG_SORT;
+    o.program.maxObjects = count + 100;
+    for (int first = 0; first < count; first += PER_EVENT) {
+        std::vector<EventRecord> adds;
+        // The names in a scattered order, so that a sorted list takes each inside.
+        for (int k = first; k < std::min(count, first + PER_EVENT); k++) adds.push_back(invAction(0, {invText(extraName((k * 379) % count))}));
+        o.program.event({invAlways()}, adds);
+    }
+    InvFrame f(std::move(o));
+    CRunInventory* inv = f.inventory();
+    if (inv == nullptr || f.run->rhNObjects < count) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.model().Reset();
+        inv->UpdateDisplayList();
+        state.ResumeTiming();
+        f.tick();
+        inv->refresh();
+        benchmark::DoNotOptimize(inv->displayList.data());
+    }
+    if (inv->displayList.size() != static_cast<size_t>(count)) state.SkipWithError("the items are not all shown");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(InventoryFillByActionInOneTick)
+    ->ArgNames({"items", "sorted"})
+    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

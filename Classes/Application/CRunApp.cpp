@@ -538,6 +538,15 @@ std::optional<std::string> CRunApp::resourceFilePath(std::u16string_view name) c
     return documentsOrCachesFile(getRelativePath(name), refused);
 }
 
+std::optional<std::string> CRunApp::cachesFilePath(std::u16string_view relative, bool forWriting) const {
+    auto clean = platform::cleanRelativePath(textToUtf8(relative));
+    if (!clean || folders.caches.empty()) return std::nullopt;
+    auto path = platform::joinInside(folders.caches, *clean);
+    if (!path || platform::regularFileExists(*path)) return path;
+    if (auto found = fileIgnoringCase(folders.caches, *clean, forWriting)) return found;
+    return forWriting ? path : std::nullopt;
+}
+
 std::shared_ptr<ByteBuffer> CRunApp::loadResourceData(std::u16string_view name) {
     std::u16string relative = getRelativePath(name);
     bool refused = false;

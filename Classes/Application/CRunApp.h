@@ -109,6 +109,11 @@ public:
     // The path of the named file in Documents, Caches or a bundle folder, the first places
     // loadResourceData looks; nothing when none of them holds it (an embedded file still may).
     std::optional<std::string> resourceFilePath(std::u16string_view name) const;
+    // The file of the relative path in Caches, found as the files of Documents are: the exact name
+    // first, else each part in any letter case. With `forWriting`, a name found in no case is a
+    // new file of the name as given. Nothing when the path leaves the folder, when there is no
+    // Caches folder, or (reading) when no file is there.
+    std::optional<std::string> cachesFilePath(std::u16string_view relative, bool forWriting) const;
     bool resourceFileExists(std::u16string_view name);
     // The file in Documents that the name stands for, the one a write of it goes over: the exact
     // name first, else one in another letter case; nothing when Documents holds none.

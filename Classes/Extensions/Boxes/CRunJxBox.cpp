@@ -135,7 +135,7 @@ bool CRunJxBox::pointerOver() const {
     const JxBoxFrameData* list = frameData();
     if (list == nullptr || rh == nullptr) return false;
     const int32_t x = wrapAdd(rh->rh2MouseX, -rh->rhWindowX), y = wrapAdd(rh->rh2MouseY, -rh->rhWindowY);
-    return list->objectUnder(x, y, rh->rhLoopCount) == rNumInObjList;
+    return list->isObjectUnder(rNumInObjList, x, y);
 }
 
 bool CRunJxBox::setFlags(uint32_t bits, bool on) {

@@ -27,7 +27,6 @@ CRunJxBox* JxBoxFrameData::at(const std::optional<std::vector<CRunJxBox*>>& list
 int32_t JxBoxFrameData::AddObjAddr(int32_t list, CRunJxBox* box) {
     std::optional<std::vector<CRunJxBox*>>* l = listOf(list);
     if (l == nullptr) return 0;
-    if (list == LIST_OBJECTS) hit_.known = false;
     if (!*l) l->emplace();
     std::vector<CRunJxBox*>& v = **l;
     auto empty = std::find(v.begin(), v.end(), nullptr);
@@ -42,7 +41,6 @@ int32_t JxBoxFrameData::AddObjAddr(int32_t list, CRunJxBox* box) {
 void JxBoxFrameData::RemoveObjAddr(int32_t list, const CRunJxBox* box) {
     std::optional<std::vector<CRunJxBox*>>* l = listOf(list);
     if (l == nullptr || !*l) return;
-    if (list == LIST_OBJECTS) hit_.known = false;
     auto it = std::find((*l)->begin(), (*l)->end(), box);
     if (it != (*l)->end()) *it = nullptr;
 }
@@ -68,24 +66,26 @@ int32_t JxBoxFrameData::GetContainer(const CRunJxBox* p) const {
     return -1;
 }
 
+bool JxBoxFrameData::holds(const CRunJxBox* b, int32_t px, int32_t py) {
+    if (b == nullptr || b->ho == nullptr) return false;
+    const CRun* rh = b->ho->hoAdRunHeader;
+    const int64_t x = int64_t{b->ho->getX()} - (rh != nullptr ? rh->rhWindowX : 0);
+    const int64_t y = int64_t{b->ho->getY()} - (rh != nullptr ? rh->rhWindowY : 0);
+    return x <= px && px <= x + b->ho->getWidth() && y <= py && py <= y + b->ho->getHeight();
+}
+
 int32_t JxBoxFrameData::GetObjectFromList(int32_t px, int32_t py) const {
     if (!pObjects) return -1;
-    for (size_t k = pObjects->size(); k-- > 0;) {
-        const CRunJxBox* b = (*pObjects)[k];
-        if (b == nullptr || b->ho == nullptr) continue;
-        const CRun* rh = b->ho->hoAdRunHeader;
-        const int64_t x = int64_t{b->ho->getX()} - (rh != nullptr ? rh->rhWindowX : 0);
-        const int64_t y = int64_t{b->ho->getY()} - (rh != nullptr ? rh->rhWindowY : 0);
-        if (x <= px && px <= x + b->ho->getWidth() && y <= py && py <= y + b->ho->getHeight())
-            return static_cast<int32_t>(k);
-    }
+    for (size_t k = pObjects->size(); k-- > 0;)
+        if (holds((*pObjects)[k], px, py)) return static_cast<int32_t>(k);
     return -1;
 }
 
-int32_t JxBoxFrameData::objectUnder(int32_t x, int32_t y, int32_t loop) const {
-    if (!hit_.known || hit_.x != x || hit_.y != y || hit_.loop != loop)
-        hit_ = {x, y, loop, GetObjectFromList(x, y), true};
-    return hit_.slot;
+bool JxBoxFrameData::isObjectUnder(int32_t slot, int32_t x, int32_t y) const {
+    if (!holds(object(slot), x, y)) return false;
+    for (size_t k = static_cast<size_t>(slot) + 1; k < pObjects->size(); k++)
+        if (holds((*pObjects)[k], x, y)) return false;
+    return true;
 }
 
 bool JxBoxFrameData::followPlace(CRunJxBox* p, int32_t& x, int32_t& y) const {

@@ -42,10 +42,11 @@ public:
     // The slot of the box under the point (window coordinates), the highest slot first, right and
     // bottom edges inside; -1 when none is.
     int32_t GetObjectFromList(int32_t x, int32_t y) const;
-    // GetObjectFromList for the point, looked for once per loop of the run (`loop`, its loop
-    // counter) and point: every box of the list asks it each tick. A box added or removed makes it
-    // looked for again.
-    int32_t objectUnder(int32_t x, int32_t y, int32_t loop) const;
+    // Whether GetObjectFromList for the point answers the slot, from the boxes' places now: a box
+    // moved or resized earlier in the tick is tested where it is. Every box asks it each tick, so a
+    // box that is not under the point answers at once, and one that is looks only at the slots
+    // above its own.
+    bool isObjectUnder(int32_t slot, int32_t x, int32_t y) const;
     // Moves every following box to its container's place, asking each box moved to be redrawn.
     void UpdateContainedPos();
 
@@ -61,12 +62,9 @@ public:
     std::optional<std::vector<CRunJxBox*>> pContainers;  // not owned; none until the first container
 
 private:
-    struct Hit {
-        int32_t x = 0, y = 0, loop = 0, slot = -1;
-        bool known = false;
-    };
-    mutable Hit hit_;
-
+    // Whether the box's rectangle, in window coordinates, holds the point, right and bottom edges
+    // included.
+    static bool holds(const CRunJxBox* box, int32_t x, int32_t y);
     static CRunJxBox* at(const std::optional<std::vector<CRunJxBox*>>& list, int32_t slot);
     std::optional<std::vector<CRunJxBox*>>* listOf(int32_t list);
 };

@@ -87,7 +87,7 @@ void JxArrayData::allocate(int32_t cx, int32_t cy, int32_t cz) {
     const size_t cells = static_cast<size_t>(cx) * static_cast<size_t>(cy) * static_cast<size_t>(cz);
     numberArray.clear();
     stringArray.clear();
-    textChars = 0;
+    textHeld = 0;
     if (kind() == Kind::numbers) numberArray.assign(cells, 0);
     if (kind() == Kind::texts) stringArray.assign(cells, std::u16string());
 }
@@ -120,7 +120,7 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
                             if (!numberArray.empty()) numberArray[cell(i, j, k)] = 0;
                             if (stringArray.empty()) continue;
                             std::u16string& text = stringArray[cell(i, j, k)];
-                            textChars -= text.size();
+                            textHeld -= heldBy(text);
                             std::u16string().swap(text);
                         }
         lDimensionX = x;
@@ -137,7 +137,7 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
     if (!holds(nx, ny, nz)) nx = x, ny = y, nz = z;
     std::vector<int32_t> oldNumbers = std::move(numberArray);
     std::vector<std::u16string> oldStrings = std::move(stringArray);
-    uint64_t keptChars = 0;
+    uint64_t keptHeld = 0;
     const int32_t oldCapX = capX, oldCapY = capY;
     const int32_t keepX = std::min(lDimensionX, x), keepY = std::min(lDimensionY, y), keepZ = std::min(lDimensionZ, z);
     allocate(nx, ny, nz);
@@ -149,11 +149,11 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
                 std::copy_n(oldNumbers.begin() + static_cast<ptrdiff_t>(from), keepX, numberArray.begin() + static_cast<ptrdiff_t>(to));
             if (!oldStrings.empty() && !stringArray.empty())
                 for (int32_t i = 0; i < keepX; i++) {
-                    keptChars += oldStrings[from + i].size();
                     stringArray[to + i] = std::move(oldStrings[from + i]);
+                    keptHeld += heldBy(stringArray[to + i]);
                 }
         }
-    textChars = keptChars;
+    textHeld = keptHeld;
     lDimensionX = x;
     lDimensionY = y;
     lDimensionZ = z;
@@ -162,7 +162,7 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
 void JxArrayData::Clean() {
     std::fill(numberArray.begin(), numberArray.end(), 0);
     for (std::u16string& s : stringArray) std::u16string().swap(s);
-    textChars = 0;
+    textHeld = 0;
 }
 
 bool JxArrayData::reach(int32_t x, int32_t y, int32_t z) {
@@ -189,16 +189,18 @@ void JxArrayData::writeValue(int32_t value, int32_t x, int32_t y, int32_t z) {
 void JxArrayData::writeString(std::u16string_view text, int32_t x, int32_t y, int32_t z) {
     if (x < 0 || y < 0 || z < 0 || kind() != Kind::texts || !reach(x, y, z)) return;
     std::u16string& stored = stringArray[cell(x, y, z)];
-    const uint64_t chars = textChars - stored.size() + text.size();
-    if (textBytes(int64_t(capX) * capY * capZ, chars) > MAX_TEXT_BYTES) {
+    // Made apart first, so that what the cell would hold is known before it changes.
+    std::u16string made(text);
+    const uint64_t held = textHeld - heldBy(stored) + heldBy(made);
+    if (textBytes(int64_t(capX) * capY * capZ, held) > maxTextBytes) {
         platform::logLine("Array: a text past the memory an array holds is ignored");
         return;
     }
     lIndexA = x;
     lIndexB = y;
     lIndexC = z;
-    stored.assign(text);
-    textChars = chars;
+    stored.swap(made);
+    textHeld = held;
 }
 
 int32_t JxArrayData::readValue(int32_t x, int32_t y, int32_t z) const {
@@ -281,18 +283,37 @@ bool decode(std::span<const uint8_t> bytes, JxArrayData& array) {
     if (kind == JxArrayData::Kind::texts) least = (version == 1 ? TEXT_FIELD_V1 : 4) * cells;
     if (least > static_cast<int64_t>(available)) return false;
 
+    // The texts' memory, known from the counts before anything is made: each byte one character.
+    if (kind == JxArrayData::Kind::texts) {
+        uint64_t held = 0;
+        size_t at = HEADER;
+        for (int64_t c = 0; c < cells; c++) {
+            size_t n = 0;
+            if (version == 2) {
+                // A count below 0 or past the data refuses the file.
+                if (bytes.size() - at < 4) return false;
+                const int32_t count = getI32(p + at);
+                at += 4;
+                if (count < 0 || static_cast<size_t>(count) > bytes.size() - at) return false;
+                n = static_cast<size_t>(count);
+                at += n;
+            } else {
+                const uint8_t* field = p + at;
+                n = static_cast<size_t>(std::find(field, field + TEXT_FIELD_V1, 0) - field);
+                at += TEXT_FIELD_V1;
+            }
+            held += JxArrayData::heldByText(n);
+        }
+        if (JxArrayData::textBytes(int64_t(dx) * dy * dz, held) > array.maxTextBytes) {
+            platform::logLine("Array: the file's texts need more memory than an array holds");
+            return false;
+        }
+    }
+
     JxArrayData loaded;
+    loaded.maxTextBytes = array.maxTextBytes;
     loaded.initWithFlags(flags & ~JxArrayData::FLAG_GLOBAL, fx, fy, fz);
     size_t at = HEADER;
-    // Each byte one character: texts past the memory an array holds refuse the file before they
-    // are made.
-    uint64_t textChars = 0;
-    auto textsFit = [&textChars, cells = int64_t(dx) * dy * dz](uint64_t more) {
-        textChars += more;
-        if (JxArrayData::textBytes(cells, textChars) <= JxArrayData::MAX_TEXT_BYTES) return true;
-        platform::logLine("Array: the file's texts need more memory than an array holds");
-        return false;
-    };
     for (int32_t z = 0; z < (readCells ? fz : 0); z++)
         for (int32_t y = 0; y < fy; y++)
             for (int32_t x = 0; x < fx; x++) {
@@ -300,17 +321,14 @@ bool decode(std::span<const uint8_t> bytes, JxArrayData& array) {
                     loaded.writeValue(getI32(p + at), x, y, z);
                     at += 4;
                 } else if (kind == JxArrayData::Kind::texts && version == 2) {
-                    if (bytes.size() - at < 4) return false;
-                    const int32_t n = getI32(p + at);
+                    // Counts and room were checked above.
+                    const auto n = static_cast<size_t>(getI32(p + at));
                     at += 4;
-                    if (n < 0 || static_cast<size_t>(n) > bytes.size() - at) return false;
-                    if (!textsFit(static_cast<uint64_t>(n))) return false;
-                    if (n > 0) loaded.writeString(decodeWindows1252(p + at, static_cast<size_t>(n)), x, y, z);
-                    at += static_cast<size_t>(n);
+                    if (n > 0) loaded.writeString(decodeWindows1252(p + at, n), x, y, z);
+                    at += n;
                 } else if (kind == JxArrayData::Kind::texts) {
                     const uint8_t* field = p + at;
                     const size_t n = static_cast<size_t>(std::find(field, field + TEXT_FIELD_V1, 0) - field);
-                    if (!textsFit(n)) return false;
                     if (n > 0) loaded.writeString(decodeWindows1252(field, n), x, y, z);
                     at += TEXT_FIELD_V1;
                 }

@@ -23,13 +23,21 @@ public:
     // The most cells an array holds: a block asking for more gives 1 x 1 x 1, a write that would
     // grow past it is ignored, a file declaring more is refused.
     static constexpr int64_t MAX_CELLS = int64_t(1) << 24;
-    // Texts are capped by memory: a text cell costs its string and its characters, and the cells of
-    // an array of texts, with the room reserved beyond its dimensions, stay within this many bytes
-    // (the size of the largest array of numbers).
-    static constexpr uint64_t MAX_TEXT_BYTES = uint64_t(MAX_CELLS) * 4;
-    static uint64_t textBytes(int64_t cells, uint64_t characters) {
-        return static_cast<uint64_t>(cells) * sizeof(std::u16string) + characters * sizeof(char16_t);
+    // Texts are capped by the memory the array really holds: each cell of its storage (the room
+    // reserved beyond its dimensions too) is a string, and a text too long to lie inside its string
+    // holds a block of characters of its capacity and an end. 256 MiB, beyond any ordinary game:
+    // a 2048 x 2048 array of texts holds 128 MiB before its characters, one of 2^24 cells is
+    // refused whatever it holds.
+    static constexpr uint64_t MAX_TEXT_BYTES = uint64_t(256) << 20;
+    static uint64_t textBytes(int64_t cells, uint64_t heldByTexts) {
+        return static_cast<uint64_t>(cells) * sizeof(std::u16string) + heldByTexts;
     }
+    // The characters' block a text holds beyond its string (0 for one that fits inside it), and
+    // that of a text of n characters made from them.
+    static uint64_t heldBy(const std::u16string& text) {
+        return text.capacity() > LOCAL_CHARACTERS ? (uint64_t{text.capacity()} + 1) * sizeof(char16_t) : 0;
+    }
+    static uint64_t heldByText(uint64_t n) { return n > LOCAL_CHARACTERS ? (n + 1) * sizeof(char16_t) : 0; }
 
     enum class Kind { none, numbers, texts };
     // The kind of the flags: numbers when 0x1 is set, else texts when 0x2 is set, else none.
@@ -61,8 +69,13 @@ public:
     int32_t lDimensionX = 1, lDimensionY = 1, lDimensionZ = 1;
     int32_t lFlags = 0;
     int32_t lIndexA = 0, lIndexB = 0, lIndexC = 0;
+    // The memory the array of texts may hold: MAX_TEXT_BYTES (lowered by tests, which then reach
+    // it with small texts).
+    uint64_t maxTextBytes = MAX_TEXT_BYTES;
 
 private:
+    static inline const size_t LOCAL_CHARACTERS = std::u16string().capacity();
+
     bool inside(int32_t x, int32_t y, int32_t z) const {
         return x >= 0 && y >= 0 && z >= 0 && x < lDimensionX && y < lDimensionY && z < lDimensionZ;
     }
@@ -73,14 +86,14 @@ private:
     bool reach(int32_t x, int32_t y, int32_t z);
     // Whether room of these dimensions holds the array's kind and texts.
     bool holds(int64_t x, int64_t y, int64_t z) const {
-        return fits(x, y, z, kind()) && (kind() != Kind::texts || textBytes(x * y * z, textChars) <= MAX_TEXT_BYTES);
+        return fits(x, y, z, kind()) && (kind() != Kind::texts || textBytes(x * y * z, textHeld) <= maxTextBytes);
     }
     void allocate(int32_t cx, int32_t cy, int32_t cz);
 
     int32_t capX = 1, capY = 1, capZ = 1;
     std::vector<int32_t> numberArray;
     std::vector<std::u16string> stringArray;
-    uint64_t textChars = 0;  // the characters of every text cell
+    uint64_t textHeld = 0;  // the characters' blocks of every text cell (heldBy)
 };
 
 // The global arrays of one extension identifier, kept across frames: the arrays and the object-type

@@ -32,6 +32,8 @@ public:
     // (alignStart <= from), or -1.
     int32_t find(size_t alignStart, size_t from) const;
     size_t size() const { return piece_.size(); }
+    // Whether the piece holds no "?".
+    bool plain() const { return plain_; }
 
 private:
     int32_t firstAlignment(size_t alignStart, int32_t from) const;  // first position >= alignStart with key >= from
@@ -57,13 +59,16 @@ public:
     // The index of the next occurrence, or -1 (and -1 from then on).
     int32_t next();
     // The first occurrence in text[offset, ...), as a search in that rest alone finds it, as an
-    // index in the whole text; -1 when there is none.
-    int32_t firstFrom(size_t offset) const;
+    // index in the whole text; -1 when there is none. With `holdsUpTo`, also the last offset up to
+    // which a search from a later offset answers the same (SIZE_MAX: every later offset; `offset`
+    // itself for a pattern with "?", whose pieces take their characters from the rest).
+    int32_t firstFrom(size_t offset, size_t* holdsUpTo = nullptr) const;
     // The wildcard pattern's pieces between "*", each ready for searches.
     const std::vector<PieceIndex>& pieces() const { return pieces_; }
 
 private:
-    int32_t place(size_t alignStart, size_t start) const;  // one pass of the pieces from the start; -1 when it fails
+    // One pass of the pieces from the start; -1 when it fails. With `holdsUpTo`, as firstFrom.
+    int32_t place(size_t alignStart, size_t start, size_t* holdsUpTo = nullptr) const;
 
     std::u16string_view text_, pattern_;
     bool wildcards_;

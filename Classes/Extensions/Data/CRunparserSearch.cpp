@@ -218,17 +218,28 @@ int32_t findPiece(std::u16string_view text, std::u16string_view piece, size_t fr
     return -1;
 }
 
-int32_t Occurrences::place(size_t alignStart, size_t start) const {
+int32_t Occurrences::place(size_t alignStart, size_t start, size_t* holdsUpTo) const {
+    // A piece searched from the place of the one before it may be found there again, which fails
+    // the pass: a later start may then succeed, so a failure holds only while the first piece is
+    // found at the same place. A piece found nowhere is found nowhere from a later start either.
+    // Pieces with "?" take their characters from the alignment's start: nothing holds for another.
+    bool plain = true;
+    for (const PieceIndex& piece : pieces_) plain = plain && piece.plain();
+    auto answer = [&](int32_t at, size_t upTo) {
+        if (holdsUpTo != nullptr) *holdsUpTo = plain ? upTo : start;
+        return at;
+    };
     int64_t previous = -1;
     int32_t first = -1;
     for (size_t j = 0; j < pieces_.size(); j++) {
         const size_t from = j == 0 ? start : static_cast<size_t>(previous);
         const int32_t at = pieces_[j].find(alignStart, from);
-        if (at < 0 || (j > 0 && at <= previous)) return -1;
+        if (at < 0) return answer(-1, SIZE_MAX);
+        if (j > 0 && at <= previous) return answer(-1, static_cast<size_t>(first));
         if (j == 0) first = at;
         previous = at;
     }
-    return first;
+    return answer(first, static_cast<size_t>(first));
 }
 
 int32_t Occurrences::next() {
@@ -246,13 +257,16 @@ int32_t Occurrences::next() {
     return at;
 }
 
-int32_t Occurrences::firstFrom(size_t offset) const {
+int32_t Occurrences::firstFrom(size_t offset, size_t* holdsUpTo) const {
+    if (holdsUpTo != nullptr) *holdsUpTo = SIZE_MAX;
     if (offset >= text_.size() || pattern_.empty()) return -1;
     if (!wildcards_) {
         const size_t found = text_.find(pattern_, offset);
-        return found == std::u16string_view::npos ? -1 : static_cast<int32_t>(found);
+        if (found == std::u16string_view::npos) return -1;
+        if (holdsUpTo != nullptr) *holdsUpTo = found;
+        return static_cast<int32_t>(found);
     }
-    return pieces_.empty() ? -1 : place(offset, offset);
+    return pieces_.empty() ? -1 : place(offset, offset, holdsUpTo);
 }
 
 int32_t indexOf(std::u16string_view text, std::u16string_view pattern, int32_t k, bool wildcards) {
@@ -308,29 +322,25 @@ void CRunparser::redoTokens() {
     if (!caseSensitive)
         for (const std::u16string& d : delims) loweredDelims.push_back(parsersearch::lowerUnits(d));
     const std::vector<std::u16string>& ds = caseSensitive ? delims : loweredDelims;
-    // Each delimiter made ready once for its searches in the rest from every offset. Where each
-    // was next found (-1: nowhere from there on; -2: not looked for): one without "?" found at p
-    // from one offset is the first from any later offset up to p, so it is searched again only once
-    // the tokens pass it; one with "?" answers each offset from its index.
+    // Each delimiter made ready once for its searches in the rest from every offset, and where it
+    // was found (-1: nowhere) with the last offset up to which that answer holds: a delimiter is
+    // searched again only once the tokens pass that offset.
     std::vector<parsersearch::Occurrences> searches;
     searches.reserve(ds.size());
     for (const std::u16string& d : ds) searches.emplace_back(text, d, wildcards);
-    std::vector<int64_t> nextAt(ds.size(), -2);
-    std::vector<bool> kept(ds.size());
-    for (size_t k = 0; k < ds.size(); k++) kept[k] = !wildcards || ds[k].find(u'?') == std::u16string::npos;
+    std::vector<int64_t> nextAt(ds.size(), -1);
+    std::vector<size_t> holdsUpTo(ds.size(), 0);
+    std::vector<bool> searched(ds.size(), false);
     size_t offset = 0;
     while (true) {
         int64_t best = -1;
         size_t bestLength = 0;
         for (size_t k = 0; k < ds.size(); k++) {
-            int64_t i;
-            if (kept[k] && nextAt[k] != -2 && (nextAt[k] == -1 || nextAt[k] >= static_cast<int64_t>(offset))) {
-                i = nextAt[k] < 0 ? -1 : nextAt[k] - static_cast<int64_t>(offset);
-            } else {
-                const int32_t at = searches[k].firstFrom(offset);
-                i = at < 0 ? -1 : at - static_cast<int64_t>(offset);
-                if (kept[k]) nextAt[k] = at;
+            if (!searched[k] || offset > holdsUpTo[k]) {
+                nextAt[k] = searches[k].firstFrom(offset, &holdsUpTo[k]);
+                searched[k] = true;
             }
+            const int64_t i = nextAt[k] < 0 ? -1 : nextAt[k] - static_cast<int64_t>(offset);
             if (i >= 0 && (best < 0 || i < best)) {
                 best = i;
                 bestLength = ds[k].size();  // the delimiter's own length, wildcards or not

@@ -119,6 +119,7 @@ int32_t CInventoryItem::GetProperty(std::u16string_view name) {
 
 void CInventoryList::Reset() {
     list.clear();
+    forgetIndex();
     position = 0;
 }
 
@@ -128,8 +129,20 @@ CInventoryItem* CInventoryList::GetItem(int32_t n, std::u16string_view name) con
 }
 
 int32_t CInventoryList::GetItemIndex(int32_t n, std::u16string_view name) const {
-    for (size_t i = 0; i < list.size(); i++)
-        if (list[i]->number == n && list[i]->pName == name) return static_cast<int32_t>(i);
+    if (indexedSize_ != list.size()) {
+        index_.clear();
+        index_.reserve(list.size());
+        for (size_t i = 0; i < list.size(); i++) index_.try_emplace(Key{list[i]->number, list[i]->pName}, static_cast<int32_t>(i));
+        indexedSize_ = list.size();
+    }
+    auto it = index_.find(Key{n, name});
+    if (it == index_.end()) return -1;
+    const auto i = static_cast<size_t>(it->second);
+    if (i < list.size() && list[i]->number == n && list[i]->pName == name) return it->second;
+    // The list changed under the index: searched in full, the index made again at the next lookup.
+    forgetIndex();
+    for (size_t k = 0; k < list.size(); k++)
+        if (list[k]->number == n && list[k]->pName == name) return static_cast<int32_t>(k);
     return -1;
 }
 
@@ -150,6 +163,7 @@ CInventoryItem* CInventoryList::NextItem(int32_t n) {
 void CInventoryList::RemoveAt(size_t index) {
     if (index >= list.size()) return;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    forgetIndex();
 }
 
 CInventoryItem* CInventoryList::AddItem(int32_t n, std::u16string_view name, int32_t quantity, int32_t maximum,
@@ -162,7 +176,13 @@ CInventoryItem* CInventoryList::AddItem(int32_t n, std::u16string_view name, int
         RemoveAt(static_cast<size_t>(i));
         return nullptr;
     }
+    const bool indexed = indexedSize_ == list.size();
     list.push_back(std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString));
+    // The index takes the new last item: none of its number and name was there.
+    if (indexed) {
+        index_.try_emplace(Key{n, list.back()->pName}, static_cast<int32_t>(list.size() - 1));
+        indexedSize_ = list.size();
+    }
     return list.back().get();
 }
 
@@ -179,11 +199,13 @@ CInventoryItem* CInventoryList::AddItemToPosition(int32_t n, std::u16string_view
     if (i >= 0) {
         size_t other = at < list.size() ? at : list.size() - 1;
         std::swap(list[static_cast<size_t>(i)], list[other]);
+        forgetIndex();
         return list[other].get();
     }
     auto item = std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString);
     CInventoryItem* made = item.get();
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    forgetIndex();
     return made;
 }
 
@@ -335,5 +357,6 @@ bool CInventoryList::Load(CFile& file) {
     }
     Reset();
     list = std::move(read);
+    forgetIndex();
     return true;
 }

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CFile;
@@ -119,6 +121,25 @@ public:
     // records do not all lie inside its bytes replaces nothing and answers false (with one log line).
     bool Load(CFile& file);
 
+    // The items. Lookups by number and name go through an index of the first item of each, made
+    // again whenever the list's size differs from the one it was made for: code that changes the
+    // list itself, not through the operations, changes its size.
     std::vector<std::unique_ptr<CInventoryItem>> list;
     int32_t position = 0;
+
+private:
+    struct Key {
+        int32_t number;
+        std::u16string_view name;  // the item's own name
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::u16string_view>()(k.name) ^ (static_cast<size_t>(static_cast<uint32_t>(k.number)) * 0x9E3779B97F4A7C15u);
+        }
+    };
+    static constexpr size_t NO_INDEX = SIZE_MAX;
+    void forgetIndex() const { indexedSize_ = NO_INDEX; }
+    mutable std::unordered_map<Key, int32_t, KeyHash> index_;
+    mutable size_t indexedSize_ = NO_INDEX;  // the list's size the index was made for
 };

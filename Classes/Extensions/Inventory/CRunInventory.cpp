@@ -74,11 +74,36 @@ void CRunInventory::detach() {
 
 void CRunInventory::afterModelChange(bool everyNumber) {
     if (storage == nullptr) return;
-    // By index: a rebuild changes no registration.
-    for (size_t i = 0; i < storage->objects.size(); i++) {
-        CRunInventory* other = storage->objects[i];
-        if (other != this && (everyNumber || other->number == number)) other->UpdateDisplayList();
+    for (CRunInventory* other : storage->objects)
+        if (other != this && (everyNumber || other->number == number)) other->markStale();
+}
+
+void CRunInventory::markStale() {
+    // No redraw is asked here: an object drawn without a sprite would draw, and so rebuild, at
+    // once. The handling and the drawing that come next rebuild it, and the rebuild asks.
+    stale = true;
+}
+
+void CRunInventory::modelChanged() {
+    markStale();
+    afterModelChange();
+}
+
+bool CRunInventory::wouldShow(std::u16string_view name) {
+    CInventoryList* model = list();
+    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
+    if (item == nullptr || rh == nullptr || (item->flags & CInventoryItem::FLAG_VISIBLE) == 0 || item->quantity < showQuantity)
+        return false;
+    if (typesOf != rh || typesCount != rh->rhOiList.size()) {
+        typesByName.clear();
+        for (const auto& oil : rh->rhOiList)
+            if (oil && oil->oilType == OBJ_ACTIVE && oil->oilName) typesByName[std::u16string_view(*oil->oilName)].push_back(oil.get());
+        typesOf = rh;
+        typesCount = rh->rhOiList.size();
     }
+    auto it = typesByName.find(name);
+    if (it == typesByName.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), [](const CObjInfo* t) { return t->oilObject >= 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,6 +169,10 @@ bool CRunInventory::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t
 
 void CRunInventory::destroyRunObject(bool) {
     detach();
+    stale = false;
+    toCenter.clear();
+    typesByName.clear();
+    typesOf = nullptr;
     textSurface.reset();
     slider.reset();
     displayList.clear();
@@ -202,6 +231,7 @@ int32_t CRunInventory::blockLines(const CObject* o) const { return cellsFor(o->h
 // The display list
 
 void CRunInventory::UpdateDisplayList() {
+    stale = false;
     displayList.clear();
     objectList.clear();
     if (isGrid()) pGrid.assign(static_cast<size_t>(nColumns) * static_cast<size_t>(nLines), 0);
@@ -269,11 +299,20 @@ void CRunInventory::UpdateDisplayList() {
             objectList[i] = sorted_[i].second;
         }
     }
+    // The items added unshown since the last rebuild, scrolled to in their order.
+    if (!toCenter.empty()) {
+        std::unordered_map<std::u16string_view, int32_t> at;
+        for (size_t i = displayList.size(); i-- > 0;) at[std::u16string_view(displayList[i]->pName)] = static_cast<int32_t>(i);
+        for (const std::u16string& name : toCenter)
+            if (auto it = at.find(std::u16string_view(name)); it != at.end()) CenterDisplay(it->second);
+        toCenter.clear();
+    }
     bUpdateList = true;
     if (ho != nullptr) ho->redraw();
 }
 
 bool CRunInventory::CheckDisplayList() {
+    refresh();
     bool removed = false;
     for (size_t i = displayList.size(); i-- > 0;) {
         if (GetHO(objectList[i]) != nullptr) continue;
@@ -287,6 +326,7 @@ bool CRunInventory::CheckDisplayList() {
 void CRunInventory::cleanList() {
     CInventoryList* model = list();
     if (model == nullptr) return;
+    refresh();
     bool dropped = false;
     // The entries go from the display list with their items: none points at a destroyed item.
     for (size_t i = displayList.size(); i-- > 0;) {
@@ -395,6 +435,7 @@ std::optional<std::u16string> CRunInventory::itemText(const CInventoryItem& item
 
 void CRunInventory::displayRunObject(CRenderer* renderer) {
     if (ho == nullptr || rh == nullptr) return;
+    refresh();
     if (isGrid())
         displayGrid(renderer);
     else
@@ -525,6 +566,7 @@ int32_t CRunInventory::handleRunObject() {
     if (ho == nullptr || rh == nullptr) return 0;
     int32_t answer = 0;
     droppedByClean = false;
+    refresh();
     cleanList();
     if (bUpdateList) {
         UpdateDisplayList();
@@ -688,6 +730,7 @@ void CRunInventory::handleList(bool& changed) {
 // Dump
 
 void CRunInventory::dumpFields(DumpSink& sink) {
+    refresh();
     sink.integer("inventoryNumber", number);
     sink.integer("position", position);
     sink.text("selected", pNameSelected.value_or(u""));

@@ -6,9 +6,10 @@
 // select items (raising events 0 and 2) and drag the list.
 //
 // The list belongs to the root application, so sub-applications share it; every inventory object
-// registers with it. The display list points at items of the shared list, so after every change of
-// the list the object that made it rebuilds, at once, the other objects of its number (every
-// object after a load): they show the same inventory and never read a destroyed item.
+// registers with it. The display list points at items of the shared list, so every change of the
+// list marks the objects of its number (every object after a load) to be rebuilt, each once, when
+// it is next read or drawn: they show the same inventory and never read a destroyed item, and
+// filling an inventory costs one rebuild, not one for each item.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +76,16 @@ public:
     // The shared list (null before the object is created in a run).
     CInventoryList* list() const { return storage != nullptr ? &storage->model : nullptr; }
 
-    // The display list and its frame objects from the shared list and the frame.
+    // The display list and its frame objects from the shared list and the frame; the list then
+    // scrolls to the items added since the last rebuild that were not shown, in their order.
     void UpdateDisplayList();
+    // The display list brought up to date when a change of the shared list left it to be rebuilt.
+    // Everything that reads the display list, the objects' list, the grid or the position calls it
+    // first: until then they may point at items that left the list.
+    void refresh() {
+        if (stale) UpdateDisplayList();
+    }
+    bool isStale() const { return stale; }
     bool CheckDisplayList();
     // Forgets, in the shared list too, the items whose frame object is gone.
     void cleanList();
@@ -145,9 +154,15 @@ private:
     void attach();
     void detach();
     // After a change of the shared list: the other objects of the number (all objects when
-    // `everyNumber`) rebuild, so that every object of a number shows the same inventory and none
-    // points at an item that left the list.
+    // `everyNumber`) are marked to be rebuilt, so that every object of a number shows the same
+    // inventory and none reads an item that left the list.
     void afterModelChange(bool everyNumber = false);
+    // After this object changed the shared list: it and the others of its number are marked.
+    void modelChanged();
+    void markStale();
+    // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
+    // with the quantity shown, and an active object of its type in the frame.
+    bool wouldShow(std::u16string_view name);
     // The block of cells the object covers.
     int32_t blockColumns(const CObject* ho) const;
     int32_t blockLines(const CObject* ho) const;
@@ -170,6 +185,12 @@ private:
     void raiseSelection(const std::u16string& name, int32_t fixedValue);
 
     CInventoryStorage* storage = nullptr;
+    bool stale = false;                        // the display list waits for a rebuild
+    std::vector<std::u16string> toCenter;      // names of items added unshown while stale
+    // The frame's object types by name, made on first use (a frame's types do not change).
+    std::unordered_map<std::u16string_view, std::vector<const CObjInfo*>> typesByName;
+    const CRun* typesOf = nullptr;
+    size_t typesCount = 0;
     bool droppedByClean = false;  // cleanList dropped entries in this handling
     // The rebuild's buffers, kept so that a rebuild allocates nothing once they have grown.
     std::unordered_map<std::u16string_view, size_t> byName;

@@ -148,6 +148,7 @@ bool blockFits(const CObject* o, int32_t x, int32_t y, int32_t columns, int32_t 
 }  // namespace
 
 bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, bool highlight) {
+    refresh();
     if (rh == nullptr) return false;
     for (const auto& oil : rh->rhOiList) {
         if (!oil || !oil->oilName || *oil->oilName != name) continue;
@@ -158,6 +159,7 @@ bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, b
 }
 
 bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool highlight) {
+    refresh();
     if (!isGrid() || rh == nullptr || ho == nullptr || o == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines)
         return false;
     int64_t cols = 0, rows = 0;
@@ -174,6 +176,7 @@ bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool
 }
 
 void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) {
+    refresh();
     if (!isGrid() || rh == nullptr || ho == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines) return;
     for (const auto& oil : rh->rhOiList) {
         if (!oil || !oil->oilName || *oil->oilName != name) continue;
@@ -197,6 +200,8 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
     if (isGrid()) {
+        // The cells free now decide where the item goes.
+        refresh();
         for (int32_t y = 0; y < nLines; y++)
             for (int32_t x = 0; x < nColumns; x++) {
                 if (!GridCanAdd(name, x, y, false)) continue;
@@ -204,33 +209,28 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
                     item->x = x;
                     item->y = y;
                 }
-                UpdateDisplayList();
-                afterModelChange();
+                modelChanged();
                 return;
             }
         return;
     }
-    const bool shown = FindItem(name) != nullptr;
+    // Whether it was shown before, from the list when it is up to date, else as a rebuild would
+    // show it: the rebuild waits, and then scrolls to the items that were not.
+    const bool shown = stale ? wouldShow(name) : FindItem(name) != nullptr;
     model->AddItem(number, name, quantity, maximum, pDisplayString);
-    UpdateDisplayList();
-    afterModelChange();
-    if (shown) return;
-    for (size_t i = 0; i < displayList.size(); i++)
-        if (displayList[i]->pName == name) {
-            CenterDisplay(static_cast<int32_t>(i));
-            break;
-        }
+    if (!shown) toCenter.emplace_back(name);
+    modelChanged();
 }
 
 void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
+    refresh();
     // The frame object is found by the fixed values alone: the display list's item may be gone.
     if (model->SubQuantity(number, name, quantity)) {
         if (CObject* o = FindHO(name)) CRun::objectHide(o);
     }
-    UpdateDisplayList();
-    afterModelChange();
+    modelChanged();
 }
 
 void CRunInventory::addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y) {
@@ -241,13 +241,13 @@ void CRunInventory::addGridItemAt(std::u16string_view name, int32_t quantity, in
         item->x = x;
         item->y = y;
     }
-    UpdateDisplayList();
-    afterModelChange();
+    modelChanged();
 }
 
 void CRunInventory::addListItemAt(std::u16string_view name, int32_t index, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr || isGrid()) return;
+    refresh();
     std::u16string at;
     if (index >= 0 && static_cast<size_t>(index) < displayList.size()) at = displayList[static_cast<size_t>(index)]->pName;
     const bool shown = FindItem(name) != nullptr;
@@ -263,6 +263,7 @@ void CRunInventory::addListItemAt(std::u16string_view name, int32_t index, int32
 }
 
 void CRunInventory::select() {
+    refresh();
     const int64_t index = static_cast<int64_t>(position) + static_cast<int64_t>(yCursor) * nColumns + xCursor;
     if (index >= 0 && index < static_cast<int64_t>(displayList.size())) {
         const std::u16string name = displayList[static_cast<size_t>(index)]->pName;
@@ -281,8 +282,10 @@ bool CRunInventory::save(std::u16string_view name) {
     CInventoryList* model = list();
     CRunApp* app = rh != nullptr ? rh->rhApp : nullptr;
     if (model == nullptr || app == nullptr) return false;
-    const std::string file = textToUtf8(slashes(cleanName(name)));
-    std::optional<std::string> path = platform::joinInside(app->folders.caches, file);
+    const std::u16string cleaned = slashes(cleanName(name));
+    const std::string file = textToUtf8(cleaned);
+    // A file of the name in another letter case is written over rather than doubled.
+    std::optional<std::string> path = app->cachesFilePath(cleaned, true);
     if (!path || app->folders.caches.empty()) {
         platform::logLine("Inventory: the name \"" + file + "\" leaves the Caches folder; nothing is saved");
         return false;
@@ -307,7 +310,8 @@ void CRunInventory::load(std::u16string_view name) {
         platform::logLine("Inventory: the name \"" + file + "\" leaves the Caches folder; nothing is loaded");
         return;
     }
-    if (platform::regularFileExists(*path)) reader = CFile::initWithPath(*path);
+    // The file of the name in any letter case, as the game's other files are found.
+    if (std::optional<std::string> found = app->cachesFilePath(cleaned, false)) reader = CFile::initWithPath(*found);
     if (!reader || reader->maxLength <= 0) {
         // The bundle's resource of the name and type before and after the first dot ("inv" for none).
         const size_t dot = cleaned.find(u'.');
@@ -326,7 +330,10 @@ void CRunInventory::load(std::u16string_view name) {
             reader.reset();
         }
     }
-    if (!reader || reader->maxLength <= 0) return;
+    if (!reader || reader->maxLength <= 0) {
+        platform::logFormat("Could not open the file: %@", file);
+        return;
+    }
     if (!model->Load(*reader)) return;
     position = xCursor = yCursor = 0;
     UpdateDisplayList();
@@ -339,6 +346,7 @@ void CRunInventory::load(std::u16string_view name) {
 bool CRunInventory::condition(int32_t num, CCndExtension* cnd) {
     CInventoryList* model = list();
     if (cnd == nullptr || rh == nullptr || ho == nullptr || model == nullptr) return false;
+    refresh();
     auto name = [&](int32_t n) { return std::u16string(cnd->getParamExpString(rh, n)); };
     auto compareQuantity = [&](int32_t q) {
         tempValue.forceInt(q);
@@ -417,10 +425,15 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         const std::u16string* t = typeNameOfParam(act, 0);
         return t != nullptr ? std::optional<std::u16string>(*t) : std::nullopt;
     };
-    auto rebuild = [&] {
-        UpdateDisplayList();
-        afterModelChange();
-    };
+    // The actions that change only the shared list mark the display lists and read none of them;
+    // every other action reads this object's list up to date.
+    auto rebuild = [&] { modelChanged(); };
+    const bool marksOnly = num == ACT_NAMEDADDITEM || num == ACT_NAMEDADDNITEMS || num == ACT_NAMEDHIDEITEM || num == ACT_NAMEDSHOWITEM || num == ACT_HIDEITEM ||
+                           num == ACT_SHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_SETSTRING ||
+                           num == ACT_NAMEDSETMAXIMUM || num == ACT_SETMAXIMUM || num == ACT_ADDPROPERTY ||
+                           num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDSETPROPMINMAX || num == ACT_SETPROPMINMAX ||
+                           num == ACT_SAVE || num == ACT_ADDITEM || num == ACT_ADDNITEMS;
+    if (!marksOnly) refresh();
     const bool named = num <= ACT_NAMEDSHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_NAMEDSETMAXIMUM ||
                        num == ACT_NAMEDSETPROPMINMAX || num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDADDGRIDITEM ||
                        num == ACT_NAMEDADDGRIDNITEMS || num == ACT_NAMEDHILIGHTDROP || num == ACT_NAMEDADDLISTITEM ||
@@ -607,6 +620,7 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
 CValue* CRunInventory::expression(int32_t num) {
     CInventoryList* model = list();
     if (rh == nullptr || ho == nullptr || model == nullptr) return nullptr;
+    refresh();
     auto integer = [&] {
         CValue* v = ho->getExpParam();
         return v != nullptr ? v->getInt() : 0;

@@ -141,6 +141,40 @@ TEST(BoxPointer, TheHitFollowsTheListAndThePointerWithinATick) {
     EXPECT_FALSE(box->pointerOver());
 }
 
+// Each tick the box is handled where it stands, at (20, 20), 40 by 20, then an event moves or
+// resizes it, a second tests the pointer over it and a third puts it back: the test sees the box
+// where the action left it, not where the handling found it.
+TEST(BoxPointer, PointerOverSeesABoxMovedOrResizedEarlierInTheTick) {
+    constexpr int32_t POSITION = 1, DIMENSIONS = 0;
+    const struct {
+        const char* name;
+        int32_t action, a, b;
+        int32_t x, y;
+        bool over;
+    } cases[] = {
+        {"moved away from the pointer", POSITION, 200, 20, 30, 30, false},
+        {"moved under the pointer", POSITION, 200, 20, 210, 30, true},
+        {"shrunk away from the pointer", DIMENSIONS, 5, 5, 30, 30, false},
+        {"grown under the pointer", DIMENSIONS, 100, 20, 100, 30, true},
+        {"moved, the pointer on it both times", POSITION, 25, 20, 30, 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w = boxProgram();
+        w.event({boxAlways()}, {boxAction(1, c.action, {boxInt(c.a), boxInt(c.b)})});
+        w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_MOUSEOVER)}, {addGlobal(3, 1)});
+        w.event({boxAlways()}, {boxAction(1, c.action, {boxInt(c.action == POSITION ? 20 : 40), boxInt(20)})});
+        BoxFrame f({{1, buttonBlock(BUTTON)}}, {{1, 20, 20}}, w);
+        ASSERT_NE(f.boxA(0), nullptr);
+        f.pointer(c.x, c.y, false);
+        const int before = f.global(3);
+        for (int k = 0; k < 3; k++) f.tick();
+        EXPECT_EQ(f.global(3) - before, c.over ? 3 : 0);
+        // Where the box stands between ticks, the handling's answer.
+        EXPECT_EQ(f.box(0)->pointerOver(), c.x < 60 && c.y < 40);
+    }
+}
+
 TEST(BoxPointer, ScrolledFrameHitsInFrameCoordinates) {
     EventProgramWriter w = countingProgram();
     w.event({boxAlways(), boxCondition(1, CRunJxBoxA::CND_MOUSEOVER)}, {addGlobal(3, 1)});

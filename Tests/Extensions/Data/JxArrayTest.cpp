@@ -187,13 +187,15 @@ TEST(JxArray, TextArraysAreCappedByMemory) {
     t.writeString(u"x", static_cast<int32_t>(mostTextCells), 0, 0);
     EXPECT_EQ(t.lDimensionX, 1);
     EXPECT_TRUE(log.contains("largest array size"));
-    // Characters count: a text too long for the memory left is not stored; a shorter one is.
-    const std::u16string huge(JxArrayData::MAX_TEXT_BYTES / 2, u'a');
+    // Characters count: a text too long for the memory left is not stored; a shorter one is. With
+    // 64 KiB to hold, a text of 32,700 characters holds 65,402 bytes beside its 32-byte string.
+    t.maxTextBytes = 64 << 10;
+    const std::u16string huge(t.maxTextBytes / 2, u'a');
     t.writeString(huge, 0, 0, 0);
     EXPECT_TRUE(t.readString(0, 0, 0).empty());
     EXPECT_TRUE(log.contains("past the memory an array holds"));
-    t.writeString(std::u16string_view(huge).substr(0, huge.size() - 64), 0, 0, 0);
-    EXPECT_EQ(t.readString(0, 0, 0).size(), huge.size() - 64);
+    t.writeString(std::u16string_view(huge).substr(0, 32700), 0, 0, 0);
+    EXPECT_EQ(t.readString(0, 0, 0).size(), 32700u);
     // The characters a cleared cell held are free again.
     t.writeString(u"", 0, 0, 0);
     t.writeString(u"y", 3, 0, 0);
@@ -205,6 +207,80 @@ TEST(JxArray, TextArraysAreCappedByMemory) {
     JxArrayData loaded = made(NUMBERS, 1, 1, 1);
     EXPECT_FALSE(jxarrayfile::decode(gvdwriter::arrayFile(file), loaded));
     EXPECT_EQ(loaded.kind(), JxArrayData::Kind::numbers);
+}
+
+// The memory counted is the memory held: a cell's 32-byte string, and for a text longer than the
+// 7 characters a string keeps inside itself, a block of its characters and an end.
+TEST(JxArray, TextsCountTheMemoryTheyReallyHold) {
+    const struct {
+        size_t length;
+        uint64_t limit;
+        bool stored;
+    } cases[] = {
+        {7, 32, true},    // inside its string
+        {8, 32, false},   // 32 + 18
+        {8, 50, true},
+        {100, 233, false},  // 32 + 202
+        {100, 234, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        JxArrayData t = made(TEXTS, 1, 1, 1);
+        t.maxTextBytes = c.limit;
+        t.writeString(std::u16string(c.length, u'x'), 0, 0, 0);
+        EXPECT_EQ(t.readString(0, 0, 0).size(), c.stored ? c.length : 0u);
+    }
+}
+
+// A text array of 2048 x 2048 cells is an ordinary array: made by its block, written at its far
+// corner, saved and read back through a file of its size.
+TEST(JxArray, ATextArrayOf2048By2048Cells) {
+    LogCapture log;
+    ArrayFrame f({{1, 0, u"A", jxArrayBlock(2048, 2048, 1, TEXTS)}}, {instances(1)});
+    ASSERT_NE(f.array(0), nullptr);
+    JxArrayData& a = *f.array(0)->pArray;
+    EXPECT_EQ(a.lDimensionX, 2048);
+    EXPECT_EQ(a.lDimensionY, 2048);
+    EXPECT_EQ(a.lDimensionZ, 1);
+    EXPECT_TRUE(log.lines.empty());
+    // A file of 2048 x 2048 cells of 7 characters each: 30 + 4,194,304 x 11 bytes, 46 MB.
+    ArrayFile file;
+    file.flags = TEXTS;
+    file.x = 2048, file.y = 2048;
+    file.texts.reserve(size_t{2048} * 2048);
+    for (int i = 0; i < 2048 * 2048; i++) file.texts.push_back(i == 2048 * 2048 - 1 ? "corner!" : "cell 07");
+    const std::vector<uint8_t> bytes = gvdwriter::arrayFile(file);
+    ASSERT_EQ(bytes.size(), 46137374u);
+    ASSERT_TRUE(jxarrayfile::decode(bytes, a));
+    EXPECT_EQ(a.readString(0, 0, 0), u"cell 07");
+    EXPECT_EQ(a.readString(2047, 2047, 0), u"corner!");
+    // A longer text at the far corner, and the array grown by one column around it.
+    a.writeString(u"the last cell of the array", 2047, 2047, 0);
+    EXPECT_EQ(a.readString(2047, 2047, 0), u"the last cell of the array");
+    a.writeString(u"one more", 2048, 0, 0);
+    EXPECT_EQ(a.lDimensionX, 2049);
+    EXPECT_EQ(a.readString(2048, 0, 0), u"one more");
+    EXPECT_EQ(a.readString(2047, 2047, 0), u"the last cell of the array");
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// A file whose texts would hold more than the array may is refused from its counts, before
+// anything is made: 64 x 64 cells of 100 characters hold 4,096 x 234 bytes, of 200 characters
+// 4,096 x 434.
+TEST(JxArrayFile, TextsPastTheMemoryAnArrayHoldsRefuseTheFile) {
+    for (const size_t length : {size_t{100}, size_t{200}}) {
+        SCOPED_TRACE(length);
+        ArrayFile file;
+        file.flags = TEXTS;
+        file.x = 64, file.y = 64;
+        file.texts.assign(64 * 64, std::string(length, 'a'));
+        JxArrayData a = made(NUMBERS, 2, 1, 1);
+        a.maxTextBytes = 1 << 20;
+        LogCapture log;
+        EXPECT_EQ(jxarrayfile::decode(gvdwriter::arrayFile(file), a), length == 100);
+        EXPECT_EQ(a.kind(), length == 100 ? JxArrayData::Kind::texts : JxArrayData::Kind::numbers);
+        EXPECT_EQ(log.contains("need more memory than an array holds"), length == 200);
+    }
 }
 
 TEST(JxArray, ReadsOutOfRangeOrOfTheOtherKindAnswerNothing) {

@@ -21,6 +21,21 @@ std::unique_ptr<CRunparser> parserOf(std::u16string source, bool caseSensitive =
     return p;
 }
 
+// Texts drawn from a few letters by a seeded generator, the same on every run.
+struct RandomTexts {
+    explicit RandomTexts(uint32_t seed) : seed(seed) {}
+    uint32_t below(uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    }
+    std::u16string text(size_t length, std::u16string_view letters) {
+        std::u16string t;
+        for (size_t i = 0; i < length; i++) t += letters[below(static_cast<uint32_t>(letters.size()))];
+        return t;
+    }
+    uint32_t seed;
+};
+
 std::vector<std::pair<std::u16string, int32_t>> tokensOf(const std::unique_ptr<CRunparser>& p) {
     std::vector<std::pair<std::u16string, int32_t>> out;
     for (const auto& e : p->tokensE) {
@@ -68,6 +83,9 @@ TEST(Parser, Tokenizing) {
         {u"aXYYZb", {u"X*Z"}, true, {{u"a", 0}, {u"Zb", 4}}},
         // "?" takes the character of the text at the first alignment that finds the piece.
         {u"a1b2c", {u"?b"}, true, {{u"a", 0}, {u"2c", 3}}},
+        // "a*ab" fails in the whole source ("ab" is found again where "a" is), then is found at the
+        // start of the rest "aYab": an empty piece, and its four characters end the source.
+        {u"abXaYab", {u"a*ab", u"X"}, true, {{u"ab", 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source.begin(), c.source.end()));
@@ -123,19 +141,10 @@ TEST(Parser, FindingOccurrences) {
 // Random texts over few letters, where "?" alignments give many classes and collide often: the
 // index answers what trying every alignment answers, from any start of the rest and any place.
 TEST(Parser, TheWildcardIndexAnswersAsEveryAlignmentTried) {
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t bound) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % bound;
-    };
-    auto randomText = [&](size_t length, std::u16string_view letters) {
-        std::u16string t;
-        for (size_t i = 0; i < length; i++) t += letters[next(static_cast<uint32_t>(letters.size()))];
-        return t;
-    };
+    RandomTexts random(12345);
     for (int round = 0; round < 300; round++) {
-        const std::u16string text = randomText(1 + next(40), u"abc");
-        const std::u16string piece = randomText(1 + next(5), u"ab??");
+        const std::u16string text = random.text(1 + random.below(40), u"abc");
+        const std::u16string piece = random.text(1 + random.below(5), u"ab??");
         const parsersearch::PieceIndex index(text, piece);
         for (size_t alignStart = 0; alignStart <= text.size(); alignStart++)
             for (size_t from = alignStart; from <= text.size(); from++) {
@@ -193,6 +202,79 @@ TEST(Parser, TokensAtWildcardDelimitersAsTheDirectSearchCutsThem) {
             offset = std::min(c.source.size(), offset + piece + length);
         }
         EXPECT_EQ(tokensOf(p), expected) << std::string(c.source.begin(), c.source.end());
+    }
+}
+
+// Tokens against a model that follows the rules word for word: every step searches each
+// delimiter in the rest alone, each piece of a wildcard pattern instantiated at every alignment.
+TEST(Parser, TokensAgreeWithAWordForWordModelOnRandomCases) {
+    auto lowered = [](std::u16string t) {
+        for (char16_t& c : t)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return t;
+    };
+    auto firstIndex = [](const std::u16string& s, const std::u16string& pattern, bool wildcards) -> int64_t {
+        if (s.empty()) return -1;
+        if (!wildcards) {
+            const size_t at = s.find(pattern);
+            return at == std::u16string::npos ? -1 : static_cast<int64_t>(at);
+        }
+        std::vector<std::u16string> pieces;
+        std::u16string current;
+        for (char16_t c : pattern) {
+            if (c != u'*') {
+                current += c;
+            } else if (!current.empty()) {
+                pieces.push_back(current);
+                current.clear();
+            }
+        }
+        if (!current.empty()) pieces.push_back(current);
+        if (pieces.empty()) return -1;
+        std::vector<int64_t> at;
+        for (size_t j = 0; j < pieces.size(); j++) {
+            const int64_t start = j == 0 || at[j - 1] < 0 ? 0 : at[j - 1];
+            int64_t found = -1;
+            for (size_t a = 0; a < s.size() && found < 0; a++) {
+                std::u16string instance = pieces[j];
+                for (size_t u = 0; u < instance.size(); u++)
+                    if (instance[u] == u'?' && a + u < s.size()) instance[u] = s[a + u];
+                const size_t f = s.find(instance, static_cast<size_t>(start));
+                if (f != std::u16string::npos) found = static_cast<int64_t>(f);
+            }
+            at.push_back(found);
+        }
+        for (size_t j = 0; j < at.size(); j++)
+            if (at[j] < 0 || (j > 0 && at[j] <= at[j - 1])) return -1;
+        return at[0];
+    };
+    RandomTexts random(2024);
+    for (int round = 0; round < 20000; round++) {
+        const bool caseSensitive = random.below(2) == 0, wildcards = random.below(4) != 0;
+        const std::u16string source = random.text(random.below(13), u"abAXY");
+        std::vector<std::u16string> delims;
+        for (uint32_t k = 1 + random.below(3); k-- > 0;) delims.push_back(random.text(1 + random.below(4), u"abX**?"));
+        auto p = parserOf(source, caseSensitive, wildcards);
+        p->delims = delims;
+        p->redoTokens();
+        std::vector<std::pair<std::u16string, int32_t>> expected;
+        size_t offset = 0;
+        while (true) {
+            const std::u16string rest = source.substr(offset);
+            int64_t best = -1;
+            size_t length = 0;
+            for (const std::u16string& d : delims) {
+                const int64_t i = caseSensitive ? firstIndex(rest, d, wildcards) : firstIndex(lowered(rest), lowered(d), wildcards);
+                if (i >= 0 && (best < 0 || i < best)) best = i, length = d.size();
+            }
+            const size_t piece = best < 0 ? rest.size() : static_cast<size_t>(best);
+            if (piece > 0) expected.emplace_back(rest.substr(0, piece), static_cast<int32_t>(offset));
+            if (best < 0) break;
+            offset = std::min(source.size(), offset + piece + length);
+        }
+        std::string trace(source.begin(), source.end());
+        for (const std::u16string& d : delims) trace += " / " + std::string(d.begin(), d.end());
+        ASSERT_EQ(tokensOf(p), expected) << trace << (wildcards ? " wildcards" : "") << (caseSensitive ? "" : " any case");
     }
 }
 

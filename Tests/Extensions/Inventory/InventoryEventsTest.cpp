@@ -360,5 +360,31 @@ TEST(InventoryShared, EveryChangeReachesTheOtherObjectOfTheNumberAtOnce) {
     EXPECT_EQ(f.shown(INV2), f.shown(INV));
 }
 
+// Adds wait for the next read of the list: one event fills the first object while the second
+// deletes an item the first still held, and each read answers as if every action had rebuilt at
+// once. A page holds three cells: after Sword, Potion, Bow and Gem the first object shows from 1.
+TEST(InventoryShared, AListFilledInOneEventReadsAsRebuiltAfterEachAction) {
+    InvOptions o;
+    gvdwriter::InventoryBlock other;
+    o.inventories = {gvdwriter::InventoryBlock{}, other};
+    auto n = [](int32_t v) { return ExpressionWriter().integer(v); };
+    o.program.event({firstTime()},
+                    {invAction(0, {invText(u"Sword")}), invAction(0, {invText(u"Shield")}),
+                     setValue(0, invExpression(5)),                        // 2 shown
+                     invAction(2, {invText(u"Shield")}, INV2),            // gone from the list
+                     invAction(0, {invText(u"Potion")}), invAction(0, {invText(u"Bow")}),
+                     invAction(0, {invText(u"Gem")}), invAction(0, {invText(u"Gem")}),
+                     setValue(1, invExpression(5)), setValue(2, invExpression(3)),
+                     setValue(3, invExpression(0, {ExpressionWriter().string(u"Gem")})),
+                     setString(0, invExpression(9, {n(3)}, INV2)), setValue(4, invExpression(3, {}, INV2))});
+    InvFrame f(std::move(o));
+    ASSERT_NE(f.inventory(INV2), nullptr);
+    const int32_t values[] = {2, 4, 1, 2, 0};
+    for (int k = 0; k < 5; k++) EXPECT_EQ(f.globalValue(k), values[k]) << "value " << k;
+    EXPECT_EQ(f.globalString(0), u"Gem");
+    EXPECT_EQ(f.shown(INV), (std::vector<std::u16string>{u"Sword", u"Potion", u"Bow", u"Gem"}));
+    EXPECT_EQ(f.shown(INV2), f.shown(INV));
+}
+
 }  // namespace invevents
 }  // namespace invtest

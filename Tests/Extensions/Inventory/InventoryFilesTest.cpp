@@ -83,6 +83,42 @@ TEST(InventoryFiles, TheBundleResourceOfTheNameAndItsType) {
     EXPECT_EQ(names(f.model()), std::vector<std::u16string>{u"Gem"});
 }
 
+// The files of Caches are one file by any letter case of their name: a load finds the file saved
+// under another case, a save writes over it rather than making a second, and the exact name comes
+// first when two files differ in case only.
+TEST(InventoryFiles, AFileIsFoundAndWrittenOverInAnyLetterCase) {
+    InvFrame f;
+    CRunInventory* inv = f.inventory();
+    ASSERT_NE(inv, nullptr);
+    // Item "A" of inventory 0, flags 1, quantity 2, maximum 5, at (0, 0), display string "%q".
+    const std::vector<uint8_t> itemA = {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0x41, 0, 0x25, 0x71, 0, 0, 0, 0, 0};
+    putFile(f.caches / "Bag.inv", itemA);
+    inv->load(u"bag.inv");
+    ASSERT_EQ(names(f.model()), std::vector<std::u16string>{u"A"});
+    EXPECT_EQ(f.model().GetQuantity(0, u"A"), 2);
+    // Saved as "BAG.INV": the one file takes the list, quantity 4 now.
+    f.model().AddItem(0, u"A", 2, 5, u"%q");
+    ASSERT_TRUE(inv->save(u"BAG.INV"));
+    std::vector<uint8_t> four = itemA;
+    four[12] = 4;
+    EXPECT_EQ(fileBytes(f.caches / "Bag.inv"), four);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(f.caches)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Bag.inv"});
+    // Two files differing in case: each name reads its own.
+    putFile(f.caches / "BAG.INV", gvdwriter::inventoryFile({}));
+    inv->load(u"BAG.INV");
+    EXPECT_TRUE(f.model().list.empty());
+    inv->load(u"Bag.inv");
+    EXPECT_EQ(names(f.model()), std::vector<std::u16string>{u"A"});
+    // A name found nowhere, in no case, says so in one line and keeps the list.
+    LogCapture log;
+    inv->load(u"missing.inv");
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Could not open the file: missing.inv"});
+    EXPECT_EQ(names(f.model()), std::vector<std::u16string>{u"A"});
+}
+
 TEST(InventoryFiles, NamesThatWouldLeaveTheFoldersSaveAndLoadNothing) {
     InvOptions o;
     o.bundle = {{"outside.inv", gvdwriter::inventoryFile({{0, 1, 1, 1, 0, 0, u"Sword", u"", {}}})}};

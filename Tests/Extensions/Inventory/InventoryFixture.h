@@ -234,7 +234,9 @@ public:
     // The names of the display list, in order.
     std::vector<std::u16string> shown(int oi = INV) const {
         std::vector<std::u16string> out;
-        for (const CInventoryItem* item : inventory(oi)->displayList) out.push_back(item->pName);
+        CRunInventory* inv = inventory(oi);
+        inv->refresh();
+        for (const CInventoryItem* item : inv->displayList) out.push_back(item->pName);
         return out;
     }
     int32_t globalValue(int k) const {

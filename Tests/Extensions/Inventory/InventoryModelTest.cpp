@@ -88,6 +88,38 @@ TEST(InventoryModel, OperationsGiveTheList) {
     }
 }
 
+// Two items of one number and name, as a file may hold them: the first in list order answers,
+// through every change of the list's order and size, and the list itself changed directly.
+TEST(InventoryModel, TheFirstOfEqualItemsAnswersThroughEveryChangeOfTheList) {
+    CInventoryList l;
+    ASSERT_TRUE(loads(l, gvdwriter::inventoryFile({{0, 1, 1, 9, 0, 0, u"Gem", u"", {}},
+                                                   {1, 1, 5, 9, 0, 0, u"Gem", u"", {}},
+                                                   {0, 1, 2, 9, 0, 0, u"Gem", u"", {}}})));
+    EXPECT_EQ(l.GetQuantity(0, u"Gem"), 1);
+    EXPECT_EQ(l.GetQuantity(1, u"Gem"), 5);
+    EXPECT_EQ(l.GetItemIndex(0, u"Gem"), 0);
+    // The first leaves: the other of number 0, now at index 1, answers.
+    EXPECT_TRUE(l.SubQuantity(0, u"Gem", 1));
+    EXPECT_EQ(l.GetItemIndex(0, u"Gem"), 1);
+    EXPECT_EQ(l.GetQuantity(0, u"Gem"), 2);
+    // Moved before the other number's gem by name, then appended to and inserted before.
+    l.AddItemToPosition(0, u"Gem", u"Gem", 1, 9, u"");
+    EXPECT_EQ(l.GetItemIndex(0, u"Gem"), 0);
+    EXPECT_EQ(l.GetItemIndex(1, u"Gem"), 1);
+    l.AddItem(0, u"Ring", 1, 9, u"");
+    l.AddItemToPosition(1, u"Ring", u"Key", 1, 9, u"");
+    EXPECT_EQ(l.GetItemIndex(1, u"Key"), 2);
+    EXPECT_EQ(l.GetItemIndex(0, u"Ring"), 3);
+    // An item put into the list itself is found too.
+    l.list.push_back(std::make_unique<CInventoryItem>(2, u"Map", 4, 9, u""));
+    EXPECT_EQ(l.GetQuantity(2, u"Map"), 4);
+    l.DelItem(0, u"Gem");
+    EXPECT_EQ(l.GetItemIndex(1, u"Gem"), 0);
+    EXPECT_EQ(l.GetItemIndex(0, u"Gem"), -1);
+    l.Reset();
+    EXPECT_EQ(l.GetItemIndex(1, u"Gem"), -1);
+}
+
 TEST(InventoryModel, DefaultsOfAbsentItemsAndTheCursorOfOneNumber) {
     CInventoryList l;
     l.AddItem(0, u"Sword", 2, 5, u"%q");
