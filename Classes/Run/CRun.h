@@ -484,10 +484,12 @@ private:
                        Visit&& visit);
     ObjectListPool objectLists;
     std::unique_ptr<CCollisionGrid> collisionGrid_;
-    // The most live objects destroy_List saw since it last gave back a crowd's room; a crowd counts
-    // from SETTLED_CROWD objects.
+    // The most live objects destroy_List or the frame's end saw since a crowd's room was last given
+    // back; a crowd counts from SETTLED_CROWD objects.
     int32_t rhCrowd = 0;
     static constexpr int32_t SETTLED_CROWD = 1024;
+    // Gives back the room a crowd took once far fewer objects are left than there were.
+    void releaseAfterCrowd();
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,
