@@ -392,7 +392,17 @@ void CRun::releaseAfterCrowd() {
         malloc_trim(0);
 #endif
         rhCrowd = rhNObjects;
+        rhTrimTicks = TRIM_AGAIN_TICKS;
     }
+}
+
+// The display follows the crowd a draw or two later (the graphics driver's buffers for its sprites
+// among what it frees then): the heap gives back those pages too, once.
+void CRun::trimAfterDraws() {
+    if (rhTrimTicks == 0 || --rhTrimTicks > 0) return;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void CRun::modif_ChangedObjects() {
@@ -405,11 +415,11 @@ void CRun::modif_ChangedObjects() {
 }
 
 void CRun::killFrameObjects() {
-    // The frame's objects go with it: a crowd among them gives its room back as a destroyed one does.
+    // The frame's objects go with it: a crowd among them gives its room back at the frame's end
+    // (releaseAfterCrowd, once the frame's lists are gone too), as a destroyed one does.
     rhCrowd = std::max(rhCrowd, rhNObjects);
     for (size_t i = 0; i < rhObjectList.size(); i++) f_KillObject(static_cast<int32_t>(i), true);
     rh4FirstQuickDisplay = rh4LastQuickDisplay = CHAIN_END;
-    releaseAfterCrowd();
 }
 
 void CRun::killShootPtr(CObject* shooter) {

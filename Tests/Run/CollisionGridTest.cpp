@@ -578,8 +578,8 @@ void onLattice(Crowd& c, int count, std::vector<CObject*>& out) {
     }
 }
 
-// A crowd that goes with its frame (the frame's end kills every object at once, no destroy list)
-// gives back its room as a destroyed one does; a few objects going with their frame leave the grid's
+// A crowd that goes with its frame ("next frame": the frame's end kills every object at once, with
+// no destroy list) gives back its room as a destroyed one does; a few objects going with their frame leave the grid's
 // room alone, so that a frame of few objects played again and again takes none anew.
 TEST(CollisionGrid, ACrowdThatGoesWithItsFrameGivesBackItsRoom) {
     for (int count : {4000, 40}) {
@@ -594,7 +594,7 @@ TEST(CollisionGrid, ACrowdThatGoesWithItsFrameGivesBackItsRoom) {
         CCollisionGrid& grid = c.f.run->collisionGrid();
         const size_t held = grid.heldBytes();
         EXPECT_GT(held, size_t{0});
-        c.f.run->killFrameObjects();
+        c.f.run->killRunLoop(CRun::LOOPEXIT_NEXTLEVEL, false);
         EXPECT_EQ(c.f.run->rhNObjects, 0);
         EXPECT_EQ(grid.heldBytes(), count >= 1024 ? 0u : held);
     }
