@@ -1,10 +1,16 @@
 // The game service family: a message of 64 code units from one copy's multiplayer action 6 (a reliable
 // send to all) to the other copy's expression 2, through this computer's match lobby, beside the
-// same bytes over a bare socket pair (the limit); and the main thread's cost per tick of polling an
-// idle match.
+// same bytes over a bare socket pair (the limit); the main thread's cost per tick of polling an
+// idle match; and what a copy that never reads costs the host, sent one-character messages until it
+// is dropped: the queue's own count beside the heap's growth.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -13,6 +19,7 @@
 #include "CEventProgram.h"
 #include "CRun.h"
 #include "GameService/CRunGameCenterMultiplayer.h"
+#include "MatchLobby.h"
 #include "Tests/Extensions/GameService/GameServiceFixture.h"
 
 namespace {
@@ -128,5 +135,78 @@ void BM_GameServiceIdleMatchPoll(benchmark::State& state) {
     for (auto _ : state) service->deliver();
 }
 BENCHMARK(BM_GameServiceIdleMatchPoll)->Unit(benchmark::kMicrosecond);
+
+// What the heap holds now, mapped blocks included.
+size_t heapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A hosting lobby and a copy that says hello and then never reads; the host sends it messages of one
+// character (two bytes) until it is dropped. Reported: the most the queues counted, the most the
+// heap grew by meanwhile, and the messages sent. Fails when the heap grew past what was counted by
+// more than a block and a little.
+void BM_GameServiceNonReaderQueue(benchmark::State& state) {
+    using platform::MatchLobby;
+    size_t counted = 0, grown = 0, sent = 0;
+    for (auto _ : state) {
+        ServiceTemp tmp;
+        MatchLobby::Options o;
+        o.folder = (tmp.path / "lobby").string();
+        o.gameName = "queue";
+        o.playerId = o.alias = "host";
+        MatchLobby host(o);
+        if (!host.find(2, 2, 0)) {
+            state.SkipWithError("no lobby");
+            return;
+        }
+        const std::string path = host.socketPath(0);
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            state.SkipWithError("no connection");
+            return;
+        }
+        const uint8_t hello[] = {MatchLobby::HELLO, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 'r', 'a', 'w', 3, 0, 'R', 'a', 'w'};
+        ::send(fd, hello, sizeof hello, 0);
+        std::vector<platform::MatchEvent> events;
+        events.reserve(16);
+        host.poll(events);
+        const std::vector<uint8_t> one = {'x', 0};
+        const size_t before = heapInUse();
+        size_t most = 0, peak = before, count = 0;
+        bool lost = false;
+        while (!lost && count < 20'000'000) {
+            for (int i = 0; i < 4096; i++, count++) host.send(one, std::string(), false);
+            most = std::max(most, host.queuedBytes());
+            peak = std::max(peak, heapInUse());
+            events.clear();
+            host.poll(events);
+            for (const platform::MatchEvent& e : events) lost = lost || e.kind == platform::MatchEvent::Kind::Lost;
+        }
+        ::close(fd);
+        if (!lost) {
+            state.SkipWithError("the copy was never dropped");
+            return;
+        }
+        counted = most;
+        grown = peak - before;
+        sent = count;
+    }
+    constexpr double MIB = 1024.0 * 1024.0;
+    state.counters["counted_MiB"] = static_cast<double>(counted) / MIB;
+    state.counters["heap_MiB"] = static_cast<double>(grown) / MIB;
+    state.counters["messages"] = static_cast<double>(sent);
+    if (grown > counted + platform::MatchLobby::QUEUE_BLOCK + 64 * 1024) {
+        const std::string why = "the heap grew by " + std::to_string(grown / (1024 * 1024)) + " MiB, past the " +
+                                std::to_string(counted / (1024 * 1024)) + " MiB the queue counted, for " +
+                                std::to_string(sent) + " messages";
+        state.SkipWithError(why.c_str());
+    }
+}
+BENCHMARK(BM_GameServiceNonReaderQueue)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

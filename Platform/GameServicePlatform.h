@@ -82,6 +82,8 @@ public:
     virtual bool send(const std::vector<uint8_t>& message, const std::string& to, bool reliable) = 0;
     // Reads what arrived and happened since the last poll; never waits.
     virtual void poll(std::vector<MatchEvent>& out) = 0;
+    // Whether a step of find or leave waits to be finished at a later poll.
+    virtual bool busy() const { return false; }
 };
 
 class GameServicePlatform {

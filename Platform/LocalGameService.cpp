@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -476,8 +478,13 @@ void LocalGameService::writerLoop() {
             continue;
         }
         uint64_t target = asked_;
+        const bool wasFailing = failing_;
         lock.unlock();
-        bool ok = writeOnce();
+        std::string error;
+        bool ok = writeOnce(error);
+        // Writes that keep failing are told once, and again when one succeeds.
+        if (!ok && !wasFailing) logFormat("Game service: the state file could not be written: %@", error);
+        if (ok && wasFailing) logLine("Game service: the state file is written again");
         lock.lock();
         tried_ = target;
         failing_ = !ok;
@@ -490,13 +497,13 @@ void LocalGameService::writerLoop() {
     }
 }
 
-bool LocalGameService::writeOnce() {
+bool LocalGameService::writeOnce(std::string& error) {
     std::string path = statePath();
     std::error_code ec;
     std::filesystem::create_directories(options_.documents, ec);
     int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd < 0) {
-        logFormat("Game service: cannot lock the state file %@", path);
+        error = "cannot lock " + path + ".lock: " + std::strerror(errno);
         return false;
     }
     while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
@@ -519,11 +526,8 @@ bool LocalGameService::writeOnce() {
     {
         WholeFileWriter writer(path);
         writer.write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        std::string error;
-        if (!options_.beforeRename || options_.beforeRename()) {
-            ok = writer.commit(&error);
-            if (!ok) logFormat("Game service: the state file could not be written: %@", error);
-        }
+        if (!options_.beforeRename || options_.beforeRename()) ok = writer.commit(&error);
+        else error = "stopped before the rename";
     }
     {
         // What other copies wrote comes back to this one; the player first written is everyone's.

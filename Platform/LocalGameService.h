@@ -130,7 +130,8 @@ private:
     void ensurePlayer();
     void queueWrite();
     void writerLoop();
-    bool writeOnce();
+    // One write of the state file; false with the reason when it fails.
+    bool writeOnce(std::string& error);
 
     Options options_;
     GameServiceDescriptions descriptions_;

@@ -75,8 +75,6 @@ bool sameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
 bool addressOf(const std::string& path, sockaddr_un& addr) {
     addr = {};
     addr.sun_family = AF_UNIX;
@@ -92,18 +90,21 @@ int64_t lobbyNowMs() {
         .count();
 }
 
-// An exclusive lock on a file beside the socket, held while the object lives.
+// An exclusive lock on a file beside the socket, held while the object lives. It is only tried:
+// busy when another copy holds it.
 struct LobbyLock {
     int fd = -1;
+    bool busy = false;
     explicit LobbyLock(const std::string& path) {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return;
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            fd = -1;
-            return;
-        }
+        int r;
+        do r = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (r != 0 && errno == EINTR);
+        if (r == 0) return;
+        busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
     }
     ~LobbyLock() {
         if (fd >= 0) ::close(fd);  // closing releases the lock
@@ -213,22 +214,32 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
     path_ = socketPath(group);
     sockaddr_un addr{};
     if (path_.empty() || !addressOf(path_, addr)) return false;
+    Step step = tryFind();
+    finding_ = step == Step::Later;
+    return step != Step::Failed;
+}
+
+MatchLobby::Step MatchLobby::tryFind() {
+    sockaddr_un addr{};
+    if (!addressOf(path_, addr)) return Step::Failed;
     // Looking for a host, removing a stale socket and binding are one step among the copies.
     LobbyLock lock(path_ + ".lock");
+    if (lock.busy) return Step::Later;
     if (lock.fd < 0) {
         logFormat("Matches: cannot lock the lobby %@", path_);
-        return false;
+        return Step::Failed;
     }
+    if (left_.path == path_) removeLeftSocketLocked();
     for (int attempt = 0; attempt < 2; attempt++) {
-        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
+        // Not blocking: a host that takes no connection now is asked again at the next poll.
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return Step::Failed;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             if (!sameUser(fd)) {
                 ::close(fd);
                 logFormat("Matches: the lobby %@ belongs to another user", path_);
-                return false;
+                return Step::Failed;
             }
-            setNonBlocking(fd);
             std::vector<uint8_t> hello{HELLO};
             putI32(hello, minPlayers_);
             putI32(hello, maxPlayers_);
@@ -236,39 +247,67 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
             putText(hello, cutAlias(options_.alias));
             if (sendNow(fd, hello) != Sent::All) {
                 ::close(fd);
-                return false;
+                return Step::Failed;
             }
             hostFd_ = fd;
-            return true;
+            return Step::Done;
         }
         int reason = errno;
         ::close(fd);
+        if (reason == EAGAIN || reason == EWOULDBLOCK || reason == EINPROGRESS || reason == EINTR) return Step::Later;
         if (reason == ECONNREFUSED) ::unlink(path_.c_str());  // left by a copy that ended
-        else if (reason != ENOENT) return false;
+        else if (reason != ENOENT) return Step::Failed;
         fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return false;
+        if (fd < 0) return Step::Failed;
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 16) == 0) {
+            struct stat st {};
+            bound_ = {};
+            if (::lstat(path_.c_str(), &st) == 0)
+                bound_ = {path_, st.st_dev, st.st_ino, int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
             listenFd_ = fd;
             hosting_ = true;
             myNumber_ = 1;
             members_ = {{1, numbered(options_.playerId, 1), cutAlias(options_.alias), -1}};
-            return true;
+            return Step::Done;
         }
         ::close(fd);  // another copy bound it first: join it
     }
-    return false;
+    return Step::Failed;
+}
+
+bool MatchLobby::removeLeftSocket() {
+    if (left_.path.empty()) return true;
+    LobbyLock lock(left_.path + ".lock");
+    if (lock.busy) return false;
+    if (lock.fd >= 0) removeLeftSocketLocked();
+    left_ = {};  // without a lock file, the socket stays: the next copy to look removes it as stale
+    return true;
+}
+
+// Under the lobby's lock: the socket is removed only while it is still the one this copy bound. One
+// that another copy bound since (after finding this one's stale) stays.
+void MatchLobby::removeLeftSocketLocked() {
+    struct stat st {};
+    if (::lstat(left_.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == left_.device &&
+        st.st_ino == left_.inode && int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec == left_.changed)
+        ::unlink(left_.path.c_str());
+    left_ = {};
 }
 
 void MatchLobby::leave() {
     for (Peer& p : peers_) ::close(p.fd);
     peers_.clear();
     hostOut_ = {};
+    finding_ = false;
     if (listenFd_ >= 0) {
-        // Under the lobby's lock: a copy that takes the name now never has its socket removed.
-        LobbyLock lock(path_ + ".lock");
-        ::unlink(path_.c_str());
+        // The socket is closed now, and its file removed under the lobby's lock, now or at a later
+        // poll: a copy that takes the name meanwhile never has its socket removed.
         ::close(listenFd_);
         listenFd_ = -1;
+        if (!left_.path.empty() && left_.path != bound_.path) removeLeftSocket();  // at most one waits
+        if (!bound_.path.empty()) left_ = bound_;
+        bound_ = {};
+        removeLeftSocket();
     }
     if (hostFd_ >= 0) ::close(hostFd_);
     hostFd_ = -1;
@@ -327,9 +366,46 @@ MatchLobby::Sent MatchLobby::sendNow(int fd, std::span<const uint8_t> packet) {
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) ? Sent::Full : Sent::Broken;
 }
 
+std::span<const uint8_t> MatchLobby::Outgoing::front() const {
+    const Block& b = blocks.front();
+    uint32_t length = 0;
+    std::memcpy(&length, b.bytes.get() + b.read, sizeof length);
+    return {b.bytes.get() + b.read + sizeof length, length};
+}
+
+void MatchLobby::Outgoing::pop() {
+    Block& b = blocks.front();
+    uint32_t length = 0;
+    std::memcpy(&length, b.bytes.get() + b.read, sizeof length);
+    b.read += sizeof length + length;
+    if (b.read < b.used) return;
+    bytes -= b.size;
+    blocks.erase(blocks.begin());
+}
+
+bool MatchLobby::Outgoing::push(std::span<const uint8_t> packet) {
+    const uint32_t length = static_cast<uint32_t>(packet.size());
+    const size_t need = sizeof length + packet.size();
+    if (blocks.empty() || blocks.back().size - blocks.back().used < need) {
+        // A packet larger than a block (a roster of long names) has a block of its own size.
+        const size_t size = std::max(QUEUE_BLOCK, need);
+        if (bytes + size > MAX_QUEUED) return false;
+        Block b;
+        b.bytes.reset(new uint8_t[size]);
+        b.size = size;
+        blocks.push_back(std::move(b));
+        bytes += size;
+    }
+    Block& b = blocks.back();
+    std::memcpy(b.bytes.get() + b.used, &length, sizeof length);
+    if (!packet.empty()) std::memcpy(b.bytes.get() + b.used + sizeof length, packet.data(), packet.size());
+    b.used += need;
+    return true;
+}
+
 void MatchLobby::sendQueued(int fd, Outgoing& out, std::span<const uint8_t> packet) {
     if (out.overflowed || out.broken) return;
-    if (out.packets.empty()) {
+    if (out.empty()) {
         Sent sent = sendNow(fd, packet);
         if (sent == Sent::All) return;
         if (sent == Sent::Broken) {
@@ -337,25 +413,25 @@ void MatchLobby::sendQueued(int fd, Outgoing& out, std::span<const uint8_t> pack
             return;
         }
     }
-    if (out.bytes + packet.size() > MAX_QUEUED) {
-        out.overflowed = true;
-        return;
-    }
-    out.packets.emplace_back(packet.begin(), packet.end());
-    out.bytes += packet.size();
+    if (!out.push(packet)) out.overflowed = true;
 }
 
 void MatchLobby::sendWaiting(int fd, Outgoing& out) {
-    while (!out.packets.empty() && !out.broken) {
-        Sent sent = sendNow(fd, out.packets.front());
+    while (!out.empty() && !out.broken) {
+        Sent sent = sendNow(fd, out.front());
         if (sent == Sent::Full) return;
         if (sent == Sent::Broken) {
             out.broken = true;
             return;
         }
-        out.bytes -= out.packets.front().size();
-        out.packets.pop_front();
+        out.pop();
     }
+}
+
+size_t MatchLobby::queuedBytes() const {
+    size_t bytes = hostOut_.bytes;
+    for (const Peer& p : peers_) bytes += p.out.bytes;
+    return bytes;
 }
 
 MatchLobby::Peer* MatchLobby::peerWithFd(int fd) {
@@ -397,6 +473,16 @@ void MatchLobby::logOnce(bool& logged, const std::string& what) {
 }
 
 void MatchLobby::poll(std::vector<MatchEvent>& out) {
+    removeLeftSocket();
+    if (finding_) {
+        Step step = tryFind();
+        if (step == Step::Later) return;
+        finding_ = false;
+        if (step == Step::Failed) {
+            out.push_back({MatchEvent::Kind::Failed, {}, {}});
+            return;
+        }
+    }
     if (hosting_) hostPoll(out);
     else if (hostFd_ >= 0) clientPoll(out);
 }

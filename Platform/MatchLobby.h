@@ -3,7 +3,10 @@
 // only (0700) under $XDG_RUNTIME_DIR; each peer's user is checked (SO_PEERCRED), so no other user, and
 // no other computer, can reach it. The socket is named after the exact game name (escaped; a long name
 // is cut and followed by a hash of the whole), and a lock beside it makes the look for a host, the
-// removal of a stale socket and the bind one step, so two copies starting together never both host. The first copy hosts: it accepts the others, numbers them in the
+// removal of a stale socket and the bind one step, so two copies starting together never both host.
+// The lock is only ever tried: while another copy holds it, the search (or the removal of the socket
+// of a copy that left) waits for a later poll, as does a search whose host cannot take a connection
+// yet. The first copy hosts: it accepts the others, numbers them in the
 // order they come (it is 1), tells every copy who is in the match, and relays their messages. A match
 // starts once the minimum is there and takes copies up to the maximum; a match in progress takes more
 // only after addPlayers. It ends for everyone when the hosting copy leaves.
@@ -11,7 +14,9 @@
 // A match player's identifier is the player's identifier followed by "#" and the copy's number; a
 // later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,
 // whatever mode they are sent with: what a connection cannot take at once waits in its own queue,
-// sent on at each poll. A copy whose queue passes MAX_QUEUED bytes is too slow to follow the match:
+// sent on at each poll. A queue holds its packets in blocks of QUEUE_BLOCK bytes and counts the
+// blocks' whole size, so that many small messages cost what few large ones do. A copy whose queue
+// would pass MAX_QUEUED bytes is too slow to follow the match:
 // it is dropped, with a log line, and the others are told it left and that a player was lost.
 // Connections that have not said hello are bounded (MAX_SILENT) and dropped once silent for the
 // hello time. Everything is polled from the caller's thread; nothing waits.
@@ -31,7 +36,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,7 +51,8 @@ public:
     static constexpr size_t MAX_PACKET = MAX_MESSAGE + 8;      // a data packet's header and message
     static constexpr size_t MAX_ALIAS_UNITS = 256;             // UTF-16 code units of an alias
     static constexpr size_t READ_BATCH = 8;                    // packets one read takes at most
-    static constexpr size_t MAX_QUEUED = 16 * 1024 * 1024;     // bytes waiting for one connection
+    static constexpr size_t MAX_QUEUED = 16 * 1024 * 1024;     // bytes of the queue of one connection
+    static constexpr size_t QUEUE_BLOCK = 256 * 1024;          // bytes of one block of a queue
     static constexpr size_t MAX_SILENT = 8;                    // connections without a hello
     static constexpr size_t MAX_NAME = 64;                     // bytes of the game's part of a socket name
     enum Kind : uint8_t { HELLO = 1, ROSTER = 2, DATA = 3, REFUSED = 4, ADD = 5 };
@@ -76,7 +81,11 @@ public:
     bool send(const std::vector<uint8_t>& message, const std::string& to, bool reliable) override;
     void poll(std::vector<MatchEvent>& out) override;
 
+    bool busy() const override { return finding_ || !left_.path.empty(); }
+
     bool hosting() const { return hosting_; }
+    // The bytes the queues of the connections hold now.
+    size_t queuedBytes() const;
     int32_t wanted() const { return minPlayers_; }
     // The socket's path for a group; empty when no lobby folder can be had.
     std::string socketPath(int32_t group) const;
@@ -93,13 +102,32 @@ private:
         std::string id, alias;
         int fd = -1;  // the host's connection to the copy; -1 for the host itself
     };
-    // Packets a connection could not take yet, in order.
+    // Packets a connection could not take yet, in order: each a u32 length and its bytes, within
+    // one block.
     struct Outgoing {
-        std::deque<std::vector<uint8_t>> packets;
-        size_t bytes = 0;
+        struct Block {
+            std::unique_ptr<uint8_t[]> bytes;
+            size_t size = 0, used = 0, read = 0;
+        };
+        std::vector<Block> blocks;  // a few: at most MAX_QUEUED / QUEUE_BLOCK
+        size_t bytes = 0;         // the blocks' whole size
         bool overflowed = false;  // a packet did not fit under MAX_QUEUED
         bool broken = false;      // the connection refused a packet
+        bool empty() const { return blocks.empty(); }
+        std::span<const uint8_t> front() const;
+        void pop();
+        // False when the packet would take the queue past MAX_QUEUED.
+        bool push(std::span<const uint8_t> packet);
     };
+    // The socket this copy bound and then left, to be removed under the lobby's lock while it is
+    // still this copy's own (and not one another copy bound since).
+    struct LeftSocket {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t changed = 0;  // the file's change time, in nanoseconds
+    };
+    enum class Step { Done, Later, Failed };
     struct Peer {
         int fd = -1;
         int32_t number = 0;  // 0 until its hello is taken
@@ -117,6 +145,12 @@ private:
     };
 
     bool openFolder(std::string& folder) const;
+    // One try at the search under the lobby's lock: Later while another copy holds the lock or the
+    // host cannot take a connection yet.
+    Step tryFind();
+    // Removes the socket left, when the lock can be had; false while it waits.
+    bool removeLeftSocket();
+    void removeLeftSocketLocked();
     void hostPoll(std::vector<MatchEvent>& out);
     void clientPoll(std::vector<MatchEvent>& out);
     bool readPeer(size_t index, std::vector<MatchEvent>& out);
@@ -149,6 +183,8 @@ private:
     std::string path_;
     int listenFd_ = -1, hostFd_ = -1;
     bool hosting_ = false, started_ = false, adding_ = false, hostLogged_ = false;
+    bool finding_ = false;  // the search waits for a later poll
+    LeftSocket bound_, left_;  // the socket bound now; the one left and not removed yet
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;
     std::vector<Member> members_;  // in number order
     std::vector<Peer> peers_;      // the host's connections

@@ -361,6 +361,7 @@ int32_t CRun::restartFrame() {
     freeLayerLists();
     parts->unBranchPrograms(*this);
     freeRunHeader();
+    releaseAfterCrowd();
     if (rhFrame != nullptr) {
         rhFrame->leX = rhFrame->leY = 0;
         rhFrame->leLastScrlX = rhFrame->leLastScrlY = 0;
@@ -451,6 +452,7 @@ int32_t CRun::f_GameLoop() {
     rh4EventCount++;
     bool root = rhApp == nullptr || rhApp->parentApp == nullptr;
     if ((rhGameFlags & GAMEFLAGS_FIRSTLOOPFADEIN) == 0 && root) parts->screen_Update(*this);
+    trimAfterDraws();
 
     switch (rhQuit) {
         case 0: return rhQuitBis;
@@ -480,6 +482,7 @@ int32_t CRun::killRunLoop(int32_t quit, bool keepSounds) {
     freeLayerLists();
     parts->unBranchPrograms(*this);
     freeRunHeader();
+    releaseAfterCrowd();
     running = false;
     return makeLong(quit, param);
 }

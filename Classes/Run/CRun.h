@@ -484,10 +484,20 @@ private:
                        Visit&& visit);
     ObjectListPool objectLists;
     std::unique_ptr<CCollisionGrid> collisionGrid_;
-    // The most live objects destroy_List saw since it last gave back a crowd's room; a crowd counts
-    // from SETTLED_CROWD objects.
+    // The most live objects destroy_List or the frame's end saw since a crowd's room was last given
+    // back; a crowd counts from SETTLED_CROWD objects.
     int32_t rhCrowd = 0;
     static constexpr int32_t SETTLED_CROWD = 1024;
+    // Gives back the room a crowd took once far fewer objects are left than there were: after the
+    // destroy list, and at the frame's end once its objects and lists are gone.
+    void releaseAfterCrowd();
+    // Ticks until the heap is trimmed again after a crowd's release (0: none waits).
+    int32_t rhTrimTicks = 0;
+    static constexpr int32_t TRIM_AGAIN_TICKS = 3;
+public:
+    // Counts a tick's draw toward the trim that follows a crowd's release.
+    void trimAfterDraws();
+private:
 
     // Object services: the players' score and lives objects, positions, hiding and showing, the
     // objects under the touch point, the text look of objects, the bullets waiting for a shooter,

@@ -377,10 +377,14 @@ void CRun::destroy_List() {
             rhDestroyPos--;
         }
     }
-    // A crowd gone, far fewer objects left than there were: the collision grid gives back the room it
-    // took for it, the no-repeat pool the pages of the chunk it keeps, and the heap the pages the
-    // objects held. Far fewer, so that a count going to and
-    // fro, or a crowd that stays, never has room taken and given back tick after tick.
+    releaseAfterCrowd();
+}
+
+// A crowd gone, far fewer objects left than there were: the collision grid gives back the room it
+// took for it, the no-repeat pool the pages of the chunk it keeps, and the heap the pages the
+// objects held. Far fewer, so that a count going to and fro, or a crowd that stays, never has room
+// taken and given back tick after tick.
+void CRun::releaseAfterCrowd() {
     if (rhCrowd >= SETTLED_CROWD && int64_t{rhNObjects} * 8 < rhCrowd) {
         if (collisionGrid_) collisionGrid_->release();
         CNoRepeat::trim();
@@ -388,7 +392,17 @@ void CRun::destroy_List() {
         malloc_trim(0);
 #endif
         rhCrowd = rhNObjects;
+        rhTrimTicks = TRIM_AGAIN_TICKS;
     }
+}
+
+// The display follows the crowd a draw or two later (the graphics driver's buffers for its sprites
+// among what it frees then): the heap gives back those pages too, once.
+void CRun::trimAfterDraws() {
+    if (rhTrimTicks == 0 || --rhTrimTicks > 0) return;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void CRun::modif_ChangedObjects() {
@@ -401,6 +415,9 @@ void CRun::modif_ChangedObjects() {
 }
 
 void CRun::killFrameObjects() {
+    // The frame's objects go with it: a crowd among them gives its room back at the frame's end
+    // (releaseAfterCrowd, once the frame's lists are gone too), as a destroyed one does.
+    rhCrowd = std::max(rhCrowd, rhNObjects);
     for (size_t i = 0; i < rhObjectList.size(); i++) f_KillObject(static_cast<int32_t>(i), true);
     rh4FirstQuickDisplay = rh4LastQuickDisplay = CHAIN_END;
 }

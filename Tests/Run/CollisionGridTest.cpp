@@ -569,17 +569,45 @@ TEST(CollisionGrid, AManyObjectCrowdOfOneTypeIsMetInItsChainsOrder) {
     }
 }
 
+// Objects of the first three types on a lattice, 80 a row.
+void onLattice(Crowd& c, int count, std::vector<CObject*>& out) {
+    for (int i = 0; i < count; i++) {
+        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 4 + (i % 80) * 6, 4 + (i / 80) * 7, 0, c.images[0]);
+        ASSERT_NE(ho, nullptr);
+        out.push_back(ho);
+    }
+}
+
+// A crowd that goes with its frame ("next frame": the frame's end kills every object at once, with
+// no destroy list) gives back its room as a destroyed one does; a few objects going with their frame leave the grid's
+// room alone, so that a frame of few objects played again and again takes none anew.
+TEST(CollisionGrid, ACrowdThatGoesWithItsFrameGivesBackItsRoom) {
+    for (int count : {4000, 40}) {
+        SCOPED_TRACE(count);
+        Crowd c(4200);
+        std::vector<CObject*> crowd;
+        onLattice(c, count, crowd);
+        ASSERT_EQ(crowd.size(), static_cast<size_t>(count));
+        int met = 0;
+        for (size_t i = 0; i < crowd.size(); i += 7) met += c.compare(crowd[i]);
+        EXPECT_GT(met, 0);
+        CCollisionGrid& grid = c.f.run->collisionGrid();
+        const size_t held = grid.heldBytes();
+        EXPECT_GT(held, size_t{0});
+        c.f.run->killRunLoop(CRun::LOOPEXIT_NEXTLEVEL, false);
+        EXPECT_EQ(c.f.run->rhNObjects, 0);
+        EXPECT_EQ(grid.heldBytes(), count >= 1024 ? 0u : held);
+    }
+}
+
 TEST(CollisionGrid, ACrowdGoneGivesBackItsRoomAndTheFewLeftAreMetAsBefore) {
     // A crowd on a lattice, asked about, then destroyed at the end of a tick: down to half, the grid
     // keeps its room (a count going to and fro takes none anew); down to a few, it gives it all
     // back, and those left, and those made after, are met as the full walk meets them.
     Crowd c(4200);
     std::vector<CObject*> crowd;
-    for (int i = 0; i < 4000; i++) {
-        CObject* ho = c.f.create(c.types[static_cast<size_t>(i % 3)], 4 + (i % 80) * 6, 4 + (i / 80) * 7, 0, c.images[0]);
-        ASSERT_NE(ho, nullptr);
-        crowd.push_back(ho);
-    }
+    onLattice(c, 4000, crowd);
+    ASSERT_EQ(crowd.size(), 4000u);
     int met = 0;
     for (size_t i = 0; i < crowd.size(); i += 97) met += c.compare(crowd[i]);
     EXPECT_GT(met, 20);

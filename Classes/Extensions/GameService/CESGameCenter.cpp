@@ -85,7 +85,8 @@ void CESGameCenter::deliver() {
     now.swap(waiting_);
     for (std::function<void()>& completion : now) completion();
     platform::MatchChannel* ch = channel();
-    if (ch != nullptr && (looking_ || match)) {
+    // A channel still finishing a step (a search or a leave that waits for the lobby) is polled too.
+    if (ch != nullptr && (looking_ || match || ch->busy())) {
         events_.clear();
         ch->poll(events_);
         for (const platform::MatchEvent& e : events_) takeMatchEvent(e);

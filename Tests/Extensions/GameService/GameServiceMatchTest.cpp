@@ -6,6 +6,8 @@
 // connections, and the lobby's names and lock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <algorithm>
 #include <atomic>
@@ -13,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 #include <sys/un.h>
 #include <unistd.h>
@@ -517,6 +521,200 @@ TEST_F(GameServiceMatch, EachGameNameHasASocketOfItsOwn) {
     EXPECT_NE(a.socketPath(0), b.socketPath(0));
 }
 
+// Holds the lock of a lobby's socket from another open file, as another copy does.
+class HeldLobbyLock {
+public:
+    explicit HeldLobbyLock(const std::string& socketPath) {
+        fd = ::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLobbyLock() { release(); }
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+    bool held = false;
+};
+
+// Runs the call on another thread and tells whether it came back within a generous time: a call
+// that waits for the lock would stay until the lock is released.
+bool returnsWhileHeld(const std::function<void()>& call) {
+    std::packaged_task<void()> task(call);
+    std::future<void> done = task.get_future();
+    std::thread t(std::move(task));
+    const bool back = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    t.detach();
+    return back;
+}
+
+// Another copy holding the lobby's lock delays a search and the removal of a left socket, never the
+// call: each goes on at the polls after the lock is released.
+TEST_F(GameServiceMatch, AHeldLobbyLockDelaysFindAndLeaveToALaterPoll) {
+    platform::MatchLobby a(lobbyOptions(lobby, "locked", "a")), b(lobbyOptions(lobby, "locked", "b"));
+    const std::string path = a.socketPath(0);
+    std::vector<platform::MatchEvent> events;
+    {
+        HeldLobbyLock other(path);
+        ASSERT_TRUE(other.held);
+        bool found = false;
+        ASSERT_TRUE(returnsWhileHeld([&] { found = a.find(2, 2, 0); }));
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(a.busy());
+        for (int i = 0; i < 3; i++) a.poll(events);
+        EXPECT_FALSE(a.hosting());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(events.empty());
+    }
+    a.poll(events);
+    EXPECT_FALSE(a.busy());
+    EXPECT_TRUE(a.hosting());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(b.find(2, 2, 0));
+    for (int i = 0; i < 3; i++) {
+        a.poll(events);
+        b.poll(events);
+    }
+    ASSERT_TRUE(a.inMatch() && b.inMatch());
+    // The hosting copy leaves while the lock is held: nobody reaches it any more, its socket's file
+    // goes once the lock is free.
+    {
+        HeldLobbyLock other(path);
+        ASSERT_TRUE(other.held);
+        ASSERT_TRUE(returnsWhileHeld([&] { a.leave(); }));
+        EXPECT_FALSE(a.hosting());
+        EXPECT_TRUE(a.busy());
+        a.poll(events);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        events.clear();
+        b.poll(events);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().kind, platform::MatchEvent::Kind::Failed);
+    }
+    a.poll(events);
+    EXPECT_FALSE(a.busy());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // A socket another copy bound after this one's was found stale is not removed.
+    ASSERT_TRUE(a.find(2, 2, 0));
+    ASSERT_TRUE(a.hosting());
+    {
+        HeldLobbyLock other(path);
+        a.leave();
+    }
+    ASSERT_TRUE(b.find(2, 2, 0));  // finds the left socket stale and binds its own
+    ASSERT_TRUE(b.hosting());
+    a.poll(events);
+    EXPECT_FALSE(a.busy());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    platform::MatchLobby c(lobbyOptions(lobby, "locked", "c"));
+    ASSERT_TRUE(c.find(2, 2, 0));
+    EXPECT_FALSE(c.hosting());
+}
+
+// A hosting copy that takes no connection (its queue of connections full) does not hold up a copy
+// that looks for it: the search goes on at the next polls and joins once the host accepts.
+TEST_F(GameServiceMatch, AHostThatTakesNoConnectionIsAskedAgainAtTheNextPoll) {
+    platform::MatchLobby::Options o = lobbyOptions(lobby, "backlog", "host");
+    o.helloMillis = 100;
+    platform::MatchLobby host(o), late(lobbyOptions(lobby, "backlog", "late"));
+    ASSERT_TRUE(host.find(2, 2, 0));
+    const std::string path = host.socketPath(0);
+    std::vector<int> waiting;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    for (int i = 0; i < 200; i++) {
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            EXPECT_EQ(errno, EAGAIN);
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    ASSERT_LT(waiting.size(), 200u);
+    bool found = false;
+    ASSERT_TRUE(returnsWhileHeld([&] { found = late.find(2, 2, 0); }));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(late.busy());
+    EXPECT_FALSE(late.hosting());
+    std::vector<platform::MatchEvent> events;
+    for (int i = 0; i < 40 && !late.inMatch(); i++) {
+        host.poll(events);  // takes the waiting connections, and drops them as they stay silent
+        late.poll(events);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(late.inMatch());
+    EXPECT_EQ(host.players(), (std::vector<std::string>{"host#1", "late#2"}));
+    for (int fd : waiting) ::close(fd);
+}
+
+// A copy that never reads, sent messages of one character as fast as they go: what waits for it is
+// held in blocks counted whole, so it is dropped once they pass the bound, however small the
+// messages.
+TEST_F(GameServiceMatch, ACopyThatNeverReadsSmallMessagesIsDroppedWithinTheBound) {
+    platform::MatchLobby host(lobbyOptions(lobby, "small", "host"));
+    ASSERT_TRUE(host.find(2, 2, 0));
+    RawPeer raw(host.socketPath(0));
+    ASSERT_TRUE(raw.connected);
+    raw.send(helloPacket("raw", "Raw"));
+    std::vector<platform::MatchEvent> events;
+    host.poll(events);
+    ASSERT_TRUE(host.inMatch());
+    const std::vector<uint8_t> one = {'x', 0};
+    size_t sent = 0, most = 0;
+    auto lost = [&] {
+        return std::any_of(events.begin(), events.end(), [](const platform::MatchEvent& e) {
+            return e.kind == platform::MatchEvent::Kind::Lost && e.playerId == "raw#2";
+        });
+    };
+    LogCapture log;
+    while (!lost() && sent < 20'000'000) {
+        for (int i = 0; i < 4096; i++, sent++) ASSERT_TRUE(host.send(one, std::string(), false));
+        most = std::max(most, host.queuedBytes());
+        host.poll(events);
+    }
+    ASSERT_TRUE(lost());
+    EXPECT_LE(most, platform::MatchLobby::MAX_QUEUED);
+    // Nearly the bound was taken by messages: each costs its packet and its length, no more.
+    const size_t packet = 5 + one.size() + 4;
+    EXPECT_GT(sent, (platform::MatchLobby::MAX_QUEUED - platform::MatchLobby::QUEUE_BLOCK) / packet);
+    EXPECT_EQ(host.queuedBytes(), 0u);
+    EXPECT_TRUE(log.contains("too slow"));
+    EXPECT_TRUE(raw.closedByLobby());
+    EXPECT_EQ(host.players(), std::vector<std::string>{"host#1"});
+}
+
+// A copy showing the matchmaking panel, cancelled while another copy holds the lobby's lock: the
+// game goes on, and the socket's file is removed at a tick after the lock is released.
+TEST_F(GameServiceMatch, ASearchCancelledWhileTheLobbyIsLockedEndsAtALaterTick) {
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path);
+    tickAll({first.get()}, 3);
+    auto* lobby1 = dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches());
+    ASSERT_NE(lobby1, nullptr);
+    const std::string path = lobby1->socketPath(0);
+    {
+        HeldLobbyLock other(path);
+        multiOf(*first)->action(0, nullptr);
+        tickAll({first.get()}, 2);
+        ASSERT_EQ(first->shown().size(), 1u);
+        EXPECT_FALSE(lobby1->hosting());
+    }
+    tickAll({first.get()}, 2);
+    ASSERT_TRUE(lobby1->hosting());
+    {
+        HeldLobbyLock other(path);
+        first->view.alerts.answer(0);
+        tickAll({first.get()}, 2);
+        EXPECT_TRUE(first->shown().empty());
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    tickAll({first.get()}, 2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(lobby1->busy());
+    EXPECT_EQ(first->global(4), 0);
+}
+
 // Copies starting together over a socket left by a copy that ended: one hosts, the others join it.
 TEST_F(GameServiceMatch, CopiesStartingTogetherOverAStaleSocketHaveOneHost) {
     for (int round = 0; round < 10; round++) {
@@ -544,15 +742,30 @@ TEST_F(GameServiceMatch, CopiesStartingTogetherOverAStaleSocketHaveOneHost) {
                 ready++;
                 while (ready < COPIES) {
                 }
-                found[static_cast<size_t>(i)] = copies[static_cast<size_t>(i)]->find(2, COPIES, 0) ? 1 : 0;
+                found[static_cast<size_t>(i)] = copies[static_cast<size_t>(i)]->find(COPIES, COPIES, 0) ? 1 : 0;
             });
         for (std::thread& t : threads) t.join();
+        // A copy that found the lobby locked by another goes on with its search at its next polls.
+        std::vector<platform::MatchEvent> events;
+        for (int i = 0; i < 20 && std::any_of(copies.begin(), copies.end(), [](auto& c) { return c->busy(); }); i++)
+            for (auto& c : copies) c->poll(events);
         int hosts = 0;
+        platform::MatchLobby* host = nullptr;
         for (int i = 0; i < COPIES; i++) {
             EXPECT_TRUE(found[static_cast<size_t>(i)]) << i;
-            hosts += copies[static_cast<size_t>(i)]->hosting() ? 1 : 0;
+            EXPECT_FALSE(copies[static_cast<size_t>(i)]->busy()) << i;
+            if (copies[static_cast<size_t>(i)]->hosting()) {
+                hosts++;
+                host = copies[static_cast<size_t>(i)].get();
+            }
         }
-        EXPECT_EQ(hosts, 1);
+        ASSERT_EQ(hosts, 1);
+        // Every other copy joins it.
+        for (int i = 0; i < 5; i++)
+            for (auto& c : copies) c->poll(events);
+        EXPECT_EQ(host->players().size(), static_cast<size_t>(COPIES));
+        EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                                 [](const platform::MatchEvent& e) { return e.kind == platform::MatchEvent::Kind::Failed; }));
     }
 }
 

@@ -5,7 +5,9 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -289,6 +291,48 @@ TEST(GameServiceStore, AFailedWriteStaysPendingUntilItSucceeds) {
         EXPECT_NE(f.state().find("4242"), std::string::npos);
         EXPECT_FALSE(log.contains("lost"));
     }
+}
+
+// Writes that keep failing, at every report and every retry, are told in one line, and their
+// recovery in one more; a new run of failures is told again. They fail as they do on a computer: a
+// file stands where the Documents folder's parent should be.
+TEST(GameServiceStore, AWriteThatKeepsFailingIsToldOnceAndItsRecoveryOnce) {
+    StoreFolder f;
+    const std::filesystem::path parent = f.tmp.path / "parent";
+    LocalGameService::Options o = f.options();
+    o.documents = (parent / "docs").string();
+    o.retryMillis = 2;
+    auto block = [&](bool blocked) {
+        std::filesystem::remove_all(parent);
+        if (blocked) std::ofstream(parent) << "not a folder";
+    };
+    block(true);
+    LogCapture log;
+    auto count = [&](const std::string& text) {
+        return std::count_if(log.lines.begin(), log.lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    {
+        LocalGameService s(o);
+        for (int round = 1; round <= 2; round++) {
+            SCOPED_TRACE(round);
+            block(true);
+            for (int i = 0; i < 40; i++) {  // reports, and retries between them
+                ASSERT_TRUE(s.reportScore("best", 100 * round + i));
+                s.flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            EXPECT_TRUE(s.writePending());
+            EXPECT_EQ(count("the state file could not be written"), round);
+            block(false);
+            ASSERT_TRUE(s.reportScore("best", 100 * round + 50));
+            s.flush();
+            EXPECT_FALSE(s.writePending());
+            EXPECT_EQ(count("the state file is written again"), round);
+        }
+    }
+    EXPECT_NE(readAll(parent / "docs" / LocalGameService::STATE_FILE).find("250"), std::string::npos);
+    EXPECT_EQ(log.lines.size(), 4u);
 }
 
 TEST(GameServiceStore, AWriteThatNeverSucceedsIsToldAtTheEnd) {
