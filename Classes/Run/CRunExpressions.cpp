@@ -7,6 +7,7 @@
 #include "CExpressionOperators.h"
 #include "CRun.h"
 #include "EventRoutines.h"
+#include "ExpressionArguments.h"
 #include "Log.h"
 
 namespace {
@@ -89,6 +90,7 @@ uint8_t zeroExpression[] = {0xFF, 0xFF, 0x00, 0x00, 10, 0, 0, 0, 0, 0, 0, 0, 0, 
 void startParameter(CRun* rh, tagEVP param) {
     rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
     rh->rh4CurToken = 0;
+    exparguments::expressionStarts(rh, rh->rh4ExpToken);
 }
 // A parameter that is one string constant: the program's own string, which outlives any
 // evaluation, so there is nothing to evaluate or copy. Null for any other parameter.
