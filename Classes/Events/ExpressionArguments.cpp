@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "CChunk.h"
 #include "CEventProgram.h"
@@ -151,6 +152,8 @@ void learnEndings(CRun* rh, CExtLoader& list) {
     if (file != nullptr) {
         const int32_t saved = file->getFilePointer();
         const bool failed = file->failed();
+        // The frames' programs were each loaded once already, and a damaged one said so then.
+        const platform::LogSink saying = platform::setLogSink([](const std::string&) {});
         const size_t frames = std::min(app->frameOffsets.size(), static_cast<size_t>(std::max(app->frameMaxIndex, 0)));
         for (size_t i = 0; i < frames; i++) {
             file->clearFailed();
@@ -165,6 +168,7 @@ void learnEndings(CRun* rh, CExtLoader& list) {
                 return false;  // one program a frame
             });
         }
+        platform::setLogSink(saying);
         file->seek(saved);
         if (!failed) file->clearFailed();
     } else if (rh->rhEvtProg != nullptr) {
@@ -217,93 +221,188 @@ After afterCall(const CExtLoader* codes, tagEXP call) {
 
 // ---- Calls without a count followed by a minus.
 //
-// Read in operator position, every ending token of an expression either closes a construct or
-// separates two arguments, and every parenthesis and call with arguments needs exactly one closing
-// token. Where each token stands (operand or operator) does not depend on whether such a call
-// takes arguments: the minus after it is followed by an operand either way. So the closings that
-// the parentheses and the calls known to take arguments leave over are those of the calls followed
-// by a minus that take arguments: they are the first ones, as many as there are closings over.
-// One pass over the expression counts them; a second, made as the evaluation moves on, counts the
-// calls followed by a minus that come before the one asked about.
-struct MinusCalls {
+// Such a call either takes arguments (the minus is a unary one beginning the first) or none (the
+// minus is a subtraction). Where each token stands, operand or operator, does not depend on which:
+// the minus is followed by an operand either way. So one pass over the expression lists what its
+// structure holds in order: the constructs known to open (a parenthesis needs no separator and a
+// closing; a counted call with n arguments needs n - 1 separators and a closing; a call without a
+// count followed by an operand takes any number), the calls followed by a minus, and the ending
+// tokens, each a closing or a separator (by the file's codes; when the file does not tell, a counted
+// call and a parenthesis go by what they still need and a call without a count by what follows the
+// token).
+//
+// A reading says of each such call whether it takes arguments; it is allowed when every ending token
+// is one that the innermost open construct can take (a separator where it has room for one, a
+// closing where it needs no more separators, none at the expression's own level) and every
+// construct is closed at the end. The readings are tried in order, from the one in which no such
+// call takes arguments: at the first token a reading cannot take, the last call before it that
+// takes none takes arguments, and the calls after it take none again. The reading chosen is thus
+// the first allowed one in that order: of two allowed readings, the one in which the first call
+// they differ on takes no arguments. Counting the closings still to come against the constructs
+// open and still to open stops a hopeless reading early, so that a reading is found in a few
+// passes; the passes are bounded by a multiple of the expression's length, past which (and when
+// no reading is allowed, a damaged file) no such call takes arguments.
+struct Reading {
     const CRun* rh = nullptr;
-    const uint8_t* start = nullptr;   // the expression's first token
-    bool counted = false;             // `over` is known
-    int32_t over = 0;                 // closings left over by the known constructs
-    tagEXP cursor{};                  // the walk's position, in operand (`operand`) or operator position
-    bool operand = true;
-    int32_t before = 0;               // calls followed by a minus met before the cursor
+    const uint8_t* start = nullptr;  // the expression's first token
+    const uint8_t* end = nullptr;    // its end token, once read
+    bool read = false;
+    std::vector<uint32_t> taking;    // offsets of the calls followed by a minus that take arguments
 };
-MinusCalls minusCalls;
+// The expressions being evaluated, innermost last: an expression may be evaluated while another is
+// under way (from inside an argument). Kept with their capacity.
+std::vector<Reading> readings;
+size_t readingDepth = 0;
 
-// One step of the walk over an expression: moves past the token at `at` and answers the next one.
-// Counts the constructs that need a closing, the closings, and the calls followed by a minus.
-struct Walk {
-    CRun* rh;
-    const CExtLoader* codes;
-    int32_t openers = 0, closings = 0, minusCalls = 0;
-    tagEXP step(tagEXP at, bool& operand) {
+// The structure of an expression, item by item.
+enum class Item { OPENS, MAY_OPEN, SEPARATES, CLOSES, ENDS_EITHER };
+constexpr int ANY = -1;  // a construct that takes any number of separators
+
+template <typename Visit>
+const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&& visit) {
+    bool operand = true;
+    while (!at.isEnd()) {
         const int32_t e = at.expCode();
+        const tagEXP token = at;
+        at = at.next();
         if (!operand) {
             if (isOperator(e)) {
                 operand = true;
-            } else if (closesUncounted(codes, at)) {
-                closings++;
+            } else if (codes != nullptr) {
+                const bool closes = e == codes->closingCode;
+                visit(closes ? Item::CLOSES : Item::SEPARATES, token, 0, false);
+                operand = !closes;
             } else {
-                operand = true;
+                const bool closes = closesUncounted(nullptr, token);
+                visit(Item::ENDS_EITHER, token, 0, closes);
+                operand = !closes;
             }
-            return at.next();
+            continue;
         }
-        if (e == EXP_MINUS) return at.next();
+        if (e == EXP_MINUS) continue;
         if (e == EXP_PARENTH_OPEN) {
-            openers++;
-            return at.next();
+            visit(Item::OPENS, token, 0, false);
+            continue;
         }
-        int m = at.expType() != 0 ? argumentCount(rh, at) : 0;
+        const int m = token.expType() != 0 ? argumentCount(rh, token) : 0;
         if (m == UNKNOWN) {
-            const After after = afterCall(codes, at);
+            const After after = afterCall(codes, token);
             if (after == After::MINUS) {
-                minusCalls++;
-                return at.next();  // the minus, unary or not, is followed by an operand
+                visit(Item::MAY_OPEN, token, 0, false);  // the minus that follows is passed as an operand's
+            } else if (after == After::ARGUMENT) {
+                visit(Item::OPENS, token, ANY, false);
+            } else {
+                operand = false;
             }
-            m = after == After::ARGUMENT ? 1 : 0;
-        }
-        if (m > 0)
-            openers++;
-        else
+        } else if (m > 0) {
+            visit(Item::OPENS, token, m - 1, false);
+        } else {
             operand = false;
-        return at.next();
+        }
     }
-};
+    return at.p;
+}
+
+// Reads which calls followed by a minus take arguments in the expression from `start`.
+void readExpression(CRun* rh, Reading& r) {
+    const CExtLoader* codes = learned(rh);
+    struct Entry {
+        Item item;
+        bool hint;     // for an ending the file does not tell: whether what follows says it closes
+        int32_t need;  // for a construct: the separators it needs, or ANY
+        uint32_t offset;
+    };
+    static std::vector<Entry> entries;
+    static std::vector<uint8_t> takes;       // by call followed by a minus, in order
+    static std::vector<uint32_t> callIndex;  // the call of each entry that is one
+    static std::vector<int32_t> frames;      // the open constructs' separators still needed
+    entries.clear();
+    int32_t closings = 0, opens = 0, calls = 0;
+    r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, bool hint) {
+        entries.push_back({item, hint, need, static_cast<uint32_t>(t.p - r.start)});
+        closings += item == Item::CLOSES;
+        opens += item == Item::OPENS;
+        calls += item == Item::MAY_OPEN;
+    });
+    r.taking.clear();
+    r.read = true;
+    if (calls == 0) return;
+    takes.assign(static_cast<size_t>(calls), 0);
+    constexpr int32_t TOP = -2;  // the expression's own level
+    // Tries the reading in `takes`: answers the entry it cannot take, or entries.size().
+    auto tryReading = [&]() -> size_t {
+        frames.assign(1, TOP);
+        int32_t closingsLeft = closings, opensLeft = opens, callsLeft = calls, call = 0;
+        for (size_t i = 0; i < entries.size(); i++) {
+            const Entry& x = entries[i];
+            int32_t& f = frames.back();
+            switch (x.item) {
+                case Item::OPENS:
+                    opensLeft--;
+                    frames.push_back(x.need);
+                    continue;
+                case Item::MAY_OPEN:
+                    callsLeft--;
+                    if (takes[static_cast<size_t>(call++)] != 0) frames.push_back(ANY);
+                    continue;
+                default: break;
+            }
+            bool closes = x.item == Item::CLOSES;
+            if (x.item == Item::ENDS_EITHER) closes = f == TOP || f == ANY ? x.hint : f == 0;
+            if (!closes) {
+                if (f == TOP || f == 0) return i;
+                if (f != ANY) f--;
+                continue;
+            }
+            if (f == TOP || (f != ANY && f != 0)) return i;
+            frames.pop_back();
+            if (codes == nullptr) continue;
+            // The closings still to come must be those of the constructs open and still to open.
+            const int32_t open = static_cast<int32_t>(frames.size()) - 1;
+            if (--closingsLeft > open + opensLeft + callsLeft || closingsLeft < open + opensLeft) return i;
+        }
+        return entries.size();
+    };
+    // The call followed by a minus of each entry, for going back.
+    callIndex.assign(entries.size() + 1, 0);
+    for (size_t i = 0, c = 0; i < entries.size(); i++) {
+        callIndex[i] = static_cast<uint32_t>(c);
+        c += entries[i].item == Item::MAY_OPEN;
+    }
+    callIndex[entries.size()] = static_cast<uint32_t>(calls);
+    size_t budget = 16 * entries.size() + 64;  // entries tried over all passes
+    bool found = false;
+    while (true) {
+        const size_t failed = tryReading();
+        budget -= std::min(budget, failed + 1);
+        if (failed == entries.size() && frames.size() == 1) {
+            found = true;
+            break;
+        }
+        // The last call before the failing entry that takes none takes arguments; those after it none.
+        size_t c = callIndex[failed];
+        while (c > 0 && takes[c - 1] != 0) c--;
+        if (c == 0 || budget == 0) break;
+        takes[c - 1] = 1;
+        std::fill(takes.begin() + static_cast<std::ptrdiff_t>(c), takes.end(), 0);
+    }
+    if (!found) return;
+    for (size_t i = 0, c = 0; i < entries.size(); i++) {
+        if (entries[i].item != Item::MAY_OPEN) continue;
+        if (takes[c++] != 0) r.taking.push_back(entries[i].offset);
+    }
+}
 
 // Whether the call without a count at `call`, followed by a minus, takes arguments.
 bool minusCallTakesArguments(CRun* rh, tagEXP call) {
-    MinusCalls& m = minusCalls;
-    if (m.rh != rh || m.start == nullptr || call.p < m.start) return false;
-    const CExtLoader* codes = learned(rh);
-    if (!m.counted) {
-        Walk all{rh, codes};
-        bool operand = true;
-        for (tagEXP t{const_cast<uint8_t*>(m.start)}; !t.isEnd();) t = all.step(t, operand);
-        m.over = all.closings - all.openers;
-        m.counted = true;
-        m.cursor = tagEXP{const_cast<uint8_t*>(m.start)};
-        m.operand = true;
-        m.before = 0;
+    for (size_t i = readingDepth; i-- > 0;) {
+        Reading& r = readings[i];
+        if (r.rh != rh || call.p < r.start) continue;
+        if (!r.read) readExpression(rh, r);
+        if (call.p >= r.end) continue;
+        return std::binary_search(r.taking.begin(), r.taking.end(), static_cast<uint32_t>(call.p - r.start));
     }
-    if (call.p < m.cursor.p) {  // read again (a parameter evaluated twice): walk from the start
-        m.cursor = tagEXP{const_cast<uint8_t*>(m.start)};
-        m.operand = true;
-        m.before = 0;
-    }
-    Walk w{rh, codes};
-    while (m.cursor.p < call.p && !m.cursor.isEnd()) m.cursor = w.step(m.cursor, m.operand);
-    m.before += w.minusCalls;
-    if (m.cursor.p != call.p) {  // not a token of this expression
-        m.start = nullptr;
-        return false;
-    }
-    return m.before < m.over;
+    return false;  // not within an expression under evaluation
 }
 
 void tooDeep(CRun* rh) {
@@ -331,9 +430,16 @@ int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) {
 }
 
 void expressionStarts(CRun* rh, tagEXP first) {
-    minusCalls.rh = rh;
-    minusCalls.start = first.p;
-    minusCalls.counted = false;
+    if (readingDepth == readings.size()) readings.emplace_back();
+    Reading& r = readings[readingDepth++];
+    r.rh = rh;
+    r.start = first.p;
+    r.end = nullptr;
+    r.read = false;
+}
+
+void expressionEnds() {
+    if (readingDepth > 0) readingDepth--;
 }
 
 bool argumentsFollow(CRun* rh, tagEXP token) {

@@ -9,8 +9,8 @@
 // two ending codes, learned once per file from every frame's program (from the parentheses and the
 // counted calls each expression holds before its first call without a count), or, when the file
 // does not tell, by what follows an ending token (an operand follows a separator). Such a call
-// followed by a minus takes arguments when the expression holds more closings than its
-// parentheses and its calls known to take arguments need: the first ones so placed take them.
+// followed by a minus takes arguments only when an ending token of the expression cannot be read
+// otherwise, given what each open construct still needs (ExpressionArguments.cpp).
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,10 @@ int argumentCount(CRun* rh, tagEXP token);
 // The same for an extension kind's own expression n (from 0) of an object type.
 int extensionArgumentCount(CRun* rh, int16_t type, int32_t n);
 
-// Marks the first token of the expression about to be evaluated (what a call followed by a minus is
-// read against).
+// Marks the first token of an expression about to be evaluated, and its end: what a call followed
+// by a minus is read against. Expressions evaluated while another is under way nest.
 void expressionStarts(CRun* rh, tagEXP first);
+void expressionEnds();
 
 // For a call of unknown count: whether arguments follow its token.
 bool argumentsFollow(CRun* rh, tagEXP token);

@@ -23,7 +23,8 @@ constexpr int HOSTED = 32, UNHOSTED = 33;
 constexpr int LIVE = 1, ABSENT = 2, FOREIGN = 3;  // object-info handles: an instance, none, an unhosted kind
 
 // Expressions: 0 one argument (answers it + 1), 1 two (10a + b), 2 three (100a + 10b + c), 3 none
-// (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read.
+// (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read, 7 one
+// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument).
 // Action 0 records its expression parameter.
 std::vector<int32_t>& recorded() {
     static std::vector<int32_t> values;
@@ -48,6 +49,21 @@ public:
             }
             case 3: return rh->getTempValue(7);
             case 4: return rh->getTempValue(arg());
+            case 7: {
+                // Another expression evaluated while this one is under way.
+                static const std::vector<uint8_t> own = [] {
+                    ExpressionWriter e;
+                    e.integer(2).mul().integer(3);
+                    const EventParam p = eventparam::expression(15, 0, e);
+                    DataWriter w;
+                    w.i16(static_cast<int16_t>(4 + p.data.size())).i16(static_cast<int16_t>(p.code)).raw(p.data);
+                    return w.bytes;
+                }();
+                const tagEXP cursor = rh->rh4ExpToken;
+                const int32_t inner = rh->get_EventExpressionInt(tagEVP{const_cast<uint8_t*>(own.data())});
+                rh->rh4ExpToken = cursor;
+                return rh->getTempValue(10 * inner + arg());
+            }
             default: return nullptr;
         }
     }
@@ -55,7 +71,7 @@ public:
         if (num == 0) recorded().push_back(act->getParamExpression(rh, 0));
     }
 };
-constexpr const char* COUNTS = "1230221";
+constexpr const char* COUNTS = "12302211";
 
 // The ending assignments: this engine's own, the two codes swapped, two negative codes.
 struct Assignment {
@@ -209,6 +225,34 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
          }, 995},
         {"unhosted taking a negative argument, then another", seq({foreign(0, {foreign(1, {num(-3)}), num(2)}), "-", num(1)}),
          -1},
+        // Two calls before a subtraction, one closing for them: only the second can take it, as
+        // the counted call needs its separator.
+        {"the second of two unhosted ones taking a negative argument",
+         ext(1, {seq({foreign(2, {}), "-", num(5)}), foreign(3, {num(-3)})}), -50},
+        // Only the first can: the second's closing would leave the counted call a separator too many.
+        {"the first of two unhosted ones taking arguments",
+         ext(1, {foreign(2, {num(-5), seq({foreign(3, {}), "-", num(3)})}), num(2)}), 2},
+        // Both readings are allowed: the later call takes them.
+        {"either of two unhosted ones", seq({"(", foreign(2, {}), "-", num(5), "+", num(100), "*", foreign(3, {num(-3)}), ")", "+", num(1)}),
+         -4},
+        {"a separator telling an unhosted one takes arguments", seq({ext(0, {seq({foreign(0, {num(-1), num(2)}), "-", num(5)})})}),
+         -4},
+        {"unhosted before a subtraction at the end", seq({num(1000), "+", num(2), "*", foreign(2, {}), "-", num(5)}), 995},
+        {"unhosted taking a negative argument at the end", seq({num(1000), "+", foreign(2, {num(-5)})}), 1000},
+        {"a counted call inside an unhosted one inside a counted one",
+         ext(1, {seq({foreign(0, {num(-1), ext(1, {num(-2), num(3)})}), "-", num(2)}), num(4)}), -16},
+        {"another expression evaluated inside an argument",
+         seq({ext(7, {num(2)}), "+", "(", foreign(2, {num(-5)}), "-", num(1), ")"}), 61},
+        {"a chain of 480 unhosted ones", [](ExpressionWriter& e) {
+             e.integer(1000).add().open();
+             for (int i = 0; i < 480; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+             e.integer(5).close();
+         }, 995},
+        {"a chain of 480 unhosted ones, the last taking a negative argument", [](ExpressionWriter& e) {
+             e.integer(1000).add().open();
+             for (int i = 0; i < 480; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+             e.integer(5).close().close().add().integer(1);
+         }, 1001},
     };
     for (const Assignment& a : ASSIGNMENTS) {
         SCOPED_TRACE(a.name);
@@ -278,6 +322,30 @@ TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastI
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(play({r.expression}), std::vector<int32_t>{r.value});
+    }
+}
+
+TEST(ExtensionArguments, CallsNestedDeeperThanEvaluationGoesLogAndReadZero) {
+    // 200 levels: counted calls, and unhosted ones each taking a negative argument; then the
+    // expressions after them evaluate as usual.
+    auto nested = [](int type, int oi, bool minus) {
+        return [=](ExpressionWriter& e) {
+            e.integer(1).add();
+            for (int i = 0; i < 200; i++) {
+                e.object(type, 80, oi);
+                if (minus) e.sub();
+            }
+            e.integer(1);
+            for (int i = 0; i < 200; i++) e.close();
+        };
+    };
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        LogCapture log;
+        EXPECT_EQ(play({nested(HOSTED, LIVE, false), nested(UNHOSTED, FOREIGN, true), ext(1, {num(3), num(4)})}),
+                  (std::vector<int32_t>{0, 0, 34}));
+        EXPECT_TRUE(log.contains("too deep to be evaluated"));
     }
 }
 
