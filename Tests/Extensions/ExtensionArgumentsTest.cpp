@@ -282,8 +282,10 @@ TEST(ExtensionArguments, TheEndingsAreLearnedOnlyWhereCertainAndFromEveryFrame) 
 }
 
 TEST(ExtensionArguments, EveryRegistryRowCountsEveryExpressionOfItsKind) {
-    // The number of expressions of each kind built into the engine, from the kinds' tables: a row
-    // whose counts stop short leaves the last expressions to the reading without a count.
+    // The number of expressions of each kind built into the engine, written out by hand from each
+    // kind's list of expressions (not taken from the rows): a row whose counts stop short leaves the
+    // last expressions to the reading without a count, and one that runs long counts expressions
+    // the kind does not have.
     const std::map<std::u16string, size_t> expressions = {
         {u"jxarray", 14}, {u"jxclock", 22}, {u"parser", 42},
         {u"parse", 42}, {u"Layer", 26}, {u"DeadReckoning", 16}, {u"quandrel-movement-controller", 75},
