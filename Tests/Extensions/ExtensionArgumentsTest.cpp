@@ -133,7 +133,10 @@ constexpr int MAX = 41, RANDOM = 1;
 // the hosted kind, a second hosted type without instances and a type of a kind the engine does not
 // host.
 // `later`: expressions of a second frame, which is not played.
-std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vector<Build>& later = {}) {
+// `compared`: expressions each compared for equality with a value by a condition whose action
+// records that value.
+std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vector<Build>& later = {},
+                          const std::vector<std::pair<Build, int32_t>>& compared = {}) {
     ScopedExtMaker lend(NAME, CExtMaker::of<Counted>(COUNTS));
     AppDescription d = plainApplication(later.empty() ? 1 : 2, false);
     std::vector<gvdwriter::ObjectInfo> infos;
@@ -148,7 +151,7 @@ std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vect
     d.extensions = std::vector<ExtensionRecord>{{0, NAME, u"", std::nullopt, 0}, {1, u"NotAKind", u"", std::nullopt, 0}};
     d.extensionMaxHandles = 2;
     d.frames[0].levelObjects = {{10, LIVE, 0, 0, 0, 0, 0}};
-    auto events = [](const std::vector<Build>& all) {
+    auto events = [&compared](const std::vector<Build>& all) {
         EventProgramWriter program = programWriter();
         std::vector<EventRecord> actions;
         for (const Build& b : all) {
@@ -159,6 +162,14 @@ std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vect
         EventRecord always = condition(-1, -1);
         always.flags |= EVFLAGS_ALWAYS;
         program.event({always}, actions);
+        for (const auto& [b, value] : compared) {
+            ExpressionWriter e, v;
+            b(e);
+            v.integer(value);
+            EventRecord equal = condition(-1, -3, -1, {eventparam::expression(22, 0, e), eventparam::expression(22, 0, v)});
+            equal.flags |= EVFLAGS_ALWAYS;
+            program.event({equal}, {action(HOSTED, 80, LIVE, {eventparam::expression(15, 0, v)})});
+        }
         return program.body();
     };
     d.frames[0].events = events(expressions);
@@ -262,6 +273,19 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
         const std::vector<int32_t> values = play(all);
         ASSERT_EQ(values.size(), std::size(rows));
         for (size_t i = 0; i < values.size(); i++) EXPECT_EQ(values[i], rows[i].value) << rows[i].what;
+    }
+}
+
+TEST(ExtensionArguments, ACallWithoutACountReadsTheSameInAConditionsParameter) {
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        // The counted call tells the file's endings.
+        EXPECT_EQ(play({ext(1, {num(3), num(4)})}, {},
+                       {{seq({num(1000), "+", num(2), "*", "(", foreign(2, {}), "-", num(5), ")", "+", num(100)}), 1090},
+                        {ext(1, {seq({foreign(2, {}), "-", num(5)}), foreign(3, {num(-3)})}), -50},
+                        {seq({foreign(2, {num(-5)}), "+", num(3)}), 3}}),
+                  (std::vector<int32_t>{34, 1090, -50, 3}));
     }
 }
 
