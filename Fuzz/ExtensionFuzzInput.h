@@ -2,7 +2,8 @@
 //   u8 choice of the class (low 2 bits): 0 the target's reading kind, 1 the base class, 2 a name
 //      read next (u8 length, the bytes), 3 a class of the registry by a u32 key (the registry name
 //      whose stable hash comes first at or after the key, so adding a registry line moves only the
-//      keys that fall to it);
+//      keys that fall to it); the bits above them choose the codes that close and separate the
+//      arguments of the expressions written ((choice >> 2) % 5 in ENDINGS, 0 the usual pair);
 //   u8 flags (0x1 unicode, 0x2 sprite part, 0x4 movement part, 0x8 pause a tick, 0x10 a frame of
 //      other objects around the fuzzed ones, 0x20 a run view with a renderer, 0x40 actives on each
 //      extension movement, one destroyed after the first tick and its slot taken by a newcomer after
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "EventWriter.h"
+
 namespace extfuzz {
 
 enum Choice : uint8_t { READING_KIND = 0, BASE_CLASS = 1, BY_NAME = 2, BY_REGISTRY_KEY = 3 };
@@ -32,6 +35,13 @@ constexpr int FIRST_MOVER = 10;
 inline const char16_t* const MOVER_MODULES[] = {
     u"quandrel-circular", u"quandrel-regpolygon", u"quandrel-sinewave", u"quandrel-simple_ellipse", u"quandrel-invaders",
     u"quandrel-vector", u"quandrel-presentation", u"spaceship", u"quandrel-dragdrop", u"inandout"};
+
+// The ending codes expressions are written with: the usual pair, the pair swapped, two negative
+// codes, and codes with a low half, positive and negative (data files do not agree on them).
+inline constexpr ExpressionEndings ENDINGS[] = {ExpressionEndings::usual(), ExpressionEndings::swapped(),
+                                                ExpressionEndings::negative(), {0x00140005, 0x00160007},
+                                                {-0x00020001, -0x00010001}};
+inline ExpressionEndings endingsOf(uint8_t choice) { return ENDINGS[(choice >> 2) % std::size(ENDINGS)]; }
 
 struct Param {
     uint8_t code = 0;

@@ -1,5 +1,10 @@
+#include <fstream>
+#include <iterator>
+
 #include "AppWriter.h"
 #include "Corpora.h"
+#include "ExtensionApplication.h"
+#include "ExtensionSeeds.h"
 
 namespace corpus_app {
 Seeds appSeeds() {
@@ -32,6 +37,19 @@ Seeds appSeeds() {
         damaged.extensions = std::vector<ExtensionRecord>{{0, u"jxarray", u""}, {1, u"Layer", u"", 0}};
         damaged.extensionCount = 32767;
         seeds.push_back(writeApplication(damaged));
+    }
+    // Whole games: the one the packer makes for the demo, and the game the extension target plays
+    // for each of its seeds, which uses every kind the engine hosts.
+#ifdef GVD_DEMO_FILE
+    std::ifstream demo(GVD_DEMO_FILE, std::ios::binary);
+    std::vector<uint8_t> packed{std::istreambuf_iterator<char>(demo), std::istreambuf_iterator<char>()};
+    if (!packed.empty()) seeds.push_back(std::move(packed));
+#endif
+    for (const auto& [name, make] : extfuzz::seedEntries()) {
+        for (const std::vector<uint8_t>& seed : make()) {
+            const extfuzz::Input in = extfuzz::decode(seed.data(), seed.size());
+            seeds.push_back(extfuzz::application(in, extfuzz::namedClass(in).value_or(extfuzz::NAME)));
+        }
     }
     return seeds;
 }

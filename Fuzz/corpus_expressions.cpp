@@ -1,6 +1,7 @@
 #include "Corpora.h"
 #include "EventRecords.h"
 #include "EventWriter.h"
+#include "ExtensionFuzzInput.h"
 
 namespace corpus_expressions {
 
@@ -26,7 +27,31 @@ Seeds expressionSeeds() {
                      eventparam::expression(PARAM_EXPRESSION, 0, functions),
                      eventparam::expression(PARAM_EXPRESSION, 0, deep),
                      eventparam::expression(PARAM_EXPRESSION, 0, unfinished)})});
-    return {w.body()};
+    Seeds seeds = {w.body()};
+    // Calls of the listed kinds under every assignment of the ending codes: a counted one with its
+    // arguments, unhosted ones taking arguments, before a subtraction and taking a negative one,
+    // inside parentheses and counted calls.
+    constexpr int COUNTED = 32, UNHOSTED = 33;
+    for (const ExpressionEndings& endings : extfuzz::ENDINGS) {
+        const ScopedExpressionEndings writing(endings);
+        ExpressionWriter counted;
+        counted.object(COUNTED, 80, 1).integer(1).separator().integer(2).separator().integer(3).close().add()
+            .object(COUNTED, 81, 1).sub().integer(4).separator().open().integer(5).close().close();
+        ExpressionWriter unhosted;
+        unhosted.integer(1000).add().integer(2).mul().open().object(UNHOSTED, 80, 2).sub().integer(5).close()
+            .add().object(UNHOSTED, 81, 2).integer(1).separator().sub().integer(6).close();
+        ExpressionWriter competing;
+        competing.object(COUNTED, 80, 1).object(UNHOSTED, 80, 2).sub().integer(5).separator()
+            .object(UNHOSTED, 81, 2).sub().integer(3).close().close();
+        EventProgramWriter program;
+        program.event({condition(SYSTEM, -1)},
+                      {action(SYSTEM, 3, -1,
+                              {eventparam::expression(PARAM_EXPRESSION, 0, counted),
+                               eventparam::expression(PARAM_EXPRESSION, 0, unhosted),
+                               eventparam::expression(PARAM_EXPRESSION, 0, competing)})});
+        seeds.push_back(program.body());
+    }
+    return seeds;
 }
 
 CorpusRegistration registration("fuzz_expressions", expressionSeeds);

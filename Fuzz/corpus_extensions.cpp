@@ -80,6 +80,20 @@ Seeds hostSeeds() {
             seeds.push_back(extfuzz::encode(in));
         }
     }
+    // The other ending codes, with the extension's own expressions before a subtraction and taking
+    // negative arguments, in parentheses: (own 9 - 5) * own 9(-5, 2), and own 9 - own 9(-5).
+    const std::vector<Param> minus = {expression({4, 3, 9, 0, 5, 0, 5, 0, 9, 3, 9, 2, 5, 0, 5, 0, 0, 2, 0, 0}),
+                                      expression({3, 9, 0, 5, 3, 9, 1, 5, 0, 5, 0, 0})};
+    for (uint8_t endings = 1; endings < std::size(extfuzz::ENDINGS); endings++) {
+        for (uint8_t choice : {extfuzz::READING_KIND, extfuzz::BASE_CLASS}) {
+            Input in;
+            in.choice = static_cast<uint8_t>(choice | endings << 2);
+            in.records.push_back({false, false, 1, params});
+            in.records.push_back({false, false, 2, minus});
+            in.records.push_back({true, false, 3, {minus[1]}});
+            seeds.push_back(extfuzz::encode(in));
+        }
+    }
     return seeds;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CFile.h"
+#include "ExpressionArguments.h"
 #include "Log.h"
 
 namespace {
@@ -104,6 +105,7 @@ private:
     }
 
     bool tokens(int32_t t, int32_t end) {
+        int32_t previous = EXP_END;  // none yet
         while (true) {
             if (end - t < 4) return refuse("an expression has no end");
             int32_t code = evrec::readS32(b + t);
@@ -112,7 +114,14 @@ private:
             int32_t size = evrec::readS16(b + t + 4);
             if (size < tagEXP::HEADER) return refuse("an expression token is smaller than its header");
             if (size > end - t) return refuse("an expression token runs past its parameter");
-            if (size - tagEXP::HEADER < tokenDataNeeded(code)) return refuse("an expression token is too small for its kind");
+            // A code that can end a (sub)expression has no data where it may stand in operator
+            // position: after an operand or an ending token (never first, nor after an operator or
+            // an opening parenthesis). The linker writes into a token only when it holds the data.
+            const bool mayEnd = exparguments::isEndingCode(code) && previous != EXP_END && previous != EXP_PARENTH_OPEN &&
+                                !((previous & 0xFFFF) == 0 && previous > 0 && previous < EXP_PARENTH_CLOSE);
+            if (size - tagEXP::HEADER < tokenDataNeeded(code) && !mayEnd)
+                return refuse("an expression token is too small for its kind");
+            previous = code;
             t += size;
         }
     }

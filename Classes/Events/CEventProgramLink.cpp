@@ -546,7 +546,8 @@ int32_t CEventProgram::assemblePrograms() {
                     default:
                         if (!isExpressionParam(code)) break;
                         for (tagEXP t = p.firstToken(); !t.isEnd(); t = t.next()) {
-                            if (t.expType() >= 1) {
+                            // An ending token in operator position may carry an object type and no data.
+                            if (t.expType() >= 1 && t.expSize() >= tagEXP::HEADER + 4) {
                                 t.setExpOiList(link(t.expOi(), t.expType()));
                             } else if (convertStrings && t.expCode() == EXP_STRING) {
                                 // Indexes are 16-bit: a constant beyond them has none.

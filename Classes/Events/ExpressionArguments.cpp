@@ -1,10 +1,14 @@
 #include "ExpressionArguments.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
+#include "CChunk.h"
 #include "CEventProgram.h"
 #include "CExtLoad.h"
 #include "CExtLoader.h"
+#include "CFile.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "Log.h"
@@ -15,7 +19,6 @@ namespace {
 constexpr int OWN_EXPRESSIONS_FROM = 80;         // the kinds' own expressions come after the common ones
 constexpr int EXTENSION_TYPES_FROM = 32;
 constexpr int MAX_LEVELS = 160;       // nested calls and parentheses passed at once, as deep as evaluation goes
-constexpr int MAX_LOOK_AHEAD = 8;     // nested look-aheads for a minus after a call of unknown count
 constexpr int UNCOUNTED = -2;              // a level without a count: a call of unknown count
 
 // The system object's functions (type -1).
@@ -48,40 +51,136 @@ CExtLoader* extensionList(CRun* rh) {
     return rh != nullptr && rh->rhApp != nullptr ? rh->rhApp->extLoader.get() : nullptr;
 }
 
-// What learning sees of the file: the codes that closed counted calls and parentheses and those
+// In operator position: whether the code is an operator (the evaluator applies any code below the
+// ending codes as one).
+bool isOperator(int32_t e) { return e != EXP_END && !isEndingCode(e); }
+// Whether the token is one of the operator tokens themselves, which cannot begin an operand.
+bool isOperatorToken(int32_t e) { return (e & 0xFFFF) == 0 && e > 0 && e < EXP_PARENTH_CLOSE; }
+
+// Whether the token begins an operand, and so an argument, other than by a minus: what the engine
+// goes by when the file does not tell its ending codes.
+bool beginsOperand(tagEXP t) { return !t.isEnd() && t.expType() != 0; }
+
+// ---- Learning the file's ending codes.
+
+// What learning sees of the file: the codes that closed parentheses and counted calls and those
 // that separated their arguments.
 struct Sightings {
     int32_t closing = 0, separating = 0;
-    bool closed = false, clash = false;
+    bool closed = false, separated = false, clash = false;
     void ending(int32_t code, bool closes) {
-        if (closes) {
-            if (!closed) closing = code, closed = true;
-            clash = clash || code != closing;
-        } else {
-            separating = code;
-            clash = clash || (closed && code == closing);
-        }
+        int32_t& seen = closes ? closing : separating;
+        bool& met = closes ? closed : separated;
+        if (met && seen != code) clash = true;
+        seen = code, met = true;
+        if (closed && separated && closing == separating) clash = true;
     }
 };
-Sightings* learning = nullptr;  // set while a program is read for its endings
-int lookAheads = 0;
 
-tagEXP passFrom(CRun* rh, tagEXP at, int count);
+// Reads one expression for the endings of the constructs whose ending is certain: parentheses and
+// calls of known count that hold no call without a count. A call without a count is read through
+// while what it takes is plain without the codes (an operand or an operator after its token or
+// after an ending token in it); the reading ends at the first place the codes are needed.
+void learnFrom(CRun* rh, tagEXP at, Sightings& seen) {
+    struct Level {
+        int16_t left;  // separators still to come, or UNCOUNTED
+        bool holds;    // holds a call without a count: its endings teach nothing
+    };
+    std::array<Level, MAX_LEVELS> levels;
+    int depth = 0;
+    auto plainOperand = [](tagEXP t) {
+        return t.expCode() == EXP_PARENTH_OPEN || (t.expType() != 0 && isOperator(t.expCode()));
+    };
+    auto plainOperator = [](tagEXP t) { return t.isEnd() || (isOperatorToken(t.expCode()) && t.expCode() != EXP_MINUS); };
+    bool operand = true;
+    while (!at.isEnd()) {
+        const int32_t e = at.expCode();
+        if (operand) {
+            if (e != EXP_MINUS) {
+                int m = e == EXP_PARENTH_OPEN ? 1 : at.expType() != 0 ? argumentCount(rh, at) : 0;
+                if (m == UNKNOWN) {
+                    for (int d = 0; d < depth; d++) levels[static_cast<size_t>(d)].holds = true;
+                    if (plainOperand(at.next()))
+                        m = UNCOUNTED;
+                    else if (plainOperator(at.next()))
+                        m = 0;
+                    else
+                        return;
+                }
+                if (m != 0 && depth == MAX_LEVELS) return;
+                if (m != 0)
+                    levels[static_cast<size_t>(depth++)] = {static_cast<int16_t>(m == UNCOUNTED ? UNCOUNTED : m - 1), false};
+                else
+                    operand = false;
+            }
+            at = at.next();
+            continue;
+        }
+        if (isOperator(e)) {
+            operand = true;
+        } else {
+            if (depth == 0) return;  // the parameter ends here: nothing is closed
+            Level& l = levels[static_cast<size_t>(depth - 1)];
+            bool closes;
+            if (l.left == UNCOUNTED) {
+                if (plainOperator(at.next()))
+                    closes = true;
+                else if (plainOperand(at.next()))
+                    closes = false;
+                else
+                    return;
+            } else {
+                closes = l.left == 0;
+                if (!l.holds) seen.ending(e, closes);
+            }
+            if (!closes) {
+                if (l.left != UNCOUNTED) l.left--;
+                operand = true;
+            } else {
+                depth--;
+            }
+        }
+        at = at.next();
+    }
+}
 
-// Reads the current frame's program once per file for the code that closes parentheses and
-// counted calls.
+// Reads every frame's program of the application's file once for its two ending codes.
 void learnEndings(CRun* rh, CExtLoader& list) {
     Sightings seen;
-    if (rh->rhEvtProg != nullptr) {
-        learning = &seen;
+    CRunApp* app = rh->rhApp;
+    CFile* file = app != nullptr ? app->file : nullptr;
+    if (file != nullptr) {
+        const int32_t saved = file->getFilePointer();
+        const bool failed = file->failed();
+        // The frames' programs were each loaded once already, and a damaged one said so then.
+        const platform::LogSink saying = platform::setLogSink([](const std::string&) {});
+        const size_t frames = std::min(app->frameOffsets.size(), static_cast<size_t>(std::max(app->frameMaxIndex, 0)));
+        for (size_t i = 0; i < frames; i++) {
+            file->clearFailed();
+            file->seek(app->frameOffsets[i]);
+            walkChunks(*file, [&](CChunk& chunk, CFile& f) {
+                if (static_cast<uint16_t>(chunk.chID) != 0x333D) return true;
+                CEventProgram program(app);
+                if (program.load(f, chunk.chSize))
+                    program.forEachParam([&](tagEVT, tagEVP p) {
+                        if (isExpressionParam(p.evpCode())) learnFrom(rh, p.firstToken(), seen);
+                    });
+                return false;  // one program a frame
+            });
+        }
+        platform::setLogSink(saying);
+        file->seek(saved);
+        if (!failed) file->clearFailed();
+    } else if (rh->rhEvtProg != nullptr) {
+        // A run without a data file (tests building a program in memory): its own program.
         rh->rhEvtProg->forEachParam([&](tagEVT, tagEVP p) {
-            if (isExpressionParam(p.evpCode())) passFrom(rh, p.firstToken(), 1);
+            if (isExpressionParam(p.evpCode())) learnFrom(rh, p.firstToken(), seen);
         });
-        learning = nullptr;
     }
     if (seen.closed && !seen.clash) {
         list.endings = CExtLoader::Endings::LEARNED;
         list.closingCode = seen.closing;
+        list.separatorCode = seen.separated ? seen.separating : seen.closing;
         return;
     }
     list.endings = CExtLoader::Endings::UNTOLD;
@@ -90,17 +189,279 @@ void learnEndings(CRun* rh, CExtLoader& list) {
         "the engine does not know are read by the tokens that follow them");
 }
 
-// Whether the token begins an operand, and so an argument, other than by a minus.
-bool beginsOperand(tagEXP t) { return !t.isEnd() && t.expType() != 0; }
+// The file's endings, learned at first need; null when the file does not tell them.
+const CExtLoader* learned(CRun* rh) {
+    CExtLoader* list = extensionList(rh);
+    if (list == nullptr) return nullptr;
+    if (list->endings == CExtLoader::Endings::UNKNOWN) learnEndings(rh, *list);
+    return list->endings == CExtLoader::Endings::LEARNED ? list : nullptr;
+}
 
-tagEXP passFrom(CRun* rh, tagEXP at, int count) {
+// Whether an ending token in operator position closes a call without a count (rather than
+// separating two of its arguments).
+bool closesUncounted(const CExtLoader* codes, tagEXP ending) {
+    if (ending.isEnd()) return true;
+    if (codes != nullptr) return ending.expCode() == codes->closingCode;
+    return !beginsOperand(ending.next());
+}
+
+// How the token after a call without a count reads: an argument, no argument, or a minus that may
+// be either (a unary minus beginning an argument, or a subtraction after a call without any).
+enum class After { ARGUMENT, NONE, MINUS };
+After afterCall(const CExtLoader* codes, tagEXP call) {
+    const tagEXP next = call.next();
+    const int32_t e = next.expCode();
+    if (e == EXP_MINUS) return After::MINUS;
+    if (e == EXP_END || isOperatorToken(e)) return After::NONE;
+    if (e == EXP_PARENTH_OPEN) return After::ARGUMENT;
+    if (codes != nullptr)
+        return e == codes->closingCode || e == codes->separatorCode ? After::NONE : After::ARGUMENT;
+    return beginsOperand(next) ? After::ARGUMENT : After::NONE;
+}
+
+// ---- Calls without a count followed by a minus.
+//
+// Such a call either takes arguments (the minus is a unary one beginning the first) or none (the
+// minus is a subtraction). Where each token stands, operand or operator, does not depend on which:
+// the minus is followed by an operand either way. So one pass over the expression lists what its
+// structure holds in order: the constructs known to open (a parenthesis needs no separator and a
+// closing; a counted call with n arguments needs n - 1 separators and a closing; a call without a
+// count followed by an operand takes any number), the calls followed by a minus, and the ending
+// tokens, each a closing or a separator (by the file's codes; when the file does not tell, a counted
+// call and a parenthesis go by what they still need and a call without a count by what follows the
+// token).
+//
+// A reading says of each such call whether it takes arguments; it is allowed when every ending token
+// is one that the innermost open construct can take (a separator where it has room for one, a
+// closing where it needs no more separators, none at the expression's own level) and every
+// construct is closed at the end. The readings are tried in order, from the one in which no such
+// call takes arguments: at the first token a reading cannot take, the last call before it that
+// takes none takes arguments, and the calls after it take none again. The reading chosen is thus
+// the first allowed one in that order: of two allowed readings, the one in which the first call
+// they differ on takes no arguments. Counting the closings still to come against the constructs
+// open and still to open stops a hopeless reading early, so that a reading is found in a few
+// passes; the passes are bounded by a multiple of the expression's length, past which (and when
+// no reading is allowed, a damaged file) no such call takes arguments.
+struct Reading {
+    const CRun* rh = nullptr;
+    const uint8_t* start = nullptr;  // the expression's first token
+    const uint8_t* end = nullptr;    // its end token, once read
+    bool read = false;
+    std::vector<uint32_t> taking;    // offsets of the calls followed by a minus that take arguments
+};
+// The expressions being evaluated, innermost last: an expression may be evaluated while another is
+// under way (from inside an argument). Kept with their capacity.
+std::vector<Reading> readings;
+size_t readingDepth = 0;
+
+// The structure of an expression, item by item.
+enum class Item { OPENS, MAY_OPEN, SEPARATES, CLOSES, ENDS_EITHER };
+constexpr int ANY = -1;  // a construct that takes any number of separators
+
+template <typename Visit>
+const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&& visit) {
+    bool operand = true;
+    while (!at.isEnd()) {
+        const int32_t e = at.expCode();
+        const tagEXP token = at;
+        at = at.next();
+        if (!operand) {
+            if (isOperator(e)) {
+                operand = true;
+            } else if (codes != nullptr) {
+                const bool closes = e == codes->closingCode;
+                visit(closes ? Item::CLOSES : Item::SEPARATES, token, 0, false);
+                operand = !closes;
+            } else {
+                const bool closes = closesUncounted(nullptr, token);
+                visit(Item::ENDS_EITHER, token, 0, closes);
+                operand = !closes;
+            }
+            continue;
+        }
+        if (e == EXP_MINUS) continue;
+        if (e == EXP_PARENTH_OPEN) {
+            visit(Item::OPENS, token, 0, false);
+            continue;
+        }
+        const int m = token.expType() != 0 ? argumentCount(rh, token) : 0;
+        if (m == UNKNOWN) {
+            const After after = afterCall(codes, token);
+            if (after == After::MINUS) {
+                visit(Item::MAY_OPEN, token, 0, false);  // the minus that follows is passed as an operand's
+            } else if (after == After::ARGUMENT) {
+                visit(Item::OPENS, token, ANY, false);
+            } else {
+                operand = false;
+            }
+        } else if (m > 0) {
+            visit(Item::OPENS, token, m - 1, false);
+        } else {
+            operand = false;
+        }
+    }
+    return at.p;
+}
+
+// Reads which calls followed by a minus take arguments in the expression from `start`.
+void readExpression(CRun* rh, Reading& r) {
+    const CExtLoader* codes = learned(rh);
+    struct Entry {
+        Item item;
+        bool hint;     // for an ending the file does not tell: whether what follows says it closes
+        int32_t need;  // for a construct: the separators it needs, or ANY
+        uint32_t offset;
+    };
+    static std::vector<Entry> entries;
+    static std::vector<uint8_t> takes;       // by call followed by a minus, in order
+    static std::vector<uint32_t> callIndex;  // the call of each entry that is one
+    static std::vector<int32_t> frames;      // the open constructs' separators still needed
+    entries.clear();
+    int32_t closings = 0, opens = 0, calls = 0;
+    r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, bool hint) {
+        entries.push_back({item, hint, need, static_cast<uint32_t>(t.p - r.start)});
+        closings += item == Item::CLOSES;
+        opens += item == Item::OPENS;
+        calls += item == Item::MAY_OPEN;
+    });
+    r.taking.clear();
+    r.read = true;
+    if (calls == 0) return;
+    takes.assign(static_cast<size_t>(calls), 0);
+    constexpr int32_t TOP = -2;  // the expression's own level
+    // Tries the reading in `takes`: answers the entry it cannot take, or entries.size().
+    auto tryReading = [&]() -> size_t {
+        frames.assign(1, TOP);
+        int32_t closingsLeft = closings, opensLeft = opens, callsLeft = calls, call = 0;
+        for (size_t i = 0; i < entries.size(); i++) {
+            const Entry& x = entries[i];
+            int32_t& f = frames.back();
+            switch (x.item) {
+                case Item::OPENS:
+                    opensLeft--;
+                    frames.push_back(x.need);
+                    continue;
+                case Item::MAY_OPEN:
+                    callsLeft--;
+                    if (takes[static_cast<size_t>(call++)] != 0) frames.push_back(ANY);
+                    continue;
+                default: break;
+            }
+            bool closes = x.item == Item::CLOSES;
+            if (x.item == Item::ENDS_EITHER) closes = f == TOP || f == ANY ? x.hint : f == 0;
+            if (!closes) {
+                if (f == TOP || f == 0) return i;
+                if (f != ANY) f--;
+                continue;
+            }
+            if (f == TOP || (f != ANY && f != 0)) return i;
+            frames.pop_back();
+            if (codes == nullptr) continue;
+            // The closings still to come must be those of the constructs open and still to open.
+            const int32_t open = static_cast<int32_t>(frames.size()) - 1;
+            if (--closingsLeft > open + opensLeft + callsLeft || closingsLeft < open + opensLeft) return i;
+        }
+        return entries.size();
+    };
+    // The call followed by a minus of each entry, for going back.
+    callIndex.assign(entries.size() + 1, 0);
+    for (size_t i = 0, c = 0; i < entries.size(); i++) {
+        callIndex[i] = static_cast<uint32_t>(c);
+        c += entries[i].item == Item::MAY_OPEN;
+    }
+    callIndex[entries.size()] = static_cast<uint32_t>(calls);
+    size_t budget = 16 * entries.size() + 64;  // entries tried over all passes
+    bool found = false;
+    while (true) {
+        const size_t failed = tryReading();
+        budget -= std::min(budget, failed + 1);
+        if (failed == entries.size() && frames.size() == 1) {
+            found = true;
+            break;
+        }
+        // The last call before the failing entry that takes none takes arguments; those after it none.
+        size_t c = callIndex[failed];
+        while (c > 0 && takes[c - 1] != 0) c--;
+        if (c == 0 || budget == 0) break;
+        takes[c - 1] = 1;
+        std::fill(takes.begin() + static_cast<std::ptrdiff_t>(c), takes.end(), 0);
+    }
+    if (!found) return;
+    for (size_t i = 0, c = 0; i < entries.size(); i++) {
+        if (entries[i].item != Item::MAY_OPEN) continue;
+        if (takes[c++] != 0) r.taking.push_back(entries[i].offset);
+    }
+}
+
+// Whether the call without a count at `call`, followed by a minus, takes arguments.
+bool minusCallTakesArguments(CRun* rh, tagEXP call) {
+    for (size_t i = readingDepth; i-- > 0;) {
+        Reading& r = readings[i];
+        if (r.rh != rh || call.p < r.start) continue;
+        if (!r.read) readExpression(rh, r);
+        if (call.p >= r.end) continue;
+        return std::binary_search(r.taking.begin(), r.taking.end(), static_cast<uint32_t>(call.p - r.start));
+    }
+    return false;  // not within an expression under evaluation
+}
+
+void tooDeep(CRun* rh) {
+    if (rh == nullptr) return;
+    rh->rh4ExpOverflow = true;
+    if (!rh->rh4ExpOverflowLogged) {
+        rh->rh4ExpOverflowLogged = true;
+        platform::logLine("An expression is too deep to be evaluated; its value is 0");
+    }
+}
+
+}  // namespace
+
+int argumentCount(CRun* rh, tagEXP token) {
+    const int16_t type = token.expType();
+    const int n = token.expNum();
+    if (type >= EXTENSION_TYPES_FROM && n >= OWN_EXPRESSIONS_FROM)
+        return extensionArgumentCount(rh, type, n - OWN_EXPRESSIONS_FROM);
+    return routineArguments(type, n);
+}
+
+int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) {
+    const CExtLoader* list = extensionList(rh);
+    return list != nullptr ? CExtMaker::argumentsOf(list->getExpressionArguments(type), n) : UNKNOWN;
+}
+
+void expressionStarts(CRun* rh, tagEXP first) {
+    if (readingDepth == readings.size()) readings.emplace_back();
+    Reading& r = readings[readingDepth++];
+    r.rh = rh;
+    r.start = first.p;
+    r.end = nullptr;
+    r.read = false;
+}
+
+void expressionEnds() {
+    if (readingDepth > 0) readingDepth--;
+}
+
+bool argumentsFollow(CRun* rh, tagEXP token) {
+    switch (afterCall(learned(rh), token)) {
+        case After::ARGUMENT: return true;
+        case After::NONE: return false;
+        case After::MINUS: return minusCallTakesArguments(rh, token);
+    }
+    return false;
+}
+
+bool separatesArguments(CRun* rh, tagEXP ending) {
+    if (ending.isEnd()) return false;
+    return !closesUncounted(learned(rh), ending);
+}
+
+tagEXP passArguments(CRun* rh, tagEXP at, int count) {
     if (count == 0) return at;
     // levels[d]: the arguments still to come after the current one at level d, or UNCOUNTED.
     std::array<int16_t, MAX_LEVELS> levels;
     int depth = 1;
     levels[0] = static_cast<int16_t>(count == UNKNOWN ? UNCOUNTED : count - 1);
-    std::array<bool, MAX_LEVELS> counted;
-    counted[0] = count != UNKNOWN;
     bool operand = true;
     while (!at.isEnd()) {
         const int32_t e = at.expCode();
@@ -122,22 +483,21 @@ tagEXP passFrom(CRun* rh, tagEXP at, int count) {
                 continue;
             }
             if (depth == MAX_LEVELS) {
+                // As deep as evaluation goes: the evaluation stops, as it does at that depth.
+                tooDeep(rh);
                 while (!at.isEnd()) at = at.next();
                 return at;
             }
-            counted[static_cast<size_t>(depth)] = m != UNKNOWN;
             levels[static_cast<size_t>(depth++)] = static_cast<int16_t>(m == UNKNOWN ? UNCOUNTED : m - 1);
             continue;
         }
-        if (!isEndingCode(e)) {
+        if (isOperator(e)) {
             operand = true;
             at = at.next();
             continue;
         }
         int16_t& left = levels[static_cast<size_t>(depth - 1)];
         const bool more = left == UNCOUNTED ? separatesArguments(rh, at) : left > 0;
-        // The outermost level of a learning pass is a whole parameter, not a call.
-        if (learning != nullptr && counted[static_cast<size_t>(depth - 1)] && depth > 1) learning->ending(e, !more);
         if (more) {
             if (left != UNCOUNTED) left--;
             operand = true;
@@ -149,44 +509,5 @@ tagEXP passFrom(CRun* rh, tagEXP at, int count) {
     }
     return at;
 }
-
-}  // namespace
-
-int argumentCount(CRun* rh, tagEXP token) {
-    const int16_t type = token.expType();
-    const int n = token.expNum();
-    if (type >= EXTENSION_TYPES_FROM && n >= OWN_EXPRESSIONS_FROM)
-        return extensionArgumentCount(rh, type, n - OWN_EXPRESSIONS_FROM);
-    return routineArguments(type, n);
-}
-
-int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) {
-    const CExtLoader* list = extensionList(rh);
-    return list != nullptr ? CExtMaker::argumentsOf(list->getExpressionArguments(type), n) : UNKNOWN;
-}
-
-bool argumentsFollow(CRun* rh, tagEXP token) {
-    const tagEXP next = token.next();
-    if (beginsOperand(next)) return true;
-    if (next.expCode() != EXP_MINUS || lookAheads >= MAX_LOOK_AHEAD) return false;
-    // A minus: a unary one when what it begins is ended as an argument is, by an ending token of
-    // its own; a subtraction after a call without arguments runs on to the enclosing end.
-    lookAheads++;
-    const tagEXP ending = passFrom(rh, next, 1);
-    lookAheads--;
-    return !ending.isEnd();
-}
-
-bool separatesArguments(CRun* rh, tagEXP ending) {
-    if (ending.isEnd()) return false;
-    CExtLoader* list = extensionList(rh);
-    if (list != nullptr && learning == nullptr) {
-        if (list->endings == CExtLoader::Endings::UNKNOWN) learnEndings(rh, *list);
-        if (list->endings == CExtLoader::Endings::LEARNED) return ending.expCode() != list->closingCode;
-    }
-    return beginsOperand(ending.next());
-}
-
-tagEXP passArguments(CRun* rh, tagEXP at, int count) { return passFrom(rh, at, count); }
 
 }  // namespace exparguments

@@ -6,9 +6,11 @@
 // are told apart by their number: every routine that takes arguments has a count (the system
 // functions and the object kinds' expressions below, an extension kind's from its registry line).
 // An extension kind the engine does not host has no counts: its calls are read by the file's own
-// closing code, learned once per file from the tokens that close its parentheses and its counted
-// calls, or, when the file does not tell, by what follows an ending token (an operand follows a
-// separator).
+// two ending codes, learned once per file from every frame's program (from the parentheses and the
+// counted calls each expression holds before its first call without a count), or, when the file
+// does not tell, by what follows an ending token (an operand follows a separator). Such a call
+// followed by a minus takes arguments only when an ending token of the expression cannot be read
+// otherwise, given what each open construct still needs (ExpressionArguments.cpp).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ int argumentCount(CRun* rh, tagEXP token);
 // The same for an extension kind's own expression n (from 0) of an object type.
 int extensionArgumentCount(CRun* rh, int16_t type, int32_t n);
 
+// Marks the first token of an expression about to be evaluated, and its end: what a call followed
+// by a minus is read against. Expressions evaluated while another is under way nest.
+void expressionStarts(CRun* rh, tagEXP first);
+void expressionEnds();
+
 // For a call of unknown count: whether arguments follow its token.
 bool argumentsFollow(CRun* rh, tagEXP token);
 // For a call of unknown count: whether the ending token after one of its arguments separates it from
@@ -38,7 +45,8 @@ bool separatesArguments(CRun* rh, tagEXP ending);
 
 // Passes `count` arguments (UNKNOWN: as many as the call has) from the first token of the first,
 // without evaluating anything, entering nested calls and parentheses by their own counts. Answers
-// the ending token of the last argument, or the end of the expression when it comes first.
+// the ending token of the last argument, or the end of the expression when it comes first (also
+// when the calls nest deeper than evaluation goes: the evaluation then stops, as it does there).
 tagEXP passArguments(CRun* rh, tagEXP at, int count);
 
 }  // namespace exparguments

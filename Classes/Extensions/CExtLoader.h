@@ -34,7 +34,7 @@ public:
     std::vector<std::string_view> expressionArguments;  // by handle
     // The tokens the file closes and separates arguments with, learned when an expression of a
     // kind without counts is first met (ExpressionArguments.h).
-    int32_t closingCode = 0;
+    int32_t closingCode = 0, separatorCode = 0;
     enum class Endings : uint8_t { UNKNOWN, LEARNED, UNTOLD } endings = Endings::UNKNOWN;
     int32_t extMaxHandles = 0;
 };

@@ -124,7 +124,7 @@ std::span<const CExtRegistration> extensionRegistry() {
         {u"Camera", CExtMaker::of<CRunCamera>()},
         {u"iOSVideo", CExtMaker::of<CRuniOSVideo>("0000")},
         {u"jxbutton", CExtMaker::of<CRunjxbutton>("000001")},
-        {u"jxedit", CExtMaker::of<CRunjxedit>("00000")},
+        {u"jxedit", CExtMaker::of<CRunjxedit>("00000000000")},
     };
     return registry;
 }

@@ -7,6 +7,7 @@
 #include "CExpressionOperators.h"
 #include "CRun.h"
 #include "EventRoutines.h"
+#include "ExpressionArguments.h"
 #include "Log.h"
 
 namespace {
@@ -83,13 +84,21 @@ namespace {
 // The integer 0 and the end token: what a parameter that holds no expression evaluates.
 uint8_t zeroExpression[] = {0xFF, 0xFF, 0x00, 0x00, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// Points the cursor at the parameter's tokens, after its comparison code. The loader checks the
-// tokens of expression parameters only: the data of any other kind (a damaged record, or a routine
-// handed another kind than it reads) is not read as tokens.
-void startParameter(CRun* rh, tagEVP param) {
-    rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
-    rh->rh4CurToken = 0;
-}
+// Points the cursor at the parameter's tokens, after its comparison code, for as long as the
+// parameter is evaluated. The loader checks the tokens of expression parameters only: the data of
+// any other kind (a damaged record, or a routine handed another kind than it reads) is not read as
+// tokens.
+class Parameter {
+public:
+    Parameter(CRun* rh, tagEVP param) {
+        rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
+        rh->rh4CurToken = 0;
+        exparguments::expressionStarts(rh, rh->rh4ExpToken);
+    }
+    ~Parameter() { exparguments::expressionEnds(); }
+    Parameter(const Parameter&) = delete;
+    Parameter& operator=(const Parameter&) = delete;
+};
 // A parameter that is one string constant: the program's own string, which outlives any
 // evaluation, so there is nothing to evaluate or copy. Null for any other parameter.
 const std::u16string* constantString(const CRun* rh, tagEVP param) {
@@ -102,28 +111,28 @@ const std::u16string* constantString(const CRun* rh, tagEVP param) {
 }  // namespace
 
 CValue* CRun::get_EventExpressionAny(tagEVP param) {
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionAny();
 }
 CValue* CRun::get_EventExpressionAnyNoCopy(tagEVP param) {
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionAnyNoCopy();
 }
 int32_t CRun::get_EventExpressionInt(tagEVP param) {
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionInt();
 }
 double CRun::get_EventExpressionDouble(tagEVP param) {
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionDouble();
 }
 const std::u16string& CRun::get_EventExpressionString(tagEVP param) {
     if (const std::u16string* text = constantString(this, param)) return *text;
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionString();
 }
 const std::u16string& CRun::get_EventExpressionStringNoCopy(tagEVP param) {
     if (const std::u16string* text = constantString(this, param)) return *text;
-    startParameter(this, param);
+    const Parameter evaluated(this, param);
     return get_ExpressionStringNoCopy();
 }

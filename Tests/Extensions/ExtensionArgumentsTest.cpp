@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,7 +23,8 @@ constexpr int HOSTED = 32, UNHOSTED = 33;
 constexpr int LIVE = 1, ABSENT = 2, FOREIGN = 3;  // object-info handles: an instance, none, an unhosted kind
 
 // Expressions: 0 one argument (answers it + 1), 1 two (10a + b), 2 three (100a + 10b + c), 3 none
-// (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read.
+// (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read, 7 one
+// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument).
 // Action 0 records its expression parameter.
 std::vector<int32_t>& recorded() {
     static std::vector<int32_t> values;
@@ -47,6 +49,21 @@ public:
             }
             case 3: return rh->getTempValue(7);
             case 4: return rh->getTempValue(arg());
+            case 7: {
+                // Another expression evaluated while this one is under way.
+                static const std::vector<uint8_t> own = [] {
+                    ExpressionWriter e;
+                    e.integer(2).mul().integer(3);
+                    const EventParam p = eventparam::expression(15, 0, e);
+                    DataWriter w;
+                    w.i16(static_cast<int16_t>(4 + p.data.size())).i16(static_cast<int16_t>(p.code)).raw(p.data);
+                    return w.bytes;
+                }();
+                const tagEXP cursor = rh->rh4ExpToken;
+                const int32_t inner = rh->get_EventExpressionInt(tagEVP{const_cast<uint8_t*>(own.data())});
+                rh->rh4ExpToken = cursor;
+                return rh->getTempValue(10 * inner + arg());
+            }
             default: return nullptr;
         }
     }
@@ -54,16 +71,19 @@ public:
         if (num == 0) recorded().push_back(act->getParamExpression(rh, 0));
     }
 };
-constexpr const char* COUNTS = "1230221";
+constexpr const char* COUNTS = "12302211";
 
 // The ending assignments: this engine's own, the two codes swapped, two negative codes.
 struct Assignment {
     const char* name;
     ExpressionEndings endings;
 };
+// Also codes whose low half is not 0, positive and negative: object types in operand position.
 const Assignment ASSIGNMENTS[] = {{"usual", ExpressionEndings::usual()},
                                   {"swapped", ExpressionEndings::swapped()},
-                                  {"negative", ExpressionEndings::negative()}};
+                                  {"negative", ExpressionEndings::negative()},
+                                  {"with a low half", {0x00140005, 0x00160007}},
+                                  {"negative with a low half", {-0x00020001, -0x00010001}}};
 
 // Writes calls: an extension's expression n of an object-info, or a system function, with arguments.
 using Build = std::function<void(ExpressionWriter&)>;
@@ -112,9 +132,13 @@ constexpr int MAX = 41, RANDOM = 1;
 // Plays one frame whose every-tick event records each expression; the frame has one instance of
 // the hosted kind, a second hosted type without instances and a type of a kind the engine does not
 // host.
-std::vector<int32_t> play(const std::vector<Build>& expressions) {
+// `later`: expressions of a second frame, which is not played.
+// `compared`: expressions each compared for equality with a value by a condition whose action
+// records that value.
+std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vector<Build>& later = {},
+                          const std::vector<std::pair<Build, int32_t>>& compared = {}) {
     ScopedExtMaker lend(NAME, CExtMaker::of<Counted>(COUNTS));
-    AppDescription d = plainApplication(1, false);
+    AppDescription d = plainApplication(later.empty() ? 1 : 2, false);
     std::vector<gvdwriter::ObjectInfo> infos;
     for (auto [handle, type] : {std::pair{LIVE, HOSTED}, {ABSENT, HOSTED}, {FOREIGN, UNHOSTED}}) {
         gvdwriter::ObjectDefinition def;
@@ -127,17 +151,32 @@ std::vector<int32_t> play(const std::vector<Build>& expressions) {
     d.extensions = std::vector<ExtensionRecord>{{0, NAME, u"", std::nullopt, 0}, {1, u"NotAKind", u"", std::nullopt, 0}};
     d.extensionMaxHandles = 2;
     d.frames[0].levelObjects = {{10, LIVE, 0, 0, 0, 0, 0}};
-    EventProgramWriter program = programWriter();
-    std::vector<EventRecord> actions;
-    for (const Build& b : expressions) {
-        ExpressionWriter e;
-        b(e);
-        actions.push_back(action(HOSTED, 80, LIVE, {eventparam::expression(15, 0, e)}));
+    auto events = [&compared](const std::vector<Build>& all) {
+        EventProgramWriter program = programWriter();
+        std::vector<EventRecord> actions;
+        for (const Build& b : all) {
+            ExpressionWriter e;
+            b(e);
+            actions.push_back(action(HOSTED, 80, LIVE, {eventparam::expression(15, 0, e)}));
+        }
+        EventRecord always = condition(-1, -1);
+        always.flags |= EVFLAGS_ALWAYS;
+        program.event({always}, actions);
+        for (const auto& [b, value] : compared) {
+            ExpressionWriter e, v;
+            b(e);
+            v.integer(value);
+            EventRecord equal = condition(-1, -3, -1, {eventparam::expression(22, 0, e), eventparam::expression(22, 0, v)});
+            equal.flags |= EVFLAGS_ALWAYS;
+            program.event({equal}, {action(HOSTED, 80, LIVE, {eventparam::expression(15, 0, v)})});
+        }
+        return program.body();
+    };
+    d.frames[0].events = events(expressions);
+    if (!later.empty()) {
+        d.frames[1].levelObjects = {{10, LIVE, 0, 0, 0, 0, 0}};
+        d.frames[1].events = events(later);
     }
-    EventRecord always = condition(-1, -1);
-    always.flags |= EVFLAGS_ALWAYS;
-    program.event({always}, actions);
-    d.frames[0].events = program.body();
     std::unique_ptr<CRunApp> app;
     ManualRunClock clock{1000};
     CRun* run = startedOnClock(app, writeApplication(d), clock);
@@ -184,6 +223,47 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
         {"unhosted without arguments", seq({foreign(2, {}), "-", num(5)}), -5},
         {"inside an unhosted one", seq({foreign(0, {ext(1, {num(-1), num(3)}), sys(MAX, {num(1), num(2)})}), "+", num(5)}),
          5},
+        {"unhosted before a subtraction",
+         seq({num(1000), "+", num(2), "*", "(", foreign(2, {}), "-", num(5), ")", "+", num(100)}), 1090},
+        {"unhosted before a subtraction in an argument", ext(1, {seq({foreign(2, {}), "-", num(5)}), num(3)}), -47},
+        {"unhosted before a subtraction in a system function", sys(MAX, {seq({foreign(2, {}), "-", num(5)}), num(-9)}),
+         -5},
+        {"unhosted taking a negative argument", seq({"(", foreign(2, {num(-5)}), "-", num(5), ")", "+", num(1)}), -4},
+        {"a chain of unhosted ones", [](ExpressionWriter& e) {
+             e.integer(1000).add().open();
+             for (int i = 0; i < 48; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+             e.integer(5).close();
+         }, 995},
+        {"unhosted taking a negative argument, then another", seq({foreign(0, {foreign(1, {num(-3)}), num(2)}), "-", num(1)}),
+         -1},
+        // Two calls before a subtraction, one closing for them: only the second can take it, as
+        // the counted call needs its separator.
+        {"the second of two unhosted ones taking a negative argument",
+         ext(1, {seq({foreign(2, {}), "-", num(5)}), foreign(3, {num(-3)})}), -50},
+        // Only the first can: the second's closing would leave the counted call a separator too many.
+        {"the first of two unhosted ones taking arguments",
+         ext(1, {foreign(2, {num(-5), seq({foreign(3, {}), "-", num(3)})}), num(2)}), 2},
+        // Both readings are allowed: the later call takes them.
+        {"either of two unhosted ones", seq({"(", foreign(2, {}), "-", num(5), "+", num(100), "*", foreign(3, {num(-3)}), ")", "+", num(1)}),
+         -4},
+        {"a separator telling an unhosted one takes arguments", seq({ext(0, {seq({foreign(0, {num(-1), num(2)}), "-", num(5)})})}),
+         -4},
+        {"unhosted before a subtraction at the end", seq({num(1000), "+", num(2), "*", foreign(2, {}), "-", num(5)}), 995},
+        {"unhosted taking a negative argument at the end", seq({num(1000), "+", foreign(2, {num(-5)})}), 1000},
+        {"a counted call inside an unhosted one inside a counted one",
+         ext(1, {seq({foreign(0, {num(-1), ext(1, {num(-2), num(3)})}), "-", num(2)}), num(4)}), -16},
+        {"another expression evaluated inside an argument",
+         seq({ext(7, {num(2)}), "+", "(", foreign(2, {num(-5)}), "-", num(1), ")"}), 61},
+        {"a chain of 480 unhosted ones", [](ExpressionWriter& e) {
+             e.integer(1000).add().open();
+             for (int i = 0; i < 480; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+             e.integer(5).close();
+         }, 995},
+        {"a chain of 480 unhosted ones, the last taking a negative argument", [](ExpressionWriter& e) {
+             e.integer(1000).add().open();
+             for (int i = 0; i < 480; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+             e.integer(5).close().close().add().integer(1);
+         }, 1001},
     };
     for (const Assignment& a : ASSIGNMENTS) {
         SCOPED_TRACE(a.name);
@@ -194,6 +274,67 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
         ASSERT_EQ(values.size(), std::size(rows));
         for (size_t i = 0; i < values.size(); i++) EXPECT_EQ(values[i], rows[i].value) << rows[i].what;
     }
+}
+
+TEST(ExtensionArguments, ACallWithoutACountReadsTheSameInAConditionsParameter) {
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        // The counted call tells the file's endings.
+        EXPECT_EQ(play({ext(1, {num(3), num(4)})}, {},
+                       {{seq({num(1000), "+", num(2), "*", "(", foreign(2, {}), "-", num(5), ")", "+", num(100)}), 1090},
+                        {ext(1, {seq({foreign(2, {}), "-", num(5)}), foreign(3, {num(-3)})}), -50},
+                        {seq({foreign(2, {num(-5)}), "+", num(3)}), 3}}),
+                  (std::vector<int32_t>{34, 1090, -50, 3}));
+    }
+}
+
+TEST(ExtensionArguments, TheEndingsAreLearnedOnlyWhereCertainAndFromEveryFrame) {
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        // The parenthesis around an unhosted call teaches nothing: its separator is not a closing.
+        EXPECT_EQ(play({seq({"(", foreign(0, {num(5), num(-6), num(7)}), ")"}), ext(1, {num(3), num(4)}),
+                        seq({num(1000), "+", foreign(0, {num(1), num(2)}), "+", num(100)})}),
+                  (std::vector<int32_t>{0, 34, 1100}));
+        // The first frame holds no construct of certain ending; the second does.
+        LogCapture log;
+        EXPECT_EQ(play({seq({foreign(0, {num(3), num(-4)}), "+", num(5)})}, {ext(1, {num(3), num(4)})}),
+                  std::vector<int32_t>{5});
+        EXPECT_FALSE(log.contains("does not tell which token closes"));
+    }
+}
+
+TEST(ExtensionArguments, EveryRegistryRowCountsEveryExpressionOfItsKind) {
+    // The number of expressions of each kind built into the engine, written out by hand from each
+    // kind's list of expressions (not taken from the rows): a row whose counts stop short leaves the
+    // last expressions to the reading without a count, and one that runs long counts expressions
+    // the kind does not have.
+    const std::map<std::u16string, size_t> expressions = {
+        {u"jxarray", 14}, {u"jxclock", 22}, {u"parser", 42},
+        {u"parse", 42}, {u"Layer", 26}, {u"DeadReckoning", 16}, {u"quandrel-movement-controller", 75},
+        {u"InAndOutController", 0}, {u"Easing", 16}, {u"jxdirect", 5}, {u"AdvDir", 13},
+        {u"MoveIt", 12}, {u"MoveSafely2", 6}, {u"ObjectMover", 2}, {u"Platform", 13},
+        {u"ActiveBackdrop", 3}, {u"CalcRect", 2}, {u"jxhisc", 4}, {u"jxini", 6},
+        {u"CreateByName", 1}, {u"IIF", 16}, {u"jxrandom", 10}, {u"MTRandom", 6},
+        {u"StringTokenizer", 5}, {u"ForEach", 4}, {u"JxBoxA", 37}, {u"JxBoxB", 37},
+        {u"get", 2}, {u"iOS", 8}, {u"iOSGetDevice", 1}, {u"RateMe", 0},
+        {u"Accelerometer", 10}, {u"Location", 8}, {u"MultipleTouch", 12}, {u"Inventory", 15},
+        {u"WargameMap", 20}, {u"Flocking", 25}, {u"AdvGameBoard", 45}, {u"AdvPathMov", 21},
+        {u"GameCenterConnect", 5}, {u"GameCenterLeaderboard", 7}, {u"GameCenterAchievements", 7}, {u"GameCenterAchievement", 5},
+        {u"GameCenterMultiplayer", 4}, {u"JoystickControl", 6}, {u"jxinput", 3}, {u"jxwctrl", 15},
+        {u"iOSButton", 1}, {u"iOSSingleEdit", 1}, {u"iOSMultipleEdit", 1}, {u"jxlist", 18},
+        {u"jxpica", 15}, {u"Capture", 1}, {u"Camera", 0}, {u"iOSVideo", 4},
+        {u"jxbutton", 6}, {u"jxedit", 11}};
+    for (const CExtRegistration& row : extensionRegistry()) {
+        const std::u16string name = row.name;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const auto kind = expressions.find(name);
+        ASSERT_NE(kind, expressions.end());
+        EXPECT_EQ(row.maker.expressionArguments.size(), kind->second);
+        for (char digit : row.maker.expressionArguments) EXPECT_TRUE(digit >= '0' && digit <= '9');
+    }
+    EXPECT_EQ(extensionRegistry().size(), expressions.size());
 }
 
 TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastIt) {
@@ -210,10 +351,36 @@ TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastI
     }
 }
 
+TEST(ExtensionArguments, CallsNestedDeeperThanEvaluationGoesLogAndReadZero) {
+    // 200 levels: counted calls, and unhosted ones each taking a negative argument; then the
+    // expressions after them evaluate as usual.
+    auto nested = [](int type, int oi, bool minus) {
+        return [=](ExpressionWriter& e) {
+            e.integer(1).add();
+            for (int i = 0; i < 200; i++) {
+                e.object(type, 80, oi);
+                if (minus) e.sub();
+            }
+            e.integer(1);
+            for (int i = 0; i < 200; i++) e.close();
+        };
+    };
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        LogCapture log;
+        EXPECT_EQ(play({nested(HOSTED, LIVE, false), nested(UNHOSTED, FOREIGN, true), ext(1, {num(3), num(4)})}),
+                  (std::vector<int32_t>{0, 0, 34}));
+        EXPECT_TRUE(log.contains("too deep to be evaluated"));
+    }
+}
+
 TEST(ExtensionArguments, AnUnhostedKindIsReadByWhatFollowsWhenTheFileDoesNotTell) {
     // Nothing closes a parenthesis or a counted call: the file does not tell its closing token, which
-    // is logged once, and an ending token followed by an operand separates arguments.
+    // is logged once, and an ending token followed by an operand separates arguments. Codes with a
+    // low half look like operands there: such a file cannot tell its calls apart.
     for (const Assignment& a : ASSIGNMENTS) {
+        if ((a.endings.closing & 0xFFFF) != 0) continue;
         SCOPED_TRACE(a.name);
         ScopedExpressionEndings writing(a.endings);
         LogCapture log;
