@@ -446,6 +446,7 @@ int32_t CEventProgram::assemblePrograms() {
     // run before this link (its iteration and its extent) must not answer for a run of the same
     // number after it.
     rh2ActionCount = 0;
+    forgetStamped();
     for (int i = 0; i < nOil; i++) {
         CObjInfo* info = oil[i].get();
         if (info == nullptr || info->oilOi == -1) continue;
@@ -767,5 +768,8 @@ void CEventProgram::freeLinkedLists() {
     rhEventAlways = nullptr;
     rh4TimerEventsBase = nullptr;
     qualOilPtr = qualOilPtr2 = nullptr;
+    forgetStamped();
+    // A raise under way gives back no qualifier of the lists just freed.
+    for (KeptQualifier& kq : keptQualifiers) kq.qoil = nullptr;
     bReady = false;
 }

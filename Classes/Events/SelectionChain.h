@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "CEventProgram.h"
 #include "CObjInfo.h"
 #include "CObject.h"
 
@@ -13,9 +14,9 @@ void keepSelectionLink(const CObject* ho);
 
 class SelectionChain {
 public:
-    // Stamps the type and empties its selection.
-    SelectionChain(CObjInfo* oil, int32_t stamp) : oil(oil) {
-        oil->oilEventCount = stamp;
+    // Stamps the type with the program's current stamp and empties its selection.
+    SelectionChain(CEventProgram& prog, CObjInfo* oil) : oil(oil) {
+        prog.stampSelection(oil);
         oil->oilListSelected = CObject::NO_OBJECT;
         oil->oilNumOfSelected = 0;
     }
