@@ -351,6 +351,13 @@ public:
     // change is noted first, so that the list's own selection can be given back: the cost follows
     // the links the raised events change, not the size of the selection kept.
     bool keepingLinks() const { return !keptLists.empty(); }
+    // Whether the links of the type's objects are noted as they change (a kept event selected it),
+    // and whether the raise level under way noted an object's already: the steps that relink a whole
+    // selection ask these before they call keepLink for each object.
+    bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
+    bool linkNoted(int32_t number) const {
+        return number >= 0 && static_cast<size_t>(number) < linkLevels.size() && linkLevels[static_cast<size_t>(number)] == raiseLevel;
+    }
     static constexpr size_t KEPT_LINKS_KEPT_ROOM = 4096;
     void keepLink(const CObject* ho) {
         if (!keptLists.empty()) noteLink(ho);
@@ -457,6 +464,7 @@ private:
     // Per object number, the raise level that noted its link last (0: none).
     std::vector<uint64_t> linkLevels;
     uint64_t raiseLevels = 0;  // the stamps given to raise levels so far
+    uint64_t raiseLevel = 0;   // the stamp of the level under way, 0 outside a raise
     void noteLink(const CObject* ho);
     std::vector<KeptQualifier> keptQualifiers;
     // The flags of the kept events' action records, by level: the raised events may run the same

@@ -88,15 +88,10 @@ void CEventProgram::noteLink(const CObject* ho) {
     if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
     const auto number = static_cast<size_t>(ho->hoNumber);
     if (number >= linkLevels.size()) linkLevels.resize(number + 1, 0);
-    const uint64_t level = keptLists.back().level;
+    const uint64_t level = raiseLevel;
     if (linkLevels[number] == level) return;
     keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, linkLevels[number]});
     linkLevels[number] = level;
-}
-
-void keepSelectionLink(const CObject* ho) {
-    CRun* run = ho != nullptr ? ho->hoAdRunHeader : nullptr;
-    if (run != nullptr && run->rhEvtProg != nullptr) run->rhEvtProg->keepLink(ho);
 }
 
 namespace {
@@ -162,6 +157,7 @@ void CEventProgram::keepActionList() {
         }
     }
     keptLists.push_back(k);
+    raiseLevel = k.level;
 
     // The raised events are evaluated afresh: their conditions take no object from an action pass,
     // and the caller's temporary values stay out of their reach.
@@ -173,6 +169,7 @@ void CEventProgram::restoreActionList() {
     if (keptLists.empty()) return;
     KeptList k = keptLists.back();
     keptLists.pop_back();
+    raiseLevel = keptLists.empty() ? 0 : keptLists.back().level;
     // The links go back as they were, the latest change undone first.
     for (size_t i = keptLinks.size(); i > k.links; i--) {
         const KeptLink& l = keptLinks[i - 1];

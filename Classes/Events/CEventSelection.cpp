@@ -100,9 +100,9 @@ void startSelection(CEventProgram& prog, CObjInfo* oil) {
     if (prog.rh4ConditionsFalse) return;
     oil->oilListSelected = linkOf(oil->oilObject);
     int32_t n = 0;
-    const bool keeping = prog.keepingLinks();
+    const bool keeping = prog.keepsLinksOf(oil);
     for (CObject* ho = prog.objectAt(oil->oilObject); ho != nullptr; ho = prog.objectAt(ho->hoNumNext)) {
-        if (keeping) prog.keepLink(ho);
+        if (keeping && !prog.linkNoted(ho->hoNumber)) prog.keepLink(ho);
         ho->hoNextSelected = linkOf(ho->hoNumNext);
         n++;
     }

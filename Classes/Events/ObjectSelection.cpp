@@ -50,9 +50,9 @@ void ObjectSelection::selectAll(int16_t oi) {
     eventProgram->stampSelection(oil);
     oil->oilNumOfSelected = oil->oilNObjects;
     oil->oilListSelected = oil->oilObject < 0 ? CObject::NO_OBJECT : oil->oilObject;
-    const bool keeping = eventProgram->keepingLinks();
+    const bool keeping = eventProgram->keepsLinksOf(oil);
     for (CObject* ho = eventProgram->objectAt(oil->oilObject); ho != nullptr; ho = eventProgram->objectAt(ho->hoNumNext)) {
-        if (keeping) eventProgram->keepLink(ho);
+        if (keeping && !eventProgram->linkNoted(ho->hoNumber)) eventProgram->keepLink(ho);
         ho->hoNextSelected = ho->hoNumNext < 0 ? CObject::NO_OBJECT : ho->hoNumNext;
     }
 }
