@@ -339,7 +339,7 @@ public:
     // it was: its event, the action, its pass and its repeat over further objects, the iteration
     // every type and qualifier holds in this run, the selection of every type its event selected,
     // the trigger's context and the caller's temporary values, and the flags its passes set in its
-    // action records; the stamps pass those the raised events took, so no later evaluation mistakes
+    // action records; the stamps go on past those the raised events took, so no later evaluation mistakes
     // theirs for its own. Only the types the event under way stamped are looked at, and a selection
     // link is noted once a level, for the types the kept events selected: the cost follows what the
     // raised events touch. Raises nest: the kept states stack up in storage that keeps its capacity
