@@ -367,10 +367,14 @@ public:
     void stampSelection(CObjInfo* oil) {
         if (oil->oilEventCount == rh2EventCount) return;
         oil->oilEventCount = rh2EventCount;
-        noteStamped(selectionStamped, rh2EventCount, oil);
+        noteStamped(selectionStamped, rh2EventCount, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
     }
-    void noteActionStamped(CObjInfo* oil) { noteStamped(actionStamped, rh2ActionCount, oil); }
-    void noteActionStamped(CQualToOiList* qoil) { noteStamped(qualifierStamped, rh2ActionCount, qoil); }
+    void noteActionStamped(CObjInfo* oil) {
+        noteStamped(actionStamped, rh2ActionCount, oil, oil->oilStampedNext[1], oil->oilStampedAt[1]);
+    }
+    void noteActionStamped(CQualToOiList* qoil) {
+        noteStamped(qualifierStamped, rh2ActionCount, qoil, qoil->qoiStampedNext, qoil->qoiStampedAt);
+    }
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
     // An object is being destroyed: the pending events it raised are dropped and no record names it.
@@ -470,14 +474,15 @@ private:
     // The flags of the kept events' action records, by level: the raised events may run the same
     // event, whose action passes set and clear them.
     std::vector<uint8_t> keptActionFlags;
-    // The types (and qualifiers) that took the stamp each list is noted under, since it became current.
+    // The types (and qualifiers) that took the stamp each list is noted under, since it became
+    // current: a list through the types themselves, so that noting one costs a few stores.
     template <typename T>
     struct Stamped {
         int64_t stamp = -1;
-        std::vector<T*> list;
+        T* head = nullptr;
         void clear() {
             stamp = -1;
-            list.clear();
+            head = nullptr;
         }
     };
     Stamped<CObjInfo> selectionStamped, actionStamped;
@@ -488,13 +493,18 @@ private:
         actionStamped.clear();
         qualifierStamped.clear();
     }
+    // Puts the item at the head of the list of its stamp, once: `next` and `at` are the item's own.
     template <typename T>
-    static void noteStamped(Stamped<T>& s, int64_t stamp, T* item) {
+    static void noteStamped(Stamped<T>& s, int64_t stamp, T* item, T*& next, int64_t& at) {
         if (s.stamp != stamp) {
-            s.list.clear();
             s.stamp = stamp;
+            s.head = nullptr;
+        } else if (at == stamp) {
+            return;
         }
-        s.list.push_back(item);
+        at = stamp;
+        next = s.head;
+        s.head = item;
     }
 
     // The OR event whose pairs start at list[i]: every branch (with passEveryTick, those whose head

@@ -452,6 +452,8 @@ int32_t CEventProgram::assemblePrograms() {
         if (info == nullptr || info->oilOi == -1) continue;
         info->oilActionCount = -1;
         info->oilExtentCount = -1;
+        // The action stamps count from 0 again: no list holds the type under one of them.
+        info->oilStampedAt[0] = info->oilStampedAt[1] = -1;
         info->oilLimitFlags = 0;
         info->oilLimitList = -1;
         info->oilColList.reset();

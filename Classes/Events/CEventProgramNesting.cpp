@@ -143,12 +143,12 @@ void CEventProgram::keepActionList() {
         keptTypes.push_back(t);
     };
     if (selectionStamped.stamp == rh2EventCount)
-        for (CObjInfo* oil : selectionStamped.list) keepType(oil);
+        for (CObjInfo* oil = selectionStamped.head; oil != nullptr; oil = oil->oilStampedNext[0]) keepType(oil);
     if (actionStamped.stamp == rh2ActionCount)
-        for (CObjInfo* oil : actionStamped.list) keepType(oil);
+        for (CObjInfo* oil = actionStamped.head; oil != nullptr; oil = oil->oilStampedNext[1]) keepType(oil);
     if (qualifierStamped.stamp == rh2ActionCount) {
-        for (CQualToOiList* qoil : qualifierStamped.list) {
-            if (qoil == nullptr || qoil->qoiActionCount != rh2ActionCount || qoil->qoiKeptLevel == k.level) continue;
+        for (CQualToOiList* qoil = qualifierStamped.head; qoil != nullptr; qoil = qoil->qoiStampedNext) {
+            if (qoil->qoiActionCount != rh2ActionCount || qoil->qoiKeptLevel == k.level) continue;
             qoil->qoiKeptLevel = k.level;
             KeptQualifier kq;
             kq.qoil = qoil;
@@ -189,7 +189,7 @@ void CEventProgram::restoreActionList() {
             oil->oilEventCount = events;
             eachKeptSelection(*oil, t, giveFieldBack);
             oil->oilLinksKept--;
-            noteStamped(selectionStamped, events, oil);
+            noteStamped(selectionStamped, events, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
         }
         if (t.iterated) {
             oil->oilActionCount = actions;
@@ -199,14 +199,14 @@ void CEventProgram::restoreActionList() {
             oil->oilExtentCount = actions;
             eachKeptExtent(*oil, t, giveFieldBack);
         }
-        if (t.iterated || t.extent) noteStamped(actionStamped, actions, oil);
+        if (t.iterated || t.extent) noteStamped(actionStamped, actions, oil, oil->oilStampedNext[1], oil->oilStampedAt[1]);
     }
     for (size_t i = k.qualifiers; i < keptQualifiers.size(); i++) {
         KeptQualifier& kq = keptQualifiers[i];
         if (kq.qoil == nullptr) continue;
         kq.qoil->qoiActionCount = actions;
         eachKeptIteration(*kq.qoil, kq, giveFieldBack);
-        noteStamped(qualifierStamped, actions, kq.qoil);
+        noteStamped(qualifierStamped, actions, kq.qoil, kq.qoil->qoiStampedNext, kq.qoil->qoiStampedAt);
     }
     keptTypes.resize(k.types);
     keptQualifiers.resize(k.qualifiers);

@@ -23,4 +23,8 @@ public:
     int8_t qoiNextFlag = 0;
     int8_t qoiSelectedFlag = 0;
     uint64_t qoiKeptLevel = 0;  // the raise level that last kept its iteration
+    // The event program's list of the qualifiers that took its current action stamp: the next one,
+    // and the stamp under which this one joined it.
+    CQualToOiList* qoiStampedNext = nullptr;
+    int64_t qoiStampedAt = -1;
 };

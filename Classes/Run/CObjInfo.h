@@ -49,4 +49,8 @@ public:
     // how many raise levels under way kept its selection (whose links are then noted as they change).
     uint64_t oilKeptLevel = 0;
     int32_t oilLinksKept = 0;
+    // The event program's lists of the types that took its current selection stamp (0) and action
+    // stamp (1): the next type of each list, and the stamp under which the type joined it.
+    CObjInfo* oilStampedNext[2] = {nullptr, nullptr};
+    int64_t oilStampedAt[2] = {-1, -1};
 };
