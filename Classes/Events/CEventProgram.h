@@ -14,11 +14,11 @@
 
 #include "CArrayList.h"
 #include "CLoadQualifiers.h"
+#include "CObjInfo.h"
 #include "CQualToOiList.h"
 #include "EventRecords.h"
 
 class CFile;
-class CObjInfo;
 class CObject;
 class CRunApp;
 class CRun;
@@ -131,12 +131,13 @@ public:
 
     // Evaluation and selection state shared by the evaluator, the selection and the routines.
     tagEVG rhEventGroup{};       // the event being evaluated or run
-    int32_t rh2EventCount = 0;   // selection stamp
-    int32_t rh4EventCountOR = 0;
+    // The stamps only grow, in 64 bits: they never overflow, and an old stamp never equals a new one.
+    int64_t rh2EventCount = 0;   // selection stamp
+    int64_t rh4EventCountOR = 0;
     bool rh4ConditionsFalse = false;
     bool rh3DoStop = false;
     uint32_t rh4PickFlags[4] = {};  // one bit per object type
-    int32_t rh2ActionCount = 0;
+    int64_t rh2ActionCount = 0;
     bool rh2ActionLoop = false;
     int32_t rh2ActionLoopCount = 0;
     bool rh2ActionOn = false;
@@ -272,7 +273,7 @@ public:
     // the same action run, the selection's head and count, and the link to the end.
     struct AddedTail {
         const CObjInfo* oil = nullptr;
-        int32_t eventCount = 0, actionCount = 0;
+        int64_t eventCount = 0, actionCount = 0;
         int16_t head = -1;
         int32_t count = 0;
         int16_t prev = -1, tail = -1;  // prev -1: the end is the head
@@ -303,7 +304,7 @@ private:
     CObject* qualExtentFrom(CQualToOiList* qoil, int32_t from, bool selected, int32_t& pos);
     // The state of an action iteration, held by a type or by a qualifier.
     struct ActionIteration {
-        int32_t& actionCount;
+        int64_t& actionCount;
         int32_t& loopCount;
         int32_t& way;
         int32_t& current;
@@ -320,7 +321,8 @@ public:
     // An event list is a run of (group offset, condition offset) pairs counted from the start of the
     // event buffer, ended by -1. With a trigger (an object, or systemTrigger() for a system code) the
     // head condition of each event or branch goes through the trigger dispatch. A head that linking
-    // put in the every-tick list runs from that list alone, so an event runs at most once a tick.
+    // put in the every-tick list is tested without a trigger by that list alone (the timer step's
+    // lists pass over it), once a tick; raised with a trigger it runs each time.
     void computeEventList(const int32_t* list, CObject* trigger);
     void call_Actions(tagEVT firstAction);
     void call_Stops(tagEVT firstAction, CObject* ho);
@@ -336,17 +338,42 @@ public:
     // they run, restoreActionList once they end. What the action list under way needs goes back as
     // it was: its event, the action, its pass and its repeat over further objects, the iteration
     // every type and qualifier holds in this run, the selection of every type its event selected,
-    // the trigger's context and the caller's temporary values; the stamps stay where the raised
-    // events took them, so no later evaluation mistakes theirs for its own. Raises nest: the kept
-    // states stack up in storage that keeps its capacity, so a steady tick allocates nothing.
+    // the trigger's context and the caller's temporary values, and the flags its passes set in its
+    // action records; the stamps go on past those the raised events took, so no later evaluation mistakes
+    // theirs for its own. Only the types the event under way stamped are looked at, and a selection
+    // link is noted once a level, for the types the kept events selected: the cost follows what the
+    // raised events touch. Raises nest: the kept states stack up in storage that keeps its capacity
+    // (the links' beyond KEPT_LINKS_KEPT_ROOM is given back when the outermost raise ends), so a
+    // steady tick allocates nothing.
     void keepActionList();
     void restoreActionList();
     // While raised events run inside an action list, a selection link (hoNextSelected) about to
     // change is noted first, so that the list's own selection can be given back: the cost follows
     // the links the raised events change, not the size of the selection kept.
     bool keepingLinks() const { return !keptLists.empty(); }
+    // Whether the links of the type's objects are noted as they change (a kept event selected it),
+    // and whether the raise level under way noted an object's already: the steps that relink a whole
+    // selection ask these before they call keepLink for each object.
+    bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
+    bool linkNoted(int32_t number) const {
+        return number >= 0 && static_cast<size_t>(number) < linkLevels.size() && linkLevels[static_cast<size_t>(number)] == raiseLevel;
+    }
+    static constexpr size_t KEPT_LINKS_KEPT_ROOM = 4096;
     void keepLink(const CObject* ho) {
         if (!keptLists.empty()) noteLink(ho);
+    }
+    // A type or qualifier taking the current stamp is noted under that stamp, so that a raise from
+    // the actions finds the types the event under way stamped without walking every type.
+    void stampSelection(CObjInfo* oil) {
+        if (oil->oilEventCount == rh2EventCount) return;
+        oil->oilEventCount = rh2EventCount;
+        noteStamped(selectionStamped, rh2EventCount, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
+    }
+    void noteActionStamped(CObjInfo* oil) {
+        noteStamped(actionStamped, rh2ActionCount, oil, oil->oilStampedNext[1], oil->oilStampedAt[1]);
+    }
+    void noteActionStamped(CQualToOiList* qoil) {
+        noteStamped(qualifierStamped, rh2ActionCount, qoil, qoil->qoiStampedNext, qoil->qoiStampedAt);
     }
     // Drops the pending pushed events (the frame's objects they name are gone).
     void clearPushedEvents() { rh2PushedEvents.clear(); }
@@ -383,7 +410,8 @@ private:
     struct KeptList {
         tagEVG group{};
         tagEVT actionStart{};
-        int32_t eventCount = 0, actionCount = 0, loopCount = 0;
+        int64_t eventCount = 0, actionCount = 0;
+        int32_t loopCount = 0;
         bool actionLoop = false, actionOn = false, conditionsFalse = false, doStop = false;
         bool repeat = false, enablePick = false;
         uint32_t pickFlags[4] = {};
@@ -398,12 +426,13 @@ private:
         int16_t curOi = 0;
         CObject* secondObject = nullptr;
         int32_t baseTemp = 0, curTemp = 0;
-        size_t types = 0, links = 0, qualifiers = 0;
+        size_t types = 0, links = 0, qualifiers = 0, actionFlags = 0;
+        uint64_t level = 0;  // this raise level's stamp: a link is noted once per level
     };
     // A type whose selection belongs to the kept event, or whose iteration or extent belongs to the
     // kept action run.
     struct KeptType {
-        int32_t index = -1;
+        CObjInfo* oil = nullptr;
         bool selected = false, iterated = false, extent = false;
         int16_t head = -1;
         int32_t count = 0;
@@ -412,7 +441,7 @@ private:
         int16_t selFirst = -1, selLast = -1, first = -1, last = -1;
     };
     struct KeptQualifier {
-        int32_t index = 0;
+        CQualToOiList* qoil = nullptr;
         int32_t loopCount = 0, way = 0, current = 0, next = 0, pos = 0;
         int8_t nextFlag = 0, selectedFlag = 0;
     };
@@ -433,15 +462,55 @@ private:
     std::vector<KeptType> keptTypes;
     struct KeptLink {
         int16_t number, next;  // an object and its link before the raised events changed it
+        uint64_t level;        // the level that had noted it before this one
     };
     std::vector<KeptLink> keptLinks;
+    // Per object number, the raise level that noted its link last (0: none).
+    std::vector<uint64_t> linkLevels;
+    uint64_t raiseLevels = 0;  // the stamps given to raise levels so far
+    uint64_t raiseLevel = 0;   // the stamp of the level under way, 0 outside a raise
     void noteLink(const CObject* ho);
     std::vector<KeptQualifier> keptQualifiers;
+    // The flags of the kept events' action records, by level: the raised events may run the same
+    // event, whose action passes set and clear them.
+    std::vector<uint8_t> keptActionFlags;
+    // The types (and qualifiers) that took the stamp each list is noted under, since it became
+    // current: a list through the types themselves, so that noting one costs a few stores.
+    template <typename T>
+    struct Stamped {
+        int64_t stamp = -1;
+        T* head = nullptr;
+        void clear() {
+            stamp = -1;
+            head = nullptr;
+        }
+    };
+    Stamped<CObjInfo> selectionStamped, actionStamped;
+    Stamped<CQualToOiList> qualifierStamped;
+    // The noted types and qualifiers may be gone (a new link, the lists freed).
+    void forgetStamped() {
+        selectionStamped.clear();
+        actionStamped.clear();
+        qualifierStamped.clear();
+    }
+    // Puts the item at the head of the list of its stamp, once: `next` and `at` are the item's own.
+    template <typename T>
+    static void noteStamped(Stamped<T>& s, int64_t stamp, T* item, T*& next, int64_t& at) {
+        if (s.stamp != stamp) {
+            s.stamp = stamp;
+            s.head = nullptr;
+        } else if (at == stamp) {
+            return;
+        }
+        at = stamp;
+        next = s.head;
+        s.head = item;
+    }
 
-    // The OR event whose pairs start at list[i]: every branch (outside the every-tick list, those
-    // whose head is in it are passed over), then the actions once when any holds; answers the index
-    // after its pairs.
-    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool everyTick);
+    // The OR event whose pairs start at list[i]: every branch (with passEveryTick, those whose head
+    // is in the every-tick list are passed over), then the actions once when any holds; answers the
+    // index after its pairs.
+    size_t computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool passEveryTick);
     void resetHeader();
     // Frees what linking built, without visiting the run header's objects.
     void freeLinkedLists();

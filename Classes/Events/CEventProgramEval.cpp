@@ -22,8 +22,10 @@ uint8_t* groupEnd(tagEVG evg) { return evg.p - evg.evgSize(); }
 
 bool isConditionOf(tagEVT evt, const uint8_t* end) { return evt.p < end && evt.isCondition(); }
 
-// A head linking also put in the every-tick list: the walk of that list evaluates it, once a tick,
-// and a walk of any other list (its code's slot, the timer lists) passes over it.
+// A head linking also put in the every-tick list (flag 0x20). The walk of that list tests it once a
+// tick; another walk that tests it the same way, without a trigger (the timer step's lists), passes
+// over it, so that it is tested once a tick. Raised (a trigger, the timer's "equals", a pushed or
+// generated condition), it runs each time.
 [[gnu::always_inline]] inline bool runsEveryTick(const uint8_t* base, int32_t conditionOffset) {
     return (tagEVT{const_cast<uint8_t*>(base) + conditionOffset}.evtFlags() & EVFLAGS_ALWAYS) != 0;
 }
@@ -47,7 +49,8 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
     rh3DoStop = false;
     rhPtr->rhCurTempValue = rhPtr->rhBaseTempValues;
     uint8_t* base = pEvents.get();
-    const bool everyTick = list == rhEventAlways;
+    // The lists the timer step walks without a trigger test their heads as the every-tick walk does.
+    const bool passEveryTick = trigger == nullptr && list != rhEventAlways;
     size_t i = 0;
     while (list[i] != -1) {
         const int32_t groupOffset = list[i];
@@ -57,14 +60,14 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
             while (list[i] == groupOffset) i += 2;
             continue;
         }
-        if (!everyTick && runsEveryTick(base, list[i + 1])) {
+        if (passEveryTick && runsEveryTick(base, list[i + 1])) {
             i += 2;
             continue;
         }
         rhEventGroup = evg;
         std::memset(rh4PickFlags, 0, sizeof rh4PickFlags);
         if ((flags & EVGFLAGS_ORINGROUP) != 0) {
-            i = computeOrGroup(list, i, trigger, everyTick);
+            i = computeOrGroup(list, i, trigger, passEveryTick);
             continue;
         }
         rh2EventCount++;
@@ -87,7 +90,7 @@ void CEventProgram::computeEventList(const int32_t* list, CObject* trigger) {
     }
 }
 
-size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool everyTick) {
+size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* trigger, bool passEveryTick) {
     uint8_t* base = pEvents.get();
     const int32_t groupOffset = list[i];
     tagEVG evg{base + groupOffset};
@@ -99,7 +102,7 @@ size_t CEventProgram::computeOrGroup(const int32_t* list, size_t i, CObject* tri
     rh4EventCountOR++;
     if (logical) rh4ConditionsFalse = false;
     for (; list[i] == groupOffset; i += 2) {
-        if (!everyTick && runsEveryTick(base, list[i + 1])) continue;
+        if (passEveryTick && runsEveryTick(base, list[i + 1])) continue;
         rh2EventCount++;
         tagEVT evt{base + list[i + 1]};
         if (logical) {

@@ -446,11 +446,14 @@ int32_t CEventProgram::assemblePrograms() {
     // run before this link (its iteration and its extent) must not answer for a run of the same
     // number after it.
     rh2ActionCount = 0;
+    forgetStamped();
     for (int i = 0; i < nOil; i++) {
         CObjInfo* info = oil[i].get();
         if (info == nullptr || info->oilOi == -1) continue;
         info->oilActionCount = -1;
         info->oilExtentCount = -1;
+        // The action stamps count from 0 again: no list holds the type under one of them.
+        info->oilStampedAt[0] = info->oilStampedAt[1] = -1;
         info->oilLimitFlags = 0;
         info->oilLimitList = -1;
         info->oilColList.reset();
@@ -768,5 +771,8 @@ void CEventProgram::freeLinkedLists() {
     rhEventAlways = nullptr;
     rh4TimerEventsBase = nullptr;
     qualOilPtr = qualOilPtr2 = nullptr;
+    forgetStamped();
+    // A raise under way gives back no qualifier of the lists just freed.
+    for (KeptQualifier& kq : keptQualifiers) kq.qoil = nullptr;
     bReady = false;
 }

@@ -1,6 +1,7 @@
 // Events raised from inside an action: the action list under way, and the selection its event
 // made, are kept while the raised events run and given back once they end.
 #include <cstdint>
+#include <vector>
 
 #include "CEventProgram.h"
 #include "CObjInfo.h"
@@ -82,13 +83,32 @@ void CEventProgram::eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&&
 }
 
 void CEventProgram::noteLink(const CObject* ho) {
-    if (ho != nullptr) keptLinks.push_back({ho->hoNumber, ho->hoNextSelected});
+    // Only the selections the kept events made are given back, and each link once a level: its
+    // value when the level began, which is the one a note of this level holds.
+    if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
+    const auto number = static_cast<size_t>(ho->hoNumber);
+    if (number >= linkLevels.size()) linkLevels.resize(number + 1, 0);
+    const uint64_t level = raiseLevel;
+    if (linkLevels[number] == level) return;
+    keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, linkLevels[number]});
+    linkLevels[number] = level;
 }
 
-void keepSelectionLink(const CObject* ho) {
-    CRun* run = ho != nullptr ? ho->hoAdRunHeader : nullptr;
-    if (run != nullptr && run->rhEvtProg != nullptr) run->rhEvtProg->keepLink(ho);
+namespace {
+
+// Calls f(flags) for the flag byte of each action record of an event.
+template <typename F>
+void eachActionFlags(tagEVG evg, F&& f) {
+    if (evg.p == nullptr) return;
+    tagEVT act = evg.firstAction();
+    for (int n = 0; n < evg.evgNAct(); n++, act = act.next()) f(act);
 }
+
+// What of an action record's flags an action pass sets for the next passes: it repeats, it found no
+// object.
+constexpr uint8_t PASS_FLAGS = ACTFLAGS_REPEAT | ACTFLAGS_NOOBJECT;
+
+}  // namespace
 
 void CEventProgram::keepActionList() {
     KeptList k;
@@ -98,32 +118,46 @@ void CEventProgram::keepActionList() {
     k.types = keptTypes.size();
     k.links = keptLinks.size();
     k.qualifiers = keptQualifiers.size();
-    if (rhPtr != nullptr) {
-        for (size_t i = 0; i < rhPtr->rhOiList.size(); i++) {
-            CObjInfo* oil = rhPtr->rhOiList[i].get();
-            if (oil == nullptr) continue;
-            KeptType t;
-            t.selected = oil->oilEventCount == rh2EventCount;
-            t.iterated = oil->oilActionCount == rh2ActionCount;
-            t.extent = oil->oilExtentCount == rh2ActionCount;
-            if (!t.selected && !t.iterated && !t.extent) continue;
-            t.index = static_cast<int32_t>(i);
-            // The selection's links are noted as the raised events change them (keepLink).
-            if (t.selected) eachKeptSelection(*oil, t, keepField);
-            if (t.iterated) eachKeptIteration(*oil, t, keepField);
-            if (t.extent) eachKeptExtent(*oil, t, keepField);
-            keptTypes.push_back(t);
+    k.actionFlags = keptActionFlags.size();
+    k.level = ++raiseLevels;
+    eachActionFlags(rhEventGroup, [&](tagEVT act) { keptActionFlags.push_back(act.evtFlags()); });
+    if (rhPtr != nullptr && linkLevels.size() < rhPtr->rhObjectList.size())
+        linkLevels.resize(rhPtr->rhObjectList.size(), 0);
+    // The types the event under way stamped, each once: those whose stamps are still the current ones.
+    auto keepType = [&](CObjInfo* oil) {
+        if (oil == nullptr || oil->oilKeptLevel == k.level) return;
+        KeptType t;
+        t.selected = oil->oilEventCount == rh2EventCount;
+        t.iterated = oil->oilActionCount == rh2ActionCount;
+        t.extent = oil->oilExtentCount == rh2ActionCount;
+        if (!t.selected && !t.iterated && !t.extent) return;
+        oil->oilKeptLevel = k.level;
+        t.oil = oil;
+        // The selection's links are noted as the raised events change them (keepLink).
+        if (t.selected) {
+            eachKeptSelection(*oil, t, keepField);
+            oil->oilLinksKept++;
+        }
+        if (t.iterated) eachKeptIteration(*oil, t, keepField);
+        if (t.extent) eachKeptExtent(*oil, t, keepField);
+        keptTypes.push_back(t);
+    };
+    if (selectionStamped.stamp == rh2EventCount)
+        for (CObjInfo* oil = selectionStamped.head; oil != nullptr; oil = oil->oilStampedNext[0]) keepType(oil);
+    if (actionStamped.stamp == rh2ActionCount)
+        for (CObjInfo* oil = actionStamped.head; oil != nullptr; oil = oil->oilStampedNext[1]) keepType(oil);
+    if (qualifierStamped.stamp == rh2ActionCount) {
+        for (CQualToOiList* qoil = qualifierStamped.head; qoil != nullptr; qoil = qoil->qoiStampedNext) {
+            if (qoil->qoiActionCount != rh2ActionCount || qoil->qoiKeptLevel == k.level) continue;
+            qoil->qoiKeptLevel = k.level;
+            KeptQualifier kq;
+            kq.qoil = qoil;
+            eachKeptIteration(*qoil, kq, keepField);
+            keptQualifiers.push_back(kq);
         }
     }
-    for (int32_t q = 0; qualToOiList && q < nQualifiers; q++) {
-        CQualToOiList& qoil = qualToOiList[static_cast<size_t>(q)];
-        if (qoil.qoiActionCount != rh2ActionCount) continue;
-        KeptQualifier kq;
-        kq.index = q;
-        eachKeptIteration(qoil, kq, keepField);
-        keptQualifiers.push_back(kq);
-    }
     keptLists.push_back(k);
+    raiseLevel = k.level;
 
     // The raised events are evaluated afresh: their conditions take no object from an action pass,
     // and the caller's temporary values stay out of their reach.
@@ -135,33 +169,27 @@ void CEventProgram::restoreActionList() {
     if (keptLists.empty()) return;
     KeptList k = keptLists.back();
     keptLists.pop_back();
+    raiseLevel = keptLists.empty() ? 0 : keptLists.back().level;
     // The links go back as they were, the latest change undone first.
     for (size_t i = keptLinks.size(); i > k.links; i--) {
         const KeptLink& l = keptLinks[i - 1];
         if (CObject* o = objectAt(l.number)) o->hoNextSelected = l.next;
+        linkLevels[static_cast<size_t>(l.number)] = l.level;
     }
     keptLinks.resize(k.links);
-    // The stamps the raised events reached stay the current ones, so that a later evaluation never
-    // takes a stamp they used. A type or qualifier they left with a current stamp is unstamped; the
-    // kept ones take the current stamps back with their state.
-    const int32_t events = rh2EventCount, actions = rh2ActionCount;
-    if (rhPtr != nullptr) {
-        for (const auto& entry : rhPtr->rhOiList) {
-            CObjInfo* oil = entry.get();
-            if (oil == nullptr) continue;
-            if (events != k.eventCount && oil->oilEventCount == events) oil->oilEventCount = ~events;
-            if (actions == k.actionCount) continue;
-            if (oil->oilActionCount == actions) oil->oilActionCount = ~actions;
-            if (oil->oilExtentCount == actions) oil->oilExtentCount = ~actions;
-        }
-    }
+    // The stamps the raised events reached are passed: the kept types and qualifiers take new
+    // current stamps back with their state, so no other type holds them and no later evaluation
+    // mistakes a stamp of the raised events for its own.
+    const int64_t events = ++rh2EventCount, actions = ++rh2ActionCount;
+    forgetStamped();
     for (size_t i = k.types; i < keptTypes.size(); i++) {
         KeptType& t = keptTypes[i];
-        CObjInfo* oil = oilAt(t.index);
-        if (oil == nullptr) continue;
+        CObjInfo* oil = t.oil;
         if (t.selected) {
             oil->oilEventCount = events;
             eachKeptSelection(*oil, t, giveFieldBack);
+            oil->oilLinksKept--;
+            noteStamped(selectionStamped, events, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
         }
         if (t.iterated) {
             oil->oilActionCount = actions;
@@ -171,21 +199,30 @@ void CEventProgram::restoreActionList() {
             oil->oilExtentCount = actions;
             eachKeptExtent(*oil, t, giveFieldBack);
         }
-    }
-    for (int32_t q = 0; qualToOiList && q < nQualifiers && actions != k.actionCount; q++) {
-        CQualToOiList& qoil = qualToOiList[static_cast<size_t>(q)];
-        if (qoil.qoiActionCount == actions) qoil.qoiActionCount = ~actions;
+        if (t.iterated || t.extent) noteStamped(actionStamped, actions, oil, oil->oilStampedNext[1], oil->oilStampedAt[1]);
     }
     for (size_t i = k.qualifiers; i < keptQualifiers.size(); i++) {
         KeptQualifier& kq = keptQualifiers[i];
-        if (!qualToOiList || kq.index >= nQualifiers) continue;
-        CQualToOiList& qoil = qualToOiList[static_cast<size_t>(kq.index)];
-        qoil.qoiActionCount = actions;
-        eachKeptIteration(qoil, kq, giveFieldBack);
+        if (kq.qoil == nullptr) continue;
+        kq.qoil->qoiActionCount = actions;
+        eachKeptIteration(*kq.qoil, kq, giveFieldBack);
+        noteStamped(qualifierStamped, actions, kq.qoil, kq.qoil->qoiStampedNext, kq.qoil->qoiStampedAt);
     }
     keptTypes.resize(k.types);
     keptQualifiers.resize(k.qualifiers);
     eachKeptField(k, giveFieldBack);
+    // The kept event's action records get back what its passes had set in them (a repeat over
+    // further objects, an action that found none): a run of the same event among the raised ones
+    // set and cleared them for its own passes.
+    size_t flag = k.actionFlags;
+    eachActionFlags(rhEventGroup, [&](tagEVT act) {
+        if (flag >= keptActionFlags.size()) return;
+        const uint8_t kept = keptActionFlags[flag++];
+        act.setEvtFlags(static_cast<uint8_t>((act.evtFlags() & ~PASS_FLAGS) | (kept & PASS_FLAGS)));
+    });
+    keptActionFlags.resize(k.actionFlags);
     // The end of a selection that an addition remembered may be one the raised events made.
     addedTail = {};
+    // The outermost raise gives back the room its links took beyond what an ordinary raise needs.
+    if (keptLists.empty() && keptLinks.capacity() > KEPT_LINKS_KEPT_ROOM) std::vector<KeptLink>().swap(keptLinks);
 }

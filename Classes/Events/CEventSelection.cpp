@@ -94,15 +94,15 @@ namespace {
 // every object of the type.
 void startSelection(CEventProgram& prog, CObjInfo* oil) {
     if (oil->oilEventCount == prog.rh2EventCount) return;
-    oil->oilEventCount = prog.rh2EventCount;
+    prog.stampSelection(oil);
     oil->oilListSelected = NO_OBJECT;
     oil->oilNumOfSelected = 0;
     if (prog.rh4ConditionsFalse) return;
     oil->oilListSelected = linkOf(oil->oilObject);
     int32_t n = 0;
-    const bool keeping = prog.keepingLinks();
+    const bool keeping = prog.keepsLinksOf(oil);
     for (CObject* ho = prog.objectAt(oil->oilObject); ho != nullptr; ho = prog.objectAt(ho->hoNumNext)) {
-        if (keeping) prog.keepLink(ho);
+        if (keeping && !prog.linkNoted(ho->hoNumber)) prog.keepLink(ho);
         ho->hoNextSelected = linkOf(ho->hoNumNext);
         n++;
     }
@@ -110,7 +110,7 @@ void startSelection(CEventProgram& prog, CObjInfo* oil) {
 }
 
 // Empties the type's selection in this evaluation.
-void emptySelection(const CEventProgram& prog, CObjInfo* oil) { SelectionChain(oil, prog.rh2EventCount); }
+void emptySelection(CEventProgram& prog, CObjInfo* oil) { SelectionChain(prog, oil); }
 
 bool hasSelection(const CEventProgram& prog, const CObjInfo* oil) {
     return oil != nullptr && oil->oilEventCount == prog.rh2EventCount && oil->oilListSelected >= 0;
@@ -222,7 +222,7 @@ void CEventProgram::evt_AddCurrentObject(CObject* ho) {
     CObjInfo* oil = ho != nullptr ? ho->hoOiList : nullptr;
     if (oil == nullptr) return;
     if (oil->oilEventCount != rh2EventCount) {
-        oil->oilEventCount = rh2EventCount;
+        stampSelection(oil);
         oil->oilListSelected = ho->hoNumber;
         oil->oilNumOfSelected = 1;
         keepLink(ho);
@@ -412,7 +412,7 @@ void CEventProgram::evt_BranchSelectedObjects() {
         if (oil == nullptr || oil->oilEventCountOR != rh4EventCountOR) continue;
         // The union of what the branches selected, in chain order; empty when no branch that held
         // selected any of the type's objects.
-        SelectionChain chain(oil, rh2EventCount);
+        SelectionChain chain(*this, oil);
         for (CObject* ho = objectAt(oil->oilObject); ho != nullptr; ho = objectAt(ho->hoNumNext))
             if (ho->hoSelectedInOR != 0) chain.add(ho);
     }
@@ -554,7 +554,7 @@ int32_t CEventProgram::narrowTypes(int16_t type, Test&& test) {
         bool selected = oil->oilEventCount == rh2EventCount;
         CObject* ho = selected ? objectAt(oil->oilListSelected)
                                : (rh4ConditionsFalse ? nullptr : objectAt(oil->oilObject));
-        SelectionChain chain(oil, rh2EventCount);
+        SelectionChain chain(*this, oil);
         while (ho != nullptr) {
             CObject* next = objectAt(selected ? ho->hoNextSelected : ho->hoNumNext);
             if (!isDestroyed(ho) && test(ho)) chain.add(ho);
@@ -621,6 +621,7 @@ bool CEventProgram::losCompare(double x1, double y1, double x2, double y2, const
 void CEventProgram::takeActionExtent(CObjInfo* oil) {
     if (oil->oilExtentCount == rh2ActionCount) return;
     oil->oilExtentCount = rh2ActionCount;
+    noteActionStamped(oil);
     oil->oilExtentSelFirst = hasSelection(*this, oil) ? oil->oilListSelected : NO_OBJECT;
     oil->oilExtentSelLast = NO_OBJECT;
     oil->oilExtentFirst = linkOf(oil->oilObject);
@@ -701,6 +702,7 @@ CObject* CEventProgram::get_CurrentObject(int16_t oilIndex) {
     if (oil == nullptr) return nullptr;
     int32_t pos = 0;  // one type: no pair position
     const ObjectTable objects = objectTable();
+    if (oil->oilActionCount != rh2ActionCount) noteActionStamped(oil);
     return actionIterate(
         objects,
         {oil->oilActionCount, oil->oilActionLoopCount, oil->oilCurrentRoutine, oil->oilCurrentOi, oil->oilNext,
@@ -735,6 +737,7 @@ CObject* CEventProgram::get_CurrentObjectQualifier(int16_t oiList) {
     if (qoil == nullptr) return nullptr;
     int32_t actionPos = qoil->qoiActionPos;
     const ObjectTable objects = objectTable();
+    if (qoil->qoiActionCount != rh2ActionCount) noteActionStamped(qoil);
     CObject* ho = actionIterate(
         objects,
         {qoil->qoiActionCount, qoil->qoiActionLoopCount, qoil->qoiCurrentRoutine, qoil->qoiCurrentOi, qoil->qoiNext,

@@ -18,8 +18,13 @@ public:
     int32_t qoiNext = 0;
     int32_t qoiActionPos = 0;
     int32_t qoiCurrentRoutine = 0;
-    int32_t qoiActionCount = -1;
+    int64_t qoiActionCount = -1;  // the action count it was reached at (a stamp that only grows)
     int32_t qoiActionLoopCount = 0;
     int8_t qoiNextFlag = 0;
     int8_t qoiSelectedFlag = 0;
+    uint64_t qoiKeptLevel = 0;  // the raise level that last kept its iteration
+    // The event program's list of the qualifiers that took its current action stamp: the next one,
+    // and the stamp under which this one joined it.
+    CQualToOiList* qoiStampedNext = nullptr;
+    int64_t qoiStampedAt = -1;
 };

@@ -47,23 +47,23 @@ CObjInfo* ObjectSelection::getOILFromOi(int16_t oi) {
 void ObjectSelection::selectAll(int16_t oi) {
     CObjInfo* oil = getOILFromOi(oi);
     if (oil == nullptr) return;
-    oil->oilEventCount = eventProgram->rh2EventCount;
+    eventProgram->stampSelection(oil);
     oil->oilNumOfSelected = oil->oilNObjects;
     oil->oilListSelected = oil->oilObject < 0 ? CObject::NO_OBJECT : oil->oilObject;
-    const bool keeping = eventProgram->keepingLinks();
+    const bool keeping = eventProgram->keepsLinksOf(oil);
     for (CObject* ho = eventProgram->objectAt(oil->oilObject); ho != nullptr; ho = eventProgram->objectAt(ho->hoNumNext)) {
-        if (keeping) eventProgram->keepLink(ho);
+        if (keeping && !eventProgram->linkNoted(ho->hoNumber)) eventProgram->keepLink(ho);
         ho->hoNextSelected = ho->hoNumNext < 0 ? CObject::NO_OBJECT : ho->hoNumNext;
     }
 }
 
 void ObjectSelection::selectNone(int16_t oi) {
-    if (CObjInfo* oil = getOILFromOi(oi)) SelectionChain(oil, eventProgram->rh2EventCount);
+    if (CObjInfo* oil = getOILFromOi(oi)) SelectionChain(*eventProgram, oil);
 }
 
 void ObjectSelection::selectOneObject(CObject* object) {
     if (object == nullptr || object->hoOiList == nullptr || !ready()) return;
-    SelectionChain(object->hoOiList, eventProgram->rh2EventCount).add(object);
+    SelectionChain(*eventProgram, object->hoOiList).add(object);
 }
 
 void ObjectSelection::selectObjects(int16_t oi, CObject* const* objects, int32_t count) {
@@ -71,7 +71,7 @@ void ObjectSelection::selectObjects(int16_t oi, CObject* const* objects, int32_t
     if (oil == nullptr || objects == nullptr || count < 1) return;
     // An object given twice, or one of another type, would tie the chain into a loop or into
     // another type's objects: each object of the type joins once.
-    SelectionChain chain(oil, eventProgram->rh2EventCount);
+    SelectionChain chain(*eventProgram, oil);
     seen.assign(run->rhObjectList.size(), 0);
     for (int32_t i = 0; i < count; i++) {
         CObject* ho = objects[i];
@@ -95,7 +95,7 @@ bool ObjectSelection::filterNonQualifierObjects(void* context, int16_t oi, bool 
     if (oil->oilEventCount != eventProgram->rh2EventCount) selectAll(oi);
     if (oil->oilNumOfSelected <= 0) return false;
     CObject* ho = eventProgram->objectAt(oil->oilListSelected);
-    SelectionChain chain(oil, oil->oilEventCount);
+    SelectionChain chain(*eventProgram, oil);
     while (ho != nullptr) {
         CObject* next = eventProgram->objectAt(ho->hoNextSelected);
         if (filter(context, ho) != negate) chain.add(ho);

@@ -4,36 +4,38 @@
 
 #include <cstdint>
 
+#include "CEventProgram.h"
 #include "CObjInfo.h"
 #include "CObject.h"
 
-// Notes an object's selection link before it changes, while raised events run inside an action
-// list (CEventProgram::keepLink).
-void keepSelectionLink(const CObject* ho);
-
 class SelectionChain {
 public:
-    // Stamps the type and empties its selection.
-    SelectionChain(CObjInfo* oil, int32_t stamp) : oil(oil) {
-        oil->oilEventCount = stamp;
+    // Stamps the type with the program's current stamp and empties its selection.
+    SelectionChain(CEventProgram& prog, CObjInfo* oil) : prog(prog), oil(oil), keeping(prog.keepsLinksOf(oil)) {
+        prog.stampSelection(oil);
         oil->oilListSelected = CObject::NO_OBJECT;
         oil->oilNumOfSelected = 0;
     }
     // Appends an object that is not in the chain yet.
     void add(CObject* ho) {
         if (last != nullptr) {
-            keepSelectionLink(last);
+            keep(last);
             last->hoNextSelected = ho->hoNumber;
         } else {
             oil->oilListSelected = ho->hoNumber;
         }
-        keepSelectionLink(ho);
+        keep(ho);
         ho->hoNextSelected = CObject::NO_OBJECT;
         last = ho;
         oil->oilNumOfSelected++;
     }
 
 private:
+    void keep(const CObject* ho) {
+        if (keeping && !prog.linkNoted(ho->hoNumber)) prog.keepLink(ho);
+    }
+    CEventProgram& prog;
     CObjInfo* oil;
+    const bool keeping;
     CObject* last = nullptr;
 };

@@ -23,8 +23,12 @@ public:
     uint8_t oilWrap = 0;
     int8_t oilNextFlag = 0;
     int32_t oilNObjects = 0;
-    int32_t oilActionCount = 0, oilActionLoopCount = 0, oilCurrentRoutine = 0, oilCurrentOi = 0;
-    int32_t oilNext = 0, oilEventCount = 0, oilNumOfSelected = 0, oilEventCountOR = 0;
+    // The selection stamps (the event program's counts when the type was last selected or reached by
+    // an action run) only grow, in 64 bits, so an old stamp never equals a new one.
+    int64_t oilActionCount = 0;
+    int32_t oilActionLoopCount = 0, oilCurrentRoutine = 0, oilCurrentOi = 0;
+    int32_t oilNext = 0, oilNumOfSelected = 0;
+    int64_t oilEventCount = 0, oilEventCountOR = 0;
     int32_t oilOEFlags = 0;
     int16_t oilLimitFlags = -1;
     int32_t oilLimitList = 0;
@@ -39,6 +43,14 @@ public:
     // The objects the action iteration hands out, fixed when an action run first reaches the type so
     // that objects created meanwhile do not join it: the action count it was taken at, the first and
     // last selected objects, and the first and last objects of the type (negative: none).
-    int32_t oilExtentCount = -1;
+    int64_t oilExtentCount = -1;
     int16_t oilExtentSelFirst = -1, oilExtentSelLast = -1, oilExtentFirst = -1, oilExtentLast = -1;
+    // While events raised from an action run: the raise level that last kept this type's state, and
+    // how many raise levels under way kept its selection (whose links are then noted as they change).
+    uint64_t oilKeptLevel = 0;
+    int32_t oilLinksKept = 0;
+    // The event program's lists of the types that took its current selection stamp (0) and action
+    // stamp (1): the next type of each list, and the stamp under which the type joined it.
+    CObjInfo* oilStampedNext[2] = {nullptr, nullptr};
+    int64_t oilStampedAt[2] = {-1, -1};
 };

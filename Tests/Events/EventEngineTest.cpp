@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,76 @@ TEST(EventEngine, InstancesRaiseTheirTriggeredConditionAtOnceOrPushed) {
         (c.push ? g.instances(A)[0]->pushOnHandle : g.instances(A)[0]->raiseOnHandle) = true;
         EXPECT_EQ(g.ranOnTick(), expected(g, {{{A, 0}, 1}, {{A, 1}, 1}, {{A, 2}, 1}, {{B, 0}, 7}, {{B, 1}, 7}}));
         EXPECT_TRUE(g.prog->rh2PushedEvents.empty());
+    }
+}
+
+TEST(EventEngine, AHeadMarkedForEveryTickRunsEachTimeItIsRaised) {
+    // The head is in the every-tick list too, where it is tested without a trigger (and fails): it
+    // runs once for each raise, whoever raises it.
+    EventParam loopName = eventparam::expression(45, 0, ExpressionWriter().string(u"n"));
+    struct Case {
+        const char* name;
+        EventRecord head;
+        std::vector<EventGroup> others;
+        bool raiseOnHandle, pushOnHandle;
+        size_t runs;  // of the marked event in one tick
+    };
+    const Case cases[] = {
+        {"raised from an instance's handle", raised(A), {}, true, false, 1},
+        {"pushed from an instance's handle", raised(A), {}, false, true, 1},
+        {"raised from an action, for each instance", raised(A), {event({always()}, {ownAction(ACT_RAISE, A)})}, false, false, 3},
+        {"a fast loop's turns", condition(-1, -16, -1, {loopName}),
+         {event({always()}, {action(-1, 14, -1, {loopName, arg(number(4))})})}, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        for (const EventGroup& g : c.others) w.groups.push_back(g);
+        w.event({everyTick(c.head)}, {record(B, 9)});
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        f.instances(A)[1]->raiseOnHandle = c.raiseOnHandle;
+        f.instances(A)[1]->pushOnHandle = c.pushOnHandle;
+        for (int t = 0; t < 3; t++) {
+            std::vector<Ran> ran = f.ranOnTick();
+            EXPECT_EQ(ran.size(), 2 * c.runs) << "tick " << t;  // each run records for both instances of B
+        }
+    }
+}
+
+TEST(EventEngine, SelectionsStayRightPastTheThirtyTwoBitStamps) {
+    // The counts start just below 2^31: the selections and a raise's give-back keep working as they
+    // pass it.
+    {
+        EventProgramWriter w;
+        w.event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, B), record(A, valueOf(A))});
+        w.event({raised(B), equals(A, 20)}, {record(B, 7)});
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        f.setValues(A, {10, 20, 30});
+        f.prog->rh2EventCount = f.prog->rh2ActionCount = INT32_MAX - 3;
+        for (int t = 0; t < 4; t++)
+            EXPECT_EQ(f.ranOnTick(), expected(f, {{{B, 0}, 7}, {{A, 1}, 20}, {{B, 1}, 7}, {{A, 2}, 30}})) << "tick " << t;
+        EXPECT_GT(f.prog->rh2EventCount, INT32_MAX);
+        EXPECT_GT(f.prog->rh2ActionCount, INT32_MAX);
+    }
+    // A type left with a stamp 2^32 before the one its next event takes holds no selection in it.
+    {
+        EventProgramWriter w;
+        w.event({always()}, {record(A, valueOf(A))});
+        EngineFrame f(w);
+        ASSERT_NE(f.run, nullptr);
+        f.setValues(A, {10, 20, 30});
+        CObjInfo* info = f.linked->type(A);
+        ASSERT_NE(info, nullptr);
+        const int64_t next = f.prog->rh2EventCount + 1;
+        CObject* only = f.run->rhObjectList[static_cast<size_t>(info->oilObject)];
+        info->oilEventCount = next - (int64_t{1} << 32);
+        info->oilListSelected = only->hoNumber;
+        info->oilNumOfSelected = 1;
+        only->hoNextSelected = CObject::NO_OBJECT;
+        EXPECT_EQ(f.ranOnTick(), expected(f, {{{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}}));
+        EXPECT_EQ(f.prog->rh2EventCount, next);  // the event took the stamp 2^32 after the type's
     }
 }
 

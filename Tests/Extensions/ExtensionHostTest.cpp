@@ -337,7 +337,7 @@ TEST_F(ExtensionHost, ARaiseFromAnActionRunsAtOnceAndTheActionListGoesOnAsItWas)
     struct Seen {
         int32_t tag;
         bool actionOn;
-        int32_t actionCount;
+        int64_t actionCount;
     };
     std::vector<Seen> seen;
     settings().onAction = [&](CRun* rh, CActExtension* act) {

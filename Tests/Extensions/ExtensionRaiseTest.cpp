@@ -114,6 +114,60 @@ TEST(ExtensionRaise, ActionsAfterARaiseActOnTheEventsOwnSelection) {
     }
 }
 
+TEST(ExtensionRaise, AnEventRaisedAgainFromItsOwnActionsKeepsItsRepeatOverTheSelectedObjects) {
+    // The listener moves every piece 1 to the right, counts a level and raises itself again, `levels`
+    // deep: each run of it reaches every piece, the outer ones too once the inner ones have ended.
+    constexpr int G_DEPTH = 4;
+    EventRecord addToPieces = action(ACTIVE, 2, PIECE, {exprParam(ExpressionWriter().object(ACTIVE, 11, PIECE).add().integer(1))});
+    for (const RaisingKind& k : raisingKinds()) {
+        if (k.raised != 1) continue;  // one raise for each action: the depth is the levels'
+        for (int levels : {2, 3}) {
+            SCOPED_TRACE(std::string(k.what) + ", " + std::to_string(levels) + " levels");
+            EventProgramWriter w = programWriter();
+            EventRecord below = condition(-1, -8, -1,
+                                          {eventparam::shortValue(50, G_DEPTH - 1),
+                                           eventparam::expression(22, 3, ExpressionWriter().integer(levels))});
+            w.event({atStep(1)}, {k.raise});
+            w.event({k.listener, below}, {addToPieces, addGlobal(G_DEPTH, ExpressionWriter().integer(1)), k.raise});
+            RaiseFrame f(k.kind, 1, std::vector<int32_t>(static_cast<size_t>(levels), 50), w);
+            ASSERT_NE(f.object(KIND), nullptr);
+            f.step(1);
+            EXPECT_EQ(f.g(G_DEPTH), levels);
+            std::vector<int32_t> xs;
+            for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX - 50);
+            EXPECT_EQ(xs, std::vector<int32_t>(static_cast<size_t>(levels), levels));
+        }
+    }
+}
+
+TEST(ExtensionRaise, SelectionsNarrowedByRaisesInsideRaisesAreGivenBack) {
+    // The outer event keeps the pieces right of 30; the listener, raised two levels deep, narrows the
+    // same pieces to those left of 70 at each level and raises itself again. Each level's actions
+    // after its raise act on its own selection.
+    constexpr int G_DEPTH = 4, G_MIDDLE = 5;
+    for (const RaisingKind& k : raisingKinds()) {
+        if (k.raised != 1) continue;
+        SCOPED_TRACE(k.what);
+        EventProgramWriter w = programWriter();
+        EventRecord below = condition(-1, -8, -1,
+                                      {eventparam::shortValue(50, G_DEPTH - 1), eventparam::expression(22, 3, ExpressionWriter().integer(2))});
+        w.event({atStep(1), xCompared(5, 30)}, {k.raise, setX(99)});
+        w.event({k.listener, below, xCompared(3, 70)},
+                {addGlobal(G_DEPTH, ExpressionWriter().integer(1)), k.raise,
+                 addGlobal(G_MIDDLE, ExpressionWriter().object(ACTIVE, 11, PIECE))});
+        RaiseFrame f(k.kind, 1, {10, 50, 100}, w);
+        ASSERT_NE(f.object(KIND), nullptr);
+        f.step(1);
+        EXPECT_EQ(f.g(G_DEPTH), 2);
+        // After its raise each listener run read the first piece of its own selection, the one at 50
+        // (the newest object comes first in its type's chain).
+        EXPECT_EQ(f.g(G_MIDDLE), 2 * 50);
+        std::vector<int32_t> xs;
+        for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+        EXPECT_EQ(xs, (std::vector<int32_t>{10, 99, 99}));
+    }
+}
+
 TEST(ExtensionRaise, EveryInstanceOfTheRaisingKindGetsTheActionsAfterTheRaise) {
     EventProgramWriter w = programWriter();
     // Each board loops over its one cell, raising the loop event, and is then set.

@@ -329,7 +329,7 @@ bool CRunLayer::lyrProcessCondition(CCndExtension* cnd, int32_t t, int32_t p, in
         t1->oilNumOfSelected = 0;
         return false;
     }
-    SelectionChain chain(t1, rh->rhEvtProg->rh2EventCount);
+    SelectionChain chain(*rh->rhEvtProg, t1);
     for (CObject* c : passed) chain.add(c);
     return true;
 }
@@ -340,7 +340,8 @@ bool CRunLayer::cndBetweenObj(CCndExtension* cnd) {
     // of the event excluded stay excluded).
     CObjInfo* t1 = typeOfParam(cnd, 0);
     int16_t keptHead = -1;
-    int32_t keptCount = 0, keptStamp = -1;
+    int32_t keptCount = 0;
+    int64_t keptStamp = -1;
     bool hadSelection = false;
     keptChain.clear();
     if (t1 != nullptr) {

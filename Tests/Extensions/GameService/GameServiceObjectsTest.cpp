@@ -45,13 +45,13 @@ TEST(GameServiceObjects, TheConnectObjectMakesTheServiceAndTheSignInIsAnEventOfO
     EXPECT_TRUE(service->isAuthenticated());
     EXPECT_EQ(service->localPlayer->alias, u"Ann");
     // The event holds in the loop that follows the sign-in, tested and raised (the tested event runs
-    // once, from the every-tick walk, and not again when raised), and not one loop later.
-    EXPECT_EQ(g.global(0), 1);
+    // from the every-tick walk, and again when raised), and not one loop later.
+    EXPECT_EQ(g.global(0), 2);
     EXPECT_EQ(g.global(2), 1);
     EXPECT_EQ(g.global(1), 1);
     EXPECT_FALSE(connect->condition(0, nullptr));
     g.ticks(2);
-    EXPECT_EQ(g.global(0), 1);
+    EXPECT_EQ(g.global(0), 2);
     EXPECT_EQ(g.global(2), 1);
     EXPECT_EQ(g.global(1), 3);
     EXPECT_EQ(scripted.made->calls.size(), 1u);  // signed in once
