@@ -79,6 +79,8 @@ AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFil
 }
 
 std::optional<std::string> cleanRelativePath(std::string_view path) {
+    // The system's calls end a name at a zero byte: such a name would stand for another file.
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (start <= path.size()) {
@@ -121,7 +123,10 @@ namespace {
 
 // A folder's names, folded, as they were at a modification time of the folder.
 struct FolderListing {
-    timespec modified{};
+    // The folder listed: another folder put in its place is another listing, whatever its times.
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};  // a folder's time can be set back; its change time cannot
     bool kept = false;  // the time is older than the listing by more than a moment
     NameFolding fold = nullptr;
     std::unordered_map<std::string, std::vector<std::string>> names;  // by folded name, in byte order
@@ -158,10 +163,14 @@ std::vector<std::string> namesFoldingTo(const std::string& folder, const std::st
         return {};
     }
     auto found = kept.find(key);
-    if (found == kept.end() || !found->second.kept || found->second.fold != fold ||
-        nanoseconds(found->second.modified) != nanoseconds(st.st_mtim)) {
+    if (found == kept.end() || !found->second.kept || found->second.fold != fold || found->second.device != st.st_dev ||
+        found->second.inode != st.st_ino || nanoseconds(found->second.modified) != nanoseconds(st.st_mtim) ||
+        nanoseconds(found->second.changed) != nanoseconds(st.st_ctim)) {
         FolderListing listing;
+        listing.device = st.st_dev;
+        listing.inode = st.st_ino;
         listing.modified = st.st_mtim;
+        listing.changed = st.st_ctim;
         listing.fold = fold;
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -171,7 +180,7 @@ std::vector<std::string> namesFoldingTo(const std::string& folder, const std::st
             listing.names[fold(name)].push_back(std::move(name));
         }
         for (auto& entry : listing.names) std::sort(entry.second.begin(), entry.second.end());
-        listing.kept = !error && nanoseconds(now) - nanoseconds(st.st_mtim) > SETTLED_NS;
+        listing.kept = !error && nanoseconds(now) - std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) > SETTLED_NS;
         if (found == kept.end() && kept.size() >= MAX_LISTINGS) kept.clear();
         found = kept.insert_or_assign(key, std::move(listing)).first;
     }

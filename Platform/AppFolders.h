@@ -29,8 +29,8 @@ std::string gameFolderName(std::string_view gameName);
 
 // A relative path made safe to join inside a folder: backslashes are not touched (callers have
 // turned them into slashes), leading slashes are dropped, "." parts and empty parts are removed and a
-// ".." part takes back the part before it. Answers nothing when ".." would climb above the folder or
-// when nothing is left.
+// ".." part takes back the part before it. Answers nothing when ".." would climb above the folder,
+// when nothing is left, or when the path holds a zero byte.
 std::optional<std::string> cleanRelativePath(std::string_view path);
 
 // The folder joined with a cleaned relative path; nothing when the path cannot be cleaned or the
@@ -44,9 +44,9 @@ bool regularFileExists(const std::string& path);
 using NameFolding = std::string (*)(std::string_view name);
 // The names in the folder that fold to `folded`, in byte order; none when the folder cannot be
 // read. The folder's names are listed once and kept, folded, until the engine writes in the
-// folder (forgetFolderNames) or the folder's modification time changes. A listing taken less than
-// a moment after the folder last changed is not kept: a change in that same moment could leave
-// the time as it was.
+// folder (forgetFolderNames), the folder's modification or change time moves, or another folder
+// takes its place. A listing taken less than a moment after the folder last changed is not kept:
+// a change in that same moment could leave the times as they were.
 std::vector<std::string> namesFoldingTo(const std::string& folder, const std::string& folded, NameFolding fold);
 // Drops the names kept of the folder: the engine has written or removed a file there.
 void forgetFolderNames(std::string_view folder);

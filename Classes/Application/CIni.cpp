@@ -379,7 +379,7 @@ void CIni::loadIni(std::u16string_view fileName) {
     CRunApp* owner = application();
     if (owner == nullptr) {
         if (currentFileName && equalsCaseInsensitive(*currentFileName, fileName)) return;
-        saveIni();
+        saveBeforeSwitch();
         currentFileName = std::u16string(fileName);
         lines = std::make_shared<CIniLines>();
         return;
@@ -398,7 +398,7 @@ void CIni::loadIni(std::u16string_view fileName) {
         if (shareKey != keys.file) takeUnwritten(lines);
         return;
     }
-    saveIni();
+    saveBeforeSwitch();
     currentFileName = std::u16string(fileName);
     for (const std::string* key : {&keys.file, &keys.unwritten}) {
         auto found = key->empty() ? files.end() : files.find(*key);
@@ -469,25 +469,41 @@ void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
     }
 }
 
+void CIni::saveBeforeSwitch() {
+    saveIni();
+    // Lines the write failed for wait, still shared under their file's key, for the next save.
+    if (currentFileName && lines->pending() &&
+        std::none_of(unsaved.begin(), unsaved.end(), [this](const Unsaved& u) { return u.lines == lines; }))
+        unsaved.push_back({*currentFileName, lines});
+}
+
 bool CIni::saveIni() {
-    if (!currentFileName || !lines->pending()) return true;
     CRunApp* owner = application();
+    // The files whose write failed at a switch first; lines current again are written below.
+    std::erase_if(unsaved, [&](const Unsaved& u) {
+        return u.lines == lines || !u.lines->pending() || (owner != nullptr && writeLines(*owner, u.fileName, *u.lines));
+    });
+    if (!currentFileName || !lines->pending()) return unsaved.empty();
     if (owner == nullptr) return false;
-    std::string path = owner->getPathForWriting(*currentFileName);
+    return writeLines(*owner, *currentFileName, *lines) && unsaved.empty();
+}
+
+bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, CIniLines& written) {
+    std::string path = owner.getPathForWriting(fileName);
     if (path.empty()) {
-        platform::logFormat("INI file write error: %@", textToUtf8(*currentFileName) + ": not a path inside Documents");
+        platform::logFormat("INI file write error: %@", textToUtf8(fileName) + ": not a path inside Documents");
         return false;
     }
     // Written as the lines are encoded, through a temporary file that takes the file's place at
     // the end, so the file is replaced whole or not at all.
     platform::WholeFileWriter writer(path);
-    lines->writeFile([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
+    written.writeFile([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
     std::string error;
     if (!writer.commit(&error)) {
         platform::logFormat("INI file write error: %@", error);
         return false;
     }
-    lines->written();
+    written.written();
     return true;
 }
 

@@ -107,8 +107,9 @@ public:
     // their name finds (its exact name first, else one in another letter case, however the path
     // is spelt), or, for a file not yet in Documents, the lines of any name equal without case.
     void loadIni(std::u16string_view fileName);
-    // Writes the current file to its Documents path, whole or not at all, when its lines changed.
-    // False when lines are still waiting to be written: the write failed.
+    // Writes the current file to its Documents path, whole or not at all, when its lines changed,
+    // and before it any file whose write failed when another became current. False when lines are
+    // still waiting to be written: a write failed.
     bool saveIni();
     int32_t findSection(std::u16string_view section) const;
     int32_t findKey(int32_t start, std::u16string_view key) const;
@@ -140,9 +141,21 @@ private:
     // Reads the current file into the lines, which are empty when it is missing, empty, too long
     // or cannot be decoded.
     void readFile(CRunApp& owner, std::u16string_view fileName);
+    // Writes the current file before another becomes current; lines it fails for are kept.
+    void saveBeforeSwitch();
+    // Writes the lines, when they changed, to the file name's Documents path; false, logged, when
+    // the write failed.
+    static bool writeLines(CRunApp& owner, std::u16string_view fileName, CIniLines& written);
 
     CRunApp* app = nullptr;
     std::shared_ptr<CIniLines> lines;
     std::string shareKey;  // the key the lines are shared under
+    // Files whose write failed when another file became current, with their lines: kept, so that
+    // the lines stay shared under the file's key and are written at the next save.
+    struct Unsaved {
+        std::u16string fileName;
+        std::shared_ptr<CIniLines> lines;
+    };
+    std::vector<Unsaved> unsaved;
     bool bRefusedLogged = false;
 };

@@ -530,6 +530,12 @@ std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view re
 CEmbeddedFile* CRunApp::findEmbedded(std::u16string_view relative) const {
     for (const auto& e : embeddedFiles)
         if (e->path == relative) return e.get();
+    // The path spelt another way ("./a.ini", "sub//a.ini", "x/../a.ini"), as Documents and Caches
+    // are looked up: the same file, its letter case still counting.
+    auto clean = platform::cleanRelativePath(textToUtf8(relative));
+    if (!clean) return nullptr;
+    for (const auto& e : embeddedFiles)
+        if (platform::cleanRelativePath(textToUtf8(e->path)) == clean) return e.get();
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -487,6 +488,55 @@ TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {
     EXPECT_EQ(readDoc("partway.ini"), old);
     for (const auto& entry : std::filesystem::directory_iterator(tmp.file("docs")))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// A write that fails when another file becomes current loses nothing: the lines wait, shared under
+// their file, are found again by its name and written at the next save.
+TEST_F(Ini, LinesWhoseWriteFailedAtASwitchWaitForTheNextSave) {
+    LogCapture log;
+    for (bool namedAgain : {false, true}) {
+        SCOPED_TRACE(namedAgain ? "named again" : "saved while another file is current");
+        std::filesystem::create_directories(tmp.file("docs/busy.ini"));
+        CIni ini(&app);
+        ini.writePrivateProfileString(u"A", u"k", u"1", u"busy.ini");
+        EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "dflt");
+        EXPECT_TRUE(log.contains("INI file write error: "));
+        EXPECT_FALSE(ini.saveIni()) << "the place is still taken";
+        // Another object on the file shares the waiting lines, not the empty folder's.
+        CIni other(&app);
+        EXPECT_EQ(get(other, u"A", u"k", u"BUSY.INI"), "1");
+        std::filesystem::remove(tmp.file("docs/busy.ini"));
+        // Named again, the file is current with its change; the switch's save writes it already.
+        if (namedAgain) {
+            EXPECT_EQ(get(ini, u"A", u"k", u"busy.ini"), "1");
+        }
+        EXPECT_TRUE(ini.saveIni());
+        EXPECT_EQ(readDoc("busy.ini"), "[A]\nk=1");
+        std::filesystem::remove(tmp.file("docs/busy.ini"));
+    }
+}
+
+// A name holding a zero byte stands for no file: the system would end it at that byte and take
+// another file for it. Nothing is read through it, its write is refused, and the file of its first
+// part keeps its own lines.
+TEST_F(Ini, ANameHoldingAZeroByteIsNoFile) {
+    LogCapture log;
+    writeDoc("a.ini", "[G]\nI=1");
+    const std::u16string zero(u"a.ini\0x", 7);
+    CIni plain(&app), broken(&app);
+    EXPECT_EQ(get(plain, u"G", u"I", u"a.ini"), "1");
+    EXPECT_EQ(broken.getPrivateProfileString(u"G", u"I", u"dflt", zero), u"dflt");
+    broken.writePrivateProfileString(u"G", u"J", u"2", zero);
+    plain.writePrivateProfileString(u"H", u"K", u"3", u"a.ini");
+    EXPECT_FALSE(broken.saveIni());
+    EXPECT_TRUE(log.contains("INI file write error: "));
+    EXPECT_TRUE(plain.saveIni());
+    EXPECT_EQ(readDoc("a.ini"), "[G]\nI=1\n[H]\nK=3");
+    EXPECT_EQ(app.getPathForWriting(zero), "");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.file("docs"))) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.ini", "fixture.ini"}));
 }
 
 TEST_F(Ini, AFileThatCannotBeReadIsNotWrittenOver) {

@@ -232,6 +232,36 @@ TEST_F(ResourceLookup, KeptFolderNamesFollowTheFolder) {
     EXPECT_FALSE(app->resourceFileExists(u"MADE.TXT"));
 }
 
+// Another folder put in the place of Documents, its times set to the old one's (as a copy that
+// keeps times leaves them), is listed anew.
+TEST_F(ResourceLookup, AFolderPutInDocumentsPlaceIsListedAnew) {
+    const fs::path docs = root / "docs";
+    const timespec past = {::time(nullptr) - 60, 0};
+    const timespec times[2] = {{0, UTIME_OMIT}, past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, docs.c_str(), times, 0), 0);
+    EXPECT_FALSE(app->resourceFileExists(u"restored.txt"));
+    put("copy/Restored.txt", "restored");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root / "copy").c_str(), times, 0), 0);
+    fs::rename(docs, root / "old");
+    fs::rename(root / "copy", docs);
+    EXPECT_EQ(text(app->loadResourceData(u"restored.txt")), "restored");
+}
+
+// An embedded file is found under any spelling of its path, as files in Documents are; its
+// letter case still counts.
+TEST_F(ResourceLookup, EmbeddedFilesAreFoundUnderAnySpellingOfTheirPath) {
+    for (const char16_t* name : {u"./Data/Level1.txt", u".\\Data\\Level1.txt", u"Data//Level1.txt", u"x/../Data/./Level1.txt",
+                                 u"/Data/Level1.txt"}) {
+        EXPECT_EQ(text(app->loadResourceData(name)), "e") << textToUtf8(name);
+        EXPECT_TRUE(app->resourceFileExists(name)) << textToUtf8(name);
+    }
+    LogCapture log;
+    for (const char16_t* name : {u"./data/level1.txt", u"../Data/Level1.txt"}) {
+        EXPECT_EQ(app->loadResourceData(name), nullptr) << textToUtf8(name);
+        EXPECT_FALSE(app->resourceFileExists(name)) << textToUtf8(name);
+    }
+}
+
 TEST(StringGuessing, EncodingsAndLineEnds) {
     auto guess = [](std::vector<uint8_t> bytes) {
         auto data = ByteBuffer::withBytes(std::move(bytes));

@@ -423,28 +423,54 @@ TEST(IniObject, FilesDifferingOnlyInCaseKeepTheirOwnLines) {
 }
 
 // A delayed write that fails (the file's place briefly taken by a folder) is tried again at the
-// next delay, and at destruction: the change is never lost.
+// next delay, and at destruction: the change is never lost, nor when the object has gone on to
+// another file meanwhile.
 TEST(IniObject, AFailedDelayedWriteIsWrittenAgain) {
-    for (bool destroyed : {false, true}) {
-        SCOPED_TRACE(destroyed ? "at destruction" : "at the next delay");
-        auto g = std::make_unique<IniFrame>(u"kept.ini");
-        std::filesystem::path docs = g->f.documents;
-        std::filesystem::create_directory(docs / "kept.ini");
-        LogCapture log;
-        g->f.tick();
-        g->ini()->writeValue(u"A", u"b", 1);
-        g->f.ticks(CRunjxini::SAVE_DELAY);
-        EXPECT_TRUE(log.contains("INI file write error: "));
-        EXPECT_TRUE(std::filesystem::is_directory(docs / "kept.ini"));
-        std::filesystem::remove(docs / "kept.ini");
-        if (destroyed) {
-            g->f.ticks(CRunjxini::SAVE_DELAY - 1);
-            EXPECT_FALSE(std::filesystem::exists(docs / "kept.ini"));
-            g->f.app.reset();
-        } else {
+    for (bool leftForAnother : {false, true}) {
+        for (bool destroyed : {false, true}) {
+            SCOPED_TRACE(std::string(destroyed ? "at destruction" : "at the next delay") + (leftForAnother ? ", left for another file" : ""));
+            auto g = std::make_unique<IniFrame>(u"kept.ini");
+            std::filesystem::path docs = g->f.documents;
+            std::filesystem::create_directory(docs / "kept.ini");
+            LogCapture log;
+            g->f.tick();
+            g->ini()->writeValue(u"A", u"b", 1);
             g->f.ticks(CRunjxini::SAVE_DELAY);
+            EXPECT_TRUE(log.contains("INI file write error: "));
+            EXPECT_TRUE(std::filesystem::is_directory(docs / "kept.ini"));
+            if (leftForAnother) {
+                g->ini()->iniName = u"other.ini";
+                EXPECT_EQ(g->ini()->readValue(u"A", u"b"), 0);
+            }
+            std::filesystem::remove(docs / "kept.ini");
+            if (destroyed) {
+                g->f.ticks(CRunjxini::SAVE_DELAY - 1);
+                EXPECT_FALSE(std::filesystem::exists(docs / "kept.ini"));
+                g->f.app.reset();
+            } else {
+                g->f.ticks(CRunjxini::SAVE_DELAY);
+            }
+            EXPECT_EQ(readText((docs / "kept.ini").string()), "[A]\nb=1");
+            EXPECT_FALSE(std::filesystem::exists(docs / "other.ini")) << "only read";
         }
-        EXPECT_EQ(readText((docs / "kept.ini").string()), "[A]\nb=1");
+    }
+}
+
+// A file embedded in the data file is found under any spelling of its name, whichever object
+// names it first: the objects share its lines.
+TEST(IniObject, AnEmbeddedFileIsFoundUnderAnySpelling) {
+    for (bool dottedFirst : {false, true}) {
+        SCOPED_TRACE(dottedFirst ? "./inside.ini first" : "inside.ini first");
+        FrameOptions o;
+        o.embedded = {{u"inside.ini", {'[', 'E', ']', '\n', 'k', '=', '3'}}};
+        TwoIniFrame g(dottedFirst ? u"./inside.ini" : u"inside.ini", dottedFirst ? u"inside.ini" : u".\\inside.ini", o);
+        ASSERT_TRUE(g.first() != nullptr && g.second() != nullptr);
+        EXPECT_EQ(g.first()->readValue(u"E", u"k"), 3);
+        EXPECT_EQ(g.second()->readValue(u"E", u"k"), 3);
+        g.second()->writeValue(u"E", u"j", 4);
+        std::filesystem::path docs = g.f.documents;
+        g.f.app.reset();
+        EXPECT_EQ(readText((docs / "inside.ini").string()), "[E]\nk=3\nj=4");
     }
 }
 
