@@ -78,6 +78,12 @@ TEST(PackerFields, AFieldNoReaderTakesIsRefusedWhereverItStands) {
         {"/objects/5", "strech", "true", "unknown field strech of objects[5]"},
         {"/objects/6/answers/0", "corect", "true", "unknown field corect of objects[6].answers[0]"},
         {"/objects/7", "line", "[]", "unknown field line of extension object 8 (jxlist)"},
+        // A field of another kind of object, which that kind would take, is as unknown: only the
+        // backdrops collide.
+        {"/objects/3", "obstacle", "1", "unknown field obstacle of objects[3]"},
+        {"/objects/4", "collision", R"j("mask")j", "unknown field collision of objects[4]"},
+        {"/objects/5", "obstacle", "2", "unknown field obstacle of objects[5]"},
+        {"/objects/6", "collision", R"j("box")j", "unknown field collision of objects[6]"},
         {"/images/0", "xspot", "1", "unknown field xspot of images[0]"},
         {"/fonts/0", "bolt", "true", "unknown field bolt of fonts[0]"},
         {"/players", "live", "3", "unknown field live of players"},

@@ -632,19 +632,20 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\", \"subApplication\", \"active\" or \"extension\"", false;
         ObjectInfo info;
         std::u16string name;
-        int obstacle = 0;
-        if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
-            !readInt(o, "obstacle", obstacle, error))
-            return false;
+        if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error)) return false;
         if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
         if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
             std::find(actives.begin(), actives.end(), info.handle) != actives.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
-        if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
-        std::string collision = "box";
-        if (!readWord(o, "collision", collision, error)) return false;
-        if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
-        int colMode = collision == "box" ? 1 : 0;
+        // Only the backdrops collide by a kind and a mode; given to another object, either is refused as unknown.
+        int obstacle = 0, colMode = 1;
+        if (type == "quickBackdrop" || type == "backdrop") {
+            std::string collision = "box";
+            if (!readInt(o, "obstacle", obstacle, error) || !readWord(o, "collision", collision, error)) return false;
+            if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
+            if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
+            colMode = collision == "box" ? 1 : 0;
+        }
         if (type == "subApplication") {
             if (!readSubApplication(o, info, error)) return false;
         } else if (isShownObject(type)) {
