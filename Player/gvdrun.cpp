@@ -67,9 +67,11 @@ bool fail(const std::string& line) {
     return false;
 }
 
-// The whole text as a decimal number from min to max.
+// The whole text as a decimal number from min to max: digits, after a "-" for a negative one (no
+// sign, space or base of another form).
 bool wholeNumber(const std::string& text, long long min, long long max, long long& out) {
-    if (text.empty()) return false;
+    size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(text.c_str(), &end, 10);
@@ -111,10 +113,10 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
                 return fail("--scroll wants X,Y, not " + v);
             o.scroll = true;
             o.scrollX = static_cast<int>(x), o.scrollY = static_cast<int>(y);
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return false;
-        } else if (a == "--dump") {
-            if (!value(o.dump)) return false;
+        } else if (a == "--screenshot" || a == "--dump") {
+            std::string& file = a == "--dump" ? o.dump : o.screenshot;
+            if (!value(file)) return false;
+            if (file.empty()) return fail(a + " wants a file name");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option " + a + " (see --help)");
         } else if (o.game.empty()) {

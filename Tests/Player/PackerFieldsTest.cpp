@@ -3,10 +3,12 @@
 // it stands, and a text an 8-bit game cannot hold is refused naming its field, never an abort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "PlayerSupport.h"
 
@@ -76,6 +78,12 @@ TEST(PackerFields, AFieldNoReaderTakesIsRefusedWhereverItStands) {
         {"/objects/5", "strech", "true", "unknown field strech of objects[5]"},
         {"/objects/6/answers/0", "corect", "true", "unknown field corect of objects[6].answers[0]"},
         {"/objects/7", "line", "[]", "unknown field line of extension object 8 (jxlist)"},
+        // A field of another kind of object, which that kind would take, is as unknown: only the
+        // backdrops collide.
+        {"/objects/3", "obstacle", "1", "unknown field obstacle of objects[3]"},
+        {"/objects/4", "collision", R"j("mask")j", "unknown field collision of objects[4]"},
+        {"/objects/5", "obstacle", "2", "unknown field obstacle of objects[5]"},
+        {"/objects/6", "collision", R"j("box")j", "unknown field collision of objects[6]"},
         {"/images/0", "xspot", "1", "unknown field xspot of images[0]"},
         {"/fonts/0", "bolt", "true", "unknown field bolt of fonts[0]"},
         {"/players", "live", "3", "unknown field live of players"},
@@ -161,11 +169,109 @@ TEST(PackerFields, AFieldOfTheWrongTypeIsRefusedWithOneLine) {
         {"/objects/4/display", "[1]", "display must be a string"},
         {"/objects/0/type", "7", "type must be a string"},
         {"/sounds/0/format", "1", "format must be a string"},
+        // A field that holds an object or a list of them is refused as any other value, not read
+        // as one (a number as a list of one, an object as a list of its members).
+        {"/unicode", R"j("yes")j", "unicode must be true or false"},
+        {"/window", "5", "window must be a JSON object"},
+        {"/players", "[3]", "players must be a JSON object"},
+        {"/globals", "1", "globals must be a JSON object"},
+        {"/globals/strings", R"j("hello")j", "strings of globals must be an array"},
+        {"/globals/values", "{}", "values of globals must be an array"},
+        {"/objects/3/paragraphs", "{}", "paragraphs of objects[3] must be an array"},
+        {"/objects/0/fadeIn/params", "5", "params of objects[0].fadeIn must be an array"},
+        {"/frames/0/layers/0/backdrops", "{}", "backdrops of frames[0].layers[0] must be an array"},
+        {"/frames/0/layers/0/objects", R"j({"object": 4})j", "objects of frames[0].layers[0] must be an array"},
+        {"/frames/0/layers/0/actives", "{}", "actives of frames[0].layers[0] must be an array"},
+        // A number beyond its field's bits is refused, not cut to them.
+        {"/images/0/handle", "4294967297", "handle must be an integer of 32 bits, not 4294967297"},
+        {"/objects/1/width", "4294967336", "width must be an integer of 32 bits"},
+        {"/frames/0/layers/0/backdrops/0/x", "18446744073709551615", "x must be an integer of 32 bits"},
+        {"/frames/0/events/0/actions/0/params/1/expression/0", "18446744073709551615", "does not fit 32 bits"},
+        {"/frames/0/layers/0/backdrops/0/object", "-4294967294", "object must be an integer of 32 bits"},
+        // A parameter of one unknown field is named as a parameter of two is.
+        {"/frames/0/events/0/actions/0/params/0", R"j({"globl": 1})j", "unknown field globl of a parameter"},
     };
     for (const Case& c : cases) {
         json game = gameOfEveryPlace();
         game[json::json_pointer(c.pointer)] = json::parse(c.value);
         expectPackerRefuses(game.dump(), c.pointer, c.says);
+    }
+}
+
+TEST(PackerFields, AFieldGivenTwiceInOneObjectIsRefusedNamingIt) {
+    struct Case {
+        const char* once;   // in the description as written by dump()
+        const char* twice;  // with the field given again
+        const char* says;
+    } cases[] = {
+        {R"j("name":"Fields")j", R"j("name":"Fields","name":"Other")j", "field name is given twice in the game"},
+        {R"j("createAtStart":true)j", R"j("createAtStart":true,"createAtStart":false)j", "field createAtStart is given twice in objects[0]"},
+        {R"j("colour":"#FFFFFF")j", R"j("colour":"#FFFFFF","colour":"#000000")j", "field colour is given twice in objects[3].paragraphs[0]"},
+        {R"j("x":50)j", R"j("x":50,"x":60)j", "field x is given twice in frames[0].layers[0].actives[0]"},
+    };
+    const std::string game = gameOfEveryPlace().dump();
+    for (const Case& c : cases) {
+        size_t at = game.find(c.once);
+        ASSERT_NE(at, std::string::npos) << c.once;
+        std::string twice = game;
+        twice.replace(at, std::string(c.once).size(), c.twice);
+        expectPackerRefuses(twice, c.twice, c.says);
+    }
+}
+
+TEST(PackerFields, ADescriptionNestedTooDeeplyIsRefusedWithOneLine) {
+    // A million levels where a reader takes the value whole (the game service's section is written
+    // out as it stands) and where no reader looks.
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    json game = gameOfEveryPlace();
+    game["gameService"]["achievements"][0]["title"] = "TITLE";
+    std::string text = game.dump();
+    std::string inTitle = text;
+    inTitle.replace(inTitle.find(R"j("TITLE")j"), 7, deep);
+    std::string unread = text;
+    unread.insert(unread.size() - 1, R"j(,"deep":)j" + deep);
+    for (const std::string& description : {inTitle, unread})
+        expectPackerRefuses(description, "a million levels", "the description nests deeper than 512 levels");
+    // A level short of the bound is only a value of the wrong form.
+    std::string shallow = text;
+    shallow.replace(shallow.find(R"j("TITLE")j"), 7, std::string(500, '[') + std::string(500, ']'));
+    TempFolder tmp;
+    {
+        std::ofstream out(tmp.file("game.json"));
+        out << shallow;
+    }
+    PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    EXPECT_EQ(r.errors.find("nests deeper"), std::string::npos) << r.errors;
+}
+
+TEST(PackerFields, ADataFileThatCannotBeWrittenLeavesNoFileBehind) {
+    TempFolder tmp;
+    {
+        std::ofstream out(tmp.file("game.json"));
+        out << gameOfEveryPlace().dump();
+    }
+    std::filesystem::create_directory(tmp.file("folder.gvd"));
+    struct Case {
+        std::string out;
+        const char* says;
+    } cases[] = {
+        {tmp.file("folder.gvd"), "folder.gvd: it is a folder"},
+        {tmp.file("game.json") + "/game.gvd", "cannot write"},  // a file stands where its folder would
+    };
+    for (const Case& c : cases) {
+        PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), c.out});
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_EQ(r.errorLines(), 1) << c.out << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.out << ": " << r.errors;
+        // Neither the files beside the data file nor a part of it.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.file("")))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"folder.gvd", "game.json"})) << c.out;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.file("folder.gvd"))) << c.out;
     }
 }
 

@@ -167,6 +167,9 @@ TEST(Player, AFrameTheGameDoesNotHoldIsRefusedBeforeItPlays) {
     PlayerResult last = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--frame", "3", "--dump", dump, path});
     ASSERT_EQ(last.status, 0) << last.errors;
     EXPECT_EQ(json::parse(readText(dump))["frame"]["index"], 2);
+    PlayerResult padded = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--frame", "03", "--dump", dump, path});
+    ASSERT_EQ(padded.status, 0) << padded.errors;
+    EXPECT_EQ(json::parse(readText(dump))["frame"]["index"], 2);
     struct Case {
         const char* frame;
         const char* says;
@@ -178,6 +181,14 @@ TEST(Player, AFrameTheGameDoesNotHoldIsRefusedBeforeItPlays) {
         {"32768", "--frame wants a frame number from 1, not 32768"},
         {"two", "--frame wants a frame number from 1, not two"},
         {"3x", "--frame wants a frame number from 1, not 3x"},
+        // Digits only: no sign, space or other base, where a number would be read or cut short.
+        {"+3", "--frame wants a frame number from 1, not +3"},
+        {" 3", "--frame wants a frame number from 1, not  3"},
+        {"3 ", "--frame wants a frame number from 1, not 3 "},
+        {"0x3", "--frame wants a frame number from 1, not 0x3"},
+        {"-0", "--frame wants a frame number from 1, not -0"},
+        {"2147483648", "--frame wants a frame number from 1, not 2147483648"},
+        {"", "--frame wants a frame number from 1, not "},
     };
     for (const Case& c : cases) {
         std::string refused = tmp.file(std::string("refused-") + c.frame + ".json");
@@ -195,6 +206,17 @@ TEST(Player, OptionsAreCheckedAndHelpIsGiven) {
         PlayerResult r = runPlayer(args);
         EXPECT_NE(r.status, 0) << args[0];
         EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    }
+    // A value missing or not of its form, after options that would otherwise play the demo briefly.
+    for (auto wrong : {std::vector<std::string>{"--ticks", " 5"}, {"--ticks", "+5"}, {"--ticks", "5 "}, {"--scroll", "1, 2"},
+                       {"--scroll", "+1,2"}, {"--scroll", "1,"}, {"--dump", ""}, {"--screenshot", ""}, {"--dump"},
+                       {"--screenshot"}, {"--frame"}, {"--scroll"}}) {
+        std::vector<std::string> args = {"--headless", "--fixed-step", "--ticks", "1"};
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        PlayerResult r = runPlayer(args);
+        std::string what = wrong[0] + (wrong.size() > 1 ? " \"" + wrong[1] + "\"" : "");
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.errorLines(), 1) << what << ": " << r.errors;
     }
 }
 

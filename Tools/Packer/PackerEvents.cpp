@@ -124,7 +124,8 @@ private:
         at_++;
         if (t->is_number_integer()) {
             long long v = t->get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) return fail("integer " + t->dump() + " does not fit 32 bits");
+            if (t->is_number_unsigned() ? t->get<unsigned long long>() > INT32_MAX : v < INT32_MIN || v > INT32_MAX)
+                return fail("integer " + t->dump() + " does not fit 32 bits");
             out_.integer(static_cast<int32_t>(v));
             return true;
         }
@@ -405,14 +406,12 @@ bool readParam(const json& p, bool unicode, const ExtensionUse& use, int owner, 
         out = eventparam::keyMask(static_cast<int>(n));
         return true;
     }
-    if (p.size() != 1) {
-        // A parameter of one of these kinds holds that field alone.
-        static const char* const single[] = {"object", "alterableValue", "border", "every", "click", "zone", "colour", "time", "global"};
-        for (const auto& item : p.items())
-            if (std::none_of(std::begin(single), std::end(single), [&](const char* k) { return item.key() == k; }))
-                return error = "unknown field " + item.key() + " of a parameter", false;
-        return error = PARAMETER_KINDS, false;
-    }
+    // A parameter of one of these kinds holds that field alone.
+    static const char* const single[] = {"object", "alterableValue", "border", "every", "click", "zone", "colour", "time", "global"};
+    for (const auto& item : p.items())
+        if (std::none_of(std::begin(single), std::end(single), [&](const char* k) { return item.key() == k; }))
+            return error = "unknown field " + item.key() + " of a parameter (" + PARAMETER_KINDS + ")", false;
+    if (p.size() != 1) return error = PARAMETER_KINDS, false;
     if (p.contains("object")) {
         if (!wholeIn(p["object"], 0, 0x7FFF, n)) return error = "an object parameter is an object handle", false;
         out = eventparam::object(static_cast<int>(n), gvdwriter::objtype::active);

@@ -87,6 +87,73 @@ inline bool everyFieldRead(const json& root, const std::string& rootPath, std::s
     return true;
 }
 
+// The deepest a description nests: far beyond any game's, and shallow enough for the readers and
+// the writers that go down a value's levels one call at a time.
+constexpr size_t MAX_DESCRIPTION_DEPTH = 512;
+
+// Reads the text of a description: false with the error for text that is not JSON, that gives one
+// field twice in an object (the first would be lost unseen) or that nests deeper than
+// MAX_DESCRIPTION_DEPTH, each named where it stands as everyFieldRead names it.
+inline bool parseDescription(const std::string& text, json& out, std::string& error) {
+    // The containers open where the parser stands, each with the member or element it is in.
+    struct Open {
+        bool array = false;
+        size_t elements = 0;  // an array's, the one being read the last
+        std::string key;      // an object's member being read
+        std::set<std::string, std::less<>> keys;
+    };
+    std::vector<Open> open;
+    std::string fault;
+    auto where = [&](size_t levels) {
+        std::string path;
+        for (size_t i = 0; i < levels; i++) {
+            if (open[i].array)
+                path += "[" + std::to_string(open[i].elements - 1) + "]";
+            else
+                path += (path.empty() ? "" : ".") + open[i].key;
+        }
+        // A path hundreds of levels long is named by its start.
+        if (path.size() > 80) path = path.substr(0, 77) + "...";
+        return placeName(path);
+    };
+    auto element = [&] {
+        if (!open.empty() && open.back().array) open.back().elements++;
+    };
+    json::parser_callback_t note = [&](int, json::parse_event_t event, json& parsed) {
+        if (!fault.empty()) return true;
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                element();
+                if (open.size() == MAX_DESCRIPTION_DEPTH) {
+                    fault = "the description nests deeper than " + std::to_string(MAX_DESCRIPTION_DEPTH) + " levels at " + where(open.size());
+                    return true;
+                }
+                open.emplace_back().array = event == json::parse_event_t::array_start;
+                break;
+            case json::parse_event_t::key: {
+                Open& object = open.back();
+                object.key = parsed.get<std::string>();
+                if (!object.keys.insert(object.key).second)
+                    fault = "field " + object.key + " is given twice in " + where(open.size() - 1);
+                break;
+            }
+            case json::parse_event_t::value:
+                element();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!open.empty()) open.pop_back();
+                break;
+        }
+        return true;
+    };
+    out = json::parse(text, note, false);
+    if (out.is_discarded()) return error.clear(), false;
+    if (!fault.empty()) return error = fault, false;
+    return true;
+}
+
 // The path of `node` within `root` (as everyFieldRead names it); empty when it is not within.
 inline bool pathWithin(const json& root, const json& node, std::string& path) {
     std::vector<std::pair<const json*, std::string>> pending{{&root, ""}};

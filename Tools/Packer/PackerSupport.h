@@ -4,7 +4,10 @@
 
 #include <initializer_list>
 
+#include <climits>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <cstdlib>
 #include "PackerJson.h"
 #include <string>
@@ -65,11 +68,28 @@ inline const json& listOf(const json& j, const char* key) {
     return it != j.end() ? *it : none;
 }
 
+// The list `key` of `j` (an empty one when it is left out): false, with the error, when it is not
+// an array.
+inline bool readList(const json& j, const char* key, const json*& list, std::string& error) {
+    list = &listOf(j, key);
+    if (!list->is_array()) return error = std::string(key) + " of " + whereIs(j) + " must be an array", false;
+    return true;
+}
+
+// Whether `j`, when given, is a JSON object: false, with the error, when it is another value.
+inline bool objectOrAbsent(const json& parent, const char* key, std::string& error) {
+    auto it = parent.find(key);
+    if (it == parent.end() || it->is_object()) return true;
+    return error = std::string(key) + " must be a JSON object", false;
+}
+
 // Whether the text can be stored in the game's encoding: an 8-bit game holds only the characters of
-// Windows-1252. False with the field and where it stands named.
-inline bool storable(const std::u16string& text, const std::string& field, const std::string& where, std::string& error) {
+// Windows-1252. False with the field and where it stands named (`where` asked only then: finding a
+// value's place walks the description).
+template <class Where>
+inline bool storable(const std::u16string& text, const std::string& field, Where where, std::string& error) {
     if (!reading().eightBit || encodeWindows1252(text)) return true;
-    return error = "field " + field + " of " + where + " holds a character that Windows-1252 lacks", false;
+    return error = "field " + field + " of " + where() + " holds a character that Windows-1252 lacks", false;
 }
 
 // Refuses a field the place does not know (a misspelt name, or one that belongs elsewhere): false with
@@ -101,13 +121,23 @@ inline bool readColour(const json& j, const char* key, uint32_t& out, std::strin
 template <typename T>
 inline bool readInt(const json& j, const char* key, T& out, std::string& error) {
     if (!j.contains(key)) return true;
-    if (!j[key].is_number_integer()) return error = std::string(key) + " must be an integer", false;
-    out = static_cast<T>(j[key].get<long long>());
+    const json& v = j[key];
+    if (!v.is_number_integer()) return error = std::string(key) + " must be an integer", false;
+    // As many bits as the field has, read as a signed or unsigned number (flags and colours are
+    // bit patterns); more is refused rather than cut.
+    using Limits = std::numeric_limits<T>;
+    constexpr long long low = static_cast<long long>(Limits::min());
+    constexpr unsigned long long high = static_cast<unsigned long long>(std::numeric_limits<std::make_unsigned_t<T>>::max());
+    if (v.is_number_unsigned() ? v.get<unsigned long long>() > high : v.get<long long>() < low)
+        return error = std::string(key) + " must be an integer of " + std::to_string(Limits::digits + Limits::is_signed) +
+                       " bits, not " + v.dump(), false;
+    out = static_cast<T>(v.get<long long>());
     return true;
 }
 
 inline bool wholeIn(const json& v, long long min, long long max, long long& out) {
-    if (!v.is_number_integer()) return false;
+    if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)))
+        return false;
     out = v.get<long long>();
     return out >= min && out <= max;
 }
@@ -130,7 +160,7 @@ inline bool readText(const json& j, const char* key, std::u16string& out, std::s
     if (!j.contains(key)) return true;
     if (!j[key].is_string()) return error = std::string(key) + " must be a string", false;
     std::u16string text = utf8ToText(j[key].get<std::string>());
-    if (!storable(text, key, whereIs(j), error)) return false;
+    if (!storable(text, key, [&] { return whereIs(j); }, error)) return false;
     out = std::move(text);
     return true;
 }

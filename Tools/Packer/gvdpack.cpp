@@ -36,6 +36,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include "PackerJson.h"
 #include <set>
@@ -49,6 +50,7 @@
 #include "AppWriter.h"
 #include "CExtLoad.h"
 #include "CRunApp.h"
+#include "FileWriting.h"
 #include "EventWriter.h"
 #include "FontWriter.h"
 #include "ImageWriter.h"
@@ -264,7 +266,9 @@ bool readTransition(const json& o, const char* key, bool unicode, std::vector<ui
         !readText(t, "module", module, error))
         return false;
     std::vector<int32_t> params;
-    for (const json& v : listOf(t, "params")) {
+    const json* list = nullptr;
+    if (!readList(t, "params", list, error)) return false;
+    for (const json& v : *list) {
         if (!v.is_number_integer()) return error = std::string(key) + " params are integers", false;
         params.push_back(v.get<int32_t>());
     }
@@ -397,6 +401,7 @@ bool readFonts(const json& j, AppDescription& app, std::string& error) {
 // The players' score and lives at the start: {"score", "lives"}.
 bool readPlayers(const json& j, AppDescription& app, std::string& error) {
     if (!j.contains("players")) return true;
+    if (!objectOrAbsent(j, "players", error)) return false;
     return readInt(j["players"], "score", app.header.score, error) && readInt(j["players"], "lives", app.header.lives, error);
 }
 
@@ -413,7 +418,9 @@ bool readQuestion(const json& o, bool unicode, gvdwriter::ObjectInfo& info, std:
     if (!readText(o, "question", question, error) || !readInt(o, "font", font, error)) return false;
     std::vector<QuestionAnswer> answers;
     if (o.contains("answers") && !o["answers"].is_array()) return error = "answers must be an array", false;
-    for (const json& a : listOf(o, "answers")) {
+    const json* list = nullptr;
+    if (!readList(o, "answers", list, error)) return false;
+    for (const json& a : *list) {
         if (!a.is_object()) return error = "each answer must be a JSON object", false;
         QuestionAnswer answer;
         if (!readText(a, "text", answer.text, error) || !readBool(a, "correct", answer.correct, error)) return false;
@@ -449,7 +456,9 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
     if (type == "text") {
         info.type = objtype::text;
         std::vector<TextParagraph> paragraphs;
-        for (const json& p : listOf(o, "paragraphs")) {
+        const json* list = nullptr;
+        if (!readList(o, "paragraphs", list, error)) return false;
+        for (const json& p : *list) {
             if (!p.is_object()) return error = "each paragraph must be a JSON object", false;
             TextParagraph t;
             if (!readText(p, "text", t.text, error) || !readInt(p, "font", t.font, error) ||
@@ -523,7 +532,9 @@ bool readSubApplication(const json& o, gvdwriter::ObjectInfo& info, std::string&
 // The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
 bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
                       std::string& error) {
-    for (const json& b : listOf(l, "objects")) {
+    const json* list = nullptr;
+    if (!readList(l, "objects", list, error)) return false;
+    for (const json& b : *list) {
         if (!b.is_object()) return error = "each frame object must be a JSON object", false;
         if (!knownFields(b, {"object", "x", "y"}, "a layer's object", error)) return false;
         LevelObjectRecord lo;
@@ -621,19 +632,20 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
             return error = "objects must be of type \"quickBackdrop\", \"backdrop\", \"text\", \"counter\", \"score\", \"lives\", \"question\", \"subApplication\", \"active\" or \"extension\"", false;
         ObjectInfo info;
         std::u16string name;
-        int obstacle = 0;
-        if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error) ||
-            !readInt(o, "obstacle", obstacle, error))
-            return false;
+        if (!readInt(o, "handle", info.handle, error) || !readText(o, "name", name, error)) return false;
         if (info.handle < 0 || info.handle > 0x7FFF) return error = "object handles go from 0 to 32767", false;
         if (std::find(handles.begin(), handles.end(), info.handle) != handles.end() ||
             std::find(actives.begin(), actives.end(), info.handle) != actives.end())
             return error = "object handle " + std::to_string(info.handle) + " is used twice", false;
-        if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
-        std::string collision = "box";
-        if (!readWord(o, "collision", collision, error)) return false;
-        if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
-        int colMode = collision == "box" ? 1 : 0;
+        // Only the backdrops collide by a kind and a mode; given to another object, either is refused as unknown.
+        int obstacle = 0, colMode = 1;
+        if (type == "quickBackdrop" || type == "backdrop") {
+            std::string collision = "box";
+            if (!readInt(o, "obstacle", obstacle, error) || !readWord(o, "collision", collision, error)) return false;
+            if (obstacle < 0 || obstacle > 4) return error = "obstacle goes from 0 to 4", false;
+            if (collision != "box" && collision != "mask") return error = "collision is \"box\" or \"mask\"", false;
+            colMode = collision == "box" ? 1 : 0;
+        }
         if (type == "subApplication") {
             if (!readSubApplication(o, info, error)) return false;
         } else if (isShownObject(type)) {
@@ -676,7 +688,9 @@ bool readActivePlacements(const json& f, const std::vector<int>& actives, std::v
                           std::string& error) {
     int layerIndex = 0;
     for (const json& l : f["layers"]) {
-        for (const json& a : listOf(l, "actives")) {
+        const json* list = nullptr;
+        if (!readList(l, "actives", list, error)) return false;
+        for (const json& a : *list) {
             if (!a.is_object()) return error = "each placed active must be a JSON object", false;
             if (!knownFields(a, {"object", "x", "y"}, "a placed active", error)) return false;
             LevelObjectRecord lo;
@@ -717,7 +731,9 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
         layer.options = (visible ? LAYER_VISIBLE : 0) | (wrapX ? LAYER_WRAPX : 0) | (wrapY ? LAYER_WRAPY : 0) |
                         (l.contains("xCoef") ? LAYER_XCOEF : 0) | (l.contains("yCoef") ? LAYER_YCOEF : 0);
         layer.firstLOIndex = static_cast<int32_t>(objects.size());
-        for (const json& b : listOf(l, "backdrops")) {
+        const json* list = nullptr;
+        if (!readList(l, "backdrops", list, error)) return false;
+        for (const json& b : *list) {
             if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
             if (!knownFields(b, {"object", "x", "y"}, "a backdrop", error)) return false;
             LevelObjectRecord lo;
@@ -778,10 +794,11 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
                          "orientation", "header2Options", "globals", "images", "objects", "fonts", "players", "sounds",
                          "frames", "gameService", "sideFiles", "videoClips", "argumentTokens"},
                      "the game", error) ||
+        !objectOrAbsent(j, "window", error) || !objectOrAbsent(j, "globals", error) ||
         (j.contains("window") && !knownFields(j["window"], {"width", "height"}, "the window", error)) ||
         (j.contains("globals") && !knownFields(j["globals"], {"values", "strings"}, "the globals", error)))
         return false;
-    if (j.contains("unicode") && j["unicode"].is_boolean()) app.unicode = j["unicode"].get<bool>();
+    if (!readBool(j, "unicode", app.unicode, error)) return false;
     ScopedReading reading(j, !app.unicode);
     // The tokens the expressions' argument lists are separated and closed with.
     ExpressionEndings endings;
@@ -813,14 +830,16 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!app.header2Options && (j.contains("viewMode") || j.contains("orientation"))) app.header2Options = 0;
     if (j.contains("globals")) {
         const json& g = j["globals"];
-        for (const json& v : listOf(g, "values")) {
+        const json *values = nullptr, *strings = nullptr;
+        if (!readList(g, "values", values, error) || !readList(g, "strings", strings, error)) return false;
+        for (const json& v : *values) {
             if (!v.is_number_integer()) return error = "global values must be integers", false;
             app.globalValues.push_back(static_cast<int32_t>(v.get<long long>()));
         }
-        for (const json& s : listOf(g, "strings")) {
+        for (const json& s : *strings) {
             if (!s.is_string()) return error = "global strings must be strings", false;
             std::u16string text = utf8ToText(s.get<std::string>());
-            if (!storable(text, "strings", "the globals", error)) return false;
+            if (!storable(text, "strings", [] { return std::string("the globals"); }, error)) return false;
             app.globalStrings.push_back(std::move(text));
         }
     }
@@ -881,26 +900,29 @@ int pack(int argc, char** argv) {
     if (!in) return fail(std::string("cannot open ") + argv[1]), 1;
     std::stringstream text;
     text << in.rdbuf();
-    json j = json::parse(text.str(), nullptr, false);
-    if (j.is_discarded()) return fail(std::string(argv[1]) + " is not valid JSON"), 1;
-    AppDescription app;
+    json j;
     std::string error;
+    if (!parseDescription(text.str(), j, error))
+        return fail(std::string(argv[1]) + (error.empty() ? " is not valid JSON" : ": " + error)), 1;
+    AppDescription app;
+    // A folder where the data file goes would take no file; refused before the files beside it are written.
+    if (std::filesystem::is_directory(argv[2])) return fail(std::string("cannot write ") + argv[2] + ": it is a folder"), 1;
     // The whole description is read, the files beside the data file checked without being written,
     // and every field of every object must have been read by then; only then is anything written.
     auto besideFiles = [&](bool write) {
         return writeGameServiceDescriptions(j, argv[2], write, error) && writeSideFiles(j, argv[2], write, error) &&
                writeVideoClips(j, argv[2], write, error);
     };
-    if (!describe(j, app, error) || !besideFiles(false) || !everyFieldRead(j, "", error) || !besideFiles(true))
+    if (!describe(j, app, error) || !besideFiles(false) || !everyFieldRead(j, "", error))
         return fail(std::string(argv[1]) + ": " + error), 1;
-    std::vector<uint8_t> bytes = writeApplication(app);
-    std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return fail(std::string("cannot write ") + argv[2]), 1;
-    }
-    if (std::rename(temporary.c_str(), argv[2]) != 0) return fail(std::string("cannot write ") + argv[2]), 1;
+    // The data file is made (and anything that throws has thrown) before a file beside it is written;
+    // it takes its name last, and a writer that does not get there leaves no file behind.
+    const std::vector<uint8_t> bytes = writeApplication(app);
+    platform::WholeFileWriter out(argv[2]);
+    std::string reason;
+    if (!out.write(bytes)) return out.commit(&reason), fail("cannot write " + reason), 1;
+    if (!besideFiles(true)) return fail(std::string(argv[1]) + ": " + error), 1;
+    if (!out.commit(&reason)) return fail("cannot write " + reason), 1;
     return 0;
 }
 
