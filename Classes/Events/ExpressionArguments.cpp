@@ -304,31 +304,37 @@ const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&&
     return at.p;
 }
 
-// A table of 64-bit keys to 32-bit values by open addressing, kept with its room between uses.
+// A table of 64-bit keys to 32-bit values by open addressing, kept with its room between uses:
+// emptied by a new stamp, so that a table grown large once costs nothing to empty after.
 class KeyTable {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
-    void clear() { std::fill(slots.begin(), slots.end(), Slot{}); used = 0; }
+    void clear() {
+        used = 0;
+        if (++stamp != 0) return;
+        std::fill(slots.begin(), slots.end(), Slot{});  // the stamps wrapped
+        stamp = 1;
+    }
     uint32_t find(uint64_t key) const {
         if (slots.empty()) return NONE;
         for (size_t i = slotOf(key);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i].stamp != stamp) return NONE;
             if (slots[i].key == key) return slots[i].value;
-            if (slots[i].key == EMPTY) return NONE;
         }
     }
     void insert(uint64_t key, uint32_t value) {
         if (2 * (used + 1) > slots.size()) grow();
         size_t i = slotOf(key);
-        while (slots[i].key != EMPTY && slots[i].key != key) i = (i + 1) & (slots.size() - 1);
-        used += slots[i].key == EMPTY;
-        slots[i] = {key, value};
+        while (slots[i].stamp == stamp && slots[i].key != key) i = (i + 1) & (slots.size() - 1);
+        used += slots[i].stamp != stamp;
+        slots[i] = {key, value, stamp};
     }
 
 private:
-    static constexpr uint64_t EMPTY = UINT64_MAX;
     struct Slot {
-        uint64_t key = EMPTY;
+        uint64_t key = 0;
         uint32_t value = 0;
+        uint32_t stamp = 0;  // the slot is in use when it holds the table's stamp
     };
     size_t slotOf(uint64_t key) const {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
@@ -336,12 +342,15 @@ private:
     void grow() {
         std::vector<Slot> old(std::max<size_t>(64, 2 * slots.size()));
         old.swap(slots);
+        const uint32_t was = stamp;
+        stamp = 1;
         used = 0;
         for (const Slot& x : old)
-            if (x.key != EMPTY) insert(x.key, x.value);
+            if (x.stamp == was) insert(x.key, x.value);
     }
     std::vector<Slot> slots;
     size_t used = 0;
+    uint32_t stamp = 1;
 };
 
 constexpr int32_t TOP = -2;  // the expression's own level
