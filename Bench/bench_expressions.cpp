@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "CExtLoader.h"
 #include "CRun.h"
+#include "CRunApp.h"
 #include "DataWriter.h"
 #include "EventWriter.h"
 
@@ -55,5 +57,54 @@ void evaluateChainOfCallsWithoutCount(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(evaluateChainOfCallsWithoutCount)->Arg(12)->Arg(24)->Arg(48)->Arg(96);
+
+// Calls without a count followed by a minus, in the shapes whose reading is found only after
+// others were tried, written out to about N bytes of tokens: 0, nested, each taking a negative
+// argument (U - U - ... - 1) ) ...); 1, side by side, each taking one (1 + U - 1) + U - 1) ...);
+// 2, in pairs of which either may take arguments, inside a two-argument call, with separators
+// after the first pair and at the end. The second number: whether the file tells its ending codes
+// (the usual pair) or not. Each evaluation reads the expression whole once.
+void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const auto target = static_cast<size_t>(state.range(1));
+    ExpressionWriter e;
+    const auto size = [&] { return e.bytes().size(); };
+    const auto pair = [&] { e.object(33, 82, 1).sub().object(33, 83, 1).sub().integer(1).close(); };
+    int n = 0;
+    if (shape == 0) {
+        e.integer(1).add();
+        for (; size() + 6 * static_cast<size_t>(n) < target; n++) e.object(33, 82, 1).sub();
+        e.integer(1);
+        for (int i = 0; i < n; i++) e.close();
+    } else if (shape == 1) {
+        e.integer(1);
+        while (size() < target) e.add().object(33, 82, 1).sub().integer(1).close();
+    } else {
+        e.function(-1, 41);  // a system function of two arguments
+        pair();
+        e.separator().integer(7);
+        while (size() + 40 < target) e.add(), pair();
+        e.close().separator().integer(9).close();
+    }
+    DataWriter w;
+    EventProgramWriter::writeParam(w, eventparam::expression(PARAM_EXPRESSION, 0, e));
+    std::vector<uint8_t> bytes = w.bytes;
+    CRun run(nullptr);
+    CRunApp app;
+    if (state.range(2) != 0) {
+        app.extLoader = std::make_unique<CExtLoader>(&app);
+        app.extLoader->endings = CExtLoader::Endings::LEARNED;
+        app.extLoader->closingCode = ExpressionEndings::usual().closing;
+        app.extLoader->separatorCode = ExpressionEndings::usual().separator;
+        run.rhApp = &app;
+    }
+    tagEVP param{bytes.data()};
+    for (auto _ : state) benchmark::DoNotOptimize(run.get_EventExpressionInt(param));
+    run.rhApp = nullptr;
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["ns/evaluation"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -234,14 +234,15 @@ After afterCall(const CExtLoader* codes, tagEXP call) {
 // A reading says of each such call whether it takes arguments; it is allowed when every ending token
 // is one that the innermost open construct can take (a separator where it has room for one, a
 // closing where it needs no more separators, none at the expression's own level) and every
-// construct is closed at the end. The readings are tried in order, from the one in which no such
-// call takes arguments: at the first token a reading cannot take, the last call before it that
-// takes none takes arguments, and the calls after it take none again. The reading chosen is thus
-// the first allowed one in that order: of two allowed readings, the one in which the first call
-// they differ on takes no arguments. Counting the closings still to come against the constructs
-// open and still to open stops a hopeless reading early, so that a reading is found in a few
-// passes; the passes are bounded by a multiple of the expression's length, past which (and when
-// no reading is allowed, a damaged file) no such call takes arguments.
+// construct is closed at the end. The reading chosen is the first allowed one in a fixed order: of
+// two allowed readings, the one in which the first call they differ on takes no arguments. It is
+// searched depth first, each call taking none before it takes arguments, going on from the state
+// kept at the call last decided rather than from the start. The state (the constructs open and
+// what each still needs) is shared between readings, equal states being one, so that a call met
+// again in a state already found hopeless there is not tried again; and a state whose open
+// constructs cannot be closed by the closings left, or cannot use them all, is hopeless at once.
+// The steps are bounded by a multiple of the expression's length, past which (and when no reading
+// is allowed, a damaged file) no such call takes arguments.
 struct Reading {
     const CRun* rh = nullptr;
     const uint8_t* start = nullptr;  // the expression's first token
@@ -303,6 +304,89 @@ const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&&
     return at.p;
 }
 
+// A table of 64-bit keys to 32-bit values by open addressing, kept with its room between uses:
+// emptied by a new stamp, so that a table grown large once costs nothing to empty after.
+class KeyTable {
+public:
+    static constexpr uint32_t NONE = UINT32_MAX;
+    void clear() {
+        used = 0;
+        if (++stamp != 0) return;
+        std::fill(slots.begin(), slots.end(), Slot{});  // the stamps wrapped
+        stamp = 1;
+    }
+    uint32_t find(uint64_t key) const {
+        if (slots.empty()) return NONE;
+        for (size_t i = slotOf(key);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i].stamp != stamp) return NONE;
+            if (slots[i].key == key) return slots[i].value;
+        }
+    }
+    void insert(uint64_t key, uint32_t value) {
+        if (2 * (used + 1) > slots.size()) grow();
+        size_t i = slotOf(key);
+        while (slots[i].stamp == stamp && slots[i].key != key) i = (i + 1) & (slots.size() - 1);
+        used += slots[i].stamp != stamp;
+        slots[i] = {key, value, stamp};
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t value = 0;
+        uint32_t stamp = 0;  // the slot is in use when it holds the table's stamp
+    };
+    size_t slotOf(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots.size()));
+        old.swap(slots);
+        const uint32_t was = stamp;
+        stamp = 1;
+        used = 0;
+        for (const Slot& x : old)
+            if (x.stamp == was) insert(x.key, x.value);
+    }
+    std::vector<Slot> slots;
+    size_t used = 0;
+    uint32_t stamp = 1;
+};
+
+constexpr int32_t TOP = -2;  // the expression's own level
+
+// The states of a reading: the constructs open, innermost first, with the separators each still
+// needs (or ANY). Each state is a number; equal states are one number.
+class States {
+public:
+    static constexpr uint32_t OUTSIDE = 0;  // no construct open
+    void clear() {
+        nodes.assign(1, {OUTSIDE, TOP, 0});
+        index.clear();
+    }
+    uint32_t push(uint32_t below, int32_t need) {
+        const uint64_t key = (static_cast<uint64_t>(below) << 32) | static_cast<uint32_t>(need);
+        const uint32_t found = index.find(key);
+        if (found != KeyTable::NONE) return found;
+        const auto n = static_cast<uint32_t>(nodes.size());
+        nodes.push_back({below, need, nodes[below].depth + 1});
+        index.insert(key, n);
+        return n;
+    }
+    uint32_t below(uint32_t s) const { return nodes[s].below; }
+    int32_t need(uint32_t s) const { return nodes[s].need; }
+    int32_t depth(uint32_t s) const { return nodes[s].depth; }
+
+private:
+    struct Node {
+        uint32_t below;
+        int32_t need;
+        int32_t depth;
+    };
+    std::vector<Node> nodes;
+    KeyTable index;
+};
+
 // Reads which calls followed by a minus take arguments in the expression from `start`.
 void readExpression(CRun* rh, Reading& r) {
     const CExtLoader* codes = learned(rh);
@@ -311,86 +395,101 @@ void readExpression(CRun* rh, Reading& r) {
         bool hint;     // for an ending the file does not tell: whether what follows says it closes
         int32_t need;  // for a construct: the separators it needs, or ANY
         uint32_t offset;
+        // From this entry on: the closings, the constructs that open and the calls followed by a minus.
+        int32_t closings, opens, calls;
     };
     static std::vector<Entry> entries;
-    static std::vector<uint8_t> takes;       // by call followed by a minus, in order
-    static std::vector<uint32_t> callIndex;  // the call of each entry that is one
-    static std::vector<int32_t> frames;      // the open constructs' separators still needed
+    struct Choice {
+        uint32_t state;  // before the call
+        uint32_t entry;
+        bool takes;
+    };
+    static std::vector<Choice> choices;  // by call followed by a minus, in order, up to the one under way
+    static States states;
+    static KeyTable hopeless;  // calls (by number) and the states in which no reading is allowed from them
     entries.clear();
-    int32_t closings = 0, opens = 0, calls = 0;
+    int32_t calls = 0;
     r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, bool hint) {
-        entries.push_back({item, hint, need, static_cast<uint32_t>(t.p - r.start)});
-        closings += item == Item::CLOSES;
-        opens += item == Item::OPENS;
+        entries.push_back({item, hint, need, static_cast<uint32_t>(t.p - r.start), 0, 0, 0});
         calls += item == Item::MAY_OPEN;
     });
     r.taking.clear();
     r.read = true;
     if (calls == 0) return;
-    takes.assign(static_cast<size_t>(calls), 0);
-    constexpr int32_t TOP = -2;  // the expression's own level
-    // Tries the reading in `takes`: answers the entry it cannot take, or entries.size().
-    auto tryReading = [&]() -> size_t {
-        frames.assign(1, TOP);
-        int32_t closingsLeft = closings, opensLeft = opens, callsLeft = calls, call = 0;
-        for (size_t i = 0; i < entries.size(); i++) {
-            const Entry& x = entries[i];
-            int32_t& f = frames.back();
-            switch (x.item) {
-                case Item::OPENS:
-                    opensLeft--;
-                    frames.push_back(x.need);
-                    continue;
-                case Item::MAY_OPEN:
-                    callsLeft--;
-                    if (takes[static_cast<size_t>(call++)] != 0) frames.push_back(ANY);
-                    continue;
-                default: break;
-            }
-            bool closes = x.item == Item::CLOSES;
-            if (x.item == Item::ENDS_EITHER) closes = f == TOP || f == ANY ? x.hint : f == 0;
-            if (!closes) {
-                if (f == TOP || f == 0) return i;
-                if (f != ANY) f--;
-                continue;
-            }
-            if (f == TOP || (f != ANY && f != 0)) return i;
-            frames.pop_back();
-            if (codes == nullptr) continue;
-            // The closings still to come must be those of the constructs open and still to open.
-            const int32_t open = static_cast<int32_t>(frames.size()) - 1;
-            if (--closingsLeft > open + opensLeft + callsLeft || closingsLeft < open + opensLeft) return i;
-        }
-        return entries.size();
-    };
-    // The call followed by a minus of each entry, for going back.
-    callIndex.assign(entries.size() + 1, 0);
-    for (size_t i = 0, c = 0; i < entries.size(); i++) {
-        callIndex[i] = static_cast<uint32_t>(c);
-        c += entries[i].item == Item::MAY_OPEN;
+    for (size_t i = entries.size(), closings = 0, opens = 0, mayOpen = 0; i-- > 0;) {
+        Entry& x = entries[i];
+        closings += x.item == Item::CLOSES;
+        opens += x.item == Item::OPENS;
+        mayOpen += x.item == Item::MAY_OPEN;
+        x.closings = static_cast<int32_t>(closings), x.opens = static_cast<int32_t>(opens);
+        x.calls = static_cast<int32_t>(mayOpen);
     }
-    callIndex[entries.size()] = static_cast<uint32_t>(calls);
-    size_t budget = 16 * entries.size() + 64;  // entries tried over all passes
+    // Whether the constructs open before entry i can still be closed, with every closing after it
+    // used: known only when the file tells its closing.
+    auto closable = [&](size_t i, uint32_t s) {
+        if (codes == nullptr || i == entries.size()) return true;
+        const Entry& x = entries[i];
+        const int32_t open = states.depth(s);
+        return x.closings >= open + x.opens && x.closings <= open + x.opens + x.calls;
+    };
+    // Takes entry x (not a call followed by a minus) in state s: false when the state cannot take it.
+    auto take = [&](const Entry& x, uint32_t& s) {
+        if (x.item == Item::OPENS) {
+            s = states.push(s, x.need);
+            return true;
+        }
+        const int32_t f = states.need(s);
+        bool closes = x.item == Item::CLOSES;
+        if (x.item == Item::ENDS_EITHER) closes = f == TOP || f == ANY ? x.hint : f == 0;
+        if (!closes) {
+            if (f == TOP || f == 0) return false;
+            if (f != ANY) s = states.push(states.below(s), f - 1);
+            return true;
+        }
+        if (f == TOP || (f != ANY && f != 0)) return false;
+        s = states.below(s);
+        return true;
+    };
+    states.clear();
+    hopeless.clear();
+    choices.clear();
+    auto key = [](size_t call, uint32_t s) { return (static_cast<uint64_t>(call) << 32) | s; };
+    size_t budget = 16 * entries.size() + 64;  // steps over the whole search
+    size_t i = 0;
+    uint32_t s = States::OUTSIDE;
     bool found = false;
     while (true) {
-        const size_t failed = tryReading();
-        budget -= std::min(budget, failed + 1);
-        if (failed == entries.size() && frames.size() == 1) {
+        bool stopped = false;
+        for (; i < entries.size() && budget > 0; i++, budget--) {
+            const Entry& x = entries[i];
+            if (!closable(i, s)) break;
+            if (x.item != Item::MAY_OPEN) {
+                if (!take(x, s)) break;
+                continue;
+            }
+            if (hopeless.find(key(choices.size(), s)) != KeyTable::NONE) break;
+            choices.push_back({s, static_cast<uint32_t>(i), false});  // first, it takes none
+        }
+        if (i == entries.size() && s == States::OUTSIDE) {
             found = true;
             break;
         }
-        // The last call before the failing entry that takes none takes arguments; those after it none.
-        size_t c = callIndex[failed];
-        while (c > 0 && takes[c - 1] != 0) c--;
-        if (c == 0 || budget == 0) break;
-        takes[c - 1] = 1;
-        std::fill(takes.begin() + static_cast<std::ptrdiff_t>(c), takes.end(), 0);
+        stopped = budget == 0;
+        // Back to the last call that took none: it takes arguments. The calls decided both ways
+        // before it are hopeless in their states.
+        while (!choices.empty() && choices.back().takes) {
+            hopeless.insert(key(choices.size() - 1, choices.back().state), 1);
+            choices.pop_back();
+        }
+        if (choices.empty() || stopped) break;
+        Choice& c = choices.back();
+        c.takes = true;
+        s = states.push(c.state, ANY);
+        i = c.entry + 1;
     }
     if (!found) return;
-    for (size_t i = 0, c = 0; i < entries.size(); i++) {
-        if (entries[i].item != Item::MAY_OPEN) continue;
-        if (takes[c++] != 0) r.taking.push_back(entries[i].offset);
-    }
+    for (const Choice& c : choices)
+        if (c.takes) r.taking.push_back(entries[c.entry].offset);
 }
 
 // Whether the call without a count at `call`, followed by a minus, takes arguments.

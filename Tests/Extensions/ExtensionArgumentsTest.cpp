@@ -276,6 +276,55 @@ TEST(ExtensionArguments, ReadAndPassedByCountWhateverTheEndingTokens) {
     }
 }
 
+TEST(ExtensionArguments, ReadingsFoundOnlyAfterManyTriesAreFound) {
+    // Calls without a count that each take a negative argument, side by side and nested: the
+    // closing of each is met only after the reading before it was found wrong. And pairs of calls
+    // of which either may take arguments, where the reading chosen is found only after those of
+    // the pairs after it were tried.
+    auto summed = [](int n) {
+        return [=](ExpressionWriter& e) {
+            e.integer(1);
+            for (int i = 0; i < n; i++) e.add().object(UNHOSTED, 82, FOREIGN).sub().integer(1).close();
+        };
+    };
+    auto nested = [](int n) {
+        return [=](ExpressionWriter& e) {
+            e.integer(1).add();
+            for (int i = 0; i < n; i++) e.object(UNHOSTED, 82, FOREIGN).sub();
+            e.integer(1);
+            for (int i = 0; i < n; i++) e.close();
+        };
+    };
+    // Two-argument P(U - U - 1), 7 + U - U - 1) + U - U - 1) + ... ), 9): the first allowed
+    // reading is P(U - U(-1), 7 + U - U - 1) + U - U(-1) + ... + U(-U(-1) + U(-U(-1))), 9), which
+    // is 10 * 0 + 7 - 1.
+    auto pairs = [](int n) {
+        return [=](ExpressionWriter& e) {
+            e.object(HOSTED, 81, LIVE);
+            for (int i = 0; i < n; i++) {
+                if (i == 1) e.separator().integer(7).add();
+                if (i > 1) e.add();
+                e.object(UNHOSTED, 82, FOREIGN).sub().object(UNHOSTED, 83, FOREIGN).sub().integer(1).close();
+            }
+            e.close().separator().integer(9).close();
+        };
+    };
+    const Row rows[] = {
+        {"8 side by side", summed(8), 1},     {"40 side by side", summed(40), 1},   {"200 side by side", summed(200), 1},
+        {"8 nested", nested(8), 1},           {"40 nested", nested(40), 1},         {"150 nested", nested(150), 1},
+        {"4 pairs", pairs(4), 6},             {"14 pairs", pairs(14), 6},           {"100 pairs", pairs(100), 6},
+    };
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        std::vector<Build> all = {ext(1, {num(3), num(4)})};  // tells the file's endings
+        for (const Row& r : rows) all.push_back(r.expression);
+        const std::vector<int32_t> values = play(all);
+        ASSERT_EQ(values.size(), std::size(rows) + 1);
+        for (size_t i = 0; i < std::size(rows); i++) EXPECT_EQ(values[i + 1], rows[i].value) << rows[i].what;
+    }
+}
+
 TEST(ExtensionArguments, ACallWithoutACountReadsTheSameInAConditionsParameter) {
     for (const Assignment& a : ASSIGNMENTS) {
         SCOPED_TRACE(a.name);
