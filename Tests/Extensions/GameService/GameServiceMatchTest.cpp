@@ -3,7 +3,8 @@
 // matchmaking panel and an automatic search started in one tick, a copy leaving, the hosting copy
 // ending the match, a third copy joining after action 2, a text too long to send, a raw peer's
 // bad packets, relays to a copy that pauses its reading and one that never reads, silent
-// connections, and the lobby's names and lock.
+// connections, the lobby's names and lock, copies finding and leaving in any order or killed while
+// they host or hold the lock, and queued messages of every size.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,9 +17,12 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <future>
 #include <thread>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "GameService/CRunGameCenterMultiplayer.h"
@@ -767,6 +771,218 @@ TEST_F(GameServiceMatch, CopiesStartingTogetherOverAStaleSocketHaveOneHost) {
         EXPECT_TRUE(std::none_of(events.begin(), events.end(),
                                  [](const platform::MatchEvent& e) { return e.kind == platform::MatchEvent::Kind::Failed; }));
     }
+}
+
+
+// Eight copies finding, leaving, and leaving and finding again at once, in a seeded order, while
+// another copy now and then holds the lobby's lock: a copy that left never removes the socket of one
+// that took the name after it, so there is never more than one hosting copy; once all look again,
+// they all meet in its match.
+TEST_F(GameServiceMatch, CopiesFindingAndLeavingInAnyOrderHaveOneHost) {
+    for (unsigned seed = 1; seed <= 30; seed++) {
+        SCOPED_TRACE(seed);
+        std::mt19937 order(seed);
+        const std::string game = "churn" + std::to_string(seed);
+        constexpr int COPIES = 8;
+        std::vector<std::unique_ptr<platform::MatchLobby>> copies;
+        for (int i = 0; i < COPIES; i++)
+            copies.push_back(std::make_unique<platform::MatchLobby>(lobbyOptions(lobby, game, "p" + std::to_string(i))));
+        const std::string path = copies[0]->socketPath(0);
+        std::unique_ptr<HeldLobbyLock> other;
+        std::vector<platform::MatchEvent> events;
+        for (int step = 0; step < 400; step++) {
+            platform::MatchLobby& c = *copies[order() % COPIES];
+            switch (order() % 10) {
+                case 0: c.find(2, COPIES, 0); break;
+                case 1: c.leave(); break;
+                case 2:
+                    c.leave();
+                    c.find(2, COPIES, 0);
+                    break;
+                case 3:
+                    if (other) other.reset();
+                    else other = std::make_unique<HeldLobbyLock>(path);
+                    break;
+                default: c.poll(events);
+            }
+            ASSERT_LE(std::count_if(copies.begin(), copies.end(), [](auto& k) { return k->hosting(); }), 1) << step;
+        }
+        other.reset();
+        for (auto& c : copies) c->leave();
+        for (auto& c : copies) ASSERT_TRUE(c->find(COPIES, COPIES, 0));
+        events.clear();
+        for (int i = 0; i < 30; i++)
+            for (auto& c : copies) c->poll(events);
+        ASSERT_EQ(std::count_if(copies.begin(), copies.end(), [](auto& k) { return k->hosting(); }), 1);
+        for (auto& c : copies) {
+            EXPECT_FALSE(c->busy());
+            EXPECT_EQ(c->players().size(), static_cast<size_t>(COPIES));
+        }
+        EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                                 [](const platform::MatchEvent& e) { return e.kind == platform::MatchEvent::Kind::Failed; }));
+    }
+}
+
+// Copies in processes of their own: a hosting copy, or one holding the lobby's lock, killed at
+// once; the copies left find again and meet, one of them hosting.
+TEST_F(GameServiceMatch, ACopyKilledWhileHostingOrHoldingTheLockLeavesTheOthersToMeet) {
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        const std::string game = "kill" + std::to_string(round);
+        platform::MatchLobby b(lobbyOptions(lobby, game, "b")), c(lobbyOptions(lobby, game, "c"));
+        const std::string path = b.socketPath(0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (round % 2 == 0) {
+                platform::MatchLobby a(lobbyOptions(lobby, game, "a"));
+                a.find(2, 3, 0);
+                std::vector<platform::MatchEvent> ignored;
+                for (;;) {
+                    a.poll(ignored);
+                    ignored.clear();
+                    ::usleep(200);
+                }
+            }
+            HeldLobbyLock held(path);
+            for (;;) ::pause();
+        }
+        ::usleep(static_cast<useconds_t>(2000 + (round * 997) % 20000));
+        std::vector<platform::MatchEvent> events;
+        // A copy told its search or its match failed looks again.
+        auto poll = [&](platform::MatchLobby& l) {
+            events.clear();
+            l.poll(events);
+            if (std::any_of(events.begin(), events.end(),
+                            [](const platform::MatchEvent& e) { return e.kind == platform::MatchEvent::Kind::Failed; }))
+                l.find(2, 3, 0);
+        };
+        b.find(2, 3, 0);
+        for (int i = 0; i < round % 7; i++) poll(b);
+        c.find(2, 3, 0);
+        for (int i = 0; i < round % 5; i++) {
+            poll(b);
+            poll(c);
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int i = 0; i < 30; i++) {
+            poll(b);
+            poll(c);
+        }
+        EXPECT_NE(b.hosting(), c.hosting());
+        EXPECT_TRUE(b.inMatch() && c.inMatch());
+    }
+}
+
+// Messages of no bytes, of one, of those that fill a queue's block exactly or pass it by a byte, and
+// of 64 KiB, wait for a copy that does not read: once it reads again, every one arrives whole and in
+// order. Past the bound the copy is dropped; then a message to it is refused, one to all still goes,
+// and the dropped copy's match ends.
+TEST_F(GameServiceMatch, QueuedMessagesOfEverySizeArriveWholeAndTheDroppedCopyIsRefused) {
+    using platform::MatchLobby;
+    constexpr size_t PACKET = 4 + 5;  // a queued packet's length and header
+    const size_t sizes[] = {0, 1, MatchLobby::QUEUE_BLOCK / 4 - PACKET, MatchLobby::QUEUE_BLOCK / 4 - PACKET + 1,
+                            MatchLobby::QUEUE_BLOCK / 8 - PACKET, MatchLobby::MAX_MESSAGE, 1000};
+    for (unsigned seed = 1; seed <= 2; seed++) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::string game = "sizes" + std::to_string(seed);
+        MatchLobby host(lobbyOptions(lobby, game, "h")), c(lobbyOptions(lobby, game, "c"));
+        ASSERT_TRUE(host.find(2, 2, 0));
+        ASSERT_TRUE(c.find(2, 2, 0));
+        std::vector<platform::MatchEvent> hostEvents, events;
+        for (int i = 0; i < 5; i++) {
+            host.poll(hostEvents);
+            c.poll(events);
+        }
+        ASSERT_TRUE(host.inMatch() && c.inMatch());
+        std::vector<std::vector<uint8_t>> sent;
+        while (host.queuedBytes() < MatchLobby::MAX_QUEUED - 3 * MatchLobby::QUEUE_BLOCK) {
+            std::vector<uint8_t> m(sizes[random() % std::size(sizes)]);
+            for (uint8_t& b : m) b = static_cast<uint8_t>(random());
+            ASSERT_TRUE(host.send(m, seed == 1 ? std::string() : std::string("c#2"), false));
+            sent.push_back(std::move(m));
+            if (random() % 50 == 0) host.poll(hostEvents);
+        }
+        events.clear();
+        for (int i = 0; i < 5000 && messagesFrom(events, "h#1").size() < sent.size(); i++) {
+            host.poll(hostEvents);
+            c.poll(events);
+        }
+        EXPECT_TRUE(messagesFrom(events, "h#1") == sent) << "every message, whole and in order";
+        EXPECT_EQ(host.queuedBytes(), 0u);
+        LogCapture log;
+        for (size_t i = 0; host.players().size() == 2 && i < 100000; i++) {
+            host.send(std::vector<uint8_t>(i % 2 ? MatchLobby::MAX_MESSAGE : 3), std::string(), false);
+            ASSERT_LE(host.queuedBytes(), MatchLobby::MAX_QUEUED);
+            if (i % 100 == 99) host.poll(hostEvents);
+        }
+        host.poll(hostEvents);
+        EXPECT_TRUE(log.contains("too slow"));
+        EXPECT_EQ(host.players(), std::vector<std::string>{"h#1"});
+        EXPECT_FALSE(host.send(std::vector<uint8_t>(3), "c#2", false));
+        EXPECT_TRUE(host.send(std::vector<uint8_t>(3), std::string(), false));
+        EXPECT_EQ(host.queuedBytes(), 0u);
+        events.clear();
+        auto failed = [&] {
+            return std::any_of(events.begin(), events.end(),
+                               [](const platform::MatchEvent& e) { return e.kind == platform::MatchEvent::Kind::Failed; });
+        };
+        for (int i = 0; i < 3000 && !failed(); i++) c.poll(events);
+        EXPECT_TRUE(failed());
+        EXPECT_FALSE(c.send(std::vector<uint8_t>(3), std::string(), false));
+    }
+}
+
+// Two games start their searches, one with the panel, while another copy holds the lobby's lock:
+// neither is told of an error, and both matches start once the lock is free, with two players. The
+// hosting game then quits while the lock is held, and the other looks again at once with a new copy:
+// they meet once it is free.
+TEST_F(GameServiceMatch, GamesSearchingWhileTheLobbyIsLockedMeetOnceItIsFree) {
+    std::unique_ptr<GameFrame> first = copyOfGame(tmp.path), second = copyOfGame(tmp.path);
+    tickAll({first.get(), second.get()}, 3);
+    auto* lobby1 = dynamic_cast<platform::MatchLobby*>(first->service()->service()->matches());
+    ASSERT_NE(lobby1, nullptr);
+    const std::string path = lobby1->socketPath(0);
+    {
+        HeldLobbyLock other(path);
+        multiOf(*first)->action(1, nullptr);
+        multiOf(*second)->action(0, nullptr);
+        tickAll({first.get(), second.get()}, 5);
+        for (GameFrame* g : {first.get(), second.get()}) {
+            EXPECT_EQ(g->global(0), 0);
+            EXPECT_EQ(g->global(4), 0);
+        }
+        EXPECT_EQ(second->shown().size(), 1u);
+    }
+    tickAll({first.get(), second.get()}, 5);
+    for (GameFrame* g : {first.get(), second.get()}) {
+        EXPECT_EQ(g->global(0), 1);
+        EXPECT_EQ(g->global(4), 0);
+        EXPECT_EQ(g->service()->getNPlayers(), 2);
+    }
+    EXPECT_TRUE(second->shown().empty());
+    std::unique_ptr<GameFrame> third = copyOfGame(tmp.path);
+    tickAll({third.get()}, 3);
+    {
+        HeldLobbyLock other(path);
+        if (lobby1->hosting()) first.swap(second);
+        second.reset();  // the hosting game quits
+        tickAll({first.get(), third.get()}, 3);
+        EXPECT_EQ(first->global(4), 1);
+        multiOf(*first)->action(1, nullptr);
+        multiOf(*third)->action(1, nullptr);
+        tickAll({first.get(), third.get()}, 3);
+        EXPECT_EQ(first->global(0), 1);
+    }
+    tickAll({first.get(), third.get()}, 6);
+    EXPECT_EQ(first->global(0), 2);
+    EXPECT_EQ(third->global(0), 1);
+    EXPECT_EQ(first->global(4), 1);
+    EXPECT_EQ(third->global(4), 0);
+    EXPECT_EQ(first->service()->getNPlayers(), 2);
+    EXPECT_EQ(third->service()->getNPlayers(), 2);
 }
 
 }  // namespace

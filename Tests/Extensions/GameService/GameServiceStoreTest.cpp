@@ -335,6 +335,41 @@ TEST(GameServiceStore, AWriteThatKeepsFailingIsToldOnceAndItsRecoveryOnce) {
     EXPECT_EQ(log.lines.size(), 4u);
 }
 
+// Writes failing at their rename: each run of failures is told once, the recovery once, and a write
+// still failing at the end once more, as lost.
+TEST(GameServiceStore, AWriteFailingAtItsRenameIsToldOncePerRunAndAtTheEnd) {
+    StoreFolder f;
+    LocalGameService::Options o = f.options();
+    o.retryMillis = 2;
+    std::atomic<bool> blocked{false};
+    o.beforeRename = [&] { return !blocked.load(); };
+    LogCapture log;
+    {
+        LocalGameService s(o);
+        for (int round = 1; round <= 2; round++) {
+            SCOPED_TRACE(round);
+            blocked = true;
+            for (int i = 0; i < 20; i++) {
+                ASSERT_TRUE(s.reportScore("best", 100 * round + i));
+                s.flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            EXPECT_TRUE(s.writePending());
+            if (round == 2) break;  // still failing at the end
+            blocked = false;
+            ASSERT_TRUE(s.reportScore("best", 100 * round + 50));
+            s.flush();
+            EXPECT_FALSE(s.writePending());
+        }
+    }
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_NE(log.lines[0].find("could not be written: stopped before the rename"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("written again"), std::string::npos) << log.lines[1];
+    EXPECT_NE(log.lines[2].find("could not be written: stopped before the rename"), std::string::npos) << log.lines[2];
+    EXPECT_NE(log.lines[3].find("before the end"), std::string::npos) << log.lines[3];
+    EXPECT_NE(f.state().find("150"), std::string::npos);
+}
+
 TEST(GameServiceStore, AWriteThatNeverSucceedsIsToldAtTheEnd) {
     StoreFolder f;
     LocalGameService::Options o = f.options();
