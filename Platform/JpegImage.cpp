@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -13,6 +14,21 @@
 namespace platform {
 
 namespace {
+
+// Where the entropy-coded data that starts at `at` ends: at the first marker other than a restart
+// (a 0xFF byte followed by neither a stuffed 0x00 nor 0xD0 to 0xD7), or at the end of the bytes.
+size_t entropyDataEnd(std::span<const uint8_t> bytes, size_t at) {
+    while (at < bytes.size()) {
+        const void* mark = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at);
+        if (mark == nullptr) return bytes.size();
+        at = static_cast<size_t>(static_cast<const uint8_t*>(mark) - bytes.data());
+        if (at + 1 >= bytes.size()) return bytes.size();
+        const uint8_t next = bytes[at + 1];
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7)) return at;
+        at += 2;
+    }
+    return bytes.size();
+}
 
 // libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
 // decoder. Warnings (damaged or missing data) count as faults too.
@@ -31,16 +47,16 @@ void onMessage(j_common_ptr info, int level) {
 
 void silent(j_common_ptr) {}
 
-// Whether the data could hold the blocks the header claims: a sequential Huffman-coded block
+// Whether the scans' data could hold the blocks the header claims: a sequential Huffman-coded block
 // takes at least two bits (its first coefficient and the end of its others). Progressive and
 // arithmetic-coded data can pack more; a damaged one of those ends its decoding as its data runs
 // out, its pixels never cleared first.
-bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
+bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t scanBytes) {
     if (info.progressive_mode || info.arith_code) return true;
     uint64_t blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += uint64_t{info.comp_info[i].width_in_blocks} * uint64_t{info.comp_info[i].height_in_blocks};
-    return blocks <= uint64_t{size} * 4;
+    return blocks <= uint64_t{scanBytes} * 4;
 }
 
 // The bytes the whole coefficients of the picture take while it decodes: a file of more than one
@@ -70,7 +86,7 @@ enum class Decoded { Whole, Damaged, OverBudget };
 
 // Decodes into `out`, which lives in the caller's frame so the jump back loses nothing. No C++
 // object is made between the setjmp and the end of the decoding.
-Decoded decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& out) {
+Decoded decodeInto(const uint8_t* bytes, size_t size, size_t scanBytes, int maxSide, RgbaImage& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -85,12 +101,12 @@ Decoded decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& ou
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
         info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide) ||
-        !dataHoldsBlocks(info, size)) {
+        !dataHoldsBlocks(info, scanBytes)) {
         jpeg_destroy_decompress(&info);
         return Decoded::Damaged;
     }
     info.out_color_space = JCS_EXT_RGBA;
-    const uint64_t budget = decodedPictureBudget(size);
+    const uint64_t budget = decodedPictureBudget(scanBytes);
     if (!scaleToBudget(&info, budget)) {
         out.width = static_cast<int>(info.image_width);
         out.height = static_cast<int>(info.image_height);
@@ -115,16 +131,46 @@ Decoded decodeInto(const uint8_t* bytes, size_t size, int maxSide, RgbaImage& ou
 
 }  // namespace
 
+size_t jpegScanBytes(std::span<const uint8_t> bytes) {
+    // Each step moves on by at least a byte, a segment's length never taken past the end.
+    size_t scans = 0;
+    for (size_t at = 2; at + 1 < bytes.size();) {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {  // bytes between segments, or fill before a marker
+            at++;
+            continue;
+        }
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xD9) break;  // the end of the picture
+        // Markers that stand alone: the start of a picture, restarts, the temporary one, and a
+        // stuffed zero outside any scan.
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00) {
+            at += 2;
+            continue;
+        }
+        if (bytes.size() - at < 4) break;
+        const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        if (length < 2 || length > bytes.size() - at - 2) break;  // a segment cut short: nothing follows it
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        const size_t end = entropyDataEnd(bytes, at);
+        scans += end - at;
+        at = end;
+    }
+    return scans;
+}
+
 std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) return std::nullopt;
     if (!withinPictureBytes(bytes.size())) return std::nullopt;
     RgbaImage out;
-    switch (decodeInto(bytes.data(), bytes.size(), maxSide, out)) {
+    const size_t scanBytes = jpegScanBytes(bytes);
+    switch (decodeInto(bytes.data(), bytes.size(), scanBytes, maxSide, out)) {
         case Decoded::Whole: return out;
         case Decoded::OverBudget:
             logLine("A JPEG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) + " in " +
                     std::to_string(bytes.size()) + " bytes is refused: even at an eighth of its size it would take " +
-                    "more memory than its file may cost");
+                    "more than its budget of " + std::to_string((decodedPictureBudget(scanBytes) + (1 << 20) - 1) >> 20) +
+                    " MiB");
             return std::nullopt;
         case Decoded::Damaged: break;
     }

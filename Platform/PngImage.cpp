@@ -71,6 +71,13 @@ std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide) 
         png_image_free(&image);
         return std::nullopt;
     }
+    if (uint64_t{image.width} * image.height * 4 > kMaxDecodedPictureBytes) {
+        logLine("A PNG picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " is refused: decoded it would take more than the " + std::to_string(kMaxDecodedPictureBytes >> 20) +
+                " MiB a picture may");
+        png_image_free(&image);
+        return std::nullopt;
+    }
     image.format = PNG_FORMAT_RGBA;  // straight (not premultiplied) alpha
     RgbaImage out;
     out.width = static_cast<int>(image.width);

@@ -1,9 +1,10 @@
 // PNG pictures given as files (on-screen joystick images, pictures), decoded with libpng to
 // straight-alpha bytes red, green, blue, alpha.
 //
-// A picture's header is not trusted: one larger than the side asked for, or whose compressed data
-// is too small to hold the pixels its header claims, is refused before its pixels are made. The
-// pixels' buffer is not cleared before the decoder fills it.
+// A picture's header is not trusted: one larger than the side asked for, or than the decoded
+// budget below, or whose compressed data is too small to hold the pixels its header claims, is
+// refused before its pixels are made. The pixels' buffer is not cleared before the decoder fills
+// it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,10 @@ constexpr int kMaxPictureSide = 16384;
 constexpr size_t kMaxPictureBytes = size_t{128} << 20;
 // Whether the decoders take a picture file of that many bytes; a line is logged when they do not.
 bool withinPictureBytes(size_t size);
+// The most memory any picture may take once decoded, whatever its file: 256 MiB, the pixels of
+// an 8192 x 8192 picture. A PNG picture past it is refused from its header with a line in the
+// log; a JPEG one is decoded smaller (JpegImage.h).
+constexpr uint64_t kMaxDecodedPictureBytes = uint64_t{256} << 20;
 
 // Leaves the elements a buffer grows by as they are (no clearing), for buffers written whole
 // right after.
@@ -51,7 +56,8 @@ struct RgbaImage {
 };
 
 // Nothing when the bytes are not a whole PNG picture, it is larger than maxSide pixels on a side,
-// or its data is too small for the pixels it claims.
+// its pixels would take more than kMaxDecodedPictureBytes (a line is logged), or its data is too
+// small for the pixels it claims.
 std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
 std::optional<RgbaImage> decodePngFile(const std::string& path);
 

@@ -1,10 +1,14 @@
-// JPEG pictures in every coding libjpeg writes, whole, cut short and with their sides patched: a
-// whole one decodes at its size, the tightest baseline one included; one that would cost more
-// than its budget once decoded is decoded smaller or refused, and one whose data ends before its
-// last row is refused. Files past the decoders' size limit are refused with a line in the log.
+// JPEG pictures in every coding libjpeg writes, whole, cut short, with their sides patched and
+// with bytes that carry no pixels added: a whole one decodes at its size, the tightest baseline
+// one and a photo of twelve million pixels included; one that would cost more than its budget
+// once decoded (only its scans' data buys budget) is decoded smaller or refused, and one whose
+// data ends before its last row is refused. Files past the decoders' size limit are refused with
+// a line in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include <zlib.h>
@@ -65,19 +69,87 @@ TEST(JpegCoding, EveryCodingDecodesWholeToItsPixels) {
 }
 
 TEST(JpegCoding, TheTightestBaselinePictureDecodesWhole) {
-    // One grey level with tables fitted to it: two bits a block, 32 MiB of pixels in 32 KiB.
-    const std::vector<uint8_t> file = jpegcodings::flatJpeg(4096, 2048, Coding::FittedBaseline, 0x5A);
+    // One grey level with tables fitted to it: two bits a block, 32 MiB of pixels in 32 KiB of
+    // scan data; with a restart marker after each row of blocks, the same picture in more bytes.
     const size_t decoded = size_t{4096} * 2048 * 4;
-    ASSERT_GE(file.size() * 1024, decoded) << "no baseline file packs tighter";
-    ASSERT_LT(file.size() * 1000, decoded) << "packed as tightly as baseline allows";
     ASSERT_GT(decoded, platform::kDecodedPictureFloor) << "past the budget every file has";
-    std::optional<platform::RgbaImage> picture = platform::decodePicture(file);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 4096);
-    EXPECT_EQ(picture->height, 2048);
-    ASSERT_EQ(picture->pixels.size(), decoded);
-    EXPECT_EQ(std::string(picture->pixels.end() - 4, picture->pixels.end()), std::string("\x5A\x5A\x5A\xFF", 4))
-        << "its last row decoded";
+    for (const int restartRows : {0, 1}) {
+        const std::vector<uint8_t> file = jpegcodings::jpegOf(4096, 2048, Coding::FittedBaseline, false,
+                                                              [](int, int) { return 0x5Au; }, 90, restartRows);
+        const size_t scans = platform::jpegScanBytes(file);
+        ASSERT_GE(scans * 1024, decoded) << restartRows << ": no baseline scan packs tighter";
+        if (restartRows == 0) {
+            ASSERT_LE(scans, decoded / 1024 + 1) << "packed as tightly as baseline allows, to a byte";
+        }
+        std::optional<platform::RgbaImage> picture = platform::decodePicture(file);
+        ASSERT_TRUE(picture) << restartRows;
+        EXPECT_EQ(picture->width, 4096) << restartRows;
+        EXPECT_EQ(picture->height, 2048) << restartRows;
+        ASSERT_EQ(picture->pixels.size(), decoded) << restartRows;
+        EXPECT_EQ(std::string(picture->pixels.end() - 4, picture->pixels.end()), std::string("\x5A\x5A\x5A\xFF", 4))
+            << restartRows << ": its last row decoded";
+    }
+}
+
+// A photograph's kind of picture: smooth shades with grain in them, whose data holds every byte
+// value (0xFF stuffed among them).
+uint32_t photo(int x, int y) {
+    const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 28;  // 0 to 15
+    const auto level = [grain](int v) { return uint32_t(std::min(255, 40 + v % 176 + int(grain))); };
+    return (level(x / 16) << 16) | (level(y / 12) << 8) | level((x + y) / 24);
+}
+
+TEST(JpegCoding, OnlyTheScansDataCounts) {
+    // However the scans are coded, and wherever their markers and stuffed bytes fall, every byte
+    // of them counts, and nothing else does: not the tables and headers (less than 2,000 bytes
+    // here), not application or comment segments, not what follows the end.
+    const struct {
+        const char* what;
+        Coding coding;
+        int restartRows;
+    } cases[] = {
+        {"baseline", Coding::Baseline, 0},
+        {"baseline with restart markers", Coding::Baseline, 2},
+        {"baseline with fitted tables", Coding::FittedBaseline, 0},
+        {"progressive", Coding::Progressive, 0},
+        {"progressive with restart markers", Coding::Progressive, 1},
+        {"arithmetic-coded", Coding::Arithmetic, 0},
+        {"arithmetic-coded with restart markers", Coding::Arithmetic, 3},
+        {"progressive and arithmetic-coded", Coding::ProgressiveArithmetic, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> file = jpegcodings::jpegOf(640, 480, c.coding, true, photo, 90, c.restartRows);
+        const size_t scans = platform::jpegScanBytes(file);
+        ASSERT_GT(scans, 10000u) << c.what;
+        EXPECT_LT(file.size() - scans, 2000u) << c.what;
+        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withSegments(file, 0xE1, 1300000)), scans) << c.what;
+        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withSegments(file, 0xFE, 70000)), scans) << c.what;
+        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withTrailingZeros(file, size_t{1} << 20)), scans) << c.what;
+    }
+    // Damaged walks end at the bytes: a segment's length past them, a file that stops in a marker.
+    const std::vector<uint8_t> file = jpegcodings::flatJpeg(64, 64, Coding::Baseline);
+    for (size_t cut = 0; cut < file.size(); cut++)
+        EXPECT_LE(platform::jpegScanBytes(std::span<const uint8_t>(file.data(), cut)), cut) << cut;
+}
+
+TEST(JpegCoding, APhotoOfTwelveMillionPixelsDecodesWhole) {
+    // 46 MiB of pixels, in a file with a 64 KiB application segment as a camera writes.
+    for (const Coding coding : {Coding::Baseline, Coding::Progressive}) {
+        const std::vector<uint8_t> file =
+            jpegcodings::withSegments(jpegcodings::jpegOf(4000, 3000, coding, true, photo, 85), 0xE1, 65536);
+        std::optional<platform::RgbaImage> picture = platform::decodePicture(file);
+        ASSERT_TRUE(picture) << int(coding);
+        EXPECT_EQ(picture->width, 4000) << int(coding);
+        EXPECT_EQ(picture->height, 3000) << int(coding);
+        ASSERT_EQ(picture->pixels.size(), size_t{4000} * 3000 * 4) << int(coding);
+        for (const auto& [x, y] : {std::pair{100, 100}, std::pair{2500, 1700}, std::pair{3990, 2990}}) {
+            const uint8_t* p = &picture->pixels[(size_t(y) * 4000 + size_t(x)) * 4];
+            const uint32_t want = photo(x, y);
+            EXPECT_LE(difference(p[0], uint8_t(want >> 16)), 32) << int(coding) << " red at " << x << ", " << y;
+            EXPECT_LE(difference(p[1], uint8_t(want >> 8)), 32) << int(coding) << " green at " << x << ", " << y;
+            EXPECT_EQ(p[3], 0xFF);
+        }
+    }
 }
 
 // A 64 x 64 grey picture of one level, its sides patched: the decoder cannot tell it from a
@@ -107,6 +179,15 @@ TEST(JpegCoding, APictureOverItsBudgetIsDecodedSmallerOrRefused) {
         {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), 0},
         {"progressive and arithmetic-coded, claiming 16384 x 16384", patched(Coding::ProgressiveArithmetic, 16384), 0},
         {"progressive, claiming 1024 x 1024: its data runs out", patched(Coding::Progressive, 1024), 0},
+        // Bytes that carry no pixels buy no budget.
+        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros after its end: an eighth",
+         jpegcodings::withTrailingZeros(damaged, size_t{1} << 20), 2048},
+        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of application segments: an eighth",
+         jpegcodings::withSegments(damaged, 0xE1, 1300000), 2048},
+        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of comments: an eighth",
+         jpegcodings::withSegments(damaged, 0xFE, 1300000), 2048},
+        {"progressive, claiming 16384 x 16384, 1.3 MB of application segments",
+         jpegcodings::withSegments(patched(Coding::Progressive, 16384), 0xE1, 1300000), 0},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;
@@ -160,19 +241,42 @@ TEST(JpegCoding, DataEndingBeforeTheLastRowIsRefused) {
     }
 }
 
+// The damaged arithmetic-coded picture claiming 16384 x 16384, with that many zero bytes in its
+// scan, which its decoder takes as data.
+std::vector<uint8_t> withZerosInItsScan(size_t count) {
+    std::vector<uint8_t> jpeg = patched(Coding::Arithmetic, 16384);
+    jpeg.insert(jpeg.end() - 2, count, 0);  // before the end marker
+    return jpeg;
+}
+
 TEST(JpegCoding, ADamagedPictureTakesNoMoreThanItsBudget) {
     if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
     // In a child allowed 40 MiB more than it holds: the 16 MiB of the picture at an eighth fit,
-    // its gigabyte, or the progressive one's 512 MiB of coefficients, would not.
+    // its gigabyte, or the progressive one's 512 MiB of coefficients, would not; nor would the
+    // gigabyte bytes after the end or segments without pixels would buy.
+    constexpr size_t MiB = size_t{1} << 20;
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
         int status;
-    } cases[] = {{"arithmetic-coded, claiming 16384 x 16384", patched(Coding::Arithmetic, 16384), limiteddecode::DECODED},
-                 {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), limiteddecode::REFUSED}};
+        size_t room = 40 * MiB;
+    } cases[] = {
+        {"arithmetic-coded, claiming 16384 x 16384", patched(Coding::Arithmetic, 16384), limiteddecode::DECODED},
+        {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), limiteddecode::REFUSED},
+        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros after its end",
+         jpegcodings::withTrailingZeros(patched(Coding::Arithmetic, 16384), MiB), limiteddecode::DECODED},
+        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of application segments",
+         jpegcodings::withSegments(patched(Coding::Arithmetic, 16384), 0xE1, 1300000), limiteddecode::DECODED},
+        {"baseline, claiming 16000 x 16000, 1 MiB of zeros after its end: refused from its header",
+         jpegcodings::withTrailingZeros(patched(Coding::Baseline, 16000), MiB), limiteddecode::REFUSED},
+        // 1 MiB of scan data would buy a gigabyte, the whole picture: no picture takes more than
+        // 256 MiB, a half of its sides.
+        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros in its scan", withZerosInItsScan(MiB + 64),
+         limiteddecode::DECODED, 300 * MiB},
+    };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;
-        EXPECT_EQ(limiteddecode::decodeWithin(c.bytes, size_t{40} << 20), c.status)
+        EXPECT_EQ(limiteddecode::decodeWithin(c.bytes, c.room), c.status)
             << c.what << " (0: decoded, 2: no limit set, 3: refused, 4: out of memory)";
     }
 }

@@ -1,11 +1,14 @@
 // JPEG pictures made with libjpeg in each of its codings: baseline with the standard tables or
 // with tables fitted to the picture (the tightest a baseline file packs), progressive, and
-// arithmetic-coded, sequential or progressive; grey or in colour. And the sides of a frame header patched, whatever its
-// coding, to make a damaged picture that claims more than its data holds.
+// arithmetic-coded, sequential or progressive; grey or in colour; with restart markers or without.
+// The sides of a frame header patched, whatever its coding, to make a damaged picture that claims
+// more than its data holds. And bytes that carry no pixels added: segments after the start of the
+// picture, bytes after its end.
 #pragma once
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -18,7 +21,8 @@ enum class Coding { Baseline, FittedBaseline, Progressive, Arithmetic, Progressi
 // A width x height picture whose pixel (x, y) has the grey level, or the red, green and blue
 // levels, the function gives (0x00RRGGBB; grey takes the low byte).
 inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool colour,
-                                   const std::function<uint32_t(int, int)>& pixel, int quality = 90) {
+                                   const std::function<uint32_t(int, int)>& pixel, int quality = 90,
+                                   int restartRows = 0) {
     const int components = colour ? 3 : 1;
     std::vector<uint8_t> row(static_cast<size_t>(width) * components);
     jpeg_compress_struct info;
@@ -35,6 +39,7 @@ inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool co
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     if (coding == Coding::FittedBaseline) info.optimize_coding = TRUE;
+    info.restart_in_rows = restartRows;
     if (coding == Coding::Progressive || coding == Coding::ProgressiveArithmetic) jpeg_simple_progression(&info);
     if (coding == Coding::Arithmetic || coding == Coding::ProgressiveArithmetic) info.arith_code = TRUE;
     jpeg_start_compress(&info, TRUE);
@@ -80,6 +85,26 @@ inline std::vector<uint8_t> withSides(std::vector<uint8_t> jpeg, uint16_t width,
         i += 2 + ((size_t{jpeg[i + 2]} << 8) | jpeg[i + 3]);
     }
     return {};
+}
+
+// The picture with segments of the marker (0xE0 to 0xEF for application data, 0xFE for a
+// comment) right after its start, `total` bytes in all (4 more at most), each at most as long as a
+// segment may be.
+inline std::vector<uint8_t> withSegments(std::vector<uint8_t> jpeg, uint8_t marker, size_t total) {
+    std::vector<uint8_t> segments;
+    while (segments.size() < total) {
+        const size_t body = std::clamp<size_t>(total - segments.size(), 4, 65537) - 4;  // its marker, its length
+        segments.insert(segments.end(), {0xFF, marker, static_cast<uint8_t>((body + 2) >> 8), static_cast<uint8_t>(body + 2)});
+        segments.insert(segments.end(), body, 'x');
+    }
+    jpeg.insert(jpeg.begin() + 2, segments.begin(), segments.end());
+    return jpeg;
+}
+
+// The picture followed by that many zero bytes after its end marker.
+inline std::vector<uint8_t> withTrailingZeros(std::vector<uint8_t> jpeg, size_t count) {
+    jpeg.resize(jpeg.size() + count, 0);
+    return jpeg;
 }
 
 }  // namespace jpegcodings

@@ -1,7 +1,9 @@
 // The picture decoders against headers that claim more than their data: such a picture is refused
 // from its header, before its pixels are made, while a whole picture packed as tightly as its
-// compression allows still decodes, and a side above the one asked for is refused.
+// compression allows still decodes, and a side above the one asked for is refused. A whole
+// picture whose pixels would take more than any picture may is refused from its header too.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "PngImage.h"
 #include "Platform/ClaimedSizePictures.h"
 #include "Platform/LimitedDecode.h"
+#include "Support/LogCapture.h"
 
 namespace {
 
@@ -70,6 +73,75 @@ TEST(PictureDecode, AWholePictureAtTheTightestPackingDecodesAndTheSideCapHolds) 
         << "every pixel written by the decoder";
     EXPECT_TRUE(platform::decodePicture(plain, 2048));
     EXPECT_FALSE(platform::decodePicture(plain, 2047));
+}
+
+// A whole PNG picture of one bit a pixel, every pixel black: the tightest a picture packs, a
+// 16384 x 16384 one in 32 KiB.
+std::vector<uint8_t> blackOneBitPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* type, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        png.resize(png.size() + 4);
+        claimedsize::putBigEndian32(&png[png.size() - 4], static_cast<uint32_t>(body.size()));
+        png.insert(png.end(), typed.begin(), typed.end());
+        png.resize(png.size() + 4);
+        claimedsize::putBigEndian32(&png[png.size() - 4],
+                                    static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    std::vector<uint8_t> header(13, 0);
+    claimedsize::putBigEndian32(&header[0], width);
+    claimedsize::putBigEndian32(&header[4], height);
+    header[8] = 1;  // one bit, grey; the rest 0: deflate, the adaptive filters, not interlaced
+    chunk("IHDR", header);
+    // Each row: its filter (none) and its bits.
+    const std::vector<uint8_t> rows(size_t{height} * (1 + (width + 7) / 8), 0);
+    uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> data(packed);
+    if (compress2(data.data(), &packed, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK) return {};
+    data.resize(packed);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST(PictureDecode, APngPastWhatAnyPictureMayTakeIsRefusedFromItsHeaderWithALogLine) {
+    // 256 MiB of pixels, 8192 x 8192, is the most; the same limit for any sides, a side up to
+    // 16384 taken when the other is short enough.
+    const struct {
+        uint32_t width, height;
+        bool decodes;
+    } cases[] = {
+        {16384, 16384, false}, {8192, 8193, false}, {16384, 4097, false}, {8192, 8192, true}, {16384, 1024, true},
+    };
+    for (const auto& c : cases) {
+        const std::string sides = std::to_string(c.width) + " x " + std::to_string(c.height);
+        const std::vector<uint8_t> png = blackOneBitPng(c.width, c.height);
+        ASSERT_FALSE(png.empty()) << sides;
+        EXPECT_LT(png.size(), 40000u) << sides;
+        LogCapture log;
+        std::optional<platform::RgbaImage> picture = platform::decodePicture(png);
+        EXPECT_EQ(picture.has_value(), c.decodes) << sides;
+        if (picture) {
+            EXPECT_EQ(picture->width, int(c.width)) << sides;
+            EXPECT_EQ(picture->height, int(c.height)) << sides;
+            ASSERT_EQ(picture->pixels.size(), size_t{c.width} * c.height * 4) << sides;
+            EXPECT_EQ(std::string(picture->pixels.end() - 4, picture->pixels.end()), std::string("\0\0\0\xFF", 4))
+                << sides << ": its last pixel";
+            EXPECT_TRUE(log.lines.empty()) << sides;
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1u) << sides;
+        EXPECT_NE(log.lines[0].find(sides), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("256 MiB"), std::string::npos) << log.lines[0];
+    }
+}
+
+TEST(PictureDecode, APngPastWhatAnyPictureMayTakeMakesNoPixels) {
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
+    // In a child allowed 128 MB more than it holds: its gigabyte of pixels would not fit.
+    EXPECT_EQ(limiteddecode::decodeWithin(blackOneBitPng(16384, 16384), size_t{128} << 20), limiteddecode::REFUSED)
+        << "(0: taken, 2: no limit set, 4: its pixels were made)";
 }
 
 }  // namespace
