@@ -134,7 +134,7 @@ void InventoryFillByActionInOneTick(benchmark::State& state) {
 }
 BENCHMARK(InventoryFillByActionInOneTick)
     ->ArgNames({"items", "sorted"})
-    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}})
+    ->ArgsProduct({{1000, 2000, 4000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
