@@ -1,6 +1,7 @@
 // The drawn boxes: a 640 x 480 box tiled with an 8 x 8 image, per display, beside one pattern fill
 // of the same area by the renderer (the limit); and 200 and 1,600 button boxes handled per tick with
-// the pointer over one of them, per tick.
+// the pointer over one of them, and 1,000 and 10,000 stacked at one place under the pointer, per
+// tick.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -66,5 +67,33 @@ void BM_BoxButtonsHandled(benchmark::State& state) {
     if ((boxes.back()->rData.dwFlags & CRunJxBox::FLAG_OVER) == 0) state.SkipWithError("the pointer is not over the last box");
 }
 BENCHMARK(BM_BoxButtonsHandled)->Arg(200)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+// Buttons of 64 x 32 all at one place, the pointer over them: every box but the highest has the
+// others above it under the pointer. Each iteration is one tick.
+void BM_BoxStackedButtonsHandled(benchmark::State& state) {
+    const int COUNT = static_cast<int>(state.range(0));
+    gvdwriter::BoxBlock button;
+    button.width = 64, button.height = 32;
+    button.flags = CRunJxBox::FLAG_BUTTON;
+    std::vector<Placed> placed(static_cast<size_t>(COUNT), Placed{1, 100, 100});
+    EventProgramWriter program = boxProgram();
+    program.maxObjects = COUNT + 20;
+    BoxFrame f({{1, button}}, placed, program);
+    std::vector<CRunJxBox*> boxes = f.boxes();
+    if (boxes.size() != static_cast<size_t>(COUNT)) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    f.app->mouseMoved(120, 110);
+    for (auto _ : state) {
+        f.run->rhLoopCount++;
+        for (CRunJxBox* b : boxes) benchmark::DoNotOptimize(b->handleRunObject());
+    }
+    state.SetItemsProcessed(state.iterations() * COUNT);
+    size_t over = 0;
+    for (CRunJxBox* b : boxes) over += (b->rData.dwFlags & CRunJxBox::FLAG_OVER) != 0 ? 1 : 0;
+    if (over != 1) state.SkipWithError("the pointer is not over one box alone");
+}
+BENCHMARK(BM_BoxStackedButtonsHandled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -91,6 +91,25 @@ BENCHMARK(BM_ParserWildcardCount)->Unit(benchmark::kMicrosecond);
 void BM_ParserWildcardTokens(benchmark::State& state) { redoTokens(state, wordSource(), {u" ?a", u"e?"}, true); }
 BENCHMARK(BM_ParserWildcardTokens)->Unit(benchmark::kMicrosecond);
 
+// Tokens cut at "*" delimiters without "?": over 8,000 and 80,000 characters of words, and over
+// "x," repeated with one "y" at the end, where "x*y" is found at every step with its last piece
+// at the far end.
+void BM_ParserStarTokens(benchmark::State& state) {
+    std::u16string words;
+    while (words.size() < static_cast<size_t>(state.range(0))) words += wordSource();
+    words.resize(static_cast<size_t>(state.range(0)));
+    redoTokens(state, words, {u"a*e", u"d*b", u"c*c", u" "}, true);
+}
+BENCHMARK(BM_ParserStarTokens)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParserStarTokensFarLastPiece(benchmark::State& state) {
+    std::u16string s;
+    while (s.size() < static_cast<size_t>(state.range(0))) s += u"x,";
+    s += u"y";
+    redoTokens(state, s, {u"x*y", u","}, true);
+}
+BENCHMARK(BM_ParserStarTokensFarLastPiece)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+
 // The same tokens (texts and indexes) by a split at "," with find, after one find of the absent ";".
 void BM_ParserReferenceSplitByFind(benchmark::State& state) {
     const std::u16string s = source64k();

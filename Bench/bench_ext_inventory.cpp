@@ -2,7 +2,7 @@
 // 100 types, per rebuild, beside one pass over the object table looking each object's type name up
 // in a hash set of the item names (the limit); and a sorted list filled with 1,000 items one action
 // after the other, over a frame of one active for each, per fill; and 1,000 to 4,000 items added by
-// the actions of one tick, sorted or not, per tick.
+// the actions of one tick, sorted or not, and 1,000 to 4,000 deleted so, per tick.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -134,7 +134,42 @@ void InventoryFillByActionInOneTick(benchmark::State& state) {
 }
 BENCHMARK(InventoryFillByActionInOneTick)
     ->ArgNames({"items", "sorted"})
-    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}})
+    ->ArgsProduct({{1000, 2000, 4000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// A list of 1,000 to 4,000 items, one of each, emptied by the delete actions of one tick.
+void InventoryEmptyByActionInOneTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int PER_EVENT = 50;
+    InvOptions o;
+    o.extraTypes = count;
+    o.actives.clear();
+    for (int k = 0; k < count; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
+    o.program.maxObjects = count + 100;
+    for (int first = 0; first < count; first += PER_EVENT) {
+        std::vector<EventRecord> deletes;
+        for (int k = first; k < std::min(count, first + PER_EVENT); k++) deletes.push_back(invAction(2, {invText(extraName((k * 379) % count))}));
+        o.program.event({invAlways()}, deletes);
+    }
+    InvFrame f(std::move(o));
+    CRunInventory* inv = f.inventory();
+    if (inv == nullptr || f.run->rhNObjects < count) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.model().Reset();
+        for (int k = 0; k < count; k++) f.model().AddItem(0, extraName(k), 1, 10, u"");
+        inv->UpdateDisplayList();
+        state.ResumeTiming();
+        f.tick();
+        inv->refresh();
+        benchmark::DoNotOptimize(inv->displayList.data());
+    }
+    if (!f.model().list.empty()) state.SkipWithError("the items are not all deleted");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(InventoryEmptyByActionInOneTick)->ArgName("items")->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

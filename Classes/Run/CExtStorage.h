@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <typeinfo>
 
+class CRun;
+
 class CExtStorage {
 public:
     virtual ~CExtStorage() = default;
+    // The run's events of the tick are done: nothing it draws or destroys in the tick has gone yet.
+    virtual void afterEvents(CRun&) {}
     bool sameKind(const CExtStorage& other) const { return typeid(*this) == typeid(other); }
     int32_t id = 0;
 };

@@ -446,6 +446,10 @@ int32_t CRun::f_GameLoop() {
         parts->computeEveryTickList(*this);
     }
     parts->handle_PushedEvents(*this);
+    // By index: a record may add another.
+    if (CRun* root = rhApp != nullptr ? rootStorage() : nullptr; root != nullptr && root->rhApp != nullptr)
+        for (size_t i = 0; i < root->storageList().size(); i++)
+            if (CExtStorage* record = root->storageList()[i].get()) record->afterEvents(*this);
     parts->modif_ChangedObjects(*this);
     parts->destroy_List(*this);
     parts->setCurrentClick(*this, -1);

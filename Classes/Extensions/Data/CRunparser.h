@@ -42,6 +42,11 @@ private:
 
     std::u16string_view text_, piece_;
     bool plain_ = true;                // no "?": an ordinary search
+    // A plain piece's last search: from `lastFrom_` it was first at `lastAt_` (-1: nowhere), which
+    // answers every search from a start between the two, so that searches from rising starts, as
+    // tokens and walks make them, read the text once.
+    mutable size_t lastFrom_ = SIZE_MAX;
+    mutable int32_t lastAt_ = -1;
     std::vector<int32_t> places_;      // where the piece's other characters are, in order
     std::vector<int32_t> classStart_;  // each class's places, classStart_[c] to classStart_[c + 1] in classPlaces_
     std::vector<int32_t> classPlaces_;

@@ -163,8 +163,11 @@ int32_t PieceIndex::find(size_t alignStart, size_t from) const {
     const size_t n = text_.size(), m = piece_.size();
     if (from > n) return -1;
     if (plain_) {
+        if (lastFrom_ != SIZE_MAX && from >= lastFrom_ && (lastAt_ < 0 || from <= static_cast<size_t>(lastAt_))) return lastAt_;
         const size_t at = text_.find(piece_, from);
-        return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+        lastFrom_ = from;
+        lastAt_ = at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+        return lastAt_;
     }
     if (m == 0 || m > n || from > n - m || alignStart > from) return -1;
     auto firstPlace = std::lower_bound(places_.begin(), places_.end(), static_cast<int32_t>(from));

@@ -72,6 +72,11 @@ void CRunInventory::detach() {
     storage = nullptr;
 }
 
+void CInventoryStorage::afterEvents(CRun& run) {
+    for (size_t i = 0; i < objects.size(); i++)
+        if (objects[i]->rh == &run) objects[i]->refresh();
+}
+
 void CRunInventory::afterModelChange(bool everyNumber) {
     if (storage == nullptr) return;
     for (CRunInventory* other : storage->objects)

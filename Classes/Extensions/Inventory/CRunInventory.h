@@ -8,8 +8,9 @@
 // The list belongs to the root application, so sub-applications share it; every inventory object
 // registers with it. The display list points at items of the shared list, so every change of the
 // list marks the objects of its number (every object after a load) to be rebuilt, each once, when
-// it is next read or drawn: they show the same inventory and never read a destroyed item, and
-// filling an inventory costs one rebuild, not one for each item.
+// it is next read or drawn or at the latest when the tick's events are done: they show the same
+// inventory and never read a destroyed item, and filling an inventory costs one rebuild, not one
+// for each item.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
     static constexpr int32_t ID = 0x494E5654;  // "INVT"
     CInventoryList model;
     std::vector<CRunInventory*> objects;  // not owned; each leaves at its destruction
+    // The objects of the run that wait for a rebuild make it before the tick's drawing and
+    // destructions: pictures are hidden in the tick their items are, and the pictures about to be
+    // destroyed still stand, so the next handling forgets their items.
+    void afterEvents(CRun& run) override;
 };
 
 class CRunInventory : public CRunExtension {

@@ -3,6 +3,8 @@
 // and loading through the game's folders.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -553,6 +555,78 @@ TEST(JxArray, ARecordOfAnotherKindUnderTheIdentifierIsLeftAlone) {
     EXPECT_EQ(f.array(0)->pArray->readValue(1, 0, 0), 3);
     ASSERT_EQ(f.app->extensionStorage.size(), 1u);
     EXPECT_EQ(f.app->extensionStorage[0].get(), kept);
+}
+
+// What a text leaves behind is counted out: with room for one 100-character text (2 cells of 32
+// bytes, 202 bytes of characters, 10 to spare), a second is stored only once every change since
+// the first has let go of it: overwritten, cut off along any side, cleared, or loaded over.
+TEST(JxArray, TheTextCapCountsOutWhatEveryChangeLetsGo) {
+    const std::u16string hundred(100, u'a'), other(100, u'b');
+    ArrayFile shortTexts;
+    shortTexts.flags = TEXTS;
+    shortTexts.x = 2;
+    shortTexts.texts = {"x", "y"};
+    ArrayFile longText = shortTexts;
+    longText.texts = {"", std::string(100, 'c')};
+    const struct {
+        const char* what;
+        int along;  // 0, 1, 2: the side of two cells
+        std::function<void(JxArrayData&)> change;
+        bool secondStored;
+    } cases[] = {
+        {"nothing let go", 0, [](JxArrayData&) {}, false},
+        {"overwritten", 0, [](JxArrayData& a) { a.writeString(u"x", 1, 0, 0); }, true},
+        {"overwritten by another as long", 0, [&](JxArrayData& a) { a.writeString(other, 1, 0, 0); }, false},
+        {"cut off along x", 0, [](JxArrayData& a) { a.Expand(1, 1, 1); a.Expand(2, 1, 1); }, true},
+        {"cut off along y", 1, [](JxArrayData& a) { a.Expand(1, 1, 1); a.Expand(1, 2, 1); }, true},
+        {"cut off along z", 2, [](JxArrayData& a) { a.Expand(1, 1, 1); a.Expand(1, 1, 2); }, true},
+        {"cleared", 0, [](JxArrayData& a) { a.Clean(); }, true},
+        {"loaded over with short texts", 0, [&](JxArrayData& a) { ASSERT_TRUE(jxarrayfile::decode(gvdwriter::arrayFile(shortTexts), a)); }, true},
+        {"loaded over with a long text", 0, [&](JxArrayData& a) { ASSERT_TRUE(jxarrayfile::decode(gvdwriter::arrayFile(longText), a)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JxArrayData a = made(TEXTS, c.along == 0 ? 2 : 1, c.along == 1 ? 2 : 1, c.along == 2 ? 2 : 1);
+        a.maxTextBytes = 2 * 32 + 202 + 10;
+        const int x = c.along == 0 ? 1 : 0, y = c.along == 1 ? 1 : 0, z = c.along == 2 ? 1 : 0;
+        a.writeString(hundred, x, y, z);
+        ASSERT_EQ(a.readString(x, y, z), hundred);
+        c.change(a);
+        LogCapture log;
+        a.writeString(other, 0, 0, 0);
+        EXPECT_EQ(a.readString(0, 0, 0) == other, c.secondStored);
+        EXPECT_EQ(log.contains("past the memory an array holds"), !c.secondStored);
+    }
+}
+
+// The counts a file gives decide before anything is made: a count past the bytes that follow
+// refuses it, bytes beyond the cells it declares are not read, and 2^24 text cells are refused
+// from the header alone, the array kept as it was. An array of 2^24 numbers is still made.
+TEST(JxArrayFile, CountsThatLieAndTheLargestArrays) {
+    JxArrayData a = made(TEXTS, 2, 1, 1);
+    a.writeString(u"kept", 0, 0, 0);
+    ArrayFile claimsMore;
+    claimsMore.flags = TEXTS;
+    claimsMore.texts = {"abc"};
+    std::vector<uint8_t> bytes = gvdwriter::arrayFile(claimsMore);
+    bytes[30] = 0xFF, bytes[31] = 0xFF, bytes[32] = 0xFF, bytes[33] = 0x0F;  // 268 million characters
+    EXPECT_FALSE(jxarrayfile::decode(bytes, a));
+    EXPECT_EQ(a.readString(0, 0, 0), u"kept");
+    ArrayFile claimsLess = claimsMore;
+    std::vector<uint8_t> more = gvdwriter::arrayFile(claimsLess);
+    more.resize(more.size() + 1000, 'z');
+    ASSERT_TRUE(jxarrayfile::decode(more, a));
+    EXPECT_EQ(a.lDimensionX, 1);
+    EXPECT_EQ(a.readString(0, 0, 0), u"abc");
+    ArrayFile huge;
+    huge.flags = TEXTS;
+    huge.x = 4096, huge.y = 4096;  // the header alone: no cell follows
+    LogCapture log;
+    EXPECT_FALSE(jxarrayfile::decode(gvdwriter::arrayFile(huge), a));
+    EXPECT_EQ(a.readString(0, 0, 0), u"abc");
+    EXPECT_FALSE(JxArrayData::fits(4096, 4096, 1, JxArrayData::Kind::texts));
+    EXPECT_TRUE(JxArrayData::fits(4096, 4096, 1, JxArrayData::Kind::numbers));
+    EXPECT_FALSE(JxArrayData::fits(4096, 4097, 1, JxArrayData::Kind::numbers));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ void tmpWrite(const InvFrame& f, const std::string& name, const std::vector<uint
 
 // True the first time only.
 EventRecord firstTime() { return everyTick(condition(-1, -6)); }
+// True while global value 7 is 1.
+EventRecord whileGlobalSeven() { return everyTick(condition(-1, -8, -1, {eventparam::shortValue(50, 7), invCompare(0, 1)})); }
 
 // The items of inventory `number`, as "name quantity/maximum".
 std::vector<std::string> items(const InvFrame& f, int32_t number = 0) {
@@ -121,6 +123,70 @@ TEST(InventoryActions, AnItemWhosePictureIsDestroyedLeavesTheInventory) {
     EXPECT_EQ(items(f), std::vector<std::string>{"Shield 1/10"});
     EXPECT_EQ(f.shown(INV), std::vector<std::u16string>{u"Shield"});
     EXPECT_EQ(f.shown(INV2), std::vector<std::u16string>{u"Shield"});
+}
+
+// The picture destroyed by the event that added its item, or by one after another change of the
+// list: the list had the item shown when the picture went, so the item leaves with it.
+TEST(InventoryActions, AnItemWhosePictureIsDestroyedInTheTickOfAChangeLeavesTheInventory) {
+    const struct {
+        const char* what;
+        std::vector<EventRecord> first, second;
+    } cases[] = {
+        {"added and destroyed in one event",
+         {invAction(0, {invText(u"Sword")}), invAction(0, {invText(u"Shield")}), action(2, 24, SWORD)},
+         {}},
+        {"shown before, destroyed after another item's add",
+         {invAction(0, {invText(u"Sword")}), invAction(0, {invText(u"Shield")})},
+         {invAction(0, {invText(u"Gem")}), action(2, 24, SWORD)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvOptions o = withActions(c.first);
+        o.program.event({whileGlobalSeven()}, c.second);
+        InvFrame f(std::move(o));
+        ASSERT_NE(f.inventory(), nullptr);
+        f.tick();
+        f.app->getGlobalValueAt(7)->forceInt(1);
+        f.tick();
+        f.app->getGlobalValueAt(7)->forceInt(0);
+        f.ticks(2);
+        EXPECT_EQ(f.active(SWORD), nullptr);
+        std::vector<std::string> want = {"Shield 1/10"};
+        if (!c.second.empty()) want.push_back("Gem 1/10");
+        EXPECT_EQ(items(f), want);
+    }
+}
+
+// An item hidden or deleted by an event has its picture hidden by the end of that tick, whether
+// the inventory is drawn or not.
+TEST(InventoryActions, APictureIsHiddenInTheTickItsItemIsHiddenOrDeleted) {
+    const struct {
+        const char* what;
+        EventRecord change;
+        bool inventoryHidden;
+    } cases[] = {
+        {"hidden item, inventory drawn", invAction(4, {invText(u"Sword")}), false},
+        {"hidden item, inventory hidden", invAction(4, {invText(u"Sword")}), true},
+        {"below the quantity shown, inventory hidden", invAction(3, {invText(u"Sword"), invNumber(1)}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gvdwriter::InventoryBlock b;
+        b.showQuantity = 2;
+        InvOptions o = withActions({invAction(1, {invText(u"Sword"), invNumber(2)}), invAction(1, {invText(u"Shield"), invNumber(2)})}, b);
+        o.program.event({whileGlobalSeven()}, {c.change});
+        InvFrame f(std::move(o));
+        ASSERT_NE(f.inventory(), nullptr);
+        f.tick();
+        CObject* sword = f.active(SWORD);
+        ASSERT_NE(sword, nullptr);
+        ASSERT_FALSE(InvFrame::hidden(sword));
+        if (c.inventoryHidden) CRun::objectHide(f.host());
+        f.tick();
+        f.app->getGlobalValueAt(7)->forceInt(1);
+        f.tick();
+        EXPECT_TRUE(InvFrame::hidden(sword));
+    }
 }
 
 TEST(InventoryActions, FlagsStringsPropertiesAndTheCursor) {

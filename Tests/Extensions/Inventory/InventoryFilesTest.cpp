@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -198,6 +199,49 @@ TEST(InventoryFiles, AWriteThatCannotFinishKeepsTheOldFile) {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(f.caches)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"bag.inv"});
+}
+
+}  // namespace invfiles
+}  // namespace invtest
+
+namespace invtest {
+namespace invfiles {
+
+// Every spelling of one file's name loads that file and saves over it: a folder part before the
+// name, a Windows separator, another letter case, and a capital K written as the Kelvin sign. A
+// Caches folder that cannot be written to keeps the file and says so in one line.
+TEST(InventoryFiles, EverySpellingOfANameIsOneFile) {
+    const std::vector<uint8_t> sword = gvdwriter::inventoryFile({{0, 1, 3, 9, 0, 0, u"Sword", u"", {}}});
+    const struct {
+        const char* file;
+        const char16_t* name;
+    } cases[] = {
+        {"Bag.inv", u"./Bag.inv"},       {"Bag.inv", u"sub/../BAG.inv"}, {"Bag.inv", u"x\\bag.INV"},
+        {"key.inv", u"\u212Aey.inv"},    {"Key.inv", u"\u212Aey.inv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        InvFrame f;
+        CRunInventory* inv = f.inventory();
+        ASSERT_NE(inv, nullptr);
+        putFile(f.caches / c.file, sword);
+        inv->load(c.name);
+        EXPECT_EQ(f.model().GetQuantity(0, u"Sword"), 3);
+        f.model().AddItem(0, u"Sword", 1, 9, u"");
+        ASSERT_TRUE(inv->save(c.name));
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(f.caches)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{c.file});
+        EXPECT_EQ(fileBytes(f.caches / c.file), gvdwriter::inventoryFile({{0, 1, 4, 9, 0, 0, u"Sword", u"", {}}}));
+        if (geteuid() == 0) continue;  // permissions do not hold for root
+        std::filesystem::permissions(f.caches, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        f.model().AddItem(0, u"Sword", 1, 9, u"");
+        LogCapture log;
+        EXPECT_FALSE(inv->save(c.name));
+        EXPECT_EQ(log.lines.size(), 1u);
+        std::filesystem::permissions(f.caches, std::filesystem::perms::owner_all);
+        EXPECT_EQ(fileBytes(f.caches / c.file), gvdwriter::inventoryFile({{0, 1, 4, 9, 0, 0, u"Sword", u"", {}}}));
+    }
 }
 
 }  // namespace invfiles
