@@ -33,7 +33,7 @@ constexpr const char16_t* TABLE_NAME = u"CalcRect";
 // The extension's own numbers.
 enum : int { CND_EQUALS = 0, CND_AT_LEAST = 1, CND_RAISED = 2, CONDITIONS = 3 };
 enum : int { ACT_RECORD = 0, ACT_RAISE = 1, ACT_PUSH = 2, ACT_CREATE = 3 };
-enum : int { EXP_VALUE = 0 };
+enum : int { EXP_VALUE = 0, EXP_RAISE_VALUE = 1 };  // 1 raises CND_RAISED, then answers the value
 
 struct Ran {
     int id;
@@ -95,7 +95,8 @@ public:
         }
     }
     CValue* expression(int num) override {
-        if (num != EXP_VALUE) return nullptr;
+        if (num != EXP_VALUE && num != EXP_RAISE_VALUE) return nullptr;
+        if (num == EXP_RAISE_VALUE && run() != nullptr) host()->generateEvent(CND_RAISED, 0);
         result.forceInt(value);
         return &result;
     }
@@ -133,6 +134,7 @@ public:
 // Records of the program.
 inline ExpressionWriter number(int32_t v) { return ExpressionWriter().integer(v); }
 inline ExpressionWriter valueOf(int oi) { return ExpressionWriter().object(KIND, 80 + EXP_VALUE, oi); }
+inline ExpressionWriter raiseValueOf(int oi) { return ExpressionWriter().object(KIND, 80 + EXP_RAISE_VALUE, oi); }
 inline EventParam arg(const ExpressionWriter& e) { return eventparam::expression(22, 0, e); }
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
 inline EventRecord equals(int oi, int32_t v) { return condition(KIND, -(81 + CND_EQUALS), oi, {arg(number(v))}); }
