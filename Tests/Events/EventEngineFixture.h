@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CActExtension.h"
@@ -239,5 +240,36 @@ public:
     CRun* run = nullptr;
     CEventProgram* prog = nullptr;
 };
+
+// Instance k of a type, as the log names it.
+struct Who {
+    int16_t oi;
+    size_t k;
+};
+
+inline std::vector<Ran> expected(const EngineFrame& f, const std::vector<std::pair<Who, int32_t>>& runs) {
+    std::vector<Ran> out;
+    for (auto [who, arg] : runs) out.push_back({f.id(who.oi, who.k), arg});
+    return out;
+}
+
+// Plays the events in a frame where A holds 10, 20, 30 and B holds 5, 25: each tick in turn records
+// what its row expects.
+inline void playTicks(const std::vector<EventGroup>& events, const std::vector<std::vector<std::pair<Who, int32_t>>>& ticks) {
+    EventProgramWriter w;
+    w.groups = events;
+    EngineFrame f(w);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20, 30});
+    f.setValues(B, {5, 25});
+    for (size_t t = 0; t < ticks.size(); t++) EXPECT_EQ(f.ranOnTick(), expected(f, ticks[t])) << "tick " << t;
+}
+
+inline EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
+    EventGroup g;
+    g.conditions = std::move(conditions);
+    g.actions = std::move(actions);
+    return g;
+}
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // raise as if the raised events had not run, whatever they selected, created or destroyed.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,13 +13,6 @@
 namespace eventraisenesting_test {
 
 using namespace engine;
-
-EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
-    EventGroup g;
-    g.conditions = std::move(conditions);
-    g.actions = std::move(actions);
-    return g;
-}
 
 constexpr int G_DEPTH = 1;  // global value 1: the raise level under way
 
@@ -51,11 +46,15 @@ TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEv
         int narrowed;  // B, or the qualifier listing A and B
     };
     const Case kinds[] = {{"one type narrowed", B}, {"a qualifier narrowed over both types", engine::QUALIFIER}};
+    // The stamps go on from where the frame's start left them, or from just below 2^31 or 2^32, or
+    // far past them.
+    const int64_t starts[] = {-1, INT32_MAX - 2, UINT32_MAX - 2, int64_t{1} << 62};
     for (const Case& c : kinds) {
         for (int levels : {1, 2, 3, 5, 20}) {
             for (int countB : {1, 2, 3, 5}) {
+              for (int64_t start : starts) {
                 SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(levels) + " levels, " +
-                             std::to_string(countB) + " of B");
+                             std::to_string(countB) + " of B, stamps from " + std::to_string(start));
                 EventProgramWriter w;
                 w.groups.push_back(event({always(), equals(A, 1000)}, {ownAction(ACT_RAISE, A)}));
                 w.groups.push_back(event({raised(A), depthBelow(levels), atLeast(c.narrowed, depth().mul().integer(10))},
@@ -67,6 +66,7 @@ TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEv
                 std::vector<int32_t> bs;
                 for (int i = 0; i < countB; i++) bs.push_back(10 * i);
                 f.setValues(B, bs);
+                if (start >= 0) f.prog->rh2EventCount = f.prog->rh2ActionCount = f.prog->rh4EventCountOR = start;
                 const std::vector<Instance> a = instancesOf(f, A), b = instancesOf(f, B);
                 const Instance raiser = a[0];
                 // The model: what each level records.
@@ -89,6 +89,9 @@ TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEv
                 level(1);
                 EXPECT_EQ(f.ranOnTick(), want);
                 EXPECT_EQ(f.run->rhApp->getGlobalValueAt(G_DEPTH - 1)->getInt(), 0);
+                // A second tick runs the same.
+                EXPECT_EQ(f.ranOnTick(), want);
+              }
             }
         }
     }
@@ -128,6 +131,103 @@ TEST(EventRaiseNesting, AnExpressionThatRaisesAnEventLeavesTheRestOfItsParameter
             }
             EXPECT_EQ(f.ranOnTick(), want);
         }
+    }
+}
+
+// A head marked for every tick runs once a tick from the every-tick walk where it holds when tested
+// there, and again each time it is raised (from the handle, pushed, or both in one tick); the timer
+// step's own lists pass over it. An unmarked head runs from its code's list alone.
+TEST(EventRaiseNesting, HeadsMarkedForEveryTickRunOnceATickAndOnceForEachRaise) {
+    struct Case {
+        const char* name;
+        EventRecord head;
+        bool marked, raise, push;
+        int (*runs)(double timer, double before);  // in the tick that took the timer from `before` to `timer`
+    };
+    auto mark = [](EventRecord r, bool m) { return m ? everyTick(r) : r; };
+    const Case cases[] = {
+        {"raised and pushed in one tick", raised(A), true, true, true, [](double, double) { return 2; }},
+        {"raised and pushed, unmarked", raised(A), false, true, true, [](double, double) { return 2; }},
+        {"pushed twice over by both instances' handles", raised(A), true, false, true, [](double, double) { return 2; }},
+        {"the timer above 50 ms", condition(OBJ_TIMER, -1, -1, {eventparam::time(50)}), true, false, false,
+         [](double t, double) { return t > 50 ? 1 : 0; }},
+        {"the timer above 50 ms, unmarked", condition(OBJ_TIMER, -1, -1, {eventparam::time(50)}), false, false, false,
+         [](double t, double) { return t > 50 ? 1 : 0; }},
+        {"the timer at most 50 ms", condition(OBJ_TIMER, -2, -1, {eventparam::time(50)}), true, false, false,
+         [](double t, double) { return t <= 50 ? 1 : 0; }},
+        {"the timer at 100 ms", condition(OBJ_TIMER, -3, -1, {eventparam::time(100)}), true, false, false,
+         [](double t, double b) { return b < 100 && t >= 100 ? 1 : 0; }},
+        {"the timer at 100 ms, unmarked", condition(OBJ_TIMER, -3, -1, {eventparam::time(100)}), false, false, false,
+         [](double t, double b) { return b < 100 && t >= 100 ? 1 : 0; }},
+        {"every 60 ms", condition(OBJ_TIMER, -4, -1, {eventparam::every(60)}), true, false, false,
+         [](double t, double b) { return static_cast<int>(t) / 60 != static_cast<int>(b) / 60 ? 1 : 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({mark(c.head, c.marked)}, {record(B, 9)});
+        EngineFrame f(w, 2, 2);
+        ASSERT_NE(f.run, nullptr);
+        for (Tally* a : f.instances(A)) a->pushOnHandle = c.push && !c.raise;
+        f.instances(A)[0]->raiseOnHandle = c.raise;
+        f.instances(A)[0]->pushOnHandle = c.push;
+        for (int t = 0; t < 12; t++) {
+            const double before = f.run->rhTimer;
+            std::vector<Ran> ran = f.ranOnTick();
+            // Each run records for both instances of B.
+            EXPECT_EQ(ran.size(), 2u * static_cast<size_t>(c.runs(f.run->rhTimer, before)))
+                << "tick " << t << " from " << before << " to " << f.run->rhTimer;
+        }
+    }
+}
+
+// A holds 10, 20, 30 and B 5, 25; each row plays its ticks in turn.
+TEST(EventRaiseNesting, TheActionsAfterARaiseKeepTheirEventsStateWhateverTheRaisedEventsDid) {
+    struct Case {
+        const char* name;
+        std::vector<EventGroup> events;
+        std::vector<std::vector<std::pair<Who, int32_t>>> ticks;
+    };
+    auto selfRaising = [](EventRecord restriction) {
+        return event({raised(A), restriction, depthBelow(5)},
+                     {addDepth(1), record(A, valueOf(A)), ownAction(ACT_RAISE, A), record(A, plus(valueOf(A), 5000)), addDepth(-1)});
+    };
+    std::vector<Case> cases = {
+        {"the raised event makes an instance of the type the event selected",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+          event({raised(A)}, {ownAction(ACT_CREATE, A)})},
+         {{{{A, 1}, 20}, {{A, 2}, 30}}}},
+        {"the raised event destroys the instance that raised it",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+          event({raised(A)}, {action(KIND, 24, A)})},
+         {{{{A, 1}, 20}, {{A, 2}, 30}}, {}}},
+        {"the raised event narrows a type the event reached without selecting it",
+         {event({always(), equals(A, 20)}, {record(B, valueOf(B)), ownAction(ACT_RAISE, A), record(B, plus(valueOf(B), 100))}),
+          event({raised(A), equals(B, 25)}, {record(B, 7)})},
+         {{{{B, 0}, 5}, {{B, 1}, 7}, {{B, 0}, 105}, {{B, 1}, 25}, {{B, 1}, 125}}}},
+        {"the raised event narrows a type the event reaches only after the raise",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A), record(B, valueOf(B))}),
+          event({raised(A), equals(B, 25)}, {record(B, 7)})},
+         {{{{B, 1}, 7}, {{B, 0}, 5}, {{B, 1}, 25}}}},
+        {"only one action when the event loops: the raised run of the same event runs nothing",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A)}), selfRaising(condition(-1, -7))},
+         {{{{A, 1}, 20}, {{A, 1}, 5020}}, {}}},
+        {"repeat twice: the second level runs, the third does not",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A)}), selfRaising(condition(-1, -5, -1, {arg(number(2))}))},
+         {{{{A, 1}, 20}, {{A, 1}, 20}, {{A, 1}, 5020}, {{A, 1}, 5020}}, {}}},
+    };
+    for (bool logical : {true, false}) {
+        EventRecord m = orMarker(logical);
+        // Each event's actions run once for the union of its branches.
+        cases.push_back({logical ? "a logical OR event raising one" : "a plain OR event raising one",
+                         {event({always(), equals(A, 10), m, always(), equals(A, 30)},
+                                {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+                          event({raised(A), equals(B, 5), m, raised(A), equals(B, 25)}, {record(B, valueOf(B))})},
+                         {{{{B, 0}, 5}, {{B, 1}, 25}, {{A, 0}, 10}, {{B, 0}, 5}, {{B, 1}, 25}, {{A, 2}, 30}}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playTicks(c.events, c.ticks);
     }
 }
 
