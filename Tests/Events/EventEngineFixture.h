@@ -262,7 +262,10 @@ inline void playTicks(const std::vector<EventGroup>& events, const std::vector<s
     ASSERT_NE(f.run, nullptr);
     f.setValues(A, {10, 20, 30});
     f.setValues(B, {5, 25});
-    for (size_t t = 0; t < ticks.size(); t++) EXPECT_EQ(f.ranOnTick(), expected(f, ticks[t])) << "tick " << t;
+    // The instances are named by their places in the frame's first tick, before any is made or destroyed.
+    std::vector<std::vector<Ran>> want;
+    for (const auto& tick : ticks) want.push_back(expected(f, tick));
+    for (size_t t = 0; t < want.size(); t++) EXPECT_EQ(f.ranOnTick(), want[t]) << "tick " << t;
 }
 
 inline EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
