@@ -180,9 +180,15 @@ void CRun::callEventExtension(CObject* ho, int32_t n, int32_t param) {
     rh4RaiseDepth++;
     if (nested) prog->keepActionList();
     int32_t saved = prog->rhCurParam[0];
+    // Raised from an expression (an extension's, in a parameter), the events evaluate their own
+    // parameters: the caller's expression goes on from its own token.
+    const tagEXP savedToken = rh4ExpToken;
+    const int32_t savedCurToken = rh4CurToken;
     prog->rhCurParam[0] = param;
     prog->handle_Event(ho, code);
     prog->rhCurParam[0] = saved;
+    rh4ExpToken = savedToken;
+    rh4CurToken = savedCurToken;
     if (nested) prog->restoreActionList();
     rh4RaiseDepth--;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CActExtension.h"
@@ -33,7 +34,7 @@ constexpr const char16_t* TABLE_NAME = u"CalcRect";
 // The extension's own numbers.
 enum : int { CND_EQUALS = 0, CND_AT_LEAST = 1, CND_RAISED = 2, CONDITIONS = 3 };
 enum : int { ACT_RECORD = 0, ACT_RAISE = 1, ACT_PUSH = 2, ACT_CREATE = 3 };
-enum : int { EXP_VALUE = 0 };
+enum : int { EXP_VALUE = 0, EXP_RAISE_VALUE = 1 };  // 1 raises CND_RAISED, then answers the value
 
 struct Ran {
     int id;
@@ -95,7 +96,8 @@ public:
         }
     }
     CValue* expression(int num) override {
-        if (num != EXP_VALUE) return nullptr;
+        if (num != EXP_VALUE && num != EXP_RAISE_VALUE) return nullptr;
+        if (num == EXP_RAISE_VALUE && run() != nullptr) host()->generateEvent(CND_RAISED, 0);
         result.forceInt(value);
         return &result;
     }
@@ -133,6 +135,7 @@ public:
 // Records of the program.
 inline ExpressionWriter number(int32_t v) { return ExpressionWriter().integer(v); }
 inline ExpressionWriter valueOf(int oi) { return ExpressionWriter().object(KIND, 80 + EXP_VALUE, oi); }
+inline ExpressionWriter raiseValueOf(int oi) { return ExpressionWriter().object(KIND, 80 + EXP_RAISE_VALUE, oi); }
 inline EventParam arg(const ExpressionWriter& e) { return eventparam::expression(22, 0, e); }
 inline EventRecord always() { return everyTick(condition(-1, -1)); }
 inline EventRecord equals(int oi, int32_t v) { return condition(KIND, -(81 + CND_EQUALS), oi, {arg(number(v))}); }
@@ -237,5 +240,39 @@ public:
     CRun* run = nullptr;
     CEventProgram* prog = nullptr;
 };
+
+// Instance k of a type, as the log names it.
+struct Who {
+    int16_t oi;
+    size_t k;
+};
+
+inline std::vector<Ran> expected(const EngineFrame& f, const std::vector<std::pair<Who, int32_t>>& runs) {
+    std::vector<Ran> out;
+    for (auto [who, arg] : runs) out.push_back({f.id(who.oi, who.k), arg});
+    return out;
+}
+
+// Plays the events in a frame where A holds 10, 20, 30 and B holds 5, 25: each tick in turn records
+// what its row expects.
+inline void playTicks(const std::vector<EventGroup>& events, const std::vector<std::vector<std::pair<Who, int32_t>>>& ticks) {
+    EventProgramWriter w;
+    w.groups = events;
+    EngineFrame f(w);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20, 30});
+    f.setValues(B, {5, 25});
+    // The instances are named by their places in the frame's first tick, before any is made or destroyed.
+    std::vector<std::vector<Ran>> want;
+    for (const auto& tick : ticks) want.push_back(expected(f, tick));
+    for (size_t t = 0; t < want.size(); t++) EXPECT_EQ(f.ranOnTick(), want[t]) << "tick " << t;
+}
+
+inline EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
+    EventGroup g;
+    g.conditions = std::move(conditions);
+    g.actions = std::move(actions);
+    return g;
+}
 
 }  // namespace engine

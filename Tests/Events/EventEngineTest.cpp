@@ -10,18 +10,6 @@ namespace eventengine_test {
 
 using namespace engine;
 
-// Instance k of a type, as the log names it; values are set per row.
-struct Who {
-    int16_t oi;
-    size_t k;
-};
-
-std::vector<Ran> expected(const EngineFrame& f, const std::vector<std::pair<Who, int32_t>>& runs) {
-    std::vector<Ran> out;
-    for (auto [who, arg] : runs) out.push_back({f.id(who.oi, who.k), arg});
-    return out;
-}
-
 struct EventCase {
     const char* name;
     std::vector<EventGroup> events;
@@ -32,21 +20,8 @@ struct EventCase {
 void runCases(const std::vector<EventCase>& cases) {
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EventProgramWriter w;
-        w.groups = c.events;
-        EngineFrame f(w);
-        ASSERT_NE(f.run, nullptr);
-        f.setValues(A, {10, 20, 30});
-        f.setValues(B, {5, 25});
-        EXPECT_EQ(f.ranOnTick(), expected(f, c.ran));
+        playTicks(c.events, {c.ran});
     }
-}
-
-EventGroup event(std::vector<EventRecord> conditions, std::vector<EventRecord> actions) {
-    EventGroup g;
-    g.conditions = std::move(conditions);
-    g.actions = std::move(actions);
-    return g;
 }
 
 TEST(EventEngine, ActionsRunOncePerSelectedInstanceAndReadTheInstanceOfTheirPass) {

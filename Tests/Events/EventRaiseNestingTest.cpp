@@ -1,0 +1,234 @@
+// Events raised from inside an action list, nested in one another: the list goes on after each
+// raise as if the raised events had not run, whatever they selected, created or destroyed.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Events/EventEngineFixture.h"
+
+namespace eventraisenesting_test {
+
+using namespace engine;
+
+constexpr int G_DEPTH = 1;  // global value 1: the raise level under way
+
+ExpressionWriter depth() { return ExpressionWriter().function(-1, 2).integer(G_DEPTH).close(); }
+EventRecord addDepth(int32_t v) {
+    return action(-1, 5, -1, {eventparam::shortValue(50, G_DEPTH - 1), arg(number(v))});
+}
+// The raise level under way is below `levels`.
+EventRecord depthBelow(int32_t levels) {
+    return condition(-1, -8, -1, {eventparam::shortValue(50, G_DEPTH - 1), eventparam::expression(22, 3, number(levels))});
+}
+ExpressionWriter plus(ExpressionWriter e, int32_t v) { return e.add().integer(v); }
+
+struct Instance {
+    int id;
+    int32_t value;
+};
+std::vector<Instance> instancesOf(const EngineFrame& f, int16_t oi) {
+    std::vector<Instance> out;
+    for (Tally* t : f.instances(oi)) out.push_back({t->id, t->value});
+    return out;
+}
+
+// The raiser, an instance of A holding 1000, raises; the listener, raised by it, selects at level l
+// (from 1) the instances of `narrowed` holding at least 10 * (l - 1), records each of them before and
+// after raising itself again from the raiser, `levels` deep. After each raise the level goes on with
+// its own selection and its own repeat, as if the deeper levels had not run.
+TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEveryLevel) {
+    struct Case {
+        const char* name;
+        int narrowed;  // B, or the qualifier listing A and B
+    };
+    const Case kinds[] = {{"one type narrowed", B}, {"a qualifier narrowed over both types", engine::QUALIFIER}};
+    // The stamps go on from where the frame's start left them, or from just below 2^31 or 2^32, or
+    // far past them.
+    const int64_t starts[] = {-1, INT32_MAX - 2, UINT32_MAX - 2, int64_t{1} << 62};
+    for (const Case& c : kinds) {
+        for (int levels : {1, 2, 3, 5, 20}) {
+            for (int countB : {1, 2, 3, 5}) {
+              for (int64_t start : starts) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(levels) + " levels, " +
+                             std::to_string(countB) + " of B, stamps from " + std::to_string(start));
+                EventProgramWriter w;
+                w.groups.push_back(event({always(), equals(A, 1000)}, {ownAction(ACT_RAISE, A)}));
+                w.groups.push_back(event({raised(A), depthBelow(levels), atLeast(c.narrowed, depth().mul().integer(10))},
+                                         {addDepth(1), record(c.narrowed, valueOf(c.narrowed)), ownAction(ACT_RAISE, A),
+                                          record(c.narrowed, plus(valueOf(c.narrowed), 5000)), record(A, 7), addDepth(-1)}));
+                EngineFrame f(w, 2, countB);
+                ASSERT_NE(f.run, nullptr);
+                f.setValues(A, {1000, -1});
+                std::vector<int32_t> bs;
+                for (int i = 0; i < countB; i++) bs.push_back(10 * i);
+                f.setValues(B, bs);
+                if (start >= 0) f.prog->rh2EventCount = f.prog->rh2ActionCount = f.prog->rh4EventCountOR = start;
+                const std::vector<Instance> a = instancesOf(f, A), b = instancesOf(f, B);
+                const Instance raiser = a[0];
+                // The model: what each level records.
+                std::vector<Ran> want;
+                std::function<void(int)> level = [&](int l) {
+                    if (l > levels) return;
+                    std::vector<Instance> sel;
+                    if (c.narrowed == engine::QUALIFIER) sel.push_back(raiser);  // 1000 is at least any bound
+                    for (const Instance& i : b)
+                        if (i.value >= 10 * (l - 1)) sel.push_back(i);
+                    if (sel.empty()) return;
+                    const bool raiserSelected = true;
+                    for (size_t k = 0; k < sel.size(); k++) {
+                        want.push_back({sel[k].id, sel[k].value});
+                        if (k == 0 && raiserSelected) level(l + 1);
+                        want.push_back({sel[k].id, sel[k].value + 5000});
+                        if (k == 0) want.push_back({raiser.id, 7});
+                    }
+                };
+                level(1);
+                EXPECT_EQ(f.ranOnTick(), want);
+                EXPECT_EQ(f.run->rhApp->getGlobalValueAt(G_DEPTH - 1)->getInt(), 0);
+                // A second tick runs the same.
+                EXPECT_EQ(f.ranOnTick(), want);
+              }
+            }
+        }
+    }
+}
+
+// An extension's expression in an action's parameter raises an event, whose actions evaluate their
+// own expressions: the parameter goes on from the tokens after the call.
+TEST(EventRaiseNesting, AnExpressionThatRaisesAnEventLeavesTheRestOfItsParameterToBeRead) {
+    struct Case {
+        const char* name;
+        ExpressionWriter e;
+        int32_t value;  // with A's raiser holding 20
+    };
+    const Case cases[] = {
+        {"alone", raiseValueOf(A), 20},
+        {"before operators", plus(raiseValueOf(A).mul().integer(2), 1000), 1040},
+        {"after operators", ExpressionWriter().integer(1000).add().integer(2).mul().append(raiseValueOf(A)), 1040},
+        {"in parentheses", ExpressionWriter().integer(1000).add().open().append(raiseValueOf(A)).sub().integer(3).close().mul().integer(2), 1034},
+        {"in a function's argument", ExpressionWriter().function(-1, 41).append(raiseValueOf(A)).separator().integer(3).close().add().integer(1), 21},
+    };
+    for (bool heard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (heard ? ", heard" : ", unheard"));
+            EventProgramWriter w;
+            w.groups.push_back(event({always(), equals(A, 20)}, {record(B, c.e), record(A, 9)}));
+            if (heard) w.groups.push_back(event({raised(A)}, {record(A, plus(valueOf(A), 57))}));
+            EngineFrame f(w);
+            ASSERT_NE(f.run, nullptr);
+            f.setValues(A, {10, 20, 30});
+            f.setValues(B, {5, 25});
+            const int raiser = f.id(A, 1), b0 = f.id(B, 0), b1 = f.id(B, 1);
+            std::vector<Ran> want;
+            for (int b : {b0, b1}) {
+                if (heard) want.push_back({raiser, 77});
+                want.push_back({b, c.value});
+                if (b == b0) want.push_back({raiser, 9});
+            }
+            EXPECT_EQ(f.ranOnTick(), want);
+        }
+    }
+}
+
+// A head marked for every tick runs once a tick from the every-tick walk where it holds when tested
+// there, and again each time it is raised (from the handle, pushed, or both in one tick); the timer
+// step's own lists pass over it. An unmarked head runs from its code's list alone.
+TEST(EventRaiseNesting, HeadsMarkedForEveryTickRunOnceATickAndOnceForEachRaise) {
+    struct Case {
+        const char* name;
+        EventRecord head;
+        bool marked, raise, push;
+        int (*runs)(double timer, double before);  // in the tick that took the timer from `before` to `timer`
+    };
+    auto mark = [](EventRecord r, bool m) { return m ? everyTick(r) : r; };
+    const Case cases[] = {
+        {"raised and pushed in one tick", raised(A), true, true, true, [](double, double) { return 2; }},
+        {"raised and pushed, unmarked", raised(A), false, true, true, [](double, double) { return 2; }},
+        {"pushed twice over by both instances' handles", raised(A), true, false, true, [](double, double) { return 2; }},
+        {"the timer above 50 ms", condition(OBJ_TIMER, -1, -1, {eventparam::time(50)}), true, false, false,
+         [](double t, double) { return t > 50 ? 1 : 0; }},
+        {"the timer above 50 ms, unmarked", condition(OBJ_TIMER, -1, -1, {eventparam::time(50)}), false, false, false,
+         [](double t, double) { return t > 50 ? 1 : 0; }},
+        {"the timer at most 50 ms", condition(OBJ_TIMER, -2, -1, {eventparam::time(50)}), true, false, false,
+         [](double t, double) { return t <= 50 ? 1 : 0; }},
+        {"the timer at 100 ms", condition(OBJ_TIMER, -3, -1, {eventparam::time(100)}), true, false, false,
+         [](double t, double b) { return b < 100 && t >= 100 ? 1 : 0; }},
+        {"the timer at 100 ms, unmarked", condition(OBJ_TIMER, -3, -1, {eventparam::time(100)}), false, false, false,
+         [](double t, double b) { return b < 100 && t >= 100 ? 1 : 0; }},
+        {"every 60 ms", condition(OBJ_TIMER, -4, -1, {eventparam::every(60)}), true, false, false,
+         [](double t, double b) { return static_cast<int>(t) / 60 != static_cast<int>(b) / 60 ? 1 : 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProgramWriter w;
+        w.event({mark(c.head, c.marked)}, {record(B, 9)});
+        EngineFrame f(w, 2, 2);
+        ASSERT_NE(f.run, nullptr);
+        for (Tally* a : f.instances(A)) a->pushOnHandle = c.push && !c.raise;
+        f.instances(A)[0]->raiseOnHandle = c.raise;
+        f.instances(A)[0]->pushOnHandle = c.push;
+        for (int t = 0; t < 12; t++) {
+            const double before = f.run->rhTimer;
+            std::vector<Ran> ran = f.ranOnTick();
+            // Each run records for both instances of B.
+            EXPECT_EQ(ran.size(), 2u * static_cast<size_t>(c.runs(f.run->rhTimer, before)))
+                << "tick " << t << " from " << before << " to " << f.run->rhTimer;
+        }
+    }
+}
+
+// A holds 10, 20, 30 and B 5, 25; each row plays its ticks in turn.
+TEST(EventRaiseNesting, TheActionsAfterARaiseKeepTheirEventsStateWhateverTheRaisedEventsDid) {
+    struct Case {
+        const char* name;
+        std::vector<EventGroup> events;
+        std::vector<std::vector<std::pair<Who, int32_t>>> ticks;
+    };
+    auto selfRaising = [](EventRecord restriction) {
+        return event({raised(A), restriction, depthBelow(5)},
+                     {addDepth(1), record(A, valueOf(A)), ownAction(ACT_RAISE, A), record(A, plus(valueOf(A), 5000)), addDepth(-1)});
+    };
+    std::vector<Case> cases = {
+        {"the raised event makes an instance of the type the event selected",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+          event({raised(A)}, {ownAction(ACT_CREATE, A)})},
+         {{{{A, 1}, 20}, {{A, 2}, 30}}}},
+        {"the raised event destroys the instance that raised it",
+         {event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+          event({raised(A)}, {action(KIND, 24, A)})},
+         {{{{A, 1}, 20}, {{A, 2}, 30}}, {}}},
+        {"the raised event narrows a type the event reached without selecting it",
+         {event({always(), equals(A, 20)}, {record(B, valueOf(B)), ownAction(ACT_RAISE, A), record(B, plus(valueOf(B), 100))}),
+          event({raised(A), equals(B, 25)}, {record(B, 7)})},
+         {{{{B, 0}, 5}, {{B, 1}, 7}, {{B, 0}, 105}, {{B, 1}, 25}, {{B, 1}, 125}}}},
+        {"the raised event narrows a type the event reaches only after the raise",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A), record(B, valueOf(B))}),
+          event({raised(A), equals(B, 25)}, {record(B, 7)})},
+         {{{{B, 1}, 7}, {{B, 0}, 5}, {{B, 1}, 25}}}},
+        {"only one action when the event loops: the raised run of the same event runs nothing",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A)}), selfRaising(condition(-1, -7))},
+         {{{{A, 1}, 20}, {{A, 1}, 5020}}, {}}},
+        {"repeat twice: the second level runs, the third does not",
+         {event({always(), equals(A, 20)}, {ownAction(ACT_RAISE, A)}), selfRaising(condition(-1, -5, -1, {arg(number(2))}))},
+         {{{{A, 1}, 20}, {{A, 1}, 20}, {{A, 1}, 5020}, {{A, 1}, 5020}}, {}}},
+    };
+    for (bool logical : {true, false}) {
+        EventRecord m = orMarker(logical);
+        // Each event's actions run once for the union of its branches.
+        cases.push_back({logical ? "a logical OR event raising one" : "a plain OR event raising one",
+                         {event({always(), equals(A, 10), m, always(), equals(A, 30)},
+                                {ownAction(ACT_RAISE, A), record(A, valueOf(A))}),
+                          event({raised(A), equals(B, 5), m, raised(A), equals(B, 25)}, {record(B, valueOf(B))})},
+                         {{{{B, 0}, 5}, {{B, 1}, 25}, {{A, 0}, 10}, {{B, 0}, 5}, {{B, 1}, 25}, {{A, 2}, 30}}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playTicks(c.events, c.ticks);
+    }
+}
+
+}  // namespace eventraisenesting_test
