@@ -43,27 +43,39 @@ BENCHMARK(BM_BoxTiledPatternLimit)->Unit(benchmark::kMicrosecond);
 
 // Buttons of 16 x 8 in rows of 40, the pointer held over the last one; each iteration is one tick
 // of the run's loop counter.
-void BM_BoxButtonsHandled(benchmark::State& state) {
-    const int COUNT = static_cast<int>(state.range(0));
-    gvdwriter::BoxBlock button;
-    button.width = 16, button.height = 8;
-    button.flags = CRunJxBox::FLAG_BUTTON;
-    std::vector<Placed> placed;
-    for (int i = 0; i < COUNT; i++) placed.push_back({1, (i % 40) * 16, (i / 40) * 10});
-    EventProgramWriter program = boxProgram();
-    program.maxObjects = COUNT + 20;
-    BoxFrame f({{1, button}}, placed, program);
+// Plays ticks of the run's loop counter over buttons of one size at the places given, the
+// pointer at (px, py); each iteration is one tick. Null when the frame did not start.
+std::vector<CRunJxBox*> handleButtons(benchmark::State& state, BoxFrame& f, int px, int py) {
     std::vector<CRunJxBox*> boxes = f.boxes();
-    if (boxes.size() != static_cast<size_t>(COUNT)) {
+    if (boxes.size() != static_cast<size_t>(state.range(0))) {
         state.SkipWithError("the frame did not start");
-        return;
+        return {};
     }
-    f.app->mouseMoved((COUNT - 1) % 40 * 16 + 4, (COUNT - 1) / 40 * 10 + 4);
+    f.app->mouseMoved(px, py);
     for (auto _ : state) {
         f.run->rhLoopCount++;
         for (CRunJxBox* b : boxes) benchmark::DoNotOptimize(b->handleRunObject());
     }
-    state.SetItemsProcessed(state.iterations() * COUNT);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return boxes;
+}
+
+BoxFrame buttonFrame(int width, int height, const std::vector<Placed>& placed) {
+    gvdwriter::BoxBlock button;
+    button.width = width, button.height = height;
+    button.flags = CRunJxBox::FLAG_BUTTON;
+    EventProgramWriter program = boxProgram();
+    program.maxObjects = static_cast<int>(placed.size()) + 20;
+    return BoxFrame({{1, button}}, placed, program);
+}
+
+void BM_BoxButtonsHandled(benchmark::State& state) {
+    const int COUNT = static_cast<int>(state.range(0));
+    std::vector<Placed> placed;
+    for (int i = 0; i < COUNT; i++) placed.push_back({1, (i % 40) * 16, (i / 40) * 10});
+    BoxFrame f = buttonFrame(16, 8, placed);
+    std::vector<CRunJxBox*> boxes = handleButtons(state, f, (COUNT - 1) % 40 * 16 + 4, (COUNT - 1) / 40 * 10 + 4);
+    if (boxes.empty()) return;
     if ((boxes.back()->rData.dwFlags & CRunJxBox::FLAG_OVER) == 0) state.SkipWithError("the pointer is not over the last box");
 }
 BENCHMARK(BM_BoxButtonsHandled)->Arg(200)->Arg(1600)->Unit(benchmark::kMicrosecond);
@@ -72,24 +84,9 @@ BENCHMARK(BM_BoxButtonsHandled)->Arg(200)->Arg(1600)->Unit(benchmark::kMicroseco
 // others above it under the pointer. Each iteration is one tick.
 void BM_BoxStackedButtonsHandled(benchmark::State& state) {
     const int COUNT = static_cast<int>(state.range(0));
-    gvdwriter::BoxBlock button;
-    button.width = 64, button.height = 32;
-    button.flags = CRunJxBox::FLAG_BUTTON;
-    std::vector<Placed> placed(static_cast<size_t>(COUNT), Placed{1, 100, 100});
-    EventProgramWriter program = boxProgram();
-    program.maxObjects = COUNT + 20;
-    BoxFrame f({{1, button}}, placed, program);
-    std::vector<CRunJxBox*> boxes = f.boxes();
-    if (boxes.size() != static_cast<size_t>(COUNT)) {
-        state.SkipWithError("the frame did not start");
-        return;
-    }
-    f.app->mouseMoved(120, 110);
-    for (auto _ : state) {
-        f.run->rhLoopCount++;
-        for (CRunJxBox* b : boxes) benchmark::DoNotOptimize(b->handleRunObject());
-    }
-    state.SetItemsProcessed(state.iterations() * COUNT);
+    BoxFrame f = buttonFrame(64, 32, std::vector<Placed>(static_cast<size_t>(COUNT), Placed{1, 100, 100}));
+    std::vector<CRunJxBox*> boxes = handleButtons(state, f, 120, 110);
+    if (boxes.empty()) return;
     size_t over = 0;
     for (CRunJxBox* b : boxes) over += (b->rData.dwFlags & CRunJxBox::FLAG_OVER) != 0 ? 1 : 0;
     if (over != 1) state.SkipWithError("the pointer is not over one box alone");

@@ -99,22 +99,29 @@ BENCHMARK(InventorySortedFillByAction)->Unit(benchmark::kMillisecond);
 // One tick whose events add N items by action 0, one action each, 50 actions an event, over a
 // frame of one active for each item; the list sorted or not. Per tick, the display list then
 // read up to date.
-void InventoryFillByActionInOneTick(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+// A frame of one active for each of `count` item names, whose events run the inventory action
+// `action` once for each name, 50 actions an event, in one tick.
+InvOptions itemActionsInOneTick(int count, int action, bool sorted) {
     constexpr int PER_EVENT = 50;
     InvOptions o;
     o.extraTypes = count;
     o.actives.clear();
     for (int k = 0; k < count; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
-    if (state.range(1) != 0) o.inventories[0].flags |= CRunInventory::IFLAG_SORT;
+    if (sorted) o.inventories[0].flags |= CRunInventory::IFLAG_SORT;
     o.program.maxObjects = count + 100;
     for (int first = 0; first < count; first += PER_EVENT) {
-        std::vector<EventRecord> adds;
+        std::vector<EventRecord> actions;
         // The names in a scattered order, so that a sorted list takes each inside.
-        for (int k = first; k < std::min(count, first + PER_EVENT); k++) adds.push_back(invAction(0, {invText(extraName((k * 379) % count))}));
-        o.program.event({invAlways()}, adds);
+        for (int k = first; k < std::min(count, first + PER_EVENT); k++)
+            actions.push_back(invAction(action, {invText(extraName((k * 379) % count))}));
+        o.program.event({invAlways()}, actions);
     }
-    InvFrame f(std::move(o));
+    return o;
+}
+
+void InventoryFillByActionInOneTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    InvFrame f(itemActionsInOneTick(count, 0, state.range(1) != 0));
     CRunInventory* inv = f.inventory();
     if (inv == nullptr || f.run->rhNObjects < count) {
         state.SkipWithError("the frame did not start");
@@ -140,18 +147,7 @@ BENCHMARK(InventoryFillByActionInOneTick)
 // A list of 1,000 to 4,000 items, one of each, emptied by the delete actions of one tick.
 void InventoryEmptyByActionInOneTick(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    constexpr int PER_EVENT = 50;
-    InvOptions o;
-    o.extraTypes = count;
-    o.actives.clear();
-    for (int k = 0; k < count; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
-    o.program.maxObjects = count + 100;
-    for (int first = 0; first < count; first += PER_EVENT) {
-        std::vector<EventRecord> deletes;
-        for (int k = first; k < std::min(count, first + PER_EVENT); k++) deletes.push_back(invAction(2, {invText(extraName((k * 379) % count))}));
-        o.program.event({invAlways()}, deletes);
-    }
-    InvFrame f(std::move(o));
+    InvFrame f(itemActionsInOneTick(count, 2, false));
     CRunInventory* inv = f.inventory();
     if (inv == nullptr || f.run->rhNObjects < count) {
         state.SkipWithError("the frame did not start");

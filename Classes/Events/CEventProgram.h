@@ -410,7 +410,6 @@ private:
     struct KeptList {
         tagEVG group{};
         tagEVT actionStart{};
-        int64_t eventCount = 0, actionCount = 0;
         int32_t loopCount = 0;
         bool actionLoop = false, actionOn = false, conditionsFalse = false, doStop = false;
         bool repeat = false, enablePick = false;

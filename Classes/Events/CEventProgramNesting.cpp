@@ -113,8 +113,6 @@ constexpr uint8_t PASS_FLAGS = ACTFLAGS_REPEAT | ACTFLAGS_NOOBJECT;
 void CEventProgram::keepActionList() {
     KeptList k;
     eachKeptField(k, keepField);
-    k.eventCount = rh2EventCount;
-    k.actionCount = rh2ActionCount;
     k.types = keptTypes.size();
     k.links = keptLinks.size();
     k.qualifiers = keptQualifiers.size();
