@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -108,7 +109,8 @@ protected:
 };
 
 // The copy refused is asked again once a retry time has passed, not sooner, however often it is
-// polled; a new search asks at once; a cancelled one asks no more.
+// polled, and never waits for a lock another copy holds; a new search asks at once; a cancelled one
+// asks no more.
 TEST_F(RefusedSearch, ARefusedSearchAsksAgainAtTheRetryTimeAndNoMoreOnceCancelled) {
     std::unique_ptr<MatchLobby> late = copy("late");
     RefusingHost host(late->socketPath(0));
@@ -128,6 +130,20 @@ TEST_F(RefusedSearch, ARefusedSearchAsksAgainAtTheRetryTimeAndNoMoreOnceCancelle
         late->poll(events[late.get()]);  // takes the refusal
         EXPECT_TRUE(late->busy());
     }
+    // Another copy holds the lobby's lock at the retry time: the polls go on without waiting for it,
+    // and the first one after it is free asks.
+    {
+        const int lockFd = ::open((late->socketPath(0) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+        now += RETRY;
+        for (int i = 0; i < 50; i++) late->poll(events[late.get()]);
+        EXPECT_EQ(host.refuse(), 4);
+        EXPECT_TRUE(late->busy());
+        ::close(lockFd);
+    }
+    late->poll(events[late.get()]);
+    EXPECT_EQ(host.refuse(), 5);
+    late->poll(events[late.get()]);
     EXPECT_TRUE(events[late.get()].empty());
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.find("under way") != std::string::npos; }),
@@ -140,10 +156,10 @@ TEST_F(RefusedSearch, ARefusedSearchAsksAgainAtTheRetryTimeAndNoMoreOnceCancelle
         now += RETRY;
         late->poll(events[late.get()]);
     }
-    EXPECT_EQ(host.refuse(), 4);
+    EXPECT_EQ(host.refuse(), 5);
     // A new search does not wait for the old one's time.
     ASSERT_TRUE(late->find(2, 2, 0));
-    EXPECT_EQ(host.refuse(), 5);
+    EXPECT_EQ(host.refuse(), 6);
     EXPECT_TRUE(events[late.get()].empty());
 }
 
