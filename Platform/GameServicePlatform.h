@@ -62,7 +62,8 @@ class MatchChannel {
 public:
     virtual ~MatchChannel() = default;
     // Starts looking for a match of min to max players of the group; false when none can be looked
-    // for. A search in progress or a match is left first.
+    // for. A search in progress or a match is left first. The search goes on until it finds a match
+    // or is left, or fails (Failed); a match under way elsewhere does not end it.
     virtual bool find(int32_t minPlayers, int32_t maxPlayers, int32_t group) = 0;
     // Stops looking, or leaves the match.
     virtual void leave() = 0;

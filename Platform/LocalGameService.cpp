@@ -428,6 +428,7 @@ MatchChannel* LocalGameService::matches() {
         GamePlayer me = *signIn();
         MatchLobby::Options o;
         o.folder = options_.lobbyFolder;
+        o.clock = options_.lobbyClock;
         o.gameName = options_.gameName;
         o.playerId = me.id;
         o.alias = me.alias;

@@ -77,6 +77,9 @@ public:
         std::string descriptions;  // the path of the descriptions file; empty for none
         std::string gameName;      // copies of one game meet in a match: the Documents folder's name
         std::string lobbyFolder;   // where the match socket lies; empty: under $XDG_RUNTIME_DIR
+        // The match lobby's clock in steady milliseconds (MatchLobby::Options::clock); null: the
+        // system's. Tests step it.
+        std::function<int64_t()> lobbyClock;
         // Called by the writer just before the written file takes the state file's name; false stops
         // the write there (the old file stays). Tests use it; null for none.
         std::function<bool()> beforeRename;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "AppFolders.h"
@@ -85,11 +86,6 @@ bool addressOf(const std::string& path, sockaddr_un& addr) {
 
 std::string numbered(const std::string& id, int32_t number) { return id + "#" + std::to_string(number); }
 
-int64_t lobbyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // An exclusive lock on a file beside the socket, held while the object lives. It is only tried:
 // busy when another copy holds it.
 struct LobbyLock {
@@ -131,6 +127,12 @@ struct MatchLobby::Inbox {
 };
 
 MatchLobby::MatchLobby(Options options) : options_(std::move(options)) {}
+
+int64_t MatchLobby::nowMillis() const {
+    if (options_.clock) return options_.clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 MatchLobby::~MatchLobby() { leave(); }
 
@@ -214,6 +216,8 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
     path_ = socketPath(group);
     sockaddr_un addr{};
     if (path_.empty() || !addressOf(path_, addr)) return false;
+    retryAt_ = std::numeric_limits<int64_t>::min();  // a new search asks at once
+    refusedLogged_ = false;
     Step step = tryFind();
     finding_ = step == Step::Later;
     return step != Step::Failed;
@@ -475,6 +479,7 @@ void MatchLobby::logOnce(bool& logged, const std::string& what) {
 void MatchLobby::poll(std::vector<MatchEvent>& out) {
     removeLeftSocket();
     if (finding_) {
+        if (nowMillis() < retryAt_) return;
         Step step = tryFind();
         if (step == Step::Later) return;
         finding_ = false;
@@ -529,7 +534,7 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
     for (size_t i = 0; i < peers_.size(); i++) peers_[i].ready = watch_[i + 1].revents != 0;
     if (watch_[0].revents != 0) {
         // A poll takes a bounded number of new connections; the others wait to be accepted.
-        const int64_t now = lobbyNowMs();
+        const int64_t now = nowMillis();
         for (size_t taken = 0; taken < 2 * MAX_SILENT; taken++) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) break;
@@ -557,7 +562,7 @@ void MatchLobby::hostPoll(std::vector<MatchEvent>& out) {
 }
 
 void MatchLobby::dropLaggards(std::vector<MatchEvent>& out) {
-    const int64_t now = lobbyNowMs();
+    const int64_t now = nowMillis();
     size_t silent = 0;
     for (const Peer& p : peers_) silent += p.number == 0 ? 1 : 0;
     // Oldest first: the peers are in the order they came.
@@ -700,8 +705,24 @@ void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vect
     if (starts) out.push_back({MatchEvent::Kind::Found, {}, {}});
 }
 
-// The hosting copy cannot be reached any more (it left, or it takes nothing): the match ends.
+void MatchLobby::searchAgain(int64_t at) {
+    ::close(hostFd_);
+    hostFd_ = -1;
+    hostOut_ = {};
+    started_ = false;
+    myNumber_ = 0;
+    members_.clear();
+    finding_ = true;
+    retryAt_ = at;
+}
+
+// The hosting copy cannot be reached any more (it left, or it takes nothing): the match ends. Before
+// it started, the search goes on.
 void MatchLobby::endClientMatch(std::vector<MatchEvent>& out) {
+    if (!started_) {
+        searchAgain(nowMillis() + options_.retryMillis);
+        return;
+    }
     const Member* host = memberNumbered(1);
     if (started_ && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
     ::close(hostFd_);
@@ -761,6 +782,12 @@ void MatchLobby::takeHostPacket(std::span<const uint8_t> packet, std::vector<Mat
         const Member* sender = memberNumbered(from);
         if (!r.ok || sender == nullptr || !started_) return;
         out.push_back({MatchEvent::Kind::Data, sender->id, r.rest()});
+    } else if (kind == REFUSED && !started_) {
+        // The host's match is under way: asked again later, until it ends.
+        if (!refusedLogged_)
+            logLine("Matches: a match of this game is under way; the search goes on until it can join one");
+        refusedLogged_ = true;
+        searchAgain(nowMillis() + options_.retryMillis);
     } else if (kind == REFUSED) {
         ::close(hostFd_);
         hostFd_ = -1;

@@ -11,6 +11,10 @@
 // starts once the minimum is there and takes copies up to the maximum; a match in progress takes more
 // only after addPlayers. It ends for everyone when the hosting copy leaves.
 //
+// A search goes on until it finds a match or is left. A copy refused because the host's match is
+// under way, or whose host leaves before its match starts, asks again after retryMillis, and again
+// each retryMillis, so that once that match ends it meets (or hosts) the copies that look then.
+//
 // A match player's identifier is the player's identifier followed by "#" and the copy's number; a
 // later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,
 // whatever mode they are sent with: what a connection cannot take at once waits in its own queue,
@@ -26,7 +30,7 @@
 //   2 roster   (host to copy): u8 started, i32 wanted, u16 your number, u16 count, count x (u16 number,
 //              text id, text alias)
 //   3 data     u16 to (0 for all), u16 from (set by the host), message bytes
-//   4 refused  (host to copy): the match is full
+//   4 refused  (host to copy): the match is under way (full, or taking no more)
 //   5 add      (copy to host): take further copies
 // where a text is a u16 byte length and UTF-8 bytes. A packet over MAX_PACKET bytes, of another kind,
 // or malformed is dropped, with one log line per peer.
@@ -36,6 +40,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +68,9 @@ public:
         std::string playerId;
         std::string alias;
         int helloMillis = 5000;  // how long a connection may stay without a hello
+        int retryMillis = 1000;  // how long a refused search waits before it asks again
+        // The lobby's clock, steady milliseconds; null: the system's steady clock. Tests step it.
+        std::function<int64_t()> clock;
     };
 
     explicit MatchLobby(Options options);
@@ -144,7 +152,10 @@ private:
         bool more = false;  // the batch was full: more may wait
     };
 
+    int64_t nowMillis() const;
     bool openFolder(std::string& folder) const;
+    // The search goes on without a host: asked again at the first poll from `at`.
+    void searchAgain(int64_t at);
     // One try at the search under the lobby's lock: Later while another copy holds the lock or the
     // host cannot take a connection yet.
     Step tryFind();
@@ -184,6 +195,8 @@ private:
     int listenFd_ = -1, hostFd_ = -1;
     bool hosting_ = false, started_ = false, adding_ = false, hostLogged_ = false;
     bool finding_ = false;  // the search waits for a later poll
+    int64_t retryAt_ = 0;   // the search is not asked again before this time (lobby milliseconds)
+    bool refusedLogged_ = false;  // this search has told of a refusal
     LeftSocket bound_, left_;  // the socket bound now; the one left and not removed yet
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;
     std::vector<Member> members_;  // in number order

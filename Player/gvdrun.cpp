@@ -67,11 +67,10 @@ bool fail(const std::string& line) {
     return false;
 }
 
-// The whole text as a decimal number from min to max: digits, after a "-" for a negative one (no
-// sign, space or base of another form).
+// The whole text as a decimal number from min to max: plain digits only (no sign, not even on a
+// zero, no space and no base of another form).
 bool wholeNumber(const std::string& text, long long min, long long max, long long& out) {
-    size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(text.c_str(), &end, 10);
@@ -81,6 +80,7 @@ bool wholeNumber(const std::string& text, long long min, long long max, long lon
 }
 
 bool parse(int argc, char** argv, Options& o, bool& help) {
+    bool gameGiven = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -119,8 +119,10 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
             if (file.empty()) return fail(a + " wants a file name");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option " + a + " (see --help)");
-        } else if (o.game.empty()) {
+        } else if (!gameGiven) {
+            if (a.empty()) return fail("the game's file name is empty");
             o.game = a;
+            gameGiven = true;
         } else {
             return fail("one game at a time: " + a);
         }
@@ -146,15 +148,25 @@ std::string gamePath(const std::string& game) {
     return game;
 }
 
-bool writeWhole(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
+// Writes the text to path.tmp, which then takes the path's name. False, with the system's reason,
+// when either step fails; the temporary file is then removed and the path left as it was.
+bool writeWhole(const std::string& path, const std::string& text, std::string& reason) {
+    const std::string temporary = path + ".tmp";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out) {
+            reason = std::strerror(errno);
+            return false;  // nothing was made
+        }
         out << text;
-        if (!out.flush()) return false;
+        written = static_cast<bool>(out.flush());
+        if (!written) reason = std::strerror(errno);
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (written) reason = std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
 }
 
 // Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
@@ -340,8 +352,9 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    if (!o.dump.empty() && !writeWhole(o.dump, dumpState(delegate, view->ticks).dump(2) + "\n")) {
-        fail("cannot write the dump " + o.dump);
+    std::string reason;
+    if (!o.dump.empty() && !writeWhole(o.dump, dumpState(delegate, view->ticks).dump(2) + "\n", reason)) {
+        fail("cannot write the dump " + o.dump + ": " + reason);
         status = 1;
     }
     delegate.applicationWillTerminate();

@@ -207,17 +207,86 @@ TEST(Player, OptionsAreCheckedAndHelpIsGiven) {
         EXPECT_NE(r.status, 0) << args[0];
         EXPECT_EQ(r.errorLines(), 1) << r.errors;
     }
-    // A value missing or not of its form, after options that would otherwise play the demo briefly.
-    for (auto wrong : {std::vector<std::string>{"--ticks", " 5"}, {"--ticks", "+5"}, {"--ticks", "5 "}, {"--scroll", "1, 2"},
-                       {"--scroll", "+1,2"}, {"--scroll", "1,"}, {"--dump", ""}, {"--screenshot", ""}, {"--dump"},
-                       {"--screenshot"}, {"--frame"}, {"--scroll"}}) {
-        std::vector<std::string> args = {"--headless", "--fixed-step", "--ticks", "1"};
-        args.insert(args.end(), wrong.begin(), wrong.end());
+    // A value missing or not of its form, after options that would otherwise play the demo briefly:
+    // numbers are plain digits (no sign, even on a zero, no space, no other base) and file names are
+    // not empty. Nothing plays, so the dump asked for first is never written.
+    TempFolder tmp;
+    const std::string dump = tmp.file("never.json");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--ticks", " 5"}, "--ticks wants a count, not  5"},
+        {{"--ticks", "+5"}, "--ticks wants a count, not +5"},
+        {{"--ticks", "5 "}, "--ticks wants a count, not 5 "},
+        {{"--ticks", "-0"}, "--ticks wants a count, not -0"},
+        {{"--ticks", "-5"}, "--ticks wants a count, not -5"},
+        {{"--ticks", "0x10"}, "--ticks wants a count, not 0x10"},
+        {{"--ticks=5"}, "unknown option --ticks=5"},
+        {{"--frame", "-0"}, "--frame wants a frame number from 1, not -0"},
+        {{"--scroll", "1, 2"}, "--scroll wants X,Y, not 1, 2"},
+        {{"--scroll", "+1,2"}, "--scroll wants X,Y, not +1,2"},
+        {{"--scroll", "1,"}, "--scroll wants X,Y, not 1,"},
+        {{"--scroll", "-0,-0"}, "--scroll wants X,Y, not -0,-0"},
+        {{"--scroll", "-0,5"}, "--scroll wants X,Y, not -0,5"},
+        {{"--scroll", "5,-0"}, "--scroll wants X,Y, not 5,-0"},
+        {{"--dump", ""}, "--dump wants a file name"},
+        {{"--screenshot", ""}, "--screenshot wants a file name"},
+        {{""}, "the game's file name is empty"},
+        {{"", ""}, "the game's file name is empty"},
+        {{"--dump"}, "missing value after --dump"},
+        {{"--screenshot"}, "missing value after --screenshot"},
+        {{"--frame"}, "missing value after --frame"},
+        {{"--scroll"}, "missing value after --scroll"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dump);
+        std::vector<std::string> args = {"--headless", "--fixed-step", "--dump", dump, "--ticks", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         PlayerResult r = runPlayer(args);
-        std::string what = wrong[0] + (wrong.size() > 1 ? " \"" + wrong[1] + "\"" : "");
+        std::string what;
+        for (const std::string& a : c.args) what += " \"" + a + "\"";
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.errorLines(), 1) << what << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << what << ": " << r.errors;
+        EXPECT_FALSE(std::filesystem::exists(dump)) << what << ": nothing played";
     }
+    // Plain digits, a zero among them, are taken.
+    for (auto right : {std::vector<std::string>{"--ticks", "0"}, {"--ticks", "01"}, {"--scroll", "0,0"}, {"--scroll", "007,1"}}) {
+        std::vector<std::string> args = {"--headless", "--fixed-step", "--ticks", "1"};
+        args.insert(args.end(), right.begin(), right.end());
+        PlayerResult r = runPlayer(args);
+        EXPECT_EQ(r.status, 0) << right[0] << " " << right[1] << ": " << r.errors;
+    }
+}
+
+// A dump that cannot take its name (here a folder stands there) is reported in one line with a
+// failing status, and its temporary file is removed; the folder is left as it was. A dump whose
+// temporary file cannot be made at all (its folder is missing) fails the same way, making nothing.
+TEST(Player, ADumpThatCannotBeWrittenLeavesNothingBehind) {
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp.path / "taken");
+    std::ofstream(tmp.file("taken/inside.txt")) << "kept";
+    struct Case {
+        const char* what;
+        std::string dump;
+    } cases[] = {
+        {"a folder in its place", tmp.file("taken")},
+        {"a missing folder", tmp.file("missing/d.json")},
+    };
+    for (const Case& c : cases) {
+        PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", c.dump});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find("cannot write the dump " + c.dump + ": "), std::string::npos) << c.what << ": " << r.errors;
+        EXPECT_FALSE(std::filesystem::exists(c.dump + ".tmp")) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path / "taken"));
+    EXPECT_EQ(readText(tmp.file("taken/inside.txt")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(tmp.path / "missing"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"taken"});
 }
 
 }  // namespace

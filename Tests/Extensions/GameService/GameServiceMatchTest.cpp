@@ -27,72 +27,12 @@
 
 #include "GameService/CRunGameCenterMultiplayer.h"
 #include "Extensions/GameService/GameServiceFixture.h"
+#include "Extensions/GameService/GameServiceMatchSupport.h"
 #include "MatchLobby.h"
 #include "Support/LogCapture.h"
 
 namespace gstest {
 namespace {
-
-constexpr int MATCH_CONNECT = 1, MATCH_MULTI = 2;
-
-// Services made now are this computer's, meeting in the lobby folder given.
-class ScopedLocalServices {
-public:
-    explicit ScopedLocalServices(std::filesystem::path lobby) {
-        previous = CESGameCenter::setPlatformMaker([lobby](CRunApp* app) {
-            platform::LocalGameService::Options o = CESGameCenter::localServiceOptions(app);
-            o.lobbyFolder = lobby.string();
-            o.account = [] { return platform::GamePlayer{"Ann", ""}; };
-            return std::unique_ptr<platform::GameServicePlatform>(std::make_unique<platform::LocalGameService>(o));
-        });
-    }
-    ~ScopedLocalServices() { CESGameCenter::setPlatformMaker(std::move(previous)); }
-    ScopedLocalServices(const ScopedLocalServices&) = delete;
-    ScopedLocalServices& operator=(const ScopedLocalServices&) = delete;
-
-private:
-    CESGameCenter::PlatformMaker previous;
-};
-
-struct MatchSetup {
-    int16_t minPlayers = 2, maxPlayers = 2;
-    std::vector<std::pair<std::vector<EventRecord>, std::vector<EventRecord>>> events;
-};
-
-// One copy of the game: a connect object and a multiplayer object; global 0 counts match starts,
-// 1 data received, 2 players connected, 3 players disconnected, and the error event is in global 4.
-std::unique_ptr<GameFrame> copyOfGame(const std::filesystem::path& root, const MatchSetup& setup = {},
-                                      const std::string& game = "docs") {
-    FrameOptions o;
-    o.root = root;
-    o.documentsFolder = game;
-    o.globalValues = {0, 0, 0, 0, 0};
-    const int counted[][2] = {{0, 0}, {4, 1}, {2, 2}, {3, 3}, {5, 4}};
-    for (const auto& c : counted) o.program.event({raised(MULTIPLAYER, c[0], MATCH_MULTI)}, {countIn(c[1])});
-    for (const auto& [conditions, actions] : setup.events) o.program.event(conditions, actions);
-    return std::make_unique<GameFrame>(
-        std::vector<KindObject>{{MATCH_CONNECT, CONNECT, gvdwriter::gameConnectBlock(1), u"Connect"},
-                                {MATCH_MULTI, MULTIPLAYER,
-                                 gvdwriter::gameMultiplayerBlock(setup.minPlayers, setup.maxPlayers, 0), u"Multi"}},
-        std::vector<LevelObjectRecord>{{1, MATCH_CONNECT, 0, 0}, {2, MATCH_MULTI, 0, 0}}, o);
-}
-
-CRunGameCenterMultiplayer* multiOf(GameFrame& g) { return g.kind<CRunGameCenterMultiplayer>(1); }
-
-// Ticks every copy in turn.
-void tickAll(const std::vector<GameFrame*>& copies, int n) {
-    for (int i = 0; i < n; i++)
-        for (GameFrame* g : copies) g->tick();
-}
-
-std::u16string expressionText(GameFrame& g, int n) {
-    CValue* v = multiOf(g)->expression(n);
-    return v != nullptr ? v->getString() : u"?";
-}
-int32_t expressionInt(GameFrame& g, int n) {
-    CValue* v = multiOf(g)->expression(n);
-    return v != nullptr ? v->getInt() : -99;
-}
 
 class GameServiceMatch : public ::testing::Test {
 protected:
@@ -223,13 +163,13 @@ TEST_F(GameServiceMatch, AThirdCopyJoinsOnlyAfterAction2) {
     multiOf(*b)->action(1, nullptr);
     tickAll(all, 5);
     ASSERT_EQ(a->global(0), 1);
-    // The match has begun: a third copy's search is refused, silently.
+    // The match has begun: a third copy's search is refused, silently (it goes on looking).
     multiOf(*c)->action(1, nullptr);
     tickAll(all, 4);
     EXPECT_EQ(c->global(0), 0);
     EXPECT_EQ(c->global(4), 0);
     EXPECT_EQ(a->service()->getNPlayers(), 2);
-    // After the first copy's action 2 it joins.
+    // After the first copy's action 2 it joins (a search asked anew asks at once).
     multiOf(*a)->action(2, nullptr);
     a->tick();
     multiOf(*c)->action(1, nullptr);
@@ -368,16 +308,6 @@ TEST_F(GameServiceMatch, ManyWaitingPacketsArriveInOrderAcrossPolls) {
     EXPECT_EQ(events.back().kind, platform::MatchEvent::Kind::Disconnected);
     EXPECT_EQ(events.back().playerId, "raw#2");
     EXPECT_EQ(host.players(), std::vector<std::string>{"host#1"});
-}
-
-platform::MatchLobby::Options lobbyOptions(const std::filesystem::path& folder, const std::string& game,
-                                          const std::string& player) {
-    platform::MatchLobby::Options o;
-    o.folder = folder.string();
-    o.gameName = game;
-    o.playerId = player;
-    o.alias = player;
-    return o;
 }
 
 // The messages from `from` in the events, as bytes.
@@ -829,7 +759,10 @@ TEST_F(GameServiceMatch, ACopyKilledWhileHostingOrHoldingTheLockLeavesTheOthersT
     for (int round = 0; round < 12; round++) {
         SCOPED_TRACE(round);
         const std::string game = "kill" + std::to_string(round);
-        platform::MatchLobby b(lobbyOptions(lobby, game, "b")), c(lobbyOptions(lobby, game, "c"));
+        // A copy refused by the killed copy's match looks again after its retry time, short here.
+        platform::MatchLobby::Options ob = lobbyOptions(lobby, game, "b"), oc = lobbyOptions(lobby, game, "c");
+        ob.retryMillis = oc.retryMillis = 20;
+        platform::MatchLobby b(ob), c(oc);
         const std::string path = b.socketPath(0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -866,9 +799,10 @@ TEST_F(GameServiceMatch, ACopyKilledWhileHostingOrHoldingTheLockLeavesTheOthersT
         }
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        for (int i = 0; i < 30; i++) {
+        for (int i = 0; i < 30 || (i < 5000 && !(b.inMatch() && c.inMatch())); i++) {
             poll(b);
             poll(c);
+            if (i >= 30) ::usleep(1000);
         }
         EXPECT_NE(b.hosting(), c.hosting());
         EXPECT_TRUE(b.inMatch() && c.inMatch());

@@ -1,0 +1,328 @@
+// A search that a host refuses because its match is under way goes on: it asks again once a
+// retry time has passed on the lobby's clock (stepped by the tests), never sooner, until it joins a
+// match or hosts one, so that it meets the copies that look once that match ends. Also: refused by
+// two hosts in a row, a host gone while the retry waits, a host gone before its match starts, a
+// search cancelled between retries, a failure of another kind ending the search as before, and
+// copies of a game, automatic search and matchmaking panel alike.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Extensions/GameService/GameServiceFixture.h"
+#include "Extensions/GameService/GameServiceMatchSupport.h"
+#include "MatchLobby.h"
+#include "Support/LogCapture.h"
+
+namespace gstest {
+namespace refused_search_test {
+
+using platform::MatchEvent;
+using platform::MatchLobby;
+
+constexpr int RETRY = 1000;
+
+// A hosting copy as the test plays it: it holds the lobby's socket and refuses every copy that
+// says hello, counting them.
+class RefusingHost {
+public:
+    explicit RefusingHost(const std::string& path) {
+        fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 16) == 0;
+    }
+    ~RefusingHost() { ::close(fd); }
+    // Refuses the copies waiting to be taken; the number of connections taken so far.
+    int refuse() {
+        for (;;) {
+            int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) return taken;
+            taken++;
+            uint8_t hello[512];
+            if (::recv(c, hello, sizeof hello, 0) > 0 && hello[0] == MatchLobby::HELLO) {
+                const uint8_t refused[] = {MatchLobby::REFUSED};
+                ::send(c, refused, sizeof refused, MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+    int fd = -1;
+    bool bound = false;
+    int taken = 0;
+};
+
+bool has(const std::vector<MatchEvent>& events, MatchEvent::Kind kind) {
+    return std::any_of(events.begin(), events.end(), [&](const MatchEvent& e) { return e.kind == kind; });
+}
+
+class RefusedSearch : public ::testing::Test {
+protected:
+    RefusedSearch() : lobby(tmp.path / "lobby") {}
+    // A copy of the game "g" on the test's clock.
+    std::unique_ptr<MatchLobby> copy(const std::string& player) {
+        MatchLobby::Options o = lobbyOptions(lobby, "g", player);
+        o.retryMillis = RETRY;
+        o.clock = [this] { return now; };
+        return std::make_unique<MatchLobby>(o);
+    }
+    // Polls the copies in turn, a bounded number of rounds, on the clock as it stands.
+    void pollAll(const std::vector<MatchLobby*>& copies, int rounds = 8) {
+        for (int i = 0; i < rounds; i++)
+            for (MatchLobby* c : copies) c->poll(events[c]);
+    }
+    // Two copies in a match of two, the first hosting.
+    void startMatch(MatchLobby& host, MatchLobby& guest) {
+        ASSERT_TRUE(host.find(2, 2, 0));
+        ASSERT_TRUE(host.hosting());
+        ASSERT_TRUE(guest.find(2, 2, 0));
+        pollAll({&host, &guest});
+        ASSERT_TRUE(host.inMatch() && guest.inMatch());
+    }
+    // A copy that looks while the match of `host` is under way, and is refused.
+    void refusedBy(MatchLobby& host, MatchLobby& late) {
+        ASSERT_TRUE(late.find(2, 2, 0));
+        pollAll({&host, &late});
+        EXPECT_FALSE(late.inMatch());
+        EXPECT_FALSE(late.hosting());
+        EXPECT_TRUE(late.busy()) << "still looking";
+        EXPECT_FALSE(has(events[&late], MatchEvent::Kind::Failed));
+        EXPECT_EQ(host.players().size(), 2u);
+    }
+
+    ServiceTemp tmp;
+    std::filesystem::path lobby;
+    int64_t now = 0;
+    std::map<MatchLobby*, std::vector<MatchEvent>> events;
+};
+
+// The copy refused is asked again once a retry time has passed, not sooner, however often it is
+// polled, and never waits for a lock another copy holds; a new search asks at once; a cancelled one
+// asks no more.
+TEST_F(RefusedSearch, ARefusedSearchAsksAgainAtTheRetryTimeAndNoMoreOnceCancelled) {
+    std::unique_ptr<MatchLobby> late = copy("late");
+    RefusingHost host(late->socketPath(0));
+    ASSERT_TRUE(host.bound);
+    LogCapture log;
+    ASSERT_TRUE(late->find(2, 2, 0));
+    EXPECT_EQ(host.refuse(), 1);
+    for (int64_t at : {0, 1, RETRY / 2, RETRY - 1}) {
+        now = at;
+        for (int i = 0; i < 50; i++) late->poll(events[late.get()]);
+        EXPECT_EQ(host.refuse(), 1) << "asked again at " << at;
+    }
+    for (int round = 1; round <= 3; round++) {
+        now = int64_t{round} * RETRY;
+        for (int i = 0; i < 50; i++) late->poll(events[late.get()]);
+        EXPECT_EQ(host.refuse(), 1 + round) << round;
+        late->poll(events[late.get()]);  // takes the refusal
+        EXPECT_TRUE(late->busy());
+    }
+    // Another copy holds the lobby's lock at the retry time: the polls go on without waiting for it,
+    // and the first one after it is free asks.
+    {
+        const int lockFd = ::open((late->socketPath(0) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+        now += RETRY;
+        for (int i = 0; i < 50; i++) late->poll(events[late.get()]);
+        EXPECT_EQ(host.refuse(), 4);
+        EXPECT_TRUE(late->busy());
+        ::close(lockFd);
+    }
+    late->poll(events[late.get()]);
+    EXPECT_EQ(host.refuse(), 5);
+    late->poll(events[late.get()]);
+    EXPECT_TRUE(events[late.get()].empty());
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("under way") != std::string::npos; }),
+              1)
+        << "one line a search";
+    // Cancelled between two tries: nothing more is asked.
+    late->leave();
+    EXPECT_FALSE(late->busy());
+    for (int i = 1; i <= 5; i++) {
+        now += RETRY;
+        late->poll(events[late.get()]);
+    }
+    EXPECT_EQ(host.refuse(), 5);
+    // A new search does not wait for the old one's time.
+    ASSERT_TRUE(late->find(2, 2, 0));
+    EXPECT_EQ(host.refuse(), 6);
+    EXPECT_TRUE(events[late.get()].empty());
+}
+
+// A copy refused while a match is under way meets the copy that looks once that match has ended.
+TEST_F(RefusedSearch, ACopyRefusedMeetsTheCopyThatLooksOnceTheMatchEnds) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    a->leave();  // the match ends for b
+    pollAll({b.get()});
+    EXPECT_TRUE(has(events[b.get()], MatchEvent::Kind::Failed));
+    ASSERT_TRUE(d->find(2, 2, 0));
+    ASSERT_TRUE(d->hosting());
+    pollAll({c.get(), d.get()});
+    EXPECT_FALSE(c->inMatch()) << "not before its retry time";
+    now += RETRY;
+    pollAll({c.get(), d.get()});
+    ASSERT_TRUE(c->inMatch());
+    EXPECT_EQ(d->players(), (std::vector<std::string>{"d#1", "c#2"}));
+    EXPECT_TRUE(has(events[c.get()], MatchEvent::Kind::Found));
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+    EXPECT_FALSE(c->busy());
+}
+
+// Refused by one match, then by the next one that began before its retry, it still goes on, and
+// joins the third copy to look.
+TEST_F(RefusedSearch, ACopyRefusedByTwoHostsInARowGoesOnLooking) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d"), e = copy("e"),
+                                f = copy("f");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    a->leave();
+    pollAll({b.get()});
+    startMatch(*d, *e);  // before c asks again
+    now += RETRY;
+    pollAll({c.get(), d.get(), e.get()});
+    EXPECT_FALSE(c->inMatch());
+    EXPECT_TRUE(c->busy());
+    EXPECT_EQ(d->players(), (std::vector<std::string>{"d#1", "e#2"}));
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+    d->leave();
+    pollAll({e.get()});
+    ASSERT_TRUE(f->find(2, 2, 0));
+    ASSERT_TRUE(f->hosting());
+    now += RETRY;
+    pollAll({c.get(), f.get()});
+    ASSERT_TRUE(c->inMatch());
+    EXPECT_EQ(f->players(), (std::vector<std::string>{"f#1", "c#2"}));
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+}
+
+// The host leaves, and nobody else looks, while the copy's retry waits: at its retry the copy finds
+// the lobby free and hosts, and the next copy to look joins it.
+TEST_F(RefusedSearch, AHostGoneWhileTheRetryWaitsLeavesTheCopyToHost) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    a->leave();
+    b->leave();
+    EXPECT_FALSE(std::filesystem::exists(c->socketPath(0)));
+    now += RETRY;
+    pollAll({c.get()});
+    ASSERT_TRUE(c->hosting());
+    ASSERT_TRUE(d->find(2, 2, 0));
+    pollAll({c.get(), d.get()});
+    EXPECT_TRUE(c->inMatch() && d->inMatch());
+    EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+}
+
+// A host that leaves before its match has started ends no search: the copy waiting in its lobby
+// looks again after the retry time. Once the match has started, the host leaving ends it, as
+// before.
+TEST_F(RefusedSearch, AHostGoneBeforeItsMatchStartsLeavesTheCopyLooking) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c");
+    ASSERT_TRUE(a->find(3, 3, 0));
+    ASSERT_TRUE(b->find(3, 3, 0));
+    pollAll({a.get(), b.get()});
+    EXPECT_EQ(b->waiting(), 2);
+    EXPECT_FALSE(b->inMatch());
+    a->leave();
+    pollAll({b.get()});
+    EXPECT_TRUE(b->busy());
+    EXPECT_EQ(b->waiting(), 0);
+    EXPECT_FALSE(has(events[b.get()], MatchEvent::Kind::Failed));
+    now += RETRY;
+    pollAll({b.get()});
+    ASSERT_TRUE(b->hosting());
+    ASSERT_TRUE(a->find(3, 3, 0));
+    ASSERT_TRUE(c->find(3, 3, 0));
+    pollAll({a.get(), b.get(), c.get()});
+    EXPECT_EQ(b->players(), (std::vector<std::string>{"b#1", "a#2", "c#3"}));
+    // Under way, the host leaving ends the match for the others: Failed.
+    b->leave();
+    pollAll({a.get(), c.get()});
+    EXPECT_TRUE(has(events[a.get()], MatchEvent::Kind::Failed));
+    EXPECT_FALSE(a->busy());
+    EXPECT_FALSE(a->inMatch());
+}
+
+// A failure of another kind at a retry (here the lobby's lock cannot be opened) ends the search, as
+// a failed search always did: Failed, and no more tries.
+TEST_F(RefusedSearch, AFailureOfAnotherKindAtARetryEndsTheSearch) {
+    std::unique_ptr<MatchLobby> late = copy("late");
+    const std::string path = late->socketPath(0);
+    RefusingHost host(path);
+    ASSERT_TRUE(late->find(2, 2, 0));
+    EXPECT_EQ(host.refuse(), 1);
+    late->poll(events[late.get()]);
+    ASSERT_TRUE(late->busy());
+    std::filesystem::remove(path + ".lock");
+    std::filesystem::create_directory(path + ".lock");
+    LogCapture log;
+    now += RETRY;
+    late->poll(events[late.get()]);
+    EXPECT_TRUE(has(events[late.get()], MatchEvent::Kind::Failed));
+    EXPECT_TRUE(log.contains("cannot lock the lobby"));
+    EXPECT_FALSE(late->busy());
+    now += 10 * RETRY;
+    late->poll(events[late.get()]);
+    EXPECT_EQ(host.refuse(), 1);
+}
+
+// Copies of a game: the third copy looks while the first two play, by an automatic search or the
+// matchmaking panel; it raises no error and keeps looking, and its match starts with the copy that
+// looks once the first match has ended (the panel then closes).
+TEST_F(RefusedSearch, AGameRefusedWhileAMatchIsUnderWayStartsItsMatchOnceItEnds) {
+    for (int asked : {1, 0}) {
+        SCOPED_TRACE(asked == 1 ? "automatic search" : "matchmaking panel");
+        ServiceTemp root;
+        ScopedLocalServices services(root.path / "lobby", [this] { return now; });
+        std::unique_ptr<GameFrame> a = copyOfGame(root.path), b = copyOfGame(root.path), c = copyOfGame(root.path),
+                                   d = copyOfGame(root.path);
+        tickAll({a.get(), b.get(), c.get(), d.get()}, 3);
+        multiOf(*a)->action(1, nullptr);
+        a->tick();
+        multiOf(*b)->action(1, nullptr);
+        tickAll({a.get(), b.get()}, 5);
+        ASSERT_EQ(a->global(0), 1);
+        multiOf(*c)->action(asked, nullptr);
+        tickAll({a.get(), b.get(), c.get()}, 5);
+        EXPECT_EQ(c->global(0), 0);
+        EXPECT_EQ(c->global(4), 0) << "no error";
+        if (asked == 0) {
+            ASSERT_EQ(c->shown().size(), 1u);
+            EXPECT_EQ(c->shown()[0]->message, u"Looking for players: 0 of 2");
+        }
+        a.reset();  // the first match ends
+        tickAll({b.get(), c.get()}, 3);
+        EXPECT_EQ(b->global(4), 1);
+        multiOf(*d)->action(1, nullptr);
+        tickAll({c.get(), d.get()}, 3);
+        EXPECT_EQ(c->global(0), 0) << "not before its retry time";
+        now += RETRY;
+        tickAll({c.get(), d.get()}, 6);
+        EXPECT_EQ(c->global(0), 1);
+        EXPECT_EQ(d->global(0), 1);
+        EXPECT_EQ(c->global(4), 0);
+        EXPECT_EQ(c->service()->getNPlayers(), 2);
+        EXPECT_TRUE(c->shown().empty());
+        EXPECT_EQ(c->run->rh2PauseCompteur, 0);
+    }
+}
+
+}  // namespace refused_search_test
+}  // namespace gstest
