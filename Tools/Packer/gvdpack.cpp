@@ -36,8 +36,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include "PackerJson.h"
 #include <set>
 #include <sstream>
@@ -46,6 +48,7 @@
 #include "PackerEvents.h"
 #include "PackerKinds.h"
 #include "PackerMovements.h"
+#include "PackerOutputs.h"
 #include "PackerSupport.h"
 #include "AppWriter.h"
 #include "CExtLoad.h"
@@ -70,6 +73,8 @@ bool fail(const std::string& line) {
 
 using namespace packer;
 
+// A frame's level objects are numbered with 16-bit handles, the last kept from any placement.
+constexpr size_t MAX_PLACEMENTS = 32766, MAX_LAYERS = 32768;
 constexpr int32_t LAYER_XCOEF = 0x1, LAYER_YCOEF = 0x2, LAYER_VISIBLE = 0x10, LAYER_WRAPX = 0x20, LAYER_WRAPY = 0x40;
 
 struct ImageSize {
@@ -86,8 +91,8 @@ bool readImages(const json& j, AppDescription& app, std::vector<ImageSize>& size
     for (const json& i : j["images"]) {
         if (!i.is_object()) return error = "each image must be a JSON object", false;
         ImageRecord image;
-        if (!readInt(i, "handle", image.handle, error) || !readInt(i, "xSpot", image.xSpot, error) ||
-            !readInt(i, "ySpot", image.ySpot, error))
+        if (!readInt(i, "handle", image.handle, error) || !readIntAs<int16_t>(i, "xSpot", image.xSpot, error) ||
+            !readIntAs<int16_t>(i, "ySpot", image.ySpot, error))
             return false;
         if (image.handle < 0 || image.handle > 0x7FFF) return error = "image handles go from 0 to 32767", false;
         for (const ImageSize& s : sizes)
@@ -268,11 +273,18 @@ bool readTransition(const json& o, const char* key, bool unicode, std::vector<ui
     std::vector<int32_t> params;
     const json* list = nullptr;
     if (!readList(t, "params", list, error)) return false;
+    std::string code = t["code"].get<std::string>();
+    // Each value as wide as the effect's field for it (past the effect's own, 32 bits).
+    const std::vector<int> widths = gvdwriter::transitionParameterWidths(code);
     for (const json& v : *list) {
         if (!v.is_number_integer()) return error = std::string(key) + " params are integers", false;
-        params.push_back(v.get<int32_t>());
+        const bool narrow = params.size() < widths.size() && widths[params.size()] == 2;
+        if (narrow ? !fitsField<int16_t>(v) : !fitsField<int32_t>(v))
+            return error = std::string(key) + " param " + std::to_string(params.size()) + " of " + code +
+                           " must be an integer of " + (narrow ? fieldBits<int16_t>() : fieldBits<int32_t>()) +
+                           ", not " + v.dump(), false;
+        params.push_back(static_cast<int32_t>(v.get<long long>()));
     }
-    std::string code = t["code"].get<std::string>();
     out = gvdwriter::transitionRecord(code, duration, t.contains("colour") ? 1 : 0, colour, module,
                                       gvdwriter::transitionParameters(code, params), unicode);
     present = true;
@@ -305,7 +317,7 @@ bool readDirection(const json& d, const std::vector<ImageSize>& images, int& num
         return error = "each direction needs 1 to " + std::to_string(MAX_FRAMES) + " frames", false;
     for (const json& f : d["frames"]) {
         long long handle = 0;
-        if (!f.is_number_integer() || findImage(images, static_cast<int>(handle = f.get<long long>())) == nullptr)
+        if (!wholeIn(f, 0, 0x7FFF, handle) || findImage(images, static_cast<int>(handle)) == nullptr)
             return error = "frame of unknown image " + f.dump(), false;
         dir.frames.push_back(static_cast<int16_t>(handle));
     }
@@ -415,7 +427,7 @@ bool readQuestion(const json& o, bool unicode, gvdwriter::ObjectInfo& info, std:
     info.type = objtype::question;
     std::u16string question;
     int font = 0;
-    if (!readText(o, "question", question, error) || !readInt(o, "font", font, error)) return false;
+    if (!readText(o, "question", question, error) || !readIntAs<int16_t>(o, "font", font, error)) return false;
     std::vector<QuestionAnswer> answers;
     if (o.contains("answers") && !o["answers"].is_array()) return error = "answers must be an array", false;
     const json* list = nullptr;
@@ -435,9 +447,10 @@ bool imageHandles(const json& o, const char* key, const std::vector<ImageSize>& 
     if (!o.contains(key)) return true;
     if (!o[key].is_array()) return error = std::string(key) + " must be an array of image handles", false;
     for (const json& h : o[key]) {
-        if (!h.is_number_integer() || findImage(images, static_cast<int>(h.get<long long>())) == nullptr)
+        long long handle = 0;
+        if (!wholeIn(h, 0, 0x7FFF, handle) || findImage(images, static_cast<int>(handle)) == nullptr)
             return error = std::string(key) + " names an unknown image", false;
-        out.push_back(static_cast<int16_t>(h.get<long long>()));
+        out.push_back(static_cast<int16_t>(handle));
     }
     return true;
 }
@@ -461,7 +474,7 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
         for (const json& p : *list) {
             if (!p.is_object()) return error = "each paragraph must be a JSON object", false;
             TextParagraph t;
-            if (!readText(p, "text", t.text, error) || !readInt(p, "font", t.font, error) ||
+            if (!readText(p, "text", t.text, error) || !readIntAs<int16_t>(p, "font", t.font, error) ||
                 !readColour(p, "colour", t.color, error))
                 return false;
             std::string align = "left", vertical = "top";
@@ -487,8 +500,8 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
         if (kind == kinds[k]) d.displayType = k;
     if (d.displayType < 0) return error = "display is hidden, digits, vbar, hbar, images or text", false;
     bool reverse = false, gradient = false, vertical = false;
-    if (!readInt(o, "player", d.player, error) || !readInt(o, "flags", d.displayFlags, error) ||
-        !readInt(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
+    if (!readInt(o, "player", d.player, error) || !readIntAs<uint16_t>(o, "flags", d.displayFlags, error) ||
+        !readIntAs<uint16_t>(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
         !readColour(o, "colour2", d.color2, error) || !readBool(o, "reverse", reverse, error) ||
         !readBool(o, "gradient", gradient, error) || !readBool(o, "vertical", vertical, error) ||
         !imageHandles(o, "images", images, d.frames, error))
@@ -752,6 +765,11 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
     }
     // The actives follow every layer's backdrops, so that each layer's backdrops stay together.
     if (!readActivePlacements(f, actives, objects, error)) return false;
+    // A layer's number and a placement's handle are 16-bit: one past them would wrap onto another's.
+    if (layers.size() > MAX_LAYERS) return error = "a frame has at most " + std::to_string(MAX_LAYERS) + " layers", false;
+    if (objects.size() > MAX_PLACEMENTS)
+        return error = "a frame places at most " + std::to_string(MAX_PLACEMENTS) + " objects (backdrops, frame objects and actives), not " +
+                       std::to_string(objects.size()), false;
     frame.layers = layers;
     frame.levelObjects = objects;
     return true;
@@ -814,12 +832,12 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
     if (!readText(j, "name", app.name, error)) return false;
     AppHeaderFields& h = app.header;
     if (j.contains("window")) {
-        if (!readInt(j["window"], "width", h.cxWin, error) || !readInt(j["window"], "height", h.cyWin, error))
+        if (!readIntAs<int16_t>(j["window"], "width", h.cxWin, error) || !readIntAs<int16_t>(j["window"], "height", h.cyWin, error))
             return false;
     }
-    if (!readInt(j, "frameRate", h.frameRate, error) || !readInt(j, "flags", h.flags, error) ||
-        !readInt(j, "newFlags", h.newFlags, error) || !readColour(j, "borderColour", h.borderColour, error) ||
-        !readInt(j, "viewMode", app.viewMode, error) || !readInt(j, "orientation", app.orientation, error))
+    if (!readInt(j, "frameRate", h.frameRate, error) || !readIntAs<uint16_t>(j, "flags", h.flags, error) ||
+        !readIntAs<uint16_t>(j, "newFlags", h.newFlags, error) || !readColour(j, "borderColour", h.borderColour, error) ||
+        !readIntAs<int16_t>(j, "viewMode", app.viewMode, error) || !readIntAs<int16_t>(j, "orientation", app.orientation, error))
         return false;
     if (j.contains("header2Options")) {
         int32_t options = 0;
@@ -832,8 +850,11 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         const json& g = j["globals"];
         const json *values = nullptr, *strings = nullptr;
         if (!readList(g, "values", values, error) || !readList(g, "strings", strings, error)) return false;
+        // Their count is written in 16 bits, each value in 32.
+        if (values->size() > 0x7FFF) return error = "a game holds at most 32767 global values", false;
         for (const json& v : *values) {
             if (!v.is_number_integer()) return error = "global values must be integers", false;
+            if (!fitsField<int32_t>(v)) return error = "global values must be integers of 32 bits, not " + v.dump(), false;
             app.globalValues.push_back(static_cast<int32_t>(v.get<long long>()));
         }
         for (const json& s : *strings) {
@@ -885,13 +906,17 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
 }  // namespace
 
 // The game service's descriptions file beside the data file (PackerKindsGameService.cpp).
-bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, bool write, std::string& error);
+bool writeGameServiceDescriptions(const json& game, const std::string& dataFile, Outputs* outputs, std::string& error);
 // The list and picture files beside the data file (PackerKindsLists.cpp).
-bool writeSideFiles(const json& game, const std::string& dataFile, bool write, std::string& error);
+bool writeSideFiles(const json& game, const std::string& dataFile, Outputs* outputs, std::string& error);
 // The video clips made beside the data file (PackerKindsVideo.cpp).
-bool writeVideoClips(const json& game, const std::string& dataFile, bool write, std::string& error);
+bool writeVideoClips(const json& game, const std::string& dataFile, Outputs* outputs, std::string& error);
 
 namespace {
+
+// The description read, which is never destroyed (the run ends with it): a failure, out of memory
+// among them, never has it destroyed on the way out, a destruction that allocates.
+json* description = nullptr;
 
 int pack(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
@@ -900,30 +925,41 @@ int pack(int argc, char** argv) {
     if (!in) return fail(std::string("cannot open ") + argv[1]), 1;
     std::stringstream text;
     text << in.rdbuf();
-    json j;
+    description = new json;
+    json& j = *description;
     std::string error;
-    if (!parseDescription(text.str(), j, error))
+    if (!parseDescription(std::move(text).str(), j, error))
         return fail(std::string(argv[1]) + (error.empty() ? " is not valid JSON" : ": " + error)), 1;
     AppDescription app;
     // A folder where the data file goes would take no file; refused before the files beside it are written.
     if (std::filesystem::is_directory(argv[2])) return fail(std::string("cannot write ") + argv[2] + ": it is a folder"), 1;
     // The whole description is read, the files beside the data file checked without being written,
     // and every field of every object must have been read by then; only then is anything written.
-    auto besideFiles = [&](bool write) {
-        return writeGameServiceDescriptions(j, argv[2], write, error) && writeSideFiles(j, argv[2], write, error) &&
-               writeVideoClips(j, argv[2], write, error);
+    auto besideFiles = [&](Outputs* outputs) {
+        return writeGameServiceDescriptions(j, argv[2], outputs, error) && writeSideFiles(j, argv[2], outputs, error) &&
+               writeVideoClips(j, argv[2], outputs, error);
     };
-    if (!describe(j, app, error) || !besideFiles(false) || !everyFieldRead(j, "", error))
+    if (!describe(j, app, error) || !besideFiles(nullptr) || !everyFieldRead(j, "", error))
         return fail(std::string(argv[1]) + ": " + error), 1;
-    // The data file is made (and anything that throws has thrown) before a file beside it is written;
-    // it takes its name last, and a writer that does not get there leaves no file behind.
+    // The data file is made (and anything that throws has thrown) before a file is written; every
+    // file is written under a temporary name, and the data file takes its name after the files beside
+    // it. A pack that fails on the way leaves every file as it was.
     const std::vector<uint8_t> bytes = writeApplication(app);
-    platform::WholeFileWriter out(argv[2]);
-    std::string reason;
-    if (!out.write(bytes)) return out.commit(&reason), fail("cannot write " + reason), 1;
-    if (!besideFiles(true)) return fail(std::string(argv[1]) + ": " + error), 1;
-    if (!out.commit(&reason)) return fail("cannot write " + reason), 1;
+    Outputs outputs;
+    outputs.protect(argv[1]);
+    if (!besideFiles(&outputs) || !outputs.add(argv[2], bytes, error) || !outputs.commit(error)) return fail(error), 1;
     return 0;
+}
+
+// Memory held back for the way out of a failed allocation: given back at the first, so that what
+// runs while the failure unwinds, and the line that says it, have room.
+void* reserve = nullptr;
+constexpr size_t RESERVE_BYTES = 16 << 20;
+
+void outOfMemory() {
+    std::free(reserve);
+    reserve = nullptr;
+    throw std::bad_alloc();
 }
 
 }  // namespace
@@ -931,8 +967,14 @@ int pack(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The readers answer errors as values; what still throws (a writer's own limit, memory) ends the
     // run with one line rather than an abort.
+    reserve = std::malloc(RESERVE_BYTES);
+    std::set_new_handler(outOfMemory);
     try {
         return pack(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Said without making a string.
+        std::fprintf(stderr, "gvdpack: %s: cannot be packed: out of memory\n", argc > 1 ? argv[1] : "gvdpack");
+        return 1;
     } catch (const std::exception& e) {
         return fail(std::string(argc > 1 ? argv[1] : "gvdpack") + ": cannot be packed: " + e.what()), 1;
     } catch (...) {
