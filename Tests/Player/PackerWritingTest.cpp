@@ -1,8 +1,11 @@
 // The files a pack writes: a pack that fails on the way (a file that cannot grow, memory that runs
 // out) leaves every file of the folder as it was, byte for byte; the data file takes its name after
 // the files beside it; an output that is the description is refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +103,37 @@ TEST(PackerWriting, AWriteThatFailsLeavesEveryOldFileAsItWas) {
             EXPECT_TRUE(folderFiles(tmp) == before) << what;
         }
     }
+}
+
+// Makes the file immutable, or no longer: false where the file system or the user cannot.
+bool setImmutable(const std::string& path, bool immutable) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST(PackerWriting, ANameThatCannotChangePutsBackTheFilesThatTookTheirs) {
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), gameWithFilesBeside(1).dump());
+    ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+    writeFile(tmp.file("next.json"), gameWithFilesBeside(2).dump());
+    // The list takes its name after the game service's descriptions, which are put back.
+    if (!setImmutable(tmp.file("levels.txt"), true)) GTEST_SKIP() << "no immutable files here";
+    struct Mutable {
+        std::string path;
+        ~Mutable() { setImmutable(path, false); }
+    } undo{tmp.file("levels.txt")};
+    const std::map<std::string, std::string> before = folderFiles(tmp);
+    PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("next.json"), tmp.file("game.gvd")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    EXPECT_NE(r.errors.find("cannot write " + tmp.file("levels.txt")), std::string::npos) << r.errors;
+    EXPECT_TRUE(folderFiles(tmp) == before);
 }
 
 TEST(PackerWriting, TheDataFileTakesItsNameAfterTheFilesBesideIt) {
