@@ -208,6 +208,12 @@ TEST(PackerFields, AFieldGivenTwiceInOneObjectIsRefusedNamingIt) {
         {R"j("createAtStart":true)j", R"j("createAtStart":true,"createAtStart":false)j", "field createAtStart is given twice in objects[0]"},
         {R"j("colour":"#FFFFFF")j", R"j("colour":"#FFFFFF","colour":"#000000")j", "field colour is given twice in objects[3].paragraphs[0]"},
         {R"j("x":50)j", R"j("x":50,"x":60)j", "field x is given twice in frames[0].layers[0].actives[0]"},
+        // The same name however it is escaped.
+        {R"j("x":50)j", R"j("x":50,"\u0078":60)j", "field x is given twice in frames[0].layers[0].actives[0]"},
+        {R"j("name":"Fields")j", R"j("n\u0061me":"Fields","name":"Other")j", "field name is given twice in the game"},
+        // Deep in a value no reader looks into, named by the start of its place.
+        {R"j("title":"First")j", R"j("title":[[[[[[[[[[[[[[[[[[[[{"a":1,"b":{"c":2,"c":3}}]]]]]]]]]]]]]]]]]]]])j",
+         "field c is given twice in gameService.achievements[0].title[0][0][0]"},
     };
     const std::string game = gameOfEveryPlace().dump();
     for (const Case& c : cases) {

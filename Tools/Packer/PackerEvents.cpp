@@ -141,10 +141,10 @@ private:
             return true;
         }
         if (t->is_object() && t->size() == 1 && t->contains("function") && (*t)["function"].is_number_integer()) {
-            long long number = (*t)["function"].get<long long>();
-            int n = number < -3 || number > 61 ? -1 : functionArguments(static_cast<int>(number));
+            long long number = 0;
+            int n = !wholeIn((*t)["function"], -3, 61, number) ? -1 : functionArguments(static_cast<int>(number));
             if (n == -2) return fail("function " + std::to_string(number) + " is written as a constant, \"(\" or a numbered global's function 2 or 49");
-            if (n < 0) return fail("no system function " + std::to_string(number));
+            if (n < 0) return fail("no system function " + (*t)["function"].dump());
             out_.function(SYSTEM, static_cast<int>(number));
             return arguments("function " + std::to_string(number), n, depth);
         }
@@ -497,9 +497,10 @@ bool readRecord(const json& r, bool condition, bool unicode, const ExtensionUse&
     for (const auto& [key, value] : r.items())
         if (key != "number" && key != "params" && key != "object" && key != "player")
             return error = "unknown field " + key + (condition ? " of a condition" : " of an action"), false;
-    if (!r.contains("number") || !r["number"].is_number_integer())
+    long long number = 0;
+    // A number past the signed 64 bits would read as another.
+    if (!r.contains("number") || !wholeIn(r["number"], LLONG_MIN, LLONG_MAX, number))
         return error = std::string(condition ? "a condition" : "an action") + " needs its number", false;
-    long long number = r["number"].get<long long>();
     if (r.contains("object") && (r["object"] == "create" || r["object"] == "players"))
         return readSystemObjectRecord(r, condition, unicode, use, out, error);
     if (r.contains("player")) return error = "only the players object's records name a player", false;

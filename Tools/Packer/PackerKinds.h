@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include "PackerJson.h"
+#include "PackerSupport.h"
 #include <optional>
 #include <set>
 #include <string>
@@ -85,10 +86,8 @@ public:
     bool colour(const char* name, std::optional<uint32_t> fallback, uint32_t& out) {
         const packer::json* v = field(name);
         if (v == nullptr) return fallback ? (out = *fallback, true) : missing(name);
-        std::string s = v->is_string() ? v->get<std::string>() : std::string();
-        if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        if (!v->is_string() || !hexColour(v->get_ref<const std::string&>(), out))
             return fail(name, "is a colour \"#RRGGBB\", not " + v->dump());
-        out = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
         return true;
     }
 

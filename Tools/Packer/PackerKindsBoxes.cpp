@@ -76,9 +76,10 @@ bool writeBoxBlock(KindFields& f, DataWriter& block) {
         int16_t* out[4] = {&b.marginLeft, &b.marginTop, &b.marginRight, &b.marginBottom};
         for (size_t i = 0; i < 4; i++) {
             const packer::json& v = (*m)[i];
-            if (!v.is_number_integer() || v.get<long long>() < -0x8000 || v.get<long long>() > 0x7FFF)
+            long long margin = 0;
+            if (!packer::wholeIn(v, -0x8000, 0x7FFF, margin))
                 return f.fail("margins", "holds integers from -32768 to 32767, not " + v.dump());
-            *out[i] = static_cast<int16_t>(v.get<long long>());
+            *out[i] = static_cast<int16_t>(margin);
         }
     }
     gvdwriter::writeBoxBlock(block, b);

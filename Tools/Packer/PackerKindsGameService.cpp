@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ExtGameServiceBlocks.h"
-#include "FileWriting.h"
 #include "LocalGameService.h"
 #include "PackerKinds.h"
+#include "PackerOutputs.h"
 #include "PackerSupport.h"
 
 namespace {
@@ -100,9 +100,9 @@ void lookUpDescriptionFields(const packer::json& section) {
 }  // namespace
 
 // The game's "gameService" section ("achievements" and "leaderboards", in the descriptions file's
-// form) written as the descriptions file beside the data file (only checked unless `write`); nothing without the section. False,
+// form) made as the descriptions file beside the data file among the outputs (only checked without them); nothing without the section. False,
 // with the error, for a section that is not that form or a file that cannot be written.
-bool writeGameServiceDescriptions(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
+bool writeGameServiceDescriptions(const packer::json& game, const std::string& dataFile, packer::Outputs* outputs, std::string& error) {
     auto section = game.find("gameService");
     if (section == game.end()) return true;
     lookUpDescriptionFields(*section);
@@ -111,11 +111,8 @@ bool writeGameServiceDescriptions(const packer::json& game, const std::string& d
         return error = "gameService holds \"achievements\" (each with an identifier) and \"leaderboards\" (each an "
                        "order of \"higher\" or \"lower\")",
                false;
-    if (!write) return true;
+    if (outputs == nullptr) return true;
     std::filesystem::path path =
         std::filesystem::path(dataFile).parent_path() / platform::LocalGameService::DESCRIPTIONS_FILE;
-    std::string reason;
-    if (!platform::writeFileWhole(path.string(), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &reason))
-        return error = "cannot write " + path.string() + ": " + reason, false;
-    return true;
+    return outputs->add(path.string(), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }

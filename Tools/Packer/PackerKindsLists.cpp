@@ -5,8 +5,8 @@
 #include <span>
 
 #include "ExtListBlocks.h"
-#include "FileWriting.h"
 #include "PackerKinds.h"
+#include "PackerOutputs.h"
 
 namespace {
 
@@ -52,11 +52,8 @@ bool writeJxPica(KindFields& f, DataWriter& block) {
     return true;
 }
 
-bool hexColour(const packer::json& v, uint32_t& out) {
-    std::string s = v.is_string() ? v.get<std::string>() : std::string();
-    if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
-    out = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
-    return true;
+bool quarterColour(const packer::json& v, uint32_t& out) {
+    return v.is_string() && packer::hexColour(v.get_ref<const std::string&>(), out);
 }
 
 // The bytes of one side file: {"name", "lines": [...]} joined with "\n", or {"name", "width",
@@ -76,8 +73,8 @@ bool sideFileBytes(const packer::json& entry, std::vector<uint8_t>& bytes, std::
     const auto w = entry.find("width"), h = entry.find("height"), q = entry.find("quarters");
     uint32_t c[4];
     if (w == entry.end() || h == entry.end() || q == entry.end() || !w->is_number_integer() || !h->is_number_integer() ||
-        *w < 2 || *w > 1024 || *h < 2 || *h > 1024 || !q->is_array() || q->size() != 4 || !hexColour((*q)[0], c[0]) ||
-        !hexColour((*q)[1], c[1]) || !hexColour((*q)[2], c[2]) || !hexColour((*q)[3], c[3]))
+        *w < 2 || *w > 1024 || *h < 2 || *h > 1024 || !q->is_array() || q->size() != 4 || !quarterColour((*q)[0], c[0]) ||
+        !quarterColour((*q)[1], c[1]) || !quarterColour((*q)[2], c[2]) || !quarterColour((*q)[3], c[3]))
         return error = "a side file has \"lines\", or \"width\" and \"height\" (2 to 1024) and four \"quarters\" colours", false;
     const int width = w->get<int>(), height = h->get<int>();
     bytes = gvdwriter::pngFile(gvdwriter::pictureOf(width, height, [&](int x, int y) {
@@ -92,10 +89,10 @@ bool sideFileBytes(const packer::json& entry, std::vector<uint8_t>& bytes, std::
 GVDPACK_KIND(u"jxlist", writeJxList);
 GVDPACK_KIND(u"jxpica", writeJxPica);
 
-// The game's "sideFiles" written beside the data file (only checked unless `write`); nothing without the section. False, with the
+// The game's "sideFiles" made beside the data file among the outputs (only checked without them); nothing without the section. False, with the
 // error, for an entry that is not of the forms above, a name that is not a plain file name, or a
 // file that cannot be written.
-bool writeSideFiles(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
+bool writeSideFiles(const packer::json& game, const std::string& dataFile, packer::Outputs* outputs, std::string& error) {
     auto section = game.find("sideFiles");
     if (section == game.end()) return true;
     if (!section->is_array()) return error = "sideFiles is a list of files", false;
@@ -112,11 +109,8 @@ bool writeSideFiles(const packer::json& game, const std::string& dataFile, bool 
         if (!sideFileBytes(entry, bytes, error)) return error = file + ": " + error, false;
         files.emplace_back(std::filesystem::path(dataFile).parent_path() / file, std::move(bytes));
     }
-    if (!write) return true;
-    for (const auto& [path, bytes] : files) {
-        std::string reason;
-        if (!platform::writeFileWhole(path.string(), bytes, &reason))
-            return error = "cannot write " + path.string() + ": " + reason, false;
-    }
+    if (outputs == nullptr) return true;
+    for (const auto& [path, bytes] : files)
+        if (!outputs->add(path.string(), bytes, error)) return false;
     return true;
 }

@@ -82,9 +82,9 @@ bool writeHiScoreBlock(KindFields& f, DataWriter& block) {
         if (!scores->is_array() || scores->size() > b.scores.size()) return f.fail("scores", "is a list of up to 20 scores");
         for (size_t i = 0; i < scores->size(); i++) {
             const packer::json& s = (*scores)[i];
-            if (!s.is_number_integer() || s.get<long long>() < INT32_MIN || s.get<long long>() > INT32_MAX)
-                return f.fail("scores", "holds 32-bit integers, not " + s.dump());
-            b.scores[i] = static_cast<int32_t>(s.get<long long>());
+            long long score = 0;
+            if (!packer::wholeIn(s, INT32_MIN, INT32_MAX, score)) return f.fail("scores", "holds 32-bit integers, not " + s.dump());
+            b.scores[i] = static_cast<int32_t>(score);
         }
     }
     block.raw(b.bytes(f.unicode()));

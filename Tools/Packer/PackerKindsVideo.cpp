@@ -6,6 +6,7 @@
 
 #include "ExtVideoBlocks.h"
 #include "PackerKinds.h"
+#include "PackerOutputs.h"
 #include "StringUtilities.h"
 #include "VideoClipWriter.h"
 
@@ -32,9 +33,9 @@ bool writeVideoBlock(packer::KindFields& f, DataWriter& block) {
 GVDPACK_KIND(u"iOSVideo", writeVideoBlock);
 
 // The game's "videoClips" section: clips made at packing time and written beside the data file, so
-// that a game can play a video of its own folder without a video file in the sources. Unless
-// `write`, the clips are only checked.
-bool writeVideoClips(const packer::json& game, const std::string& dataFile, bool write, std::string& error) {
+// that a game can play a video of its own folder without a video file in the sources. Without the
+// outputs, the clips are only checked.
+bool writeVideoClips(const packer::json& game, const std::string& dataFile, packer::Outputs* outputs, std::string& error) {
     auto section = game.find("videoClips");
     if (section == game.end()) return true;
     if (!section->is_array()) return error = "videoClips is a list of clips", false;
@@ -71,10 +72,10 @@ bool writeVideoClips(const packer::json& game, const std::string& dataFile, bool
         const std::string name = textToUtf8(file);
         if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..")
             return error = "field file of " + where + " is a plain file name", false;
-        if (!write) continue;
+        if (outputs == nullptr) continue;
         const std::filesystem::path path = std::filesystem::path(dataFile).parent_path() / name;
-        std::string reason;
-        if (!clip.write(path.string(), &reason)) return error = "cannot write " + path.string() + ": " + reason, false;
+        auto write = [&](const std::string& at, std::string& reason) { return clip.write(at, &reason); };
+        if (!outputs->add(path.string(), write, error)) return false;
     }
     return true;
 }

@@ -37,9 +37,10 @@ bool writeNativeButtonBlock(KindFields& f, DataWriter& block) {
         if (!images->is_array() || images->size() > 4) return f.fail("images", "is a list of up to four image handles");
         for (size_t i = 0; i < images->size(); i++) {
             const packer::json& h = (*images)[i];
-            if (!h.is_number_integer() || h.get<long long>() < -1 || h.get<long long>() > 32767)
+            long long handle = 0;
+            if (!packer::wholeIn(h, -1, 32767, handle))
                 return f.fail("images", "is a list of image handles from -1 to 32767, not " + h.dump());
-            b.images[i] = static_cast<int16_t>(h.get<long long>());
+            b.images[i] = static_cast<int16_t>(handle);
         }
     }
     const packer::json* version = f.field("version");

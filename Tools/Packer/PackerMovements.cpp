@@ -1,5 +1,6 @@
 #include "PackerMovements.h"
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
@@ -74,7 +75,10 @@ bool readValue(const json& m, const std::string& key, const Range& range, int& o
     if (v.is_boolean()) {
         out = v.get<bool>() ? 1 : 0;
     } else if (v.is_number_integer()) {
-        long long n = v.get<long long>();
+        // A number past the signed 64 bits is out of every range (read as signed it would wrap).
+        long long n = v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)
+                          ? LLONG_MAX
+                          : v.get<long long>();
         if (n < range.low || n > range.high)
             return error = key + " of a movement goes from " + std::to_string(range.low) + " to " +
                            std::to_string(range.high), false;

@@ -105,34 +105,54 @@ inline bool knownFields(const json& j, std::initializer_list<const char*> fields
     return true;
 }
 
+// A colour written "#RRGGBB" (six hexadecimal digits, nothing else): false when `text` is not one.
+inline bool hexColour(const std::string& text, uint32_t& out) {
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return false;
+    out = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
+    return true;
+}
+
 inline bool readColour(const json& j, const char* key, uint32_t& out, std::string& error) {
     if (!j.contains(key)) return true;
     const json& v = j[key];
     if (!v.is_string()) return error = std::string(key) + " must be a \"#RRGGBB\" string", false;
-    std::string s = v.get<std::string>();
-    if (s.size() != 7 || s[0] != '#') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
-    char* end = nullptr;
-    unsigned long c = std::strtoul(s.c_str() + 1, &end, 16);
-    if (*end != '\0') return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
-    out = static_cast<uint32_t>(c);
+    const std::string& s = v.get_ref<const std::string&>();
+    if (!hexColour(s, out)) return error = std::string(key) + " must be \"#RRGGBB\", not " + s, false;
+    return true;
+}
+
+// Whether the integer `v` fits a field of as many bits as `Field` has, read as a signed or an
+// unsigned number (flags and colours are bit patterns).
+template <typename Field>
+inline bool fitsField(const json& v) {
+    using Limits = std::numeric_limits<Field>;
+    constexpr long long low = static_cast<long long>(Limits::min());
+    constexpr unsigned long long high = static_cast<unsigned long long>(std::numeric_limits<std::make_unsigned_t<Field>>::max());
+    return v.is_number_unsigned() ? v.get<unsigned long long>() <= high : v.get<long long>() >= low;
+}
+
+template <typename Field>
+inline std::string fieldBits() {
+    return std::to_string(std::numeric_limits<Field>::digits + std::numeric_limits<Field>::is_signed) + " bits";
+}
+
+// The integer field `key` of `j`, when given, written in a field of as many bits as `Field` has; more
+// is refused rather than cut.
+template <typename Field, typename T>
+inline bool readIntAs(const json& j, const char* key, T& out, std::string& error) {
+    static_assert(sizeof(Field) <= sizeof(T));
+    if (!j.contains(key)) return true;
+    const json& v = j[key];
+    if (!v.is_number_integer()) return error = std::string(key) + " must be an integer", false;
+    if (!fitsField<Field>(v)) return error = std::string(key) + " must be an integer of " + fieldBits<Field>() + ", not " + v.dump(), false;
+    out = static_cast<T>(static_cast<Field>(v.get<long long>()));
     return true;
 }
 
 template <typename T>
 inline bool readInt(const json& j, const char* key, T& out, std::string& error) {
-    if (!j.contains(key)) return true;
-    const json& v = j[key];
-    if (!v.is_number_integer()) return error = std::string(key) + " must be an integer", false;
-    // As many bits as the field has, read as a signed or unsigned number (flags and colours are
-    // bit patterns); more is refused rather than cut.
-    using Limits = std::numeric_limits<T>;
-    constexpr long long low = static_cast<long long>(Limits::min());
-    constexpr unsigned long long high = static_cast<unsigned long long>(std::numeric_limits<std::make_unsigned_t<T>>::max());
-    if (v.is_number_unsigned() ? v.get<unsigned long long>() > high : v.get<long long>() < low)
-        return error = std::string(key) + " must be an integer of " + std::to_string(Limits::digits + Limits::is_signed) +
-                       " bits, not " + v.dump(), false;
-    out = static_cast<T>(v.get<long long>());
-    return true;
+    return readIntAs<T>(j, key, out, error);
 }
 
 inline bool wholeIn(const json& v, long long min, long long max, long long& out) {

@@ -1,0 +1,171 @@
+#include "PackerOutputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace packer {
+
+namespace {
+
+std::string reasonOf(const std::string& path) { return "cannot write " + path + ": " + std::strerror(errno); }
+
+// The file a path names once its symbolic links are followed (the link stays as it is), or the path
+// itself when it is not a link. False, with errno set, when the links loop.
+bool followLinks(const std::string& path, std::string& out) {
+    out = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat status {};
+        if (::lstat(out.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        std::error_code ec;
+        std::filesystem::path next = std::filesystem::read_symlink(out, ec);
+        if (ec) return errno = ec.value(), false;
+        if (next.is_relative()) next = std::filesystem::path(out).parent_path() / next;
+        out = next.string();
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A new file's unique name beside `target`, made (empty) by mkstemp: its descriptor, or -1.
+int makeBeside(const std::string& target, const char* tag, std::string& name) {
+    name = target + tag + "-XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) name.clear();
+    return fd;
+}
+
+void syncFolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+Outputs::~Outputs() {
+    if (!committed_) undo();
+}
+
+// Removes what was made and not kept; allocates nothing, so that it is safe out of memory.
+void Outputs::undo() {
+    for (File& f : files_) {
+        if (!f.temporary.empty()) ::unlink(f.temporary.c_str());
+        if (!f.kept.empty()) ::unlink(f.kept.c_str());
+    }
+    for (size_t i = madeFolders_.size(); i-- > 0;) ::rmdir(madeFolders_[i].c_str());
+}
+
+bool Outputs::begin(const std::string& target, File& file, int& fd, std::string& error) {
+    if (!followLinks(target, file.target)) return error = reasonOf(target), false;
+    // The folders missing on the way to the file, made from the outermost.
+    std::filesystem::path folder = std::filesystem::path(file.target).parent_path();
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path f = folder; !f.empty(); f = f.parent_path()) {
+        struct stat status {};
+        if (::stat(f.c_str(), &status) == 0) break;
+        missing.push_back(f);
+        if (f == f.parent_path()) break;
+    }
+    for (size_t i = missing.size(); i-- > 0;) {
+        if (::mkdir(missing[i].c_str(), 0755) != 0) return error = reasonOf(target), false;
+        madeFolders_.push_back(missing[i].string());
+    }
+    if (!input_.empty() && sameFile(file.target, input_))
+        return error = "cannot write " + target + ": it is the description being packed", false;
+    struct stat status {};
+    if (::stat(file.target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return error = "cannot write " + target + ": it is a folder", false;
+        file.existed = true;
+        if (S_ISREG(status.st_mode)) file.mode = status.st_mode & 07777;
+    }
+    fd = makeBeside(file.target, ".part", file.temporary);
+    if (fd < 0) return error = reasonOf(target), false;
+    return true;
+}
+
+bool Outputs::finish(File& file, int fd, std::string& error) {
+    // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
+    bool ok = ::fchmod(fd, file.mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) return error = reasonOf(file.target), false;
+    return true;
+}
+
+bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error) {
+    File& file = files_.emplace_back();
+    int fd = -1;
+    if (!begin(target, file, fd, error)) return false;
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            error = reasonOf(target);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return finish(file, fd, error);
+}
+
+bool Outputs::add(const std::string& target, const PathWriter& write, std::string& error) {
+    File& file = files_.emplace_back();
+    int fd = -1;
+    if (!begin(target, file, fd, error)) return false;
+    ::close(fd);
+    std::string reason;
+    if (!write(file.temporary, reason)) return error = "cannot write " + target + ": " + reason, false;
+    fd = ::open(file.temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return error = reasonOf(target), false;
+    return finish(file, fd, error);
+}
+
+bool Outputs::commit(std::string& error) {
+    // Each old file gets a second name first, so that a name that cannot change puts every file back.
+    // Where the file system takes no second name the old file is only replaced.
+    for (File& f : files_) {
+        if (!f.existed) continue;
+        int fd = makeBeside(f.target, ".old", f.kept);
+        if (fd < 0) continue;
+        ::close(fd);
+        if (::unlink(f.kept.c_str()) != 0 || ::link(f.target.c_str(), f.kept.c_str()) != 0) f.kept.clear();
+    }
+    for (size_t i = 0; i < files_.size(); i++) {
+        File& f = files_[i];
+        if (::rename(f.temporary.c_str(), f.target.c_str()) == 0) {
+            f.temporary.clear();
+            continue;
+        }
+        error = reasonOf(f.target);
+        for (size_t k = 0; k < i; k++) {
+            if (!files_[k].kept.empty() && ::rename(files_[k].kept.c_str(), files_[k].target.c_str()) == 0)
+                files_[k].kept.clear();
+            else if (!files_[k].existed)
+                ::unlink(files_[k].target.c_str());
+        }
+        return false;
+    }
+    committed_ = true;
+    for (File& f : files_) {
+        if (!f.kept.empty()) ::unlink(f.kept.c_str());
+        syncFolderOf(f.target);
+    }
+    return true;
+}
+
+}  // namespace packer

@@ -1,0 +1,61 @@
+// The files a pack makes (the data file, the video clips and the other files beside it), made so that
+// a pack that fails leaves every file that was there as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace packer {
+
+// Each file is written whole under a temporary name in its target's folder; only once every one is
+// written do they take their names, in the order they were added (the data file is added last, so
+// that it takes its name after the files beside it). A failure on the way, or an Outputs destroyed
+// before `commit`, removes the temporary files and the folders it made, and leaves every old file as
+// it was, byte for byte. A target that is a symbolic link is written through to the file it names,
+// and a file that was there keeps its permissions.
+class Outputs {
+public:
+    Outputs() = default;
+    ~Outputs();
+    Outputs(const Outputs&) = delete;
+    Outputs& operator=(const Outputs&) = delete;
+
+    // A file no output may be (the description read): an output that is it, under any name, is refused.
+    void protect(const std::string& input) { input_ = input; }
+    // The bytes of the file `target`: false, with the error naming it, when they cannot be written.
+    bool add(const std::string& target, std::span<const uint8_t> bytes, std::string& error);
+    // A file that `write` makes at the path it is given (a temporary one), answering false with the
+    // reason when it cannot.
+    using PathWriter = std::function<bool(const std::string& path, std::string& reason)>;
+    bool add(const std::string& target, const PathWriter& write, std::string& error);
+    // Every file takes its name; false, with the error, when one cannot, every old file then put back.
+    bool commit(std::string& error);
+
+private:
+    struct File {
+        std::string target;     // the file written, its links followed
+        std::string temporary;  // the new bytes until they take the target's name
+        std::string kept;       // the old file's second name while the names change; empty for none
+        mode_t mode = 0644;
+        bool existed = false;
+    };
+    bool begin(const std::string& target, File& file, int& fd, std::string& error);
+    bool finish(File& file, int fd, std::string& error);
+    void undo();
+
+    std::string input_;
+    std::vector<File> files_;
+    std::vector<std::string> madeFolders_;  // the folders made for the files, outermost first
+    bool committed_ = false;
+};
+
+// Whether the two paths name one file (one spelling and another, a hard link or a symbolic link);
+// false when either is not there.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace packer
