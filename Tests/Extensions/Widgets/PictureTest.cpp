@@ -77,28 +77,35 @@ TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
     EXPECT_TRUE(log.contains("Could not open the file: missing.png"));
 }
 
-TEST(PictureFiles, APictureOverItsBudgetIsTakenSmallerAndTheRefusalsAreLogged) {
+TEST(PictureFiles, APictureDecodedSmallerIsShownAtItsOwnSizeAndTheRefusalsAreLogged) {
     using jpegcodings::Coding;
-    // Arithmetic-coded 64 x 64 pictures of one grey, their sides patched: 64 MiB of pixels claimed
-    // in a hundred-odd bytes, and a file of many scans whose coefficients alone are past the budget.
+    // Arithmetic-coded 64 x 64 pictures of one grey, their sides patched: 1 GiB of pixels claimed
+    // in a hundred-odd bytes, decoded at the cap's sides; a file of many scans whose coefficients
+    // alone are past what the cap needs; a file past the decoders' size limit.
     const auto patched = [](Coding coding, uint16_t side) {
         return asBytes(jpegcodings::withSides(jpegcodings::flatJpeg(64, 64, coding), side, side));
     };
     std::string large = plainPng(8, 8);
     large.resize(platform::kMaxPictureBytes + 1, '\0');
-    PictureFrame p(pictureBlockOf(10, 10), {{"claims.jpg", patched(Coding::Arithmetic, 4096)},
-                                            {"scans.jpg", patched(Coding::ProgressiveArithmetic, 4096)},
+    PictureFrame p(pictureBlockOf(10, 10), {{"claims.jpg", patched(Coding::Arithmetic, 16384)},
+                                            {"scans.jpg", patched(Coding::ProgressiveArithmetic, 16384)},
                                             {"large.png", large}});
     ASSERT_NE(p.pic, nullptr);
     LogCapture log;
     p.pic->loadPicture(u"claims.jpg");
-    EXPECT_EQ(p.pic->dwPictureWidth, 2048) << "decoded at half its sides";
-    EXPECT_EQ(p.pic->dwPictureHeight, 2048);
-    EXPECT_TRUE(log.lines.empty());
+    ASSERT_TRUE(p.pic->aImage);
+    const int32_t side = CRunjxpica::pictureSideLimit();
+    EXPECT_EQ(p.pic->aImage->width, side) << "decoded at the largest size within the side and the cap";
+    EXPECT_EQ(p.pic->dwPictureWidth, 16384) << "shown at its own size";
+    EXPECT_EQ(p.pic->dwPictureHeight, 16384);
+    EXPECT_EQ(p.pic->dwScreenWidth, 16384);
+    EXPECT_EQ(p.pic->ho->getWidth(), 16384);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("16384 x 16384 is decoded at"), std::string::npos) << log.lines[0];
     const struct {
         std::u16string name;
         const char* logged;
-    } refused[] = {{u"scans.jpg", "4096 x 4096"}, {u"large.png", "128 MiB"}};
+    } refused[] = {{u"scans.jpg", "16384 x 16384"}, {u"large.png", "128 MiB"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(textToUtf8(c.name));
         log.lines.clear();
@@ -109,23 +116,29 @@ TEST(PictureFiles, APictureOverItsBudgetIsTakenSmallerAndTheRefusalsAreLogged) {
     }
 }
 
-TEST(PictureFiles, JpegSidesAboveTheCapAreRefusedFromTheHeader) {
+TEST(PictureFiles, AJpegWiderThanTheSideAskedForIsDecodedSmallerToFitIt) {
     std::vector<uint8_t> jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(40, 20, [](int, int) { return 0xFF102030u; }));
     ASSERT_FALSE(jpeg.empty());
     auto whole = platform::decodeJpeg(jpeg);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->width, 40);
+    EXPECT_EQ(whole->fileWidth, 40);
     EXPECT_EQ(whole->pixels.size(), 40u * 20u * 4u);
     EXPECT_EQ(whole->pixels[3], 255);
-    EXPECT_TRUE(platform::decodeJpeg(jpeg, 40));
-    EXPECT_FALSE(platform::decodeJpeg(jpeg, 39));
-    // The frame header says 16385 pixels wide: refused before any scan is read.
-    for (size_t i = 2; i + 9 < jpeg.size(); i++)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x01;
-            break;
-        }
-    EXPECT_FALSE(platform::decodeJpeg(jpeg));
+    const struct {
+        int side, width, height;  // 0: refused
+    } cases[] = {{40, 40, 20}, {39, 35, 18}, {30, 30, 15}, {10, 10, 5}, {5, 5, 3}, {4, 0, 0}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto picture = platform::decodeJpeg(jpeg, c.side);
+        ASSERT_EQ(picture.has_value(), c.width != 0) << c.side;
+        EXPECT_EQ(log.lines.size(), c.side == 40 ? 0u : 1u) << c.side;
+        if (!picture) continue;
+        EXPECT_EQ(picture->width, c.width) << c.side;
+        EXPECT_EQ(picture->height, c.height) << c.side;
+        EXPECT_EQ(picture->fileWidth, 40) << c.side;
+        EXPECT_EQ(picture->fileHeight, 20) << c.side;
+    }
     EXPECT_FALSE(platform::decodePicture(std::vector<uint8_t>{0xFF, 0xD8}));
 }
 
