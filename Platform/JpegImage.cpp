@@ -279,7 +279,8 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
             stop = Stop::TooLarge;
     }
     if (stop != Stop::None) {
-        jpeg_destroy_decompress(&info);
+        // The reason is told from libjpeg's state, before it is destroyed; nothing of libjpeg
+        // that could jump back is called once the text is made.
         switch (stop) {
             case Stop::Empty: refusal = "it holds no picture"; break;
             case Stop::DataTooShort:
@@ -308,8 +309,7 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
                 break;
             case Stop::None: break;
         }
-        out.fileWidth = static_cast<int>(claim.width);
-        out.fileHeight = static_cast<int>(claim.height);
+        jpeg_destroy_decompress(&info);
         return false;
     }
     s.mostBlocksRead = blocksBound(info);

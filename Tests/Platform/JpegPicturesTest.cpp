@@ -28,9 +28,9 @@ using jpegcodings::photo;
 using jpegcodings::Encoding;
 using jpegcodings::Inks;
 
-// A background: smooth shades over the whole picture.
+// A background: smooth shades over the whole picture, 25 KB as a progressive 2560 x 1440 file.
 uint32_t background(int x, int y) {
-    return (uint32_t(40 + x / 16 % 176) << 16) | (uint32_t(60 + y / 9 % 160) << 8) | uint32_t(90 + (x + y) / 32 % 140);
+    return (uint32_t(40 + x / 24 % 176) << 16) | (uint32_t(60 + y / 16 % 160) << 8) | uint32_t(90 + (x + y) / 48 % 140);
 }
 // A drawing: bands of flat colour, the smallest files a coding allows.
 uint32_t drawing(int x, int y) {
@@ -66,6 +66,9 @@ TEST(JpegPictures, OrdinaryPicturesInEveryCodingDecodeWholeAtTheirOwnSize) {
         for (const Coding coding : EVERY_CODING) {
             const std::string what = std::string(p.what) + ", coding " + std::to_string(int(coding));
             const std::vector<uint8_t> file = jpegcodings::jpegWith(p.width, p.height, {coding, Inks::Colour, p.quality, 0, {}}, p.pixel);
+            if (coding == Coding::Progressive && p.pixel != photo) {
+                EXPECT_LT(file.size(), 30000u) << what << ": as small as such a picture is";
+            }
             LogCapture log;
             std::optional<platform::RgbaImage> picture = platform::decodePicture(file);
             ASSERT_TRUE(picture) << what;

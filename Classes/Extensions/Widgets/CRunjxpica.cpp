@@ -101,7 +101,8 @@ void CRunjxpica::displayRunObject(CRenderer* renderer) {
     if (ho->getWidth() == 0 || ho->getHeight() == 0) return;
     aImage->setResampling((dwImageFlags & FLAG_SMOOTH) != 0);
     // The image may hold fewer pixels than the picture (a picture decoded smaller): the picture's
-    // sizes, hot spot and offsets are in its own pixels, the drawing in the image's.
+    // size and hot spot are in its own pixels, the drawing in the image's; the offsets are in the
+    // displayed size's.
     const float iw = static_cast<float>(aImage->width), ih = static_cast<float>(aImage->height);
     const float kx = dwPictureWidth != 0 ? iw / static_cast<float>(dwPictureWidth) : 1.0f;
     const float ky = dwPictureHeight != 0 ? ih / static_cast<float>(dwPictureHeight) : 1.0f;
@@ -111,7 +112,7 @@ void CRunjxpica::displayRunObject(CRenderer* renderer) {
     renderer->renderScaledRotatedImage(aImage.get(), static_cast<float>(iAngle), sx, sy, static_cast<float>(iHotSpotX) * kx,
                                        static_cast<float>(iHotSpotY) * ky, static_cast<float>(windowRelative(ho->getX(), rh->rhWindowX)),
                                        static_cast<float>(windowRelative(ho->getY(), rh->rhWindowY)), iw, ih, effect, effectParam,
-                                       static_cast<float>(-nOffsetX) * kx, static_cast<float>(-nOffsetY) * ky, flippedH, flippedV,
+                                       static_cast<float>(-nOffsetX), static_cast<float>(-nOffsetY), flippedH, flippedV,
                                        (dwImageFlags & FLAG_WRAP_OFF) == 0);
 }
 

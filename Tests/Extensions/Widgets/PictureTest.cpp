@@ -116,6 +116,46 @@ TEST(PictureFiles, APictureDecodedSmallerIsShownAtItsOwnSizeAndTheRefusalsAreLog
     }
 }
 
+TEST(PictureFiles, ProgressivePicturesAreShownAtTheirOwnSize) {
+    using jpegcodings::Coding;
+    using jpegcodings::Inks;
+    // A background, a drawing and a photo as progressive files, each shown whole at its own size;
+    // a panorama wider than a texture may be, decoded smaller and shown at its own size.
+    const auto shades = [](int x, int y) { return uint32_t(40 + x / 24 % 176) << 16 | uint32_t(60 + y / 16 % 160) << 8 | 0x60u; };
+    const auto bands = [](int x, int y) { return (x / 256 + y / 384) % 2 != 0 ? 0xE04030u : 0x2040C0u; };
+    const struct {
+        const char* name;
+        int width, height;
+        std::function<uint32_t(int, int)> pixel;
+    } files[] = {{"background.jpg", 2560, 1440, shades},
+                 {"drawing.jpg", 2048, 2048, bands},
+                 {"photo.jpg", 4000, 3000, jpegcodings::photo},
+                 {"panorama.jpg", 20000, 2000, shades}};
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const auto& f : files)
+        documents.emplace_back(f.name, asBytes(jpegcodings::jpegWith(f.width, f.height, {Coding::Progressive, Inks::Colour, 80, 0, {}}, f.pixel)));
+    PictureFrame p(pictureBlockOf(10, 10), documents);
+    ASSERT_NE(p.pic, nullptr);
+    const int32_t side = CRunjxpica::pictureSideLimit();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        LogCapture log;
+        p.pic->loadPicture(utf8ToText(f.name));
+        ASSERT_EQ(p.pic->szImageName, utf8ToText(f.name));
+        EXPECT_EQ(p.pic->dwPictureWidth, f.width);
+        EXPECT_EQ(p.pic->dwPictureHeight, f.height);
+        EXPECT_EQ(p.pic->dwScreenWidth, f.width);
+        EXPECT_EQ(p.pic->ho->getWidth(), f.width);
+        EXPECT_EQ(p.pic->ho->getHeight(), f.height);
+        for (const int32_t exp : {CRunjxpica::EXP_PICTURE_WIDTH, CRunjxpica::EXP_IMAGE_WIDTH})
+            EXPECT_EQ(p.pic->expression(exp)->getInt(), f.width) << exp;
+        const bool whole = f.width <= side && f.height <= side;
+        EXPECT_EQ(p.pic->aImage->width == f.width, whole);
+        EXPECT_LE(p.pic->aImage->width, side);
+        EXPECT_EQ(log.lines.size(), whole ? 0u : 1u);
+    }
+}
+
 TEST(PictureFiles, AJpegWiderThanTheSideAskedForIsDecodedSmallerToFitIt) {
     std::vector<uint8_t> jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(40, 20, [](int, int) { return 0xFF102030u; }));
     ASSERT_FALSE(jpeg.empty());
@@ -486,6 +526,61 @@ TEST(PictureDraw, ScaledRotatedFlippedAndTiledOnBothBackEnds) {
             p.pic->displayRunObject(h.renderer.get());
             for (const auto& [at, colour] : c.expected)
                 EXPECT_EQ(drawnAt(h, at.first, at.second), colour) << at.first << "," << at.second;
+        }
+    }
+}
+
+TEST(PictureDraw, APictureDecodedSmallerIsDrawnAsTheWholeOne) {
+    // The same 8 x 8 picture (red on the left, green on the right, a blue row at its top), taken
+    // whole and as decoded at a half (4 x 4 pixels, its own size kept): drawn 40 x 40 about its
+    // hot spot, scaled, turned, flipped and offset, both show the same pixels.
+    const auto picture = [](int side) {
+        platform::RgbaImage p;
+        p.width = p.height = side;
+        p.fileWidth = p.fileHeight = 8;
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++) {
+                const uint32_t c = y < side / 4 ? PIC_BLUE : x < side / 2 ? PIC_RED : PIC_GREEN;
+                p.pixels.insert(p.pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0xFF});
+            }
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::function<void(CRunjxpica&)> set;
+    } cases[] = {
+        {"plain", [](CRunjxpica&) {}},
+        {"hot spot at its bottom right, flipped", [](CRunjxpica& c) { c.setHotSpot(7, 7), c.flippedH = true; }},
+        {"turned a quarter", [](CRunjxpica& c) { c.setAngle(90); }},
+        {"shown 60 x 24", [](CRunjxpica& c) { c.setDisplayedSize(60, 24); }},
+        {"offset and tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.nOffsetY = 5; }},
+        {"offset, not tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.dwImageFlags |= CRunjxpica::FLAG_WRAP_OFF; }},
+    };
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 96, 96);
+        if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (es1 ? " ES 1" : " ES 2"));
+            std::vector<uint32_t> shown[2];
+            for (const int side : {8, 4}) {
+                PictureFrame p(pictureBlockOf(10, 10), {}, 30, 30);
+                ASSERT_NE(p.pic, nullptr);
+                p.pic->takePicture(picture(side));
+                ASSERT_EQ(p.pic->dwPictureWidth, 8);
+                ASSERT_EQ(p.pic->aImage->width, side);
+                p.pic->setHotSpot(4, 4);
+                p.pic->setDisplayedSize(40, 40);
+                c.set(*p.pic);
+                h.renderer->clear(0, 0, 0);
+                p.pic->displayRunObject(h.renderer.get());
+                for (int y = 2; y < 96; y += 4)
+                    for (int x = 2; x < 96; x += 4) shown[side == 4].push_back(drawnAt(h, x, y));
+            }
+            ASSERT_EQ(shown[0].size(), shown[1].size());
+            int differing = 0;
+            for (size_t i = 0; i < shown[0].size(); i++) differing += shown[0][i] != shown[1][i];
+            EXPECT_EQ(differing, 0) << "of " << shown[0].size() << " pixels";
+            EXPECT_NE(std::count(shown[0].begin(), shown[0].end(), PIC_RED), 0);
         }
     }
 }
