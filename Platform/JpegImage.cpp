@@ -181,10 +181,9 @@ bool scaleToFit(j_decompress_ptr info, int maxSide, uint64_t maxDecodedBytes) {
 }
 
 // Whether the scans read make the whole picture: every component in a scan and, in a progressive
-// file, every bit of every coefficient sent. Only asked of a file whose data ran out before its
+// file, every bit of every coefficient sent. Only matters for a file whose data ran out before its
 // end marker: a file cut between two scans decodes like a whole one of fewer.
 bool scansMakeTheWholePicture(const jpeg_decompress_struct& info, const Session& s) {
-    if (s.ranOutBeforeLastRow) return false;
     if (info.progressive_mode) {
         if (info.coef_bits == nullptr) return false;
         for (int c = 0; c < info.num_components; c++)
@@ -328,8 +327,11 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
         jpeg_read_scanlines(&info, &row, 1);
         if (cmyk) cmykToRgba(row, info.output_width, inverted);
     }
+    // A progressive file's input is all read once its first rows are made; what its scans sent is
+    // asked before finishing, which frees it.
+    const bool scansWhole = scansMakeTheWholePicture(info, s);
     jpeg_finish_decompress(&info);
-    const bool whole = !s.ranOut || scansMakeTheWholePicture(info, s);
+    const bool whole = !s.ranOut || (scansWhole && !s.ranOutBeforeLastRow);
     const int scansRead = s.scans;
     jpeg_destroy_decompress(&info);
     if (!whole) {

@@ -4,7 +4,11 @@
 // rotated, flipped and tiled, read back on both back ends.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "CActExtension.h"
 #include "CImage.h"
@@ -15,6 +19,8 @@
 #include "Platform/JpegCodings.h"
 #include "NetworkService.h"
 #include "Platform/ClaimedSizePictures.h"
+#include "Platform/LimitedDecode.h"
+#include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CAlbumChooser.h"
 #include "Widgets/CRunjxpica.h"
@@ -114,6 +120,38 @@ TEST(PictureFiles, APictureDecodedSmallerIsShownAtItsOwnSizeAndTheRefusalsAreLog
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << log.lines[0];
     }
+}
+
+TEST(PictureFiles, AFilePastTheSizeLimitIsRefusedBeforeItIsRead) {
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
+    // A sparse file of 1 GiB in Documents, loaded by name and picked in the album, in a child
+    // allowed 64 MiB more than it holds: reading it would not fit.
+    PictureFrame p(pictureBlockOf(10, 10), {{"a.png", plainPng(8, 8)}});
+    ASSERT_NE(p.pic, nullptr);
+    std::filesystem::create_directories(p.f.document("Album"));
+    for (const std::filesystem::path& path : {p.f.document("huge.png"), p.f.document("Album") / "photo-0001.png"}) {
+        const std::string png = plainPng(8, 8);
+        std::ofstream(path, std::ios::binary) << png;
+        std::filesystem::resize_file(path, uintmax_t{1} << 30);
+    }
+    const int status = runInChild([&] {
+        const size_t held = limiteddecode::heldData();
+        const rlimit limit{held + (size_t{64} << 20), held + (size_t{64} << 20)};
+        if (held == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return 2;
+        LogCapture log;
+        try {
+            p.pic->loadPicture(u"huge.png");
+            const std::u16string picked = u"photo-0001.png";
+            p.pic->albumAnswered(&picked);
+        } catch (const std::bad_alloc&) {
+            return 4;
+        }
+        if (p.pic->aImage || log.lines.size() != 2) return 5;
+        for (const std::string& line : log.lines)
+            if (line.find("1073741824 bytes is refused") == std::string::npos) return 6;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "(2: no limit set, 4: out of memory, 5: not one line each, 6: not the size's line)";
 }
 
 TEST(PictureFiles, ProgressivePicturesAreShownAtTheirOwnSize) {
