@@ -92,6 +92,9 @@ TEST(JpegPictures, PhotosUpToTheCapDecodeWholeAndLargerOnesAtTheLargestSizeWithi
     const struct {
         int width, height, decodedWidth, decodedHeight;
     } cases[] = {{8000, 6000, 8000, 6000}, {12000, 9000, 9000, 6750}};
+    // Under the sanitizer, making their 300 million pixels takes a minute; the same rules at a cap
+    // of 4 MiB run there in JpegCoding.APicturePastTheCapIsDecodedSmallerAndOnePastTheCoefficientsItNeedsIsRefused.
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "too slow under the sanitizer";
     for (const auto& c : cases)
         for (const Coding coding : {Coding::Baseline, Coding::Progressive}) {
             const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + ", coding " + std::to_string(int(coding));
