@@ -1,12 +1,21 @@
 // Decoding 10,000 64 x 64 images from the data file against inflating the same compressed bytes
-// alone, and a mask-against-mask test of two 64 x 64 masks.
+// alone, and a mask-against-mask test of two 64 x 64 masks. A JPEG picture of many scans against
+// the same picture in one scan: at the most times its scans may go over its blocks, one scan
+// more, and the 704 scans of a picture in colour (refused before any is decoded).
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
 
 #include "CFile.h"
 #include "CImage.h"
 #include "CMask.h"
 #include "DataUtilities.h"
 #include "ImageWriter.h"
+#include "JpegImage.h"
+#include "Log.h"
+#include "Tests/Platform/JpegCodings.h"
 
 namespace {
 
@@ -96,5 +105,36 @@ void BM_MaskAgainstMask64(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MaskAgainstMask64)->Arg(0)->Arg(3)->Arg(9);
+
+// A 1024 x 1024 picture in colour, a photo or a drawing of flat bands, in one scan or in a
+// progression of that many scans.
+const std::vector<uint8_t>& pictureJpeg(int scans, bool drawing) {
+    static std::map<std::pair<int, bool>, std::vector<uint8_t>> files;
+    std::vector<uint8_t>& file = files[{scans, drawing}];
+    if (file.empty()) {
+        jpegcodings::Encoding e{scans == 1 ? jpegcodings::Coding::Baseline : jpegcodings::Coding::Progressive,
+                                jpegcodings::Inks::Colour, 85, 0, {}};
+        if (scans > 1) e.scans = jpegcodings::manyScans(3, scans);
+        const auto bands = [](int x, int y) { return (x / 128 + y / 96) % 2 != 0 ? 0xE04030u : 0x2040C0u; };
+        file = drawing ? jpegcodings::jpegWith(1024, 1024, e, bands) : jpegcodings::jpegWith(1024, 1024, e, jpegcodings::photo);
+    }
+    return file;
+}
+
+void BM_JpegScans(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictureJpeg(static_cast<int>(state.range(0)), state.range(1) != 0);
+    platform::LogSink previous = platform::setLogSink([](const std::string&) {});
+    bool decoded = false;
+    for (auto _ : state) {
+        std::optional<platform::RgbaImage> picture = platform::decodeJpeg(file);
+        decoded = picture.has_value();
+        benchmark::DoNotOptimize(picture);
+    }
+    platform::setLogSink(previous);
+    state.SetLabel(std::to_string(file.size()) + " bytes, " + (decoded ? "decoded" : "refused"));
+}
+// One scan; libjpeg's progression (10 scans) for comparison; the most passes a colour file may
+// make (1 + 15 x 3 scans of a component's share each: 16 passes); one scan more; 704 scans.
+BENCHMARK(BM_JpegScans)->ArgsProduct({{1, 10, 46, 47, 704}, {0, 1}})->ArgNames({"scans", "drawing"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -52,14 +52,24 @@ Seeds imageSeeds() {
             seeds.push_back(jpeg);
             break;
         }
-    // Progressive and arithmetic-coded ones, whole and with their sides patched to 1024.
+    // Progressive and arithmetic-coded ones, whole, with their sides patched to 1024 (at the
+    // target's cap), past it (decoded smaller) and far past it (refused), and without their end
+    // marker.
+    const auto shades = [](int x, int y) { return uint32_t(x * 0x1D0000u) | uint32_t(y * 0x31u); };
     for (const jpegcodings::Coding coding : {jpegcodings::Coding::Progressive, jpegcodings::Coding::Arithmetic,
                                              jpegcodings::Coding::ProgressiveArithmetic}) {
-        const std::vector<uint8_t> coded = jpegcodings::jpegOf(
-            9, 5, coding, true, [](int x, int y) { return uint32_t(x * 0x1D0000u) | uint32_t(y * 0x31u); });
+        const std::vector<uint8_t> coded = jpegcodings::jpegOf(9, 5, coding, true, shades);
         seeds.push_back(coded);
-        seeds.push_back(jpegcodings::withSides(coded, 1024, 1024));
+        seeds.emplace_back(coded.begin(), coded.end() - 2);
+        for (const auto& [width, height] : {std::pair{1024, 1024}, std::pair{1500, 1100}, std::pair{4000, 600}, std::pair{20000, 2000}})
+            seeds.push_back(jpegcodings::withSides(coded, uint16_t(width), uint16_t(height)));
     }
+    // CMYK and YCCK inks, and progressions of many scans.
+    for (const jpegcodings::Inks inks : {jpegcodings::Inks::Cmyk, jpegcodings::Inks::CmykWithoutAdobeSegment, jpegcodings::Inks::Ycck})
+        seeds.push_back(jpegcodings::jpegWith(12, 8, {jpegcodings::Coding::Progressive, inks, 90, 0, {}}, shades));
+    for (const int scans : {46, 101})
+        seeds.push_back(jpegcodings::jpegWith(
+            24, 16, {jpegcodings::Coding::Progressive, jpegcodings::Inks::Colour, 90, 0, jpegcodings::manyScans(3, scans)}, shades));
     return seeds;
 }
 

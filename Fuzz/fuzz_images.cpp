@@ -11,14 +11,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
+    // The decoders' own rules with a side of 1024 and a cap of 4 MiB, a sixty-fourth of the
+    // real one: a picture past either is decoded smaller or refused, its scans and blocks bounded
+    // by what that cap needs, so every path the real cap takes is run, within a fuzz run's memory
+    // (4 MiB of pixels, at most 8.3 MiB of coefficients) and time.
+    constexpr int SIDE = 1024;
+    constexpr uint64_t CAP = uint64_t{4} << 20;
     if (size > 0 && data[0] == 0x89) {
-        auto picture = platform::decodePng(std::span<const uint8_t>(data, size));
+        auto picture = platform::decodePng(std::span<const uint8_t>(data, size), SIDE, CAP);
         if (picture) CImage::loadUIImage(*picture)->getMask(0);
         return 0;
     }
     if (size > 1 && data[0] == 0xFF && data[1] == 0xD8) {
-        // Sides past 1024 are refused from the header, as the cap refuses larger ones, to keep runs short.
-        auto picture = platform::decodeJpeg(std::span<const uint8_t>(data, size), 1024);
+        auto picture = platform::decodeJpeg(std::span<const uint8_t>(data, size), SIDE, CAP);
         if (picture) CImage::loadUIImage(*picture)->getMask(0);
         return 0;
     }

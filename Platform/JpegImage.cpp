@@ -15,6 +15,16 @@ namespace platform {
 
 namespace {
 
+constexpr uint64_t MiB = uint64_t{1} << 20;
+
+std::string mebibytes(uint64_t bytes) {
+    if (bytes >= 10 * 1024 * MiB) return std::to_string((bytes + 512 * MiB) / (1024 * MiB)) + " GiB";
+    if (bytes % MiB == 0 || bytes >= 100 * MiB) return std::to_string((bytes + MiB / 2) / MiB) + " MiB";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / MiB);
+    return text;
+}
+
 // Where the entropy-coded data that starts at `at` ends: at the first marker other than a restart
 // (a 0xFF byte followed by neither a stuffed 0x00 nor 0xD0 to 0xD7), or at the end of the bytes.
 size_t entropyDataEnd(std::span<const uint8_t> bytes, size_t at) {
@@ -30,110 +40,313 @@ size_t entropyDataEnd(std::span<const uint8_t> bytes, size_t at) {
     return bytes.size();
 }
 
-// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
-// decoder. Warnings (damaged or missing data) count as faults too.
-struct JpegErrors {
-    jpeg_error_mgr manager;
+enum class Refusal { None, Damaged, TooManyScans, TooMuchWork };
+
+// What the decoding of one file keeps beside libjpeg's state; libjpeg's callbacks find it through
+// the state's client_data. A fault (error_exit, which must not return, and every warning: damaged
+// or missing data) jumps back to the decoder.
+struct Session {
+    jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
+    jpeg_source_mgr source;
     std::jmp_buf back;
+    Refusal refusal = Refusal::None;
+    char message[JMSG_LENGTH_MAX] = {};
+    // Set once the data ran out (libjpeg is then given an end marker): where that happened.
+    bool ranOut = false;
+    bool ranOutBeforeLastRow = false;
+    int scans = 0;                   // the scans libjpeg has begun to read
+    uint32_t componentsScanned = 0;  // bit i: component i was in a scan
+    uint64_t blocksRead = 0;         // the blocks of the scans begun, each scan's counted
+    uint64_t mostBlocksRead = 0;     // the bound on them
 };
 
-[[noreturn]] void jumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->client_data); }
+
+[[noreturn]] void refuse(j_common_ptr info, Refusal why) {
+    Session& s = sessionOf(info);
+    s.refusal = why;
+    if (why == Refusal::Damaged) (*info->err->format_message)(info, s.message);
+    std::longjmp(s.back, 1);
 }
 
+[[noreturn]] void onError(j_common_ptr info) { refuse(info, Refusal::Damaged); }
+
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0) jumpBack(info);  // a warning: the data is damaged or cut short
+    if (level < 0) refuse(info, Refusal::Damaged);  // a warning: the data is damaged or cut short
 }
 
 void silent(j_common_ptr) {}
 
-// Whether the scans' data could hold the blocks the header claims: a sequential Huffman-coded block
-// takes at least two bits (its first coefficient and the end of its others). Progressive and
-// arithmetic-coded data can pack more; a damaged one of those ends its decoding as its data runs
-// out, its pixels never cleared first.
-bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t scanBytes) {
-    if (info.progressive_mode || info.arith_code) return true;
+// Called as each row of blocks is read or made: counts the scans, and the components they hold.
+void onProgress(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    Session& s = sessionOf(common);
+    if (info->input_scan_number > s.scans) {
+        s.scans = info->input_scan_number;
+        if (s.scans > kMaxJpegScans) refuse(common, Refusal::TooManyScans);
+        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
+            if (const jpeg_component_info* c = info->cur_comp_info[i])
+                s.blocksRead += uint64_t{c->width_in_blocks} * uint64_t{c->height_in_blocks};
+        if (s.blocksRead > s.mostBlocksRead) refuse(common, Refusal::TooMuchWork);
+    }
+    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
+        if (info->cur_comp_info[i] != nullptr && info->cur_comp_info[i]->component_index < 32)
+            s.componentsScanned |= uint32_t{1} << info->cur_comp_info[i]->component_index;
+}
+
+// The bytes in memory, then an end marker as often as more are asked for. Data that runs out in
+// a scan shows so: Huffman-coded data by the warning that its codes hit a marker; arithmetic-coded
+// data (which reads no further than it needs) by where it ran out.
+const JOCTET END_MARKER[2] = {0xFF, JPEG_EOI};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info) {
+    Session& s = sessionOf(reinterpret_cast<j_common_ptr>(info));
+    if (!s.ranOut && info->arith_code && info->input_scan_number > 0 && info->input_iMCU_row + 1 < info->total_iMCU_rows)
+        s.ranOutBeforeLastRow = true;
+    s.ranOut = true;
+    info->src->next_input_byte = END_MARKER;
+    info->src->bytes_in_buffer = sizeof END_MARKER;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    while (count > static_cast<long>(info->src->bytes_in_buffer)) {
+        count -= static_cast<long>(info->src->bytes_in_buffer);
+        fillInput(info);
+    }
+    info->src->next_input_byte += count;
+    info->src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+uint64_t blocksOf(const jpeg_decompress_struct& info) {
     uint64_t blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += uint64_t{info.comp_info[i].width_in_blocks} * uint64_t{info.comp_info[i].height_in_blocks};
-    return blocks <= uint64_t{scanBytes} * 4;
+    return blocks;
 }
 
-// The bytes the whole coefficients of the picture take while it decodes: a file of more than one
-// scan is held so until its last scan is read, whatever size it is decoded at.
+// Whether the scans' data could hold the blocks the header claims: a sequential Huffman-coded block
+// takes at least two bits (its first coefficient and the end of its others). Progressive and
+// arithmetic-coded data can pack more.
+bool dataHoldsBlocks(const jpeg_decompress_struct& info, size_t scanBytes) {
+    return info.progressive_mode || info.arith_code || blocksOf(info) <= uint64_t{scanBytes} * 4;
+}
+
+// The bytes the coefficients of a file of more than one scan take until its last scan, whatever
+// size it is decoded at: each component's blocks, rounded up to whole units of its sampling, as
+// libjpeg holds them.
 uint64_t heldCoefficientBytes(j_decompress_ptr info) {
     if (!jpeg_has_multiple_scans(info)) return 0;
     uint64_t blocks = 0;
-    for (int i = 0; i < info->num_components; i++)
-        blocks += uint64_t{info->comp_info[i].width_in_blocks} * uint64_t{info->comp_info[i].height_in_blocks};
+    for (int i = 0; i < info->num_components; i++) {
+        const jpeg_component_info& c = info->comp_info[i];
+        const uint64_t h = static_cast<uint64_t>(c.h_samp_factor), v = static_cast<uint64_t>(c.v_samp_factor);
+        blocks += (c.width_in_blocks + h - 1) / h * h * ((c.height_in_blocks + v - 1) / v * v);
+    }
     return blocks * sizeof(JBLOCK);
 }
 
-// Sets the largest output size, whole or scaled down to a half, a quarter or an eighth, whose
-// pixels and held coefficients fit the budget; false when none does.
-bool scaleToBudget(j_decompress_ptr info, uint64_t budget) {
-    const uint64_t held = heldCoefficientBytes(info);
-    for (unsigned denom = 1; denom <= 8; denom *= 2) {
-        info->scale_num = 1;
-        info->scale_denom = denom;
+// What a picture of the cap's pixels with the same components holds: 128 bytes a block, one block
+// for 64 pixels (two bytes a pixel and component, half the cap's four), and a thirty-second more
+// for the blocks that sides not a multiple of 8 or of the sampling round up.
+uint64_t coefficientBound(const jpeg_decompress_struct& info, uint64_t maxDecodedBytes) {
+    return uint64_t(info.num_components) * (maxDecodedBytes / 2) / 32 * 33;
+}
+
+// The most blocks the scans of a picture may go over, each scan counting the blocks of its
+// components: kMaxJpegPasses times the picture's blocks, for a picture of at most kMaxJpegPasses
+// times the blocks of a picture of the cap's pixels with the same components.
+uint64_t blocksBound(const jpeg_decompress_struct& info) { return blocksOf(info) * kMaxJpegPasses; }
+uint64_t mostBlocks(const jpeg_decompress_struct& info, uint64_t maxDecodedBytes) {
+    return uint64_t(info.num_components) * (maxDecodedBytes / 4 / 64) * kMaxJpegPasses;
+}
+
+// Sets the largest output size of 8/8, 7/8 ... 1/8 of the picture's sides whose sides fit
+// maxSide and whose pixels fit the cap; false when none does.
+bool scaleToFit(j_decompress_ptr info, int maxSide, uint64_t maxDecodedBytes) {
+    for (unsigned eighths = 8; eighths >= 1; eighths--) {
+        info->scale_num = eighths;
+        info->scale_denom = 8;
         jpeg_calc_output_dimensions(info);
-        if (held + uint64_t{info->output_width} * uint64_t{info->output_height} * 4 <= budget) return true;
+        if (info->output_width <= static_cast<JDIMENSION>(maxSide) && info->output_height <= static_cast<JDIMENSION>(maxSide) &&
+            uint64_t{info->output_width} * info->output_height * 4 <= maxDecodedBytes)
+            return true;
     }
     return false;
 }
 
-enum class Decoded { Whole, Damaged, OverBudget };
+// Whether the scans read make the whole picture: every component in a scan and, in a progressive
+// file, every bit of every coefficient sent. Only matters for a file whose data ran out before its
+// end marker: a file cut between two scans decodes like a whole one of fewer.
+bool scansMakeTheWholePicture(const jpeg_decompress_struct& info, const Session& s) {
+    if (info.progressive_mode) {
+        if (info.coef_bits == nullptr) return false;
+        for (int c = 0; c < info.num_components; c++)
+            for (int k = 0; k < DCTSIZE2; k++)
+                if (info.coef_bits[c][k] != 0) return false;
+        return true;
+    }
+    for (int c = 0; c < info.num_components; c++)
+        if (c < 32 && (s.componentsScanned & (uint32_t{1} << c)) == 0) return false;
+    return true;
+}
 
-// Decodes into `out`, which lives in the caller's frame so the jump back loses nothing. No C++
-// object is made between the setjmp and the end of the decoding.
-Decoded decodeInto(const uint8_t* bytes, size_t size, size_t scanBytes, int maxSide, RgbaImage& out) {
+// CMYK pixels, as libjpeg gives them for CMYK and YCCK files, made red, green, blue and opaque in
+// place. A file with an Adobe segment holds its inks inverted (0 for full ink), as Adobe's
+// programs write them.
+void cmykToRgba(uint8_t* row, size_t width, bool inverted) {
+    for (size_t x = 0; x < width; x++) {
+        uint8_t* p = row + x * 4;
+        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        p[0] = static_cast<uint8_t>((c * k + 127) / 255);
+        p[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        p[2] = static_cast<uint8_t>((y * k + 127) / 255);
+        p[3] = 0xFF;
+    }
+}
+
+struct Claim {
+    JDIMENSION width = 0, height = 0;
+    uint64_t coefficients = 0;
+};
+
+std::string sides(JDIMENSION width, JDIMENSION height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// Decodes into `out`; false with the reason in `refusal`. What the jump back must find (the session,
+// the pixels, the reason) lives in the caller's frame. No C++ object that must be destroyed is
+// made between the setjmp and the end of the decoding but the reason's text, which the caller
+// holds.
+bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxSide, uint64_t maxDecodedBytes,
+                Session& s, RgbaImage& out, std::string& refusal) {
     jpeg_decompress_struct info;
-    JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jumpBack;
-    errors.manager.emit_message = onMessage;
-    errors.manager.output_message = silent;
-    if (setjmp(errors.back) != 0) {
+    info.err = jpeg_std_error(&s.errors);
+    s.errors.error_exit = onError;
+    s.errors.emit_message = onMessage;
+    s.errors.output_message = silent;
+    Claim claim;
+    enum class Stop { None, Empty, DataTooShort, TooManyScans, TooManyBlocks, TooLarge, TooManyCoefficients } stop = Stop::None;
+    if (setjmp(s.back) != 0) {
         jpeg_destroy_decompress(&info);
-        return Decoded::Damaged;
+        if (s.refusal == Refusal::TooManyScans)
+            refusal = "it has more than " + std::to_string(kMaxJpegScans) + " scans, more than an encoder writes";
+        else if (s.refusal == Refusal::TooMuchWork)
+            refusal = "its scans go over its blocks more than " + std::to_string(kMaxJpegPasses) +
+                      " times, more than an encoder writes";
+        else
+            refusal = std::string("its data is damaged (") + s.message + ")";
+        return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > static_cast<JDIMENSION>(maxSide) || info.image_height > static_cast<JDIMENSION>(maxSide) ||
-        !dataHoldsBlocks(info, scanBytes)) {
-        jpeg_destroy_decompress(&info);
-        return Decoded::Damaged;
+    info.client_data = &s;
+    s.progress.progress_monitor = onProgress;
+    info.progress = &s.progress;
+    s.source.init_source = initSource;
+    s.source.fill_input_buffer = fillInput;
+    s.source.skip_input_data = skipInput;
+    s.source.resync_to_restart = jpeg_resync_to_restart;
+    s.source.term_source = termSource;
+    s.source.next_input_byte = bytes.data();
+    s.source.bytes_in_buffer = bytes.size();
+    info.src = &s.source;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0) {
+        stop = Stop::Empty;
+    } else {
+        claim.width = info.image_width;
+        claim.height = info.image_height;
+        out.fileWidth = static_cast<int>(claim.width);
+        out.fileHeight = static_cast<int>(claim.height);
+        if (scans.count > static_cast<size_t>(kMaxJpegScans))
+            stop = Stop::TooManyScans;
+        else if (!dataHoldsBlocks(info, scans.bytes))
+            stop = Stop::DataTooShort;
+        else if (blocksOf(info) > mostBlocks(info, maxDecodedBytes))
+            stop = Stop::TooManyBlocks;
     }
-    info.out_color_space = JCS_EXT_RGBA;
-    const uint64_t budget = decodedPictureBudget(scanBytes);
-    if (!scaleToBudget(&info, budget)) {
-        out.width = static_cast<int>(info.image_width);
-        out.height = static_cast<int>(info.image_height);
-        jpeg_destroy_decompress(&info);
-        return Decoded::OverBudget;
+    if (stop == Stop::None) {
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+        claim.coefficients = heldCoefficientBytes(&info);
+        if (claim.coefficients > coefficientBound(info, maxDecodedBytes))
+            stop = Stop::TooManyCoefficients;
+        else if (!scaleToFit(&info, maxSide, maxDecodedBytes))
+            stop = Stop::TooLarge;
     }
-    // What libjpeg itself may take, its coefficients above all, is held to the budget too.
-    info.mem->max_memory_to_use = static_cast<long>(budget);
+    if (stop != Stop::None) {
+        // The reason is told from libjpeg's state, before it is destroyed; nothing of libjpeg
+        // that could jump back is called once the text is made.
+        switch (stop) {
+            case Stop::Empty: refusal = "it holds no picture"; break;
+            case Stop::DataTooShort:
+                refusal = "its " + std::to_string(scans.bytes) + " bytes of scan data cannot hold the " + sides(claim.width, claim.height) + " its header claims";
+                break;
+            case Stop::TooManyScans:
+                refusal = "it has " + std::to_string(scans.count) + " scans, more than the " + std::to_string(kMaxJpegScans) + " an encoder writes";
+                break;
+            case Stop::TooManyBlocks:
+                refusal = "its " + std::to_string(blocksOf(info)) + " blocks are more than the " +
+                          std::to_string(mostBlocks(info, maxDecodedBytes)) + " a picture may take the time of, " +
+                          std::to_string(kMaxJpegPasses) + " times those of a picture of " + mebibytes(maxDecodedBytes);
+                break;
+            case Stop::TooLarge:
+                if (info.output_width > JDIMENSION(maxSide) || info.output_height > JDIMENSION(maxSide))
+                    refusal = "even at an eighth of its sides it would be wider or taller than the " + std::to_string(maxSide) +
+                              " pixels a side may be";
+                else
+                    refusal = "even at an eighth of its sides it would take " +
+                              mebibytes(uint64_t{info.output_width} * info.output_height * 4) + ", more than the " +
+                              mebibytes(maxDecodedBytes) + " a picture may";
+                break;
+            case Stop::TooManyCoefficients:
+                refusal = "its scans would hold " + mebibytes(claim.coefficients) + " of coefficients, more than the " +
+                          mebibytes(coefficientBound(info, maxDecodedBytes)) + " a picture of " + mebibytes(maxDecodedBytes) + " needs";
+                break;
+            case Stop::None: break;
+        }
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    s.mostBlocksRead = blocksBound(info);
+    // What libjpeg itself may take, its coefficients above all, is held to the bound too.
+    info.mem->max_memory_to_use = static_cast<long>(coefficientBound(info, maxDecodedBytes) + 64 * MiB);
     jpeg_start_decompress(&info);
     const size_t stride = static_cast<size_t>(info.output_width) * 4;
     out.width = static_cast<int>(info.output_width);
     out.height = static_cast<int>(info.output_height);
-    out.pixels.resize(stride * static_cast<size_t>(info.output_height));
+    out.fileWidth = static_cast<int>(info.image_width);
+    out.fileHeight = static_cast<int>(info.image_height);
+    out.pixels.resize(stride * info.output_height);
+    const bool cmyk = info.out_color_space == JCS_CMYK, inverted = info.saw_Adobe_marker != 0;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out.pixels.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) cmykToRgba(row, info.output_width, inverted);
     }
+    // A progressive file's input is all read once its first rows are made; what its scans sent is
+    // asked before finishing, which frees it.
+    const bool scansWhole = scansMakeTheWholePicture(info, s);
     jpeg_finish_decompress(&info);
+    const bool whole = !s.ranOut || (scansWhole && !s.ranOutBeforeLastRow);
+    const int scansRead = s.scans;
     jpeg_destroy_decompress(&info);
-    return Decoded::Whole;
+    if (!whole) {
+        refusal = "its data ends after " + std::to_string(scansRead) + (scansRead == 1 ? " scan" : " scans") +
+                  ", before the picture is whole";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-size_t jpegScanBytes(std::span<const uint8_t> bytes) {
+JpegScans jpegScans(std::span<const uint8_t> bytes) {
     // Each step moves on by at least a byte, a segment's length never taken past the end.
-    size_t scans = 0;
+    JpegScans scans;
     for (size_t at = 2; at + 1 < bytes.size();) {
         if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {  // bytes between segments, or fill before a marker
             at++;
@@ -152,34 +365,48 @@ size_t jpegScanBytes(std::span<const uint8_t> bytes) {
         if (length < 2 || length > bytes.size() - at - 2) break;  // a segment cut short: nothing follows it
         at += 2 + length;
         if (marker != 0xDA) continue;
+        scans.count++;
         const size_t end = entropyDataEnd(bytes, at);
-        scans += end - at;
+        scans.bytes += end - at;
         at = end;
     }
     return scans;
 }
 
-std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) return std::nullopt;
-    if (!withinPictureBytes(bytes.size())) return std::nullopt;
-    RgbaImage out;
-    const size_t scanBytes = jpegScanBytes(bytes);
-    switch (decodeInto(bytes.data(), bytes.size(), scanBytes, maxSide, out)) {
-        case Decoded::Whole: return out;
-        case Decoded::OverBudget:
-            logLine("A JPEG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) + " in " +
-                    std::to_string(bytes.size()) + " bytes is refused: even at an eighth of its size it would take " +
-                    "more than its budget of " + std::to_string((decodedPictureBudget(scanBytes) + (1 << 20) - 1) >> 20) +
-                    " MiB");
-            return std::nullopt;
-        case Decoded::Damaged: break;
+std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide, uint64_t maxDecodedBytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || maxSide <= 0) {
+        logLine("A JPEG file of " + std::to_string(bytes.size()) + " bytes is refused: it holds no picture");
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!withinPictureBytes(bytes.size())) return std::nullopt;
+    Session session;
+    RgbaImage out;
+    std::string refusal;
+    if (!decodeInto(bytes, jpegScans(bytes), maxSide, maxDecodedBytes, session, out, refusal)) {
+        const std::string what = out.fileWidth > 0 ? "A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " in "
+                                                   : std::string("A JPEG file of ");
+        logLine(what + std::to_string(bytes.size()) + " bytes is refused: " + refusal);
+        return std::nullopt;
+    }
+    if (out.width != out.fileWidth || out.height != out.fileHeight) {
+        const uint64_t whole = uint64_t(out.fileWidth) * uint64_t(out.fileHeight) * 4;
+        std::string why;
+        if (out.fileWidth > maxSide || out.fileHeight > maxSide) why = "a side may be at most " + std::to_string(maxSide) + " pixels";
+        if (whole > maxDecodedBytes)
+            why += (why.empty() ? "" : ", and ") + ("at its own size it would take " + mebibytes(whole) + ", more than the " +
+                                                    mebibytes(maxDecodedBytes) + " a picture may");
+        logLine("A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " is decoded at " +
+                sides(JDIMENSION(out.width), JDIMENSION(out.height)) + " and shown at its own size: " + why);
+    }
+    return out;
 }
 
-std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return decodeJpeg(bytes, maxSide);
-    return decodePng(bytes, maxSide);
+std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide, uint64_t maxDecodedBytes) {
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return decodeJpeg(bytes, maxSide, maxDecodedBytes);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) == 0)
+        return decodePng(bytes, maxSide, maxDecodedBytes);
+    logLine("A picture file of " + std::to_string(bytes.size()) + " bytes is refused: it is neither a PNG nor a JPEG picture");
+    return std::nullopt;
 }
 
 }  // namespace platform

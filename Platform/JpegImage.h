@@ -1,6 +1,19 @@
 // JPEG pictures given as files or fetched (pictures of the picture object), decoded with
 // libjpeg-turbo to straight-alpha bytes red, green, blue, alpha (alpha 255), as PngImage.h gives
 // PNG pictures; decodePicture takes either.
+//
+// What a picture may cost is bounded by what the cap's pixels need, whatever its file claims:
+// - its decoded pixels: at most kMaxDecodedPictureBytes (8192 x 8192), and no side past the side
+//   asked for (the texture side); a picture past either is decoded smaller, at the largest of
+//   7/8, 6/8 ... 1/8 of its sides that fits, with a line in the log;
+// - the coefficients a file of more than one scan holds until its last scan: at most what a
+//   picture of the cap's pixels with the same components holds (128 MiB a component), whatever
+//   size it is decoded at; a file past that is refused with a line;
+// - its time: each scan goes over every block of its components. A file of more than
+//   kMaxJpegScans scans is refused with a line before any is decoded; one whose scans go over its
+//   blocks more than kMaxJpegPasses times, or whose blocks are more than kMaxJpegPasses times
+//   those of a picture of the cap's pixels, with a line once that is seen.
+// A picture decoded smaller keeps its own size in fileWidth and fileHeight.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +24,39 @@
 
 namespace platform {
 
-// The most a JPEG picture may take once decoded (its pixels, and the coefficients a file of more
-// than one scan holds until its last scan): 16 MiB, or 1,024 times the bytes of its scans when that
-// is more, and never more than kMaxDecodedPictureBytes. Only the scans' data carries pixels: the
-// file's other segments (its application and comment segments among them) and what follows its
-// end buy nothing. A baseline scan packs no tighter; progressive and arithmetic-coded ones can,
-// and a damaged one (its sides patched, its data run out early) can claim a gigabyte in a hundred
-// bytes.
-constexpr uint64_t kDecodedPictureFloor = uint64_t{16} << 20;
-constexpr uint64_t kDecodedBytesPerScanByte = 1024;
-inline uint64_t decodedPictureBudget(size_t scanBytes) {
-    if (scanBytes <= kDecodedPictureFloor / kDecodedBytesPerScanByte) return kDecodedPictureFloor;
-    if (scanBytes >= kMaxDecodedPictureBytes / kDecodedBytesPerScanByte) return kMaxDecodedPictureBytes;
-    return uint64_t{scanBytes} * kDecodedBytesPerScanByte;
-}
-// The bytes of the file's scans: the entropy-coded data after each start of scan, up to the next
-// marker other than a restart, counted until the end marker. Nothing else in the file counts.
-size_t jpegScanBytes(std::span<const uint8_t> bytes);
+// The most scans a JPEG file may have, told from its segments before any is decoded. libjpeg's
+// progressive coding writes 10 for a picture in colour (6 grey), the scan scripts of image tools
+// and the encoders that search for the smallest progression a few dozen at most; 100 leaves room
+// above all of them. A valid file may have more (some 2,700 scans for three components, every bit
+// of every coefficient in a scan of its own), but none that an encoder writes, and each scan
+// costs time for each block of its components: 704 scans of a small picture take seconds. The
+// passes below bound that time; this refuses such a file before any of it is spent.
+constexpr int kMaxJpegScans = 100;
+// The most times the scans may go over the picture's blocks (a scan of every component once,
+// one of a single component its share). libjpeg's progression goes over them 4.7 times (colour
+// at full sampling) to 6 (grey); a script of a few dozen scans of one component each, 10 to 15
+// times; 704 scans of a colour picture, some 240 times. 16 leaves room above the scripts; a
+// picture at it costs two to four decodings of the same picture in one scan (each pass some 11
+// ns a block, a decoding in one scan 60 to 135).
+constexpr uint64_t kMaxJpegPasses = 16;
 
-// Nothing when the bytes are not a whole JPEG picture (a damaged or cut file included), or, before
-// any pixel is decoded, when its header gives a side above maxSide or claims more blocks than its
-// data can hold. A picture over its budget (above) is decoded at a half, a quarter or an eighth
-// of its sides, the largest that fits, and refused with a line in the log when none does.
-std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
-// A PNG or a JPEG picture, told by its first bytes; nothing for other data.
-std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
+struct JpegScans {
+    size_t bytes = 0;  // the entropy-coded data after each start of scan, up to the next marker other than a restart
+    size_t count = 0;  // the starts of scan
+};
+// The file's scans, walked segment by segment until the end marker; nothing else in the file
+// counts.
+JpegScans jpegScans(std::span<const uint8_t> bytes);
+
+// Nothing, with a line in the log, when the bytes are not a whole JPEG picture (a damaged file, or
+// one cut short anywhere but after its last scan's data), when it claims more blocks than its data
+// can hold, when even at an eighth it would not fit (above), or when it costs more than the bounds
+// above allow. A file whose only fault is a missing end marker decodes.
+std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide,
+                                    uint64_t maxDecodedBytes = kMaxDecodedPictureBytes);
+// A PNG or a JPEG picture, told by its first bytes; nothing, with a line in the log, for other
+// data.
+std::optional<RgbaImage> decodePicture(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide,
+                                       uint64_t maxDecodedBytes = kMaxDecodedPictureBytes);
 
 }  // namespace platform

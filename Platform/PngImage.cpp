@@ -1,8 +1,10 @@
 #include "PngImage.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -60,37 +62,87 @@ bool withinPictureBytes(size_t size) {
     return false;
 }
 
-std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide) {
-    if (bytes.empty() || maxSide <= 0 || !withinPictureBytes(bytes.size())) return std::nullopt;
+bool withinPictureBytes(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // the read that follows tells
+    return withinPictureBytes(static_cast<size_t>(std::min<uintmax_t>(static_cast<uintmax_t>(info.st_size), SIZE_MAX)));
+}
+
+namespace {
+
+std::string sides(uint64_t width, uint64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+void refusePng(const std::string& why) { logLine("A PNG picture is refused: " + why); }
+
+// The picture sampled down to fit a square of `side` keeping its proportions, each pixel the one
+// under its centre.
+RgbaImage fitted(const RgbaImage& picture, int side) {
+    const int64_t w = picture.width, h = picture.height, longer = std::max(w, h);
+    RgbaImage out;
+    out.width = static_cast<int>(std::max<int64_t>(1, w * side / longer));
+    out.height = static_cast<int>(std::max<int64_t>(1, h * side / longer));
+    out.fileWidth = picture.fileWidth;
+    out.fileHeight = picture.fileHeight;
+    out.pixels.resize(size_t(out.width) * size_t(out.height) * 4);
+    for (int64_t y = 0; y < out.height; y++) {
+        const int64_t sy = (y * 2 + 1) * h / (int64_t{out.height} * 2);
+        for (int64_t x = 0; x < out.width; x++) {
+            const int64_t sx = (x * 2 + 1) * w / (int64_t{out.width} * 2);
+            std::memcpy(&out.pixels[size_t(y * out.width + x) * 4], &picture.pixels[size_t(sy * w + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide, uint64_t maxDecodedBytes) {
+    if (bytes.empty() || maxSide <= 0) {
+        refusePng("it holds no picture");
+        return std::nullopt;
+    }
+    if (!withinPictureBytes(bytes.size())) return std::nullopt;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    const auto side = static_cast<png_uint_32>(maxSide);
-    if (image.width == 0 || image.height == 0 || image.width > side || image.height > side || !dataHoldsPixels(bytes)) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        refusePng(std::string("it is damaged (") + image.message + ")");
         png_image_free(&image);
         return std::nullopt;
     }
-    if (uint64_t{image.width} * image.height * 4 > kMaxDecodedPictureBytes) {
-        logLine("A PNG picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                " is refused: decoded it would take more than the " + std::to_string(kMaxDecodedPictureBytes >> 20) +
-                " MiB a picture may");
+    const uint64_t width = image.width, height = image.height;
+    std::string refusal;
+    if (width == 0 || height == 0)
+        refusal = "it holds no pixels";
+    else if (width * height * 4 > maxDecodedBytes)
+        refusal = "its " + sides(width, height) + " pixels would take more than the " +
+                  std::to_string(maxDecodedBytes >> 20) + " MiB a picture may";
+    else if (!dataHoldsPixels(bytes))
+        refusal = "its data cannot hold the " + sides(width, height) + " pixels its header claims";
+    if (!refusal.empty()) {
+        refusePng(refusal);
         png_image_free(&image);
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGBA;  // straight (not premultiplied) alpha
     RgbaImage out;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
+    out.width = out.fileWidth = static_cast<int>(image.width);
+    out.height = out.fileHeight = static_cast<int>(image.height);
     out.pixels.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+        refusePng(std::string("it is damaged (") + image.message + ")");
         png_image_free(&image);
         return std::nullopt;
     }
-    return out;
+    if (out.width <= maxSide && out.height <= maxSide) return out;
+    RgbaImage small = fitted(out, maxSide);
+    logLine("A PNG picture of " + sides(width, height) + " is sampled down to " + sides(uint64_t(small.width), uint64_t(small.height)) +
+            " and shown at its own size: a side may be at most " + std::to_string(maxSide) + " pixels");
+    return small;
 }
 
 std::optional<RgbaImage> decodePngFile(const std::string& path) {
+    if (!withinPictureBytes(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

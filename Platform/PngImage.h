@@ -1,10 +1,11 @@
 // PNG pictures given as files (on-screen joystick images, pictures), decoded with libpng to
 // straight-alpha bytes red, green, blue, alpha.
 //
-// A picture's header is not trusted: one larger than the side asked for, or than the decoded
-// budget below, or whose compressed data is too small to hold the pixels its header claims, is
-// refused before its pixels are made. The pixels' buffer is not cleared before the decoder fills
-// it.
+// A picture's header is not trusted: one whose pixels would take more than the cap below, or whose
+// compressed data is too small to hold the pixels its header claims, is refused before its
+// pixels are made, with a line in the log. One with a side past the side asked for (the texture
+// side) is decoded and sampled down to fit it. The pixels' buffer is not cleared before the
+// decoder fills it.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +18,16 @@
 
 namespace platform {
 
-// The largest side a picture file may have; a larger one is refused from its header.
+// The largest side a decoded picture has unless a smaller one is asked for; a larger picture is
+// decoded smaller to fit it.
 constexpr int kMaxPictureSide = 16384;
 // The most bytes of a picture file the decoders take.
 constexpr size_t kMaxPictureBytes = size_t{128} << 20;
 // Whether the decoders take a picture file of that many bytes; a line is logged when they do not.
 bool withinPictureBytes(size_t size);
+// The same for the file at the path, asking its size before a byte is read; false (and a line)
+// when it is past the limit, true when it is within it or when its size cannot be told.
+bool withinPictureBytes(const std::string& path);
 // The most memory any picture may take once decoded, whatever its file: 256 MiB, the pixels of
 // an 8192 x 8192 picture. A PNG picture past it is refused from its header with a line in the
 // log; a JPEG one is decoded smaller (JpegImage.h).
@@ -52,13 +57,20 @@ struct UnclearedAllocator : std::allocator<T> {
 struct RgbaImage {
     int width = 0;
     int height = 0;
+    // The picture's own size, as its file gives it, when a decoder made it; it is larger than
+    // width x height when the pixels were decoded smaller than the picture. 0 when unknown.
+    int fileWidth = 0;
+    int fileHeight = 0;
     std::vector<uint8_t, UnclearedAllocator<uint8_t>> pixels;  // width x height x 4 bytes, rows top to bottom
 };
 
-// Nothing when the bytes are not a whole PNG picture, it is larger than maxSide pixels on a side,
-// its pixels would take more than kMaxDecodedPictureBytes (a line is logged), or its data is too
-// small for the pixels it claims.
-std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide);
+// Nothing, with a line in the log, when the bytes are not a whole PNG picture, its pixels would
+// take more than maxDecodedBytes, or its data is too small for the pixels it claims. A picture
+// with a side past maxSide is sampled down to fit it (each pixel the one under its centre), with
+// a line.
+std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide,
+                                   uint64_t maxDecodedBytes = kMaxDecodedPictureBytes);
+// The PNG file at the path, its size asked first; nothing when it cannot be read or decoded.
 std::optional<RgbaImage> decodePngFile(const std::string& path);
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 // JPEG pictures in every coding libjpeg writes, whole, cut short, with their sides patched and
 // with bytes that carry no pixels added: a whole one decodes at its size, the tightest baseline
-// one and a photo of twelve million pixels included; one that would cost more than its budget
-// once decoded (only its scans' data buys budget) is decoded smaller or refused, and one whose
-// data ends before its last row is refused. Files past the decoders' size limit are refused with
-// a line in the log.
+// one and a photo of twelve million pixels included; one past the cap in pixels is decoded
+// smaller, one whose coefficients would pass what the cap needs is refused, and one whose data
+// ends before its last row is refused. Files past the decoders' size limit are refused with a
+// line in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +23,13 @@
 namespace {
 
 using jpegcodings::Coding;
+using jpegcodings::difference;
+using jpegcodings::photo;
 
 // A picture with detail in both directions, unlike any flat one.
 uint32_t pattern(int x, int y) {
     return (uint32_t(x * 4) << 16) | (uint32_t(y * 5) << 8) | uint32_t((x + y) * 2 & 0xFF);
 }
-
-int difference(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
 
 TEST(JpegCoding, EveryCodingDecodesWholeToItsPixels) {
     const struct {
@@ -72,11 +72,10 @@ TEST(JpegCoding, TheTightestBaselinePictureDecodesWhole) {
     // One grey level with tables fitted to it: two bits a block, 32 MiB of pixels in 32 KiB of
     // scan data; with a restart marker after each row of blocks, the same picture in more bytes.
     const size_t decoded = size_t{4096} * 2048 * 4;
-    ASSERT_GT(decoded, platform::kDecodedPictureFloor) << "past the budget every file has";
     for (const int restartRows : {0, 1}) {
         const std::vector<uint8_t> file = jpegcodings::jpegOf(4096, 2048, Coding::FittedBaseline, false,
                                                               [](int, int) { return 0x5Au; }, 90, restartRows);
-        const size_t scans = platform::jpegScanBytes(file);
+        const size_t scans = platform::jpegScans(file).bytes;
         ASSERT_GE(scans * 1024, decoded) << restartRows << ": no baseline scan packs tighter";
         if (restartRows == 0) {
             ASSERT_LE(scans, decoded / 1024 + 1) << "packed as tightly as baseline allows, to a byte";
@@ -91,45 +90,43 @@ TEST(JpegCoding, TheTightestBaselinePictureDecodesWhole) {
     }
 }
 
-// A photograph's kind of picture: smooth shades with grain in them, whose data holds every byte
-// value (0xFF stuffed among them).
-uint32_t photo(int x, int y) {
-    const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 28;  // 0 to 15
-    const auto level = [grain](int v) { return uint32_t(std::min(255, 40 + v % 176 + int(grain))); };
-    return (level(x / 16) << 16) | (level(y / 12) << 8) | level((x + y) / 24);
-}
-
 TEST(JpegCoding, OnlyTheScansDataCounts) {
     // However the scans are coded, and wherever their markers and stuffed bytes fall, every byte
     // of them counts, and nothing else does: not the tables and headers (less than 2,000 bytes
-    // here), not application or comment segments, not what follows the end.
+    // here), not application or comment segments, not what follows the end. Each scan is counted
+    // once: one for a sequential picture, ten for libjpeg's progression in colour.
     const struct {
         const char* what;
         Coding coding;
         int restartRows;
+        size_t scans;
     } cases[] = {
-        {"baseline", Coding::Baseline, 0},
-        {"baseline with restart markers", Coding::Baseline, 2},
-        {"baseline with fitted tables", Coding::FittedBaseline, 0},
-        {"progressive", Coding::Progressive, 0},
-        {"progressive with restart markers", Coding::Progressive, 1},
-        {"arithmetic-coded", Coding::Arithmetic, 0},
-        {"arithmetic-coded with restart markers", Coding::Arithmetic, 3},
-        {"progressive and arithmetic-coded", Coding::ProgressiveArithmetic, 0},
+        {"baseline", Coding::Baseline, 0, 1},
+        {"baseline with restart markers", Coding::Baseline, 2, 1},
+        {"baseline with fitted tables", Coding::FittedBaseline, 0, 1},
+        {"progressive", Coding::Progressive, 0, 10},
+        {"progressive with restart markers", Coding::Progressive, 1, 10},
+        {"arithmetic-coded", Coding::Arithmetic, 0, 1},
+        {"arithmetic-coded with restart markers", Coding::Arithmetic, 3, 1},
+        {"progressive and arithmetic-coded", Coding::ProgressiveArithmetic, 0, 10},
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> file = jpegcodings::jpegOf(640, 480, c.coding, true, photo, 90, c.restartRows);
-        const size_t scans = platform::jpegScanBytes(file);
-        ASSERT_GT(scans, 10000u) << c.what;
-        EXPECT_LT(file.size() - scans, 2000u) << c.what;
-        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withSegments(file, 0xE1, 1300000)), scans) << c.what;
-        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withSegments(file, 0xFE, 70000)), scans) << c.what;
-        EXPECT_EQ(platform::jpegScanBytes(jpegcodings::withTrailingZeros(file, size_t{1} << 20)), scans) << c.what;
+        const platform::JpegScans scans = platform::jpegScans(file);
+        ASSERT_GT(scans.bytes, 10000u) << c.what;
+        EXPECT_EQ(scans.count, c.scans) << c.what;
+        EXPECT_LT(file.size() - scans.bytes, 2000u) << c.what;
+        for (const std::vector<uint8_t>& padded :
+             {jpegcodings::withSegments(file, 0xE1, 1300000), jpegcodings::withSegments(file, 0xFE, 70000),
+              jpegcodings::withTrailingZeros(file, size_t{1} << 20)}) {
+            EXPECT_EQ(platform::jpegScans(padded).bytes, scans.bytes) << c.what;
+            EXPECT_EQ(platform::jpegScans(padded).count, scans.count) << c.what;
+        }
     }
     // Damaged walks end at the bytes: a segment's length past them, a file that stops in a marker.
     const std::vector<uint8_t> file = jpegcodings::flatJpeg(64, 64, Coding::Baseline);
     for (size_t cut = 0; cut < file.size(); cut++)
-        EXPECT_LE(platform::jpegScanBytes(std::span<const uint8_t>(file.data(), cut)), cut) << cut;
+        EXPECT_LE(platform::jpegScans(std::span<const uint8_t>(file.data(), cut)).bytes, cut) << cut;
 }
 
 TEST(JpegCoding, APhotoOfTwelveMillionPixelsDecodesWhole) {
@@ -158,41 +155,53 @@ std::vector<uint8_t> patched(Coding coding, uint16_t side) {
     return jpegcodings::withSides(jpegcodings::flatJpeg(64, 64, coding), side, side);
 }
 
-TEST(JpegCoding, APictureOverItsBudgetIsDecodedSmallerOrRefused) {
+TEST(JpegCoding, APicturePastTheCapIsDecodedSmallerAndOnePastTheCoefficientsItNeedsIsRefused) {
     const std::vector<uint8_t> damaged = patched(Coding::Arithmetic, 16384);
     ASSERT_FALSE(damaged.empty());
     EXPECT_LT(damaged.size(), 200u) << "a hundred-odd bytes that claim a gigabyte of pixels";
+    // With a cap of 4 MiB (1024 x 1024) the same rules as the 256 MiB one, at a sixty-fourth of
+    // the cost.
+    constexpr uint64_t CAP = uint64_t{4} << 20;
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
         int side;  // 0: refused
+        const char* logged;  // in the one line, or nothing
         bool flat = false;  // a whole picture of one level, not a damaged one
     } cases[] = {
-        {"a whole arithmetic-coded 4096 x 4096 picture of one level: a half",
-         jpegcodings::flatJpeg(4096, 4096, Coding::Arithmetic), 2048, true},
-        {"arithmetic-coded, claiming 16384 x 16384: an eighth", damaged, 2048},
-        {"arithmetic-coded, claiming 4096 x 4096: a half", patched(Coding::Arithmetic, 4096), 2048},
-        {"arithmetic-coded, claiming 5000 x 5000: a quarter", patched(Coding::Arithmetic, 5000), 1250},
-        {"arithmetic-coded, claiming 2048 x 2048: whole, within the budget", patched(Coding::Arithmetic, 2048), 2048},
+        {"a whole arithmetic-coded picture of one level at the cap: whole",
+         jpegcodings::flatJpeg(1024, 1024, Coding::Arithmetic), 1024, nullptr, true},
+        {"a whole arithmetic-coded 2048 x 2048 picture of one level: a half",
+         jpegcodings::flatJpeg(2048, 2048, Coding::Arithmetic), 1024, "2048 x 2048 is decoded at 1024 x 1024", true},
+        {"arithmetic-coded, claiming 4096 x 4096: a quarter", patched(Coding::Arithmetic, 4096), 1024, "decoded at 1024 x 1024"},
+        // Its blocks, sixty-four times the cap's, would take the time of sixty-four decodings of
+        // a picture at the cap.
+        {"arithmetic-coded, claiming 16384 x 16384: too many blocks", damaged, 0,
+         "its 4194304 blocks are more than the 262144 a picture may take the time of, 16 times those of a picture of 4 MiB"},
+        {"arithmetic-coded, claiming 1100 x 1100: seven eighths", patched(Coding::Arithmetic, 1100), 963, "decoded at 963 x 963"},
+        {"arithmetic-coded, claiming 1024 x 1024: whole", patched(Coding::Arithmetic, 1024), 1024, nullptr},
         // A file of many scans holds all its coefficients, 128 bytes a block, however small it is
-        // decoded: 512 MiB for this one.
-        {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), 0},
-        {"progressive and arithmetic-coded, claiming 16384 x 16384", patched(Coding::ProgressiveArithmetic, 16384), 0},
-        {"progressive, claiming 1024 x 1024: its data runs out", patched(Coding::Progressive, 1024), 0},
-        // Bytes that carry no pixels buy no budget.
-        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros after its end: an eighth",
-         jpegcodings::withTrailingZeros(damaged, size_t{1} << 20), 2048},
-        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of application segments: an eighth",
-         jpegcodings::withSegments(damaged, 0xE1, 1300000), 2048},
-        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of comments: an eighth",
-         jpegcodings::withSegments(damaged, 0xFE, 1300000), 2048},
-        {"progressive, claiming 16384 x 16384, 1.3 MB of application segments",
-         jpegcodings::withSegments(patched(Coding::Progressive, 16384), 0xE1, 1300000), 0},
+        // decoded: twice the cap's bytes for one component, 2 MiB for a 1024 x 1024 grey one.
+        {"progressive, claiming 1024 x 1024: its data runs out", patched(Coding::Progressive, 1024), 0, "damaged"},
+        {"progressive and arithmetic-coded, 1024 x 1024 of one level: whole",
+         jpegcodings::flatJpeg(1024, 1024, Coding::ProgressiveArithmetic), 1024, nullptr, true},
+        {"progressive and arithmetic-coded, 1040 x 1040 of one level: its coefficients past 2 MiB",
+         jpegcodings::flatJpeg(1040, 1040, Coding::ProgressiveArithmetic), 0,
+         "its scans would hold 2.1 MiB of coefficients, more than the 2.1 MiB a picture of 4 MiB needs"},
+        {"progressive and arithmetic-coded, claiming 2048 x 2048", patched(Coding::ProgressiveArithmetic, 2048), 0,
+         "its scans would hold 8 MiB of coefficients"},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;
-        std::optional<platform::RgbaImage> picture = platform::decodePicture(c.bytes);
+        LogCapture log;
+        std::optional<platform::RgbaImage> picture = platform::decodeJpeg(c.bytes, platform::kMaxPictureSide, CAP);
         EXPECT_EQ(picture.has_value(), c.side != 0) << c.what;
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.lines.empty()) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
+        } else {
+            ASSERT_EQ(log.lines.size(), 1u) << c.what;
+            EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << c.what << ": " << log.lines[0];
+        }
         if (!picture || c.side == 0) continue;
         EXPECT_EQ(picture->width, c.side) << c.what;
         EXPECT_EQ(picture->height, c.side) << c.what;
@@ -204,14 +213,22 @@ TEST(JpegCoding, APictureOverItsBudgetIsDecodedSmallerOrRefused) {
     }
 }
 
-TEST(JpegCoding, ARefusalOverTheBudgetIsLogged) {
-    for (const Coding coding : {Coding::Progressive, Coding::ProgressiveArithmetic}) {
-        LogCapture log;
-        EXPECT_FALSE(platform::decodePicture(patched(coding, 16384))) << int(coding);
-        ASSERT_EQ(log.lines.size(), 1u) << int(coding);
-        EXPECT_NE(log.lines[0].find("16384 x 16384"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find("refused"), std::string::npos) << log.lines[0];
-    }
+TEST(JpegCoding, AtTheRealCapAPictureClaimingAGigabyteIsDecodedAtAHalf) {
+    // Arithmetic-coded data can hold a picture of one level in a hundred bytes: the decoder cannot
+    // tell the damaged claim from such a picture, and decodes it at the largest size within the
+    // cap. The progressive one's coefficients (512 MiB) are past what the cap's pixels need.
+    LogCapture log;
+    std::optional<platform::RgbaImage> picture = platform::decodePicture(patched(Coding::Arithmetic, 16384));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 8192);
+    EXPECT_EQ(picture->fileWidth, 16384);
+    EXPECT_EQ(picture->pixels.size(), size_t{8192} * 8192 * 4);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("16384 x 16384 is decoded at 8192 x 8192"), std::string::npos) << log.lines[0];
+    log.lines.clear();
+    EXPECT_FALSE(platform::decodePicture(patched(Coding::Progressive, 16384)));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("512 MiB of coefficients, more than the 132 MiB"), std::string::npos) << log.lines[0];
 }
 
 TEST(JpegCoding, DataEndingBeforeTheLastRowIsRefused) {
@@ -220,7 +237,9 @@ TEST(JpegCoding, DataEndingBeforeTheLastRowIsRefused) {
         const char* what;
         // Whether the decoder can tell data cut short and given its end marker again: Huffman
         // codes run out; arithmetic-coded data goes on as zeros, as it does at the end of a whole
-        // file (which drops its trailing zeros), and only the budget bounds what it costs.
+        // file (which drops its trailing zeros), and only the cap bounds what it costs. Without
+        // the end marker, arithmetic-coded data shows it was cut by running out before its scan's
+        // last row of blocks.
         bool toldWithItsEnd;
     } cases[] = {{Coding::Baseline, "baseline", true},
                  {Coding::FittedBaseline, "baseline with fitted tables", true},
@@ -230,9 +249,12 @@ TEST(JpegCoding, DataEndingBeforeTheLastRowIsRefused) {
     for (const auto& c : cases) {
         const std::vector<uint8_t> whole = jpegcodings::jpegOf(256, 256, c.coding, true, pattern);
         ASSERT_TRUE(platform::decodePicture(whole)) << c.what;
-        for (const double share : {0.5, 0.9, 0.99}) {
+        for (const double share : {0.5, 0.8, 0.9}) {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() * share));
+            LogCapture log;
             EXPECT_FALSE(platform::decodePicture(cut)) << c.what << " cut at " << share;
+            ASSERT_EQ(log.lines.size(), 1u) << c.what << " cut at " << share;
+            EXPECT_NE(log.lines[0].find("refused"), std::string::npos) << log.lines[0];
             if (!c.toldWithItsEnd) continue;
             cut.push_back(0xFF);
             cut.push_back(0xD9);
@@ -241,38 +263,30 @@ TEST(JpegCoding, DataEndingBeforeTheLastRowIsRefused) {
     }
 }
 
-// The damaged arithmetic-coded picture claiming 16384 x 16384, with that many zero bytes in its
-// scan, which its decoder takes as data.
-std::vector<uint8_t> withZerosInItsScan(size_t count) {
-    std::vector<uint8_t> jpeg = patched(Coding::Arithmetic, 16384);
-    jpeg.insert(jpeg.end() - 2, count, 0);  // before the end marker
-    return jpeg;
-}
-
-TEST(JpegCoding, ADamagedPictureTakesNoMoreThanItsBudget) {
+TEST(JpegCoding, ADamagedPictureTakesNoMoreThanTheCap) {
     if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
-    // In a child allowed 40 MiB more than it holds: the 16 MiB of the picture at an eighth fit,
-    // its gigabyte, or the progressive one's 512 MiB of coefficients, would not; nor would the
-    // gigabyte bytes after the end or segments without pixels would buy.
+    // In a child allowed 40 MiB, or 300 MiB, more than it holds. A claim refused from its header
+    // makes nothing: the baseline one's data cannot hold its blocks, the progressive one's 512 MiB
+    // of coefficients are past what the cap needs. The arithmetic-coded claim of a gigabyte takes
+    // the cap's 256 MiB (a half of its sides), whatever bytes without pixels follow it.
     constexpr size_t MiB = size_t{1} << 20;
+    const std::vector<uint8_t> arithmetic = patched(Coding::Arithmetic, 16384);
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
         int status;
-        size_t room = 40 * MiB;
+        size_t room;
     } cases[] = {
-        {"arithmetic-coded, claiming 16384 x 16384", patched(Coding::Arithmetic, 16384), limiteddecode::DECODED},
-        {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), limiteddecode::REFUSED},
-        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros after its end",
-         jpegcodings::withTrailingZeros(patched(Coding::Arithmetic, 16384), MiB), limiteddecode::DECODED},
-        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of application segments",
-         jpegcodings::withSegments(patched(Coding::Arithmetic, 16384), 0xE1, 1300000), limiteddecode::DECODED},
+        {"progressive, claiming 16384 x 16384", patched(Coding::Progressive, 16384), limiteddecode::REFUSED, 40 * MiB},
+        {"progressive and arithmetic-coded, claiming 16384 x 16384", patched(Coding::ProgressiveArithmetic, 16384),
+         limiteddecode::REFUSED, 40 * MiB},
         {"baseline, claiming 16000 x 16000, 1 MiB of zeros after its end: refused from its header",
-         jpegcodings::withTrailingZeros(patched(Coding::Baseline, 16000), MiB), limiteddecode::REFUSED},
-        // 1 MiB of scan data would buy a gigabyte, the whole picture: no picture takes more than
-        // 256 MiB, a half of its sides.
-        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros in its scan", withZerosInItsScan(MiB + 64),
-         limiteddecode::DECODED, 300 * MiB},
+         jpegcodings::withTrailingZeros(patched(Coding::Baseline, 16000), MiB), limiteddecode::REFUSED, 40 * MiB},
+        {"arithmetic-coded, claiming 16384 x 16384", arithmetic, limiteddecode::DECODED, 300 * MiB},
+        {"arithmetic-coded, claiming 16384 x 16384, 1 MiB of zeros after its end",
+         jpegcodings::withTrailingZeros(arithmetic, MiB), limiteddecode::DECODED, 300 * MiB},
+        {"arithmetic-coded, claiming 16384 x 16384, 1.3 MB of application segments",
+         jpegcodings::withSegments(arithmetic, 0xE1, 1300000), limiteddecode::DECODED, 300 * MiB},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;

@@ -18,12 +18,27 @@ namespace jpegcodings {
 
 enum class Coding { Baseline, FittedBaseline, Progressive, Arithmetic, ProgressiveArithmetic };
 
-// A width x height picture whose pixel (x, y) has the grey level, or the red, green and blue
-// levels, the function gives (0x00RRGGBB; grey takes the low byte).
-inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool colour,
-                                   const std::function<uint32_t(int, int)>& pixel, int quality = 90,
-                                   int restartRows = 0) {
-    const int components = colour ? 3 : 1;
+// How the pixels are given and stored: grey, colour (red, green, blue stored as luminance and
+// colour differences), or four inks (cyan, magenta, yellow, black) stored as they are or as
+// YCCK, with Adobe's segment (whose inks are held inverted, 0 for full ink) or without it.
+enum class Inks { Grey, Colour, Cmyk, CmykWithoutAdobeSegment, Ycck };
+
+struct Encoding {
+    Coding coding = Coding::Baseline;
+    Inks inks = Inks::Colour;
+    int quality = 90;
+    int restartRows = 0;
+    std::vector<jpeg_scan_info> scans;  // a scan script of its own, when not empty (progressive)
+};
+
+inline int componentsOf(Inks inks) { return inks == Inks::Grey ? 1 : inks == Inks::Colour ? 3 : 4; }
+
+// A width x height picture whose pixel (x, y) has the levels the function gives: 0x00RRGGBB in
+// colour (grey takes the low byte), 0xCCMMYYKK in inks, full ink 255.
+inline std::vector<uint8_t> jpegWith(int width, int height, const Encoding& e,
+                                     const std::function<uint32_t(int, int)>& pixel) {
+    const int components = componentsOf(e.inks);
+    const bool inks = components == 4, adobe = e.inks != Inks::CmykWithoutAdobeSegment;
     std::vector<uint8_t> row(static_cast<size_t>(width) * components);
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -35,25 +50,27 @@ inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool co
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = components;
-    info.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    info.in_color_space = inks ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (coding == Coding::FittedBaseline) info.optimize_coding = TRUE;
-    info.restart_in_rows = restartRows;
-    if (coding == Coding::Progressive || coding == Coding::ProgressiveArithmetic) jpeg_simple_progression(&info);
-    if (coding == Coding::Arithmetic || coding == Coding::ProgressiveArithmetic) info.arith_code = TRUE;
+    if (e.inks == Inks::Ycck) jpeg_set_colorspace(&info, JCS_YCCK);
+    info.write_Adobe_marker = inks && adobe;
+    jpeg_set_quality(&info, e.quality, TRUE);
+    if (e.coding == Coding::FittedBaseline) info.optimize_coding = TRUE;
+    info.restart_in_rows = e.restartRows;
+    if (e.coding == Coding::Progressive || e.coding == Coding::ProgressiveArithmetic) jpeg_simple_progression(&info);
+    if (!e.scans.empty()) {
+        info.scan_info = e.scans.data();
+        info.num_scans = static_cast<int>(e.scans.size());
+    }
+    if (e.coding == Coding::Arithmetic || e.coding == Coding::ProgressiveArithmetic) info.arith_code = TRUE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
         for (int x = 0; x < width; x++) {
-            const uint32_t p = pixel(x, y);
-            if (colour) {
-                row[size_t(x) * 3] = static_cast<uint8_t>(p >> 16);
-                row[size_t(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
-                row[size_t(x) * 3 + 2] = static_cast<uint8_t>(p);
-            } else {
-                row[size_t(x)] = static_cast<uint8_t>(p);
-            }
+            uint32_t p = pixel(x, y);
+            if (inks && adobe) p = ~p;  // Adobe's segment: the inks inverted
+            for (int c = 0; c < components; c++)
+                row[size_t(x) * components + c] = static_cast<uint8_t>(p >> (8 * (components - 1 - c)));
         }
         JSAMPROW rows = row.data();
         jpeg_write_scanlines(&info, &rows, 1);
@@ -64,6 +81,79 @@ inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool co
     std::free(out);
     return file;
 }
+
+inline std::vector<uint8_t> jpegOf(int width, int height, Coding coding, bool colour,
+                                   const std::function<uint32_t(int, int)>& pixel, int quality = 90,
+                                   int restartRows = 0) {
+    return jpegWith(width, height, {coding, colour ? Inks::Colour : Inks::Grey, quality, restartRows, {}}, pixel);
+}
+
+// A progressive scan script of `count` scans for a picture of that many components, every
+// coefficient sent whole by its end: one scan of every component's first coefficients, then each
+// component's other 63 in scans of its own, as many for each component as can be. With at most
+// 63 such scans a component, each holds a run of coefficients; with more, each of them alone,
+// first with its low bits held back and then in scans of one bit more each, the bits held back
+// spread over the coefficients (at most 63 x 11 scans a component).
+inline std::vector<jpeg_scan_info> manyScans(int components, int count) {
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; c++) dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int c = 0; c < components; c++) {
+        const int scans = (count - 1) / components + (c < (count - 1) % components ? 1 : 0);
+        jpeg_scan_info s{};
+        s.comps_in_scan = 1;
+        s.component_index[0] = c;
+        if (scans <= 63) {
+            for (int i = 0; i < scans; i++) {
+                s.Ss = 1 + 63 * i / scans;
+                s.Se = 63 * (i + 1) / scans;
+                script.push_back(s);
+            }
+            continue;
+        }
+        const int refinements = scans - 63;
+        for (int k = 1; k <= 63; k++) {
+            const int held = refinements / 63 + (k - 1 < refinements % 63 ? 1 : 0);  // 0 to 10
+            s.Ss = s.Se = k;
+            s.Ah = 0;
+            s.Al = held;
+            script.push_back(s);
+            for (int bit = held - 1; bit >= 0; bit--) {
+                s.Ah = bit + 1;
+                s.Al = bit;
+                script.push_back(s);
+            }
+        }
+    }
+    return script;
+}
+
+// Where each scan's data ends (at the marker after it) in a file libjpeg wrote: the last is where
+// the end marker stands.
+inline std::vector<size_t> scanEnds(const std::vector<uint8_t>& jpeg) {
+    std::vector<size_t> ends;
+    for (size_t i = 2; i + 3 < jpeg.size() && jpeg[i] == 0xFF;) {
+        const uint8_t marker = jpeg[i + 1];
+        if (marker == 0xD9) break;
+        i += 2 + ((size_t{jpeg[i + 2]} << 8) | jpeg[i + 3]);
+        if (marker != 0xDA) continue;
+        while (i + 1 < jpeg.size() && !(jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))) i++;
+        ends.push_back(i);
+    }
+    return ends;
+}
+
+// A photograph's kind of picture: smooth shades with grain in them, whose data holds every byte
+// value (0xFF stuffed among them).
+inline uint32_t photo(int x, int y) {
+    const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 28;  // 0 to 15
+    const auto level = [grain](int v) { return uint32_t(std::min(255, 40 + v % 176 + int(grain))); };
+    return (level(x / 16) << 16) | (level(y / 12) << 8) | level((x + y) / 24);
+}
+
+inline int difference(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
 
 // One grey level over the whole picture.
 inline std::vector<uint8_t> flatJpeg(int width, int height, Coding coding, uint8_t grey = 0x80) {

@@ -1,7 +1,7 @@
 // The picture decoders against headers that claim more than their data: such a picture is refused
 // from its header, before its pixels are made, while a whole picture packed as tightly as its
-// compression allows still decodes, and a side above the one asked for is refused. A whole
-// picture whose pixels would take more than any picture may is refused from its header too.
+// compression allows still decodes, and a side above the one asked for is sampled down to fit. A
+// whole picture whose pixels would take more than any picture may is refused from its header too.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -72,7 +72,18 @@ TEST(PictureDecode, AWholePictureAtTheTightestPackingDecodesAndTheSideCapHolds) 
     EXPECT_EQ(std::string(picture->pixels.begin() + last, picture->pixels.end()), std::string("\x33\x66\x99\xFF", 4))
         << "every pixel written by the decoder";
     EXPECT_TRUE(platform::decodePicture(plain, 2048));
-    EXPECT_FALSE(platform::decodePicture(plain, 2047));
+    // A side past the one asked for: sampled down to fit it, its own size kept, with a line.
+    LogCapture log;
+    std::optional<platform::RgbaImage> fitted = platform::decodePicture(plain, 1000);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->width, 1000);
+    EXPECT_EQ(fitted->height, 1000);
+    EXPECT_EQ(fitted->fileWidth, 2048);
+    EXPECT_EQ(fitted->fileHeight, 2048);
+    ASSERT_EQ(fitted->pixels.size(), size_t{1000} * 1000 * 4);
+    EXPECT_EQ(std::string(fitted->pixels.end() - 4, fitted->pixels.end()), std::string("\x33\x66\x99\xFF", 4));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("2048 x 2048 is sampled down to 1000 x 1000"), std::string::npos) << log.lines[0];
 }
 
 // A whole PNG picture of one bit a pixel, every pixel black: the tightest a picture packs, a

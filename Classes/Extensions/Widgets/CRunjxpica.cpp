@@ -100,13 +100,18 @@ void CRunjxpica::displayRunObject(CRenderer* renderer) {
     if (renderer == nullptr || !aImage || ho == nullptr || rh == nullptr) return;
     if (ho->getWidth() == 0 || ho->getHeight() == 0) return;
     aImage->setResampling((dwImageFlags & FLAG_SMOOTH) != 0);
-    const float sx = dwPictureWidth != 0 ? static_cast<float>(dwScreenWidth) / static_cast<float>(dwPictureWidth) : 1.0f;
-    const float sy = dwPictureHeight != 0 ? static_cast<float>(dwScreenHeight) / static_cast<float>(dwPictureHeight) : 1.0f;
+    // The image may hold fewer pixels than the picture (a picture decoded smaller): the picture's
+    // size and hot spot are in its own pixels, the drawing in the image's; the offsets are in the
+    // displayed size's.
+    const float iw = static_cast<float>(aImage->width), ih = static_cast<float>(aImage->height);
+    const float kx = dwPictureWidth != 0 ? iw / static_cast<float>(dwPictureWidth) : 1.0f;
+    const float ky = dwPictureHeight != 0 ? ih / static_cast<float>(dwPictureHeight) : 1.0f;
+    const float sx = dwPictureWidth != 0 && iw != 0 ? static_cast<float>(dwScreenWidth) / iw : 1.0f;
+    const float sy = dwPictureHeight != 0 && ih != 0 ? static_cast<float>(dwScreenHeight) / ih : 1.0f;
     const int32_t effect = ho->ros ? ho->ros->rsEffect : 0, effectParam = ho->ros ? ho->ros->rsEffectParam : 0;
-    renderer->renderScaledRotatedImage(aImage.get(), static_cast<float>(iAngle), sx, sy, static_cast<float>(iHotSpotX),
-                                       static_cast<float>(iHotSpotY), static_cast<float>(windowRelative(ho->getX(), rh->rhWindowX)),
-                                       static_cast<float>(windowRelative(ho->getY(), rh->rhWindowY)), static_cast<float>(dwPictureWidth),
-                                       static_cast<float>(dwPictureHeight), effect, effectParam,
+    renderer->renderScaledRotatedImage(aImage.get(), static_cast<float>(iAngle), sx, sy, static_cast<float>(iHotSpotX) * kx,
+                                       static_cast<float>(iHotSpotY) * ky, static_cast<float>(windowRelative(ho->getX(), rh->rhWindowX)),
+                                       static_cast<float>(windowRelative(ho->getY(), rh->rhWindowY)), iw, ih, effect, effectParam,
                                        static_cast<float>(-nOffsetX), static_cast<float>(-nOffsetY), flippedH, flippedV,
                                        (dwImageFlags & FLAG_WRAP_OFF) == 0);
 }
@@ -117,7 +122,7 @@ void CRunjxpica::loadPicture(std::u16string_view name) {
     if (name.empty()) return;
     if (name.substr(0, 4) != u"http") {
         CRunApp* app = ho != nullptr ? ho->getApplication() : nullptr;
-        std::shared_ptr<ByteBuffer> data = app != nullptr ? app->loadResourceData(name) : nullptr;
+        std::shared_ptr<ByteBuffer> data = app != nullptr ? readPictureFile(*app, name) : nullptr;
         if (!data) return;
         std::optional<platform::RgbaImage> picture =
             platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length()), pictureSideLimit());
@@ -173,6 +178,13 @@ void CRunjxpica::transferEnded(bool ok, const std::string& error) {
     takePicture(std::move(*picture));
 }
 
+std::shared_ptr<ByteBuffer> CRunjxpica::readPictureFile(CRunApp& app, std::u16string_view name) {
+    // A file past what the decoders take is refused from its size, before a byte of it is read.
+    if (std::optional<std::string> path = app.resourceFilePath(name); path && !platform::withinPictureBytes(*path))
+        return nullptr;
+    return app.loadResourceData(name);
+}
+
 int32_t CRunjxpica::pictureSideLimit() { return std::min(platform::kMaxPictureSide, nativecontrol::textureSideLimit()); }
 
 void CRunjxpica::takePicture(platform::RgbaImage&& given) {
@@ -180,11 +192,13 @@ void CRunjxpica::takePicture(platform::RgbaImage&& given) {
     platform::RgbaImage picture = std::move(given);
     szImageName = imageNameToLoad;
     aImage = CImage::loadUIImage(picture);
+    const int32_t fileWidth = picture.fileWidth, fileHeight = picture.fileHeight;
     picture = platform::RgbaImage();
     const double fx = dwPictureWidth != 0 ? static_cast<double>(iHotSpotX) / dwPictureWidth : 0;
     const double fy = dwPictureHeight != 0 ? static_cast<double>(iHotSpotY) / dwPictureHeight : 0;
-    dwPictureWidth = aImage->width;
-    dwPictureHeight = aImage->height;
+    // A picture decoded smaller than it is keeps its own size.
+    dwPictureWidth = std::max<int32_t>(fileWidth, aImage->width);
+    dwPictureHeight = std::max<int32_t>(fileHeight, aImage->height);
     iHotSpotX = truncatedInt(fx * dwPictureWidth);
     iHotSpotY = truncatedInt(fy * dwPictureHeight);
     if ((dwImageFlags & FLAG_FIT) == 0) {
@@ -218,7 +232,7 @@ void CRunjxpica::albumAnswered(const std::u16string* fileName) {
     std::unique_ptr<CAlbumChooser> closing = std::move(chooser);
     if (fileName == nullptr || ho == nullptr) return;
     CRunApp* app = ho->getApplication();
-    std::shared_ptr<ByteBuffer> data = app != nullptr ? app->loadResourceData(albumFolderName() + u"/" + *fileName) : nullptr;
+    std::shared_ptr<ByteBuffer> data = app != nullptr ? readPictureFile(*app, albumFolderName() + u"/" + *fileName) : nullptr;
     std::optional<platform::RgbaImage> picture =
         data ? platform::decodePicture(std::span<const uint8_t>(data->bytes(), data->length()), pictureSideLimit())
              : std::nullopt;
@@ -417,8 +431,9 @@ CValue* CRunjxpica::expression(int32_t num) {
         case EXP_PICTURE_HEIGHT: return rh->getTempValue(dwPictureHeight);
         case EXP_DISPLAYED_WIDTH: return rh->getTempValue(dwScreenWidth);
         case EXP_DISPLAYED_HEIGHT: return rh->getTempValue(dwScreenHeight);
-        case EXP_IMAGE_WIDTH: return rh->getTempValue(aImage ? aImage->width : dwScreenWidth);
-        case EXP_IMAGE_HEIGHT: return rh->getTempValue(aImage ? aImage->height : dwScreenHeight);
+        // The picture's own size, also when its image holds it decoded smaller.
+        case EXP_IMAGE_WIDTH: return rh->getTempValue(aImage ? dwPictureWidth : dwScreenWidth);
+        case EXP_IMAGE_HEIGHT: return rh->getTempValue(aImage ? dwPictureHeight : dwScreenHeight);
         case EXP_HOT_SPOT_X: return rh->getTempValue(iHotSpotX);
         case EXP_HOT_SPOT_Y: return rh->getTempValue(iHotSpotY);
         case EXP_ANGLE: return rh->getTempValue(iAngle);

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "CRunExtension.h"
 #include "NetworkService.h"
 #include "PngImage.h"
 
+class ByteBuffer;
+class CRunApp;
 class CAlbumChooser;
 class CImage;
 
@@ -58,8 +61,12 @@ public:
     void loadPicture(std::u16string_view name);
     // Makes the decoded picture the one shown, named imageNameToLoad; its pixels go once shown.
     void takePicture(platform::RgbaImage&& picture);
-    // The largest side of a picture taken: what the renderer takes, at most the decoders' limit.
+    // The largest side of a picture's image: what the renderer takes, at most the decoders' limit.
+    // A larger picture is decoded smaller to fit and keeps its own size.
     static int32_t pictureSideLimit();
+    // The named file's bytes, through the application's lookup; nothing (and a line) for a file
+    // past what the decoders take, told by its size before it is read.
+    static std::shared_ptr<ByteBuffer> readPictureFile(CRunApp& app, std::u16string_view name);
     // Action 1: opens the album chooser; nothing when the album holds no picture.
     void openAlbum();
     // The chooser's answer: the picked picture's file name, or nothing when cancelled.

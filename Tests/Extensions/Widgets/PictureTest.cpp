@@ -4,7 +4,11 @@
 // rotated, flipped and tiled, read back on both back ends.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "CActExtension.h"
 #include "CImage.h"
@@ -15,6 +19,8 @@
 #include "Platform/JpegCodings.h"
 #include "NetworkService.h"
 #include "Platform/ClaimedSizePictures.h"
+#include "Platform/LimitedDecode.h"
+#include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
 #include "Widgets/CAlbumChooser.h"
 #include "Widgets/CRunjxpica.h"
@@ -77,28 +83,35 @@ TEST(PictureFiles, PngAndJpegFilesLoadAndOtherDataIsNoPicture) {
     EXPECT_TRUE(log.contains("Could not open the file: missing.png"));
 }
 
-TEST(PictureFiles, APictureOverItsBudgetIsTakenSmallerAndTheRefusalsAreLogged) {
+TEST(PictureFiles, APictureDecodedSmallerIsShownAtItsOwnSizeAndTheRefusalsAreLogged) {
     using jpegcodings::Coding;
-    // Arithmetic-coded 64 x 64 pictures of one grey, their sides patched: 64 MiB of pixels claimed
-    // in a hundred-odd bytes, and a file of many scans whose coefficients alone are past the budget.
+    // Arithmetic-coded 64 x 64 pictures of one grey, their sides patched: 1 GiB of pixels claimed
+    // in a hundred-odd bytes, decoded at the cap's sides; a file of many scans whose coefficients
+    // alone are past what the cap needs; a file past the decoders' size limit.
     const auto patched = [](Coding coding, uint16_t side) {
         return asBytes(jpegcodings::withSides(jpegcodings::flatJpeg(64, 64, coding), side, side));
     };
     std::string large = plainPng(8, 8);
     large.resize(platform::kMaxPictureBytes + 1, '\0');
-    PictureFrame p(pictureBlockOf(10, 10), {{"claims.jpg", patched(Coding::Arithmetic, 4096)},
-                                            {"scans.jpg", patched(Coding::ProgressiveArithmetic, 4096)},
+    PictureFrame p(pictureBlockOf(10, 10), {{"claims.jpg", patched(Coding::Arithmetic, 16384)},
+                                            {"scans.jpg", patched(Coding::ProgressiveArithmetic, 16384)},
                                             {"large.png", large}});
     ASSERT_NE(p.pic, nullptr);
     LogCapture log;
     p.pic->loadPicture(u"claims.jpg");
-    EXPECT_EQ(p.pic->dwPictureWidth, 2048) << "decoded at half its sides";
-    EXPECT_EQ(p.pic->dwPictureHeight, 2048);
-    EXPECT_TRUE(log.lines.empty());
+    ASSERT_TRUE(p.pic->aImage);
+    const int32_t side = CRunjxpica::pictureSideLimit();
+    EXPECT_EQ(p.pic->aImage->width, side) << "decoded at the largest size within the side and the cap";
+    EXPECT_EQ(p.pic->dwPictureWidth, 16384) << "shown at its own size";
+    EXPECT_EQ(p.pic->dwPictureHeight, 16384);
+    EXPECT_EQ(p.pic->dwScreenWidth, 16384);
+    EXPECT_EQ(p.pic->ho->getWidth(), 16384);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("16384 x 16384 is decoded at"), std::string::npos) << log.lines[0];
     const struct {
         std::u16string name;
         const char* logged;
-    } refused[] = {{u"scans.jpg", "4096 x 4096"}, {u"large.png", "128 MiB"}};
+    } refused[] = {{u"scans.jpg", "16384 x 16384"}, {u"large.png", "128 MiB"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(textToUtf8(c.name));
         log.lines.clear();
@@ -109,23 +122,101 @@ TEST(PictureFiles, APictureOverItsBudgetIsTakenSmallerAndTheRefusalsAreLogged) {
     }
 }
 
-TEST(PictureFiles, JpegSidesAboveTheCapAreRefusedFromTheHeader) {
+TEST(PictureFiles, AFilePastTheSizeLimitIsRefusedBeforeItIsRead) {
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
+    // A sparse file of 1 GiB in Documents, loaded by name and picked in the album, in a child
+    // allowed 64 MiB more than it holds: reading it would not fit.
+    PictureFrame p(pictureBlockOf(10, 10), {{"a.png", plainPng(8, 8)}});
+    ASSERT_NE(p.pic, nullptr);
+    std::filesystem::create_directories(p.f.document("Album"));
+    for (const std::filesystem::path& path : {p.f.document("huge.png"), p.f.document("Album") / "photo-0001.png"}) {
+        const std::string png = plainPng(8, 8);
+        std::ofstream(path, std::ios::binary) << png;
+        std::filesystem::resize_file(path, uintmax_t{1} << 30);
+    }
+    const int status = runInChild([&] {
+        const size_t held = limiteddecode::heldData();
+        const rlimit limit{held + (size_t{64} << 20), held + (size_t{64} << 20)};
+        if (held == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return 2;
+        LogCapture log;
+        try {
+            p.pic->loadPicture(u"huge.png");
+            const std::u16string picked = u"photo-0001.png";
+            p.pic->albumAnswered(&picked);
+        } catch (const std::bad_alloc&) {
+            return 4;
+        }
+        if (p.pic->aImage || log.lines.size() != 2) return 5;
+        for (const std::string& line : log.lines)
+            if (line.find("1073741824 bytes is refused") == std::string::npos) return 6;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "(2: no limit set, 4: out of memory, 5: not one line each, 6: not the size's line)";
+}
+
+TEST(PictureFiles, ProgressivePicturesAreShownAtTheirOwnSize) {
+    using jpegcodings::Coding;
+    using jpegcodings::Inks;
+    // A background, a drawing and a photo as progressive files, each shown whole at its own size;
+    // a panorama wider than a texture may be, decoded smaller and shown at its own size.
+    const auto shades = [](int x, int y) { return uint32_t(40 + x / 24 % 176) << 16 | uint32_t(60 + y / 16 % 160) << 8 | 0x60u; };
+    const auto bands = [](int x, int y) { return (x / 256 + y / 384) % 2 != 0 ? 0xE04030u : 0x2040C0u; };
+    const struct {
+        const char* name;
+        int width, height;
+        std::function<uint32_t(int, int)> pixel;
+    } files[] = {{"background.jpg", 2560, 1440, shades},
+                 {"drawing.jpg", 2048, 2048, bands},
+                 {"photo.jpg", 4000, 3000, jpegcodings::photo},
+                 {"panorama.jpg", 20000, 2000, shades}};
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const auto& f : files)
+        documents.emplace_back(f.name, asBytes(jpegcodings::jpegWith(f.width, f.height, {Coding::Progressive, Inks::Colour, 80, 0, {}}, f.pixel)));
+    PictureFrame p(pictureBlockOf(10, 10), documents);
+    ASSERT_NE(p.pic, nullptr);
+    const int32_t side = CRunjxpica::pictureSideLimit();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        LogCapture log;
+        p.pic->loadPicture(utf8ToText(f.name));
+        ASSERT_EQ(p.pic->szImageName, utf8ToText(f.name));
+        EXPECT_EQ(p.pic->dwPictureWidth, f.width);
+        EXPECT_EQ(p.pic->dwPictureHeight, f.height);
+        EXPECT_EQ(p.pic->dwScreenWidth, f.width);
+        EXPECT_EQ(p.pic->ho->getWidth(), f.width);
+        EXPECT_EQ(p.pic->ho->getHeight(), f.height);
+        for (const int32_t exp : {CRunjxpica::EXP_PICTURE_WIDTH, CRunjxpica::EXP_IMAGE_WIDTH})
+            EXPECT_EQ(p.pic->expression(exp)->getInt(), f.width) << exp;
+        const bool whole = f.width <= side && f.height <= side;
+        EXPECT_EQ(p.pic->aImage->width == f.width, whole);
+        EXPECT_LE(p.pic->aImage->width, side);
+        EXPECT_EQ(log.lines.size(), whole ? 0u : 1u);
+    }
+}
+
+TEST(PictureFiles, AJpegWiderThanTheSideAskedForIsDecodedSmallerToFitIt) {
     std::vector<uint8_t> jpeg = gvdwriter::jpegFile(gvdwriter::pictureOf(40, 20, [](int, int) { return 0xFF102030u; }));
     ASSERT_FALSE(jpeg.empty());
     auto whole = platform::decodeJpeg(jpeg);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->width, 40);
+    EXPECT_EQ(whole->fileWidth, 40);
     EXPECT_EQ(whole->pixels.size(), 40u * 20u * 4u);
     EXPECT_EQ(whole->pixels[3], 255);
-    EXPECT_TRUE(platform::decodeJpeg(jpeg, 40));
-    EXPECT_FALSE(platform::decodeJpeg(jpeg, 39));
-    // The frame header says 16385 pixels wide: refused before any scan is read.
-    for (size_t i = 2; i + 9 < jpeg.size(); i++)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x01;
-            break;
-        }
-    EXPECT_FALSE(platform::decodeJpeg(jpeg));
+    const struct {
+        int side, width, height;  // 0: refused
+    } cases[] = {{40, 40, 20}, {39, 35, 18}, {30, 30, 15}, {10, 10, 5}, {5, 5, 3}, {4, 0, 0}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto picture = platform::decodeJpeg(jpeg, c.side);
+        ASSERT_EQ(picture.has_value(), c.width != 0) << c.side;
+        EXPECT_EQ(log.lines.size(), c.side == 40 ? 0u : 1u) << c.side;
+        if (!picture) continue;
+        EXPECT_EQ(picture->width, c.width) << c.side;
+        EXPECT_EQ(picture->height, c.height) << c.side;
+        EXPECT_EQ(picture->fileWidth, 40) << c.side;
+        EXPECT_EQ(picture->fileHeight, 20) << c.side;
+    }
     EXPECT_FALSE(platform::decodePicture(std::vector<uint8_t>{0xFF, 0xD8}));
 }
 
@@ -473,6 +564,61 @@ TEST(PictureDraw, ScaledRotatedFlippedAndTiledOnBothBackEnds) {
             p.pic->displayRunObject(h.renderer.get());
             for (const auto& [at, colour] : c.expected)
                 EXPECT_EQ(drawnAt(h, at.first, at.second), colour) << at.first << "," << at.second;
+        }
+    }
+}
+
+TEST(PictureDraw, APictureDecodedSmallerIsDrawnAsTheWholeOne) {
+    // The same 8 x 8 picture (red on the left, green on the right, a blue row at its top), taken
+    // whole and as decoded at a half (4 x 4 pixels, its own size kept): drawn 40 x 40 about its
+    // hot spot, scaled, turned, flipped and offset, both show the same pixels.
+    const auto picture = [](int side) {
+        platform::RgbaImage p;
+        p.width = p.height = side;
+        p.fileWidth = p.fileHeight = 8;
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++) {
+                const uint32_t c = y < side / 4 ? PIC_BLUE : x < side / 2 ? PIC_RED : PIC_GREEN;
+                p.pixels.insert(p.pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0xFF});
+            }
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::function<void(CRunjxpica&)> set;
+    } cases[] = {
+        {"plain", [](CRunjxpica&) {}},
+        {"hot spot at its bottom right, flipped", [](CRunjxpica& c) { c.setHotSpot(7, 7), c.flippedH = true; }},
+        {"turned a quarter", [](CRunjxpica& c) { c.setAngle(90); }},
+        {"shown 60 x 24", [](CRunjxpica& c) { c.setDisplayedSize(60, 24); }},
+        {"offset and tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.nOffsetY = 5; }},
+        {"offset, not tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.dwImageFlags |= CRunjxpica::FLAG_WRAP_OFF; }},
+    };
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 96, 96);
+        if (!h.renderer) GVD_NO_DRAWING_CONTEXT("no OpenGL ES context can be created here");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (es1 ? " ES 1" : " ES 2"));
+            std::vector<uint32_t> shown[2];
+            for (const int side : {8, 4}) {
+                PictureFrame p(pictureBlockOf(10, 10), {}, 30, 30);
+                ASSERT_NE(p.pic, nullptr);
+                p.pic->takePicture(picture(side));
+                ASSERT_EQ(p.pic->dwPictureWidth, 8);
+                ASSERT_EQ(p.pic->aImage->width, side);
+                p.pic->setHotSpot(4, 4);
+                p.pic->setDisplayedSize(40, 40);
+                c.set(*p.pic);
+                h.renderer->clear(0, 0, 0);
+                p.pic->displayRunObject(h.renderer.get());
+                for (int y = 2; y < 96; y += 4)
+                    for (int x = 2; x < 96; x += 4) shown[side == 4].push_back(drawnAt(h, x, y));
+            }
+            ASSERT_EQ(shown[0].size(), shown[1].size());
+            int differing = 0;
+            for (size_t i = 0; i < shown[0].size(); i++) differing += shown[0][i] != shown[1][i];
+            EXPECT_EQ(differing, 0) << "of " << shown[0].size() << " pixels";
+            EXPECT_NE(std::count(shown[0].begin(), shown[0].end(), PIC_RED), 0);
         }
     }
 }
