@@ -341,7 +341,8 @@ public:
     // the trigger's context and the caller's temporary values, and the flags its passes set in its
     // action records; the stamps go on past those the raised events took, so no later evaluation mistakes
     // theirs for its own. Only the types the event under way stamped are looked at, and a selection
-    // link is noted once a level, for the types the kept events selected: the cost follows what the
+    // link is noted once a level, for the types the kept events selected or their action runs walk
+    // (an iteration, an extent): the cost follows what the
     // raised events touch. Raises nest: the kept states stack up in storage that keeps its capacity
     // (the links' beyond KEPT_LINKS_KEPT_ROOM is given back when the outermost raise ends), so a
     // steady tick allocates nothing.
@@ -351,7 +352,7 @@ public:
     // change is noted first, so that the list's own selection can be given back: the cost follows
     // the links the raised events change, not the size of the selection kept.
     bool keepingLinks() const { return !keptLists.empty(); }
-    // Whether the links of the type's objects are noted as they change (a kept event selected it),
+    // Whether the links of the type's objects are noted as they change (a kept level holds it),
     // and whether the raise level under way noted an object's already: the steps that relink a whole
     // selection ask these before they call keepLink for each object.
     bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }

@@ -131,11 +131,11 @@ void CEventProgram::keepActionList() {
         if (!t.selected && !t.iterated && !t.extent) return;
         oil->oilKeptLevel = k.level;
         t.oil = oil;
-        // The selection's links are noted as the raised events change them (keepLink).
-        if (t.selected) {
-            eachKeptSelection(*oil, t, keepField);
-            oil->oilLinksKept++;
-        }
+        // The links are noted as the raised events change them (keepLink): those of a selection the
+        // event made, and those an iteration or extent of its action run walks, although its
+        // selection's stamp is no longer the current one (a fast loop's turns evaluated events).
+        oil->oilLinksKept++;
+        if (t.selected) eachKeptSelection(*oil, t, keepField);
         if (t.iterated) eachKeptIteration(*oil, t, keepField);
         if (t.extent) eachKeptExtent(*oil, t, keepField);
         keptTypes.push_back(t);
@@ -183,10 +183,10 @@ void CEventProgram::restoreActionList() {
     for (size_t i = k.types; i < keptTypes.size(); i++) {
         KeptType& t = keptTypes[i];
         CObjInfo* oil = t.oil;
+        oil->oilLinksKept--;
         if (t.selected) {
             oil->oilEventCount = events;
             eachKeptSelection(*oil, t, giveFieldBack);
-            oil->oilLinksKept--;
             noteStamped(selectionStamped, events, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
         }
         if (t.iterated) {

@@ -231,4 +231,43 @@ TEST(EventRaiseNesting, TheActionsAfterARaiseKeepTheirEventsStateWhateverTheRais
     }
 }
 
+// A fast loop started from an action leaves the caller's selection stale (its turns evaluated
+// events), while the caller's repeat over the instances it selected goes on. A raise after the loop
+// whose listener narrows that type leaves its links as the caller had them: the repeat reaches every
+// instance it selected. A holds 10, 20, 30 and B 5, 25.
+TEST(EventRaiseNesting, ARaiseAfterAFastLoopLeavesTheCallersRepeatItsInstances) {
+    auto loopName = [](const char16_t* n) { return eventparam::expression(45, 0, ExpressionWriter().string(n)); };
+    auto startLoop = [&](int32_t turns) { return action(-1, 14, -1, {loopName(u"n"), arg(number(turns))}); };
+    auto onLoop = [&](const char16_t* n) { return condition(-1, -16, -1, {loopName(n)}); };
+    // The listener keeps only A's 20: its chain ends there while it runs.
+    const EventGroup narrowsA = event({raised(B), equals(A, 20)}, {record(B, 7)});
+    struct Case {
+        const char* name;
+        std::vector<EventGroup> events;
+        std::vector<std::pair<Who, int32_t>> ran;
+    };
+    const std::vector<std::pair<Who, int32_t>> everyA = {{{A, 0}, 10}, {{B, 0}, 7}, {{A, 1}, 20}, {{B, 1}, 7}, {{A, 2}, 30}};
+    const std::vector<Case> cases = {
+        {"no fast loop",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), ownAction(ACT_RAISE, B)}), narrowsA},
+         everyA},
+        {"the turns evaluate an event of another loop, which holds no condition",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(2), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"other")}, {record(B, 1)}), narrowsA},
+         everyA},
+        {"the turns narrow the same type to nothing",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(1), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"n"), atLeast(A, 99)}, {record(B, 1)}), narrowsA},
+         everyA},
+        {"the repeat over a qualifier listing the type",
+         {event({always(), atLeast(A, 10)}, {record(engine::QUALIFIER, valueOf(engine::QUALIFIER)), startLoop(1), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"other")}, {record(B, 1)}), narrowsA},
+         everyA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playTicks(c.events, {c.ran, c.ran});
+    }
+}
+
 }  // namespace eventraisenesting_test

@@ -168,6 +168,32 @@ TEST(ExtensionRaise, SelectionsNarrowedByRaisesInsideRaisesAreGivenBack) {
     }
 }
 
+TEST(ExtensionRaise, AForEachAfterAFastLoopLeavesTheCallersRepeatItsPieces) {
+    // The event keeps the pieces right of 30 and moves each to 99, one a pass. In its first pass a
+    // fast loop evaluates an event of another loop, and a for-each over the group of every piece
+    // raises a listener that narrows the pieces to the one at 50. The later passes still reach every
+    // piece the event kept.
+    for (bool fastLoop : {false, true}) {
+        SCOPED_TRACE(fastLoop ? "after a fast loop" : "without a fast loop");
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {kindAction(5, {objectParam(PIECE), text(u"G")})});
+        std::vector<EventRecord> acts = {setX(99)};
+        if (fastLoop) acts.push_back(action(-1, 14, -1, {text(u"F"), intParam(2)}));
+        acts.push_back(kindAction(4, {text(u"L"), text(u"G")}));
+        w.event({atStep(2), xCompared(5, 30)}, acts);
+        w.event({condition(-1, -16, -1, {text(u"other")})}, {countRaise()});
+        w.event({kindCondition(0, {text(u"L")}), xCompared(5, 45), xCompared(3, 55)}, {countRaise()});
+        RaiseFrame f({KIND, u"ForEach", {}}, 1, {10, 40, 50, 60}, w);
+        ASSERT_NE(f.object(KIND), nullptr);
+        f.step(1);
+        f.step(2);
+        EXPECT_EQ(f.g(G_RAISED), 4);  // a turn for each piece, each keeping the piece at 50
+        std::vector<int32_t> xs;
+        for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+        EXPECT_EQ(xs, (std::vector<int32_t>{10, 99, 99, 99}));
+    }
+}
+
 TEST(ExtensionRaise, EveryInstanceOfTheRaisingKindGetsTheActionsAfterTheRaise) {
     EventProgramWriter w = programWriter();
     // Each board loops over its one cell, raising the loop event, and is then set.
