@@ -344,7 +344,7 @@ public:
     // link is noted once a level, for the types the kept events selected or their action runs walk
     // (an iteration, an extent): the cost follows what the
     // raised events touch. Raises nest: the kept states stack up in storage that keeps its capacity
-    // (the links' beyond KEPT_LINKS_KEPT_ROOM is given back when the outermost raise ends), so a
+    // (the links' beyond one level's worth is given back when the outermost raise ends), so a
     // steady tick allocates nothing.
     void keepActionList();
     void restoreActionList();
@@ -357,8 +357,11 @@ public:
     // selection ask these before they call keepLink for each object.
     bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
     bool linkNoted(int32_t number) const {
-        return number >= 0 && static_cast<size_t>(number) < linkLevels.size() && linkLevels[static_cast<size_t>(number)] == raiseLevel;
+        return number >= 0 && static_cast<size_t>(number) < linkDepths.size() && linkDepths[static_cast<size_t>(number)] == linkDepth;
     }
+    // The notes' room kept once the outermost raise ends: at least this, and as many as the frame
+    // has object numbers, what one level can note (each link once); what nested levels took beyond
+    // that is given back.
     static constexpr size_t KEPT_LINKS_KEPT_ROOM = 4096;
     void keepLink(const CObject* ho) {
         if (!keptLists.empty()) noteLink(ho);
@@ -427,7 +430,7 @@ private:
         CObject* secondObject = nullptr;
         int32_t baseTemp = 0, curTemp = 0;
         size_t types = 0, links = 0, qualifiers = 0, actionFlags = 0;
-        uint64_t level = 0;  // this raise level's stamp: a link is noted once per level
+        uint64_t level = 0;  // this raise level's stamp: a type is kept once per level
     };
     // A type whose selection belongs to the kept event, or whose iteration or extent belongs to the
     // kept action run.
@@ -460,15 +463,18 @@ private:
     static void eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&& f);
     std::vector<KeptList> keptLists;
     std::vector<KeptType> keptTypes;
+    // Six bytes a note: the object, its link before the raised events changed it, and the depth of
+    // the open level that had noted it before this one (0: none).
     struct KeptLink {
-        int16_t number, next;  // an object and its link before the raised events changed it
-        uint64_t level;        // the level that had noted it before this one
+        int16_t number, next;
+        uint16_t depth;
     };
     std::vector<KeptLink> keptLinks;
-    // Per object number, the raise level that noted its link last (0: none).
-    std::vector<uint64_t> linkLevels;
+    // Per object number, the depth of the open raise level that noted its link last (0: none); a
+    // level's notes are taken off at its restore, so a depth names one level at a time.
+    std::vector<uint16_t> linkDepths;
+    uint16_t linkDepth = 0;    // the depth of the level under way (keptLists' size), 0 outside a raise
     uint64_t raiseLevels = 0;  // the stamps given to raise levels so far
-    uint64_t raiseLevel = 0;   // the stamp of the level under way, 0 outside a raise
     void noteLink(const CObject* ho);
     std::vector<KeptQualifier> keptQualifiers;
     // The flags of the kept events' action records, by level: the raised events may run the same

@@ -1,5 +1,6 @@
 // Events raised from inside an action: the action list under way, and the selection its event
 // made, are kept while the raised events run and given back once they end.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -87,11 +88,11 @@ void CEventProgram::noteLink(const CObject* ho) {
     // value when the level began, which is the one a note of this level holds.
     if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
     const auto number = static_cast<size_t>(ho->hoNumber);
-    if (number >= linkLevels.size()) linkLevels.resize(number + 1, 0);
-    const uint64_t level = raiseLevel;
-    if (linkLevels[number] == level) return;
-    keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, linkLevels[number]});
-    linkLevels[number] = level;
+    if (number >= linkDepths.size()) linkDepths.resize(number + 1, 0);
+    uint16_t& noted = linkDepths[number];
+    if (noted == linkDepth) return;
+    keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, noted});
+    noted = linkDepth;
 }
 
 namespace {
@@ -119,8 +120,8 @@ void CEventProgram::keepActionList() {
     k.actionFlags = keptActionFlags.size();
     k.level = ++raiseLevels;
     eachActionFlags(rhEventGroup, [&](tagEVT act) { keptActionFlags.push_back(act.evtFlags()); });
-    if (rhPtr != nullptr && linkLevels.size() < rhPtr->rhObjectList.size())
-        linkLevels.resize(rhPtr->rhObjectList.size(), 0);
+    if (rhPtr != nullptr && linkDepths.size() < rhPtr->rhObjectList.size())
+        linkDepths.resize(rhPtr->rhObjectList.size(), 0);
     // The types the event under way stamped, each once: those whose stamps are still the current ones.
     auto keepType = [&](CObjInfo* oil) {
         if (oil == nullptr || oil->oilKeptLevel == k.level) return;
@@ -155,7 +156,7 @@ void CEventProgram::keepActionList() {
         }
     }
     keptLists.push_back(k);
-    raiseLevel = k.level;
+    linkDepth = static_cast<uint16_t>(keptLists.size());
 
     // The raised events are evaluated afresh: their conditions take no object from an action pass,
     // and the caller's temporary values stay out of their reach.
@@ -167,12 +168,12 @@ void CEventProgram::restoreActionList() {
     if (keptLists.empty()) return;
     KeptList k = keptLists.back();
     keptLists.pop_back();
-    raiseLevel = keptLists.empty() ? 0 : keptLists.back().level;
+    linkDepth = static_cast<uint16_t>(keptLists.size());
     // The links go back as they were, the latest change undone first.
     for (size_t i = keptLinks.size(); i > k.links; i--) {
         const KeptLink& l = keptLinks[i - 1];
         if (CObject* o = objectAt(l.number)) o->hoNextSelected = l.next;
-        linkLevels[static_cast<size_t>(l.number)] = l.level;
+        linkDepths[static_cast<size_t>(l.number)] = l.depth;
     }
     keptLinks.resize(k.links);
     // The stamps the raised events reached are passed: the kept types and qualifiers take new
@@ -221,6 +222,8 @@ void CEventProgram::restoreActionList() {
     keptActionFlags.resize(k.actionFlags);
     // The end of a selection that an addition remembered may be one the raised events made.
     addedTail = {};
-    // The outermost raise gives back the room its links took beyond what an ordinary raise needs.
-    if (keptLists.empty() && keptLinks.capacity() > KEPT_LINKS_KEPT_ROOM) std::vector<KeptLink>().swap(keptLinks);
+    // The outermost raise keeps the room of one level's notes, so that the same raise at every tick
+    // allocates nothing, and gives back what nested levels took beyond it.
+    if (keptLists.empty() && keptLinks.capacity() > std::max(KEPT_LINKS_KEPT_ROOM, linkDepths.size()))
+        std::vector<KeptLink>().swap(keptLinks);
 }
