@@ -469,13 +469,34 @@ private:
         int16_t number, next;
         uint16_t depth;
     };
-    std::vector<KeptLink> keptLinks;
+    // The notes, in room that doubles as it fills and is kept across raises (restoreActionList
+    // bounds it): a note is written with no path that could move the room, a few loads and stores.
+    class KeptLinkLog {
+    public:
+        size_t size() const { return count; }
+        size_t capacity() const { return room; }
+        bool full() const { return count == room; }
+        void grow();  // doubles the room, 256 notes at least
+        void push(const KeptLink& l) { items[count++] = l; }  // the room must be there (full() false)
+        const KeptLink& operator[](size_t i) const { return items[i]; }
+        void truncate(size_t n) { count = n < count ? n : count; }
+        void release() {
+            items.reset();
+            count = room = 0;
+        }
+
+    private:
+        std::unique_ptr<KeptLink[]> items;
+        size_t count = 0, room = 0;
+    };
+    KeptLinkLog keptLinks;
     // Per object number, the depth of the open raise level that noted its link last (0: none); a
     // level's notes are taken off at its restore, so a depth names one level at a time.
     std::vector<uint16_t> linkDepths;
     uint16_t linkDepth = 0;    // the depth of the level under way (keptLists' size), 0 outside a raise
     uint64_t raiseLevels = 0;  // the stamps given to raise levels so far
     void noteLink(const CObject* ho);
+    [[gnu::noinline]] void growLinkDepths(size_t size);
     std::vector<KeptQualifier> keptQualifiers;
     // The flags of the kept events' action records, by level: the raised events may run the same
     // event, whose action passes set and clear them.

@@ -2,6 +2,7 @@
 // made, are kept while the raised events run and given back once they end.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CEventProgram.h"
@@ -88,11 +89,25 @@ void CEventProgram::noteLink(const CObject* ho) {
     // value when the level began, which is the one a note of this level holds.
     if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
     const auto number = static_cast<size_t>(ho->hoNumber);
-    if (number >= linkDepths.size()) linkDepths.resize(number + 1, 0);
+    if (number >= linkDepths.size()) [[unlikely]]
+        growLinkDepths(number + 1);
     uint16_t& noted = linkDepths[number];
     if (noted == linkDepth) return;
-    keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, noted});
+    // The room is made out of this path, which then costs a few loads and stores.
+    if (keptLinks.full()) [[unlikely]]
+        keptLinks.grow();
+    keptLinks.push({ho->hoNumber, ho->hoNextSelected, noted});
     noted = linkDepth;
+}
+
+void CEventProgram::growLinkDepths(size_t size) { linkDepths.resize(size, 0); }
+
+void CEventProgram::KeptLinkLog::grow() {
+    const size_t more = std::max<size_t>(room * 2, 256);
+    auto bigger = std::make_unique_for_overwrite<KeptLink[]>(more);
+    std::copy(items.get(), items.get() + count, bigger.get());
+    items = std::move(bigger);
+    room = more;
 }
 
 namespace {
@@ -175,7 +190,7 @@ void CEventProgram::restoreActionList() {
         if (CObject* o = objectAt(l.number)) o->hoNextSelected = l.next;
         linkDepths[static_cast<size_t>(l.number)] = l.depth;
     }
-    keptLinks.resize(k.links);
+    keptLinks.truncate(k.links);
     // The stamps the raised events reached are passed: the kept types and qualifiers take new
     // current stamps back with their state, so no other type holds them and no later evaluation
     // mistakes a stamp of the raised events for its own.
@@ -225,5 +240,5 @@ void CEventProgram::restoreActionList() {
     // The outermost raise keeps the room of one level's notes, so that the same raise at every tick
     // allocates nothing, and gives back what nested levels took beyond it.
     if (keptLists.empty() && keptLinks.capacity() > std::max(KEPT_LINKS_KEPT_ROOM, linkDepths.size()))
-        std::vector<KeptLink>().swap(keptLinks);
+        keptLinks.release();
 }
