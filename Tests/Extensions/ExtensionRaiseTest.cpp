@@ -194,6 +194,54 @@ TEST(ExtensionRaise, AForEachAfterAFastLoopLeavesTheCallersRepeatItsPieces) {
     }
 }
 
+TEST(ExtensionRaise, ForEachLoopsFastLoopsAndDestructionsInsideOneAnother) {
+    // The event keeps the pieces right of 30 and loops over them; the pieces are at 10, 40, 50, 60.
+    struct Case {
+        const char* what;
+        std::vector<EventRecord> actions;  // of the event, around its loop
+        std::vector<EventGroup> listeners;
+        int32_t raised;
+        std::vector<int32_t> xs;  // of the pieces left after the step
+    };
+    auto ev = [](std::vector<EventRecord> c, std::vector<EventRecord> a) {
+        EventGroup g;
+        g.conditions = std::move(c);
+        g.actions = std::move(a);
+        return g;
+    };
+    const EventRecord loopL = kindAction(0, {text(u"L"), objectParam(PIECE)});
+    const Case cases[] = {
+        // Each of the 3 turns starts a fast loop, whose turn loops over all 4 pieces.
+        {"a for-each inside a fast loop inside a for-each",
+         {setX(99), loopL},
+         {ev({kindCondition(4, {text(u"L")})}, {action(-1, 14, -1, {text(u"F"), intParam(1)})}),
+          ev({condition(-1, -16, -1, {text(u"F")})}, {kindAction(0, {text(u"M"), objectParam(PIECE)})}),
+          ev({kindCondition(0, {text(u"M")})}, {countRaise()})},
+         12,
+         {10, 99, 99, 99}},
+        {"each turn destroys its piece",
+         {loopL, setX(99)},
+         {ev({kindCondition(4, {text(u"L")})}, {action(ACTIVE, 24, PIECE), countRaise()})},
+         3,
+         {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        w.event({atStep(2), xCompared(5, 30)}, c.actions);
+        for (const EventGroup& g : c.listeners) w.groups.push_back(g);
+        RaiseFrame f({KIND, u"ForEach", {}}, 1, {10, 40, 50, 60}, w);
+        ASSERT_NE(f.object(KIND), nullptr);
+        f.step(1);
+        f.step(2);
+        f.step(3);
+        EXPECT_EQ(f.g(G_RAISED), c.raised);
+        std::vector<int32_t> xs;
+        for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
 TEST(ExtensionRaise, EveryInstanceOfTheRaisingKindGetsTheActionsAfterTheRaise) {
     EventProgramWriter w = programWriter();
     // Each board loops over its one cell, raising the loop event, and is then set.
