@@ -354,17 +354,31 @@ public:
     bool keepingLinks() const { return !keptLists.empty(); }
     // Whether the links of the type's objects are noted as they change (a kept level holds it),
     // and whether the raise level under way noted an object's already: the steps that relink a whole
-    // selection ask these before they call keepLink for each object.
+    // selection ask the first once, then note each object with keepLinkOfKeptType.
     bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
     bool linkNoted(int32_t number) const {
         return number >= 0 && static_cast<size_t>(number) < linkDepths.size() && linkDepths[static_cast<size_t>(number)] == linkDepth;
     }
-    // The notes' room kept once the outermost raise ends: at least this, and as many as the frame
-    // has object numbers, what one level can note (each link once); what nested levels took beyond
-    // that is given back.
+    // The notes' room kept once the outermost raise ends: room for this many, or for as many as the
+    // frame has object numbers, what one level can note (each link once), and the doubling's margin
+    // over it; what nested levels took beyond that is given back.
     static constexpr size_t KEPT_LINKS_KEPT_ROOM = 4096;
     void keepLink(const CObject* ho) {
         if (!keptLists.empty()) noteLink(ho);
+    }
+    // keepLink for an object (its number and link) of a type keepsLinksOf answered true for, in the
+    // same raise level: a few loads and stores, inlined in the steps that relink whole selections.
+    void keepLinkOfKeptType(int16_t object, int16_t link) {
+        if (object < 0) return;
+        const auto number = static_cast<size_t>(object);
+        if (number >= linkDepths.size()) [[unlikely]]
+            growLinkDepths(number + 1);
+        uint16_t& noted = linkDepths[number];
+        if (noted == linkDepth) return;
+        if (keptLinks.full()) [[unlikely]]
+            keptLinks.grow();
+        keptLinks.push({object, link, noted});
+        noted = linkDepth;
     }
     // A type or qualifier taking the current stamp is noted under that stamp, so that a raise from
     // the actions finds the types the event under way stamped without walking every type.

@@ -85,19 +85,10 @@ void CEventProgram::eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&&
 }
 
 void CEventProgram::noteLink(const CObject* ho) {
-    // Only the selections the kept events made are given back, and each link once a level: its
-    // value when the level began, which is the one a note of this level holds.
-    if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
-    const auto number = static_cast<size_t>(ho->hoNumber);
-    if (number >= linkDepths.size()) [[unlikely]]
-        growLinkDepths(number + 1);
-    uint16_t& noted = linkDepths[number];
-    if (noted == linkDepth) return;
-    // The room is made out of this path, which then costs a few loads and stores.
-    if (keptLinks.full()) [[unlikely]]
-        keptLinks.grow();
-    keptLinks.push({ho->hoNumber, ho->hoNextSelected, noted});
-    noted = linkDepth;
+    // Only the selections the kept events made or walk are given back, and each link once a level:
+    // its value when the level began, which is the one a note of this level holds.
+    if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0) return;
+    keepLinkOfKeptType(ho->hoNumber, ho->hoNextSelected);
 }
 
 void CEventProgram::growLinkDepths(size_t size) { linkDepths.resize(size, 0); }
@@ -237,8 +228,9 @@ void CEventProgram::restoreActionList() {
     keptActionFlags.resize(k.actionFlags);
     // The end of a selection that an addition remembered may be one the raised events made.
     addedTail = {};
-    // The outermost raise keeps the room of one level's notes, so that the same raise at every tick
-    // allocates nothing, and gives back what nested levels took beyond it.
-    if (keptLists.empty() && keptLinks.capacity() > std::max(KEPT_LINKS_KEPT_ROOM, linkDepths.size()))
+    // The outermost raise keeps the room of one level's notes (which doubling may have made up to
+    // twice as large), so that the same raise at every tick allocates nothing, and gives back what
+    // nested levels took beyond it.
+    if (keptLists.empty() && keptLinks.capacity() > 2 * std::max(KEPT_LINKS_KEPT_ROOM, linkDepths.size()))
         keptLinks.release();
 }
