@@ -5,6 +5,10 @@
 //    resident size of a process that plays the tick once.
 // 2. A tick in which each of 2,000 instances raises a condition its type's event hears, in a frame of
 //    3 or of 1,000 object types: the raise's cost must not follow the number of types.
+// 3. A tick in which one raise's listener selects again the 1,000 to 20,000 instances the raising
+//    event selected, so that the raise notes every one of their links: the same raise every tick
+//    reuses the room its notes took; and the notes alone: a raise level opened and closed around a
+//    note of each of those links.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +28,7 @@
 #include "CRun.h"
 #include "CRunApp.h"
 #include "CRunExtension.h"
+#include "ObjectSelection.h"
 
 namespace {
 
@@ -172,5 +177,47 @@ void heardRaisesAmongTypes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RAISERS);  // raises per second
 }
 BENCHMARK(heardRaisesAmongTypes)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Handle 1: the instances the raising event selects and the listener selects again; handle 2: the
+// instance that raises, once a tick.
+void raiseNotingManyLinks(benchmark::State& state) {
+    const int selected = static_cast<int>(state.range(0));
+    EventProgramWriter p = bench::withSystemConditionCounts(EventProgramWriter{}, selected + 100);
+    p.event({everyTick(holds(1))}, {raise(2)});
+    p.event({raised(2), holds(1)}, {count(2)});
+    RaiseFrame f(2, selected, p);
+    if (!f.ready()) {
+        state.SkipWithError("the frame did not start with its events");
+        return;
+    }
+    Raiser::actions() = 0;
+    for (auto _ : state) f.tick();
+    if (Raiser::actions() != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("the raise was not heard once a tick");
+    state.SetItemsProcessed(state.iterations() * selected);  // links noted per second
+}
+BENCHMARK(raiseNotingManyLinks)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The level kept around the notes selects handle 1, whose links are then noted one by one.
+void raiseLinkNotes(benchmark::State& state) {
+    const int selected = static_cast<int>(state.range(0));
+    RaiseFrame f(2, selected, bench::withSystemConditionCounts(EventProgramWriter{}, selected + 100));
+    CRun* run = f.app->run.get();
+    if (f.prog == nullptr || run == nullptr || !run->objectSelection) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    std::vector<const CObject*> objects;
+    for (CObject* ho : run->rhObjectList)
+        if (ho != nullptr && ho->hoOi == 1) objects.push_back(ho);
+    for (auto _ : state) {
+        run->objectSelection->selectAll(1);
+        f.prog->keepActionList();
+        for (const CObject* ho : objects) f.prog->keepLink(ho);
+        f.prog->restoreActionList();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()));  // notes per second
+}
+BENCHMARK(raiseLinkNotes)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

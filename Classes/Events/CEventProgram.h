@@ -341,9 +341,10 @@ public:
     // the trigger's context and the caller's temporary values, and the flags its passes set in its
     // action records; the stamps go on past those the raised events took, so no later evaluation mistakes
     // theirs for its own. Only the types the event under way stamped are looked at, and a selection
-    // link is noted once a level, for the types the kept events selected: the cost follows what the
+    // link is noted once a level, for the types the kept events selected or their action runs walk
+    // (an iteration, an extent): the cost follows what the
     // raised events touch. Raises nest: the kept states stack up in storage that keeps its capacity
-    // (the links' beyond KEPT_LINKS_KEPT_ROOM is given back when the outermost raise ends), so a
+    // (the links' beyond one level's worth is given back when the outermost raise ends), so a
     // steady tick allocates nothing.
     void keepActionList();
     void restoreActionList();
@@ -351,16 +352,33 @@ public:
     // change is noted first, so that the list's own selection can be given back: the cost follows
     // the links the raised events change, not the size of the selection kept.
     bool keepingLinks() const { return !keptLists.empty(); }
-    // Whether the links of the type's objects are noted as they change (a kept event selected it),
+    // Whether the links of the type's objects are noted as they change (a kept level holds it),
     // and whether the raise level under way noted an object's already: the steps that relink a whole
-    // selection ask these before they call keepLink for each object.
+    // selection ask the first once, then note each object with keepLinkOfKeptType.
     bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
     bool linkNoted(int32_t number) const {
-        return number >= 0 && static_cast<size_t>(number) < linkLevels.size() && linkLevels[static_cast<size_t>(number)] == raiseLevel;
+        return number >= 0 && static_cast<size_t>(number) < linkDepths.size() && linkDepths[static_cast<size_t>(number)] == linkDepth;
     }
+    // The notes' room kept once the outermost raise ends: room for this many, or for as many as the
+    // frame has object numbers, what one level can note (each link once), and the doubling's margin
+    // over it; what nested levels took beyond that is given back.
     static constexpr size_t KEPT_LINKS_KEPT_ROOM = 4096;
     void keepLink(const CObject* ho) {
         if (!keptLists.empty()) noteLink(ho);
+    }
+    // keepLink for an object (its number and link) of a type keepsLinksOf answered true for, in the
+    // same raise level: a few loads and stores, inlined in the steps that relink whole selections.
+    void keepLinkOfKeptType(int16_t object, int16_t link) {
+        if (object < 0) return;
+        const auto number = static_cast<size_t>(object);
+        if (number >= linkDepths.size()) [[unlikely]]
+            growLinkDepths(number + 1);
+        uint16_t& noted = linkDepths[number];
+        if (noted == linkDepth) return;
+        if (keptLinks.full()) [[unlikely]]
+            keptLinks.grow();
+        keptLinks.push({object, link, noted});
+        noted = linkDepth;
     }
     // A type or qualifier taking the current stamp is noted under that stamp, so that a raise from
     // the actions finds the types the event under way stamped without walking every type.
@@ -426,7 +444,7 @@ private:
         CObject* secondObject = nullptr;
         int32_t baseTemp = 0, curTemp = 0;
         size_t types = 0, links = 0, qualifiers = 0, actionFlags = 0;
-        uint64_t level = 0;  // this raise level's stamp: a link is noted once per level
+        uint64_t level = 0;  // this raise level's stamp: a type is kept once per level
     };
     // A type whose selection belongs to the kept event, or whose iteration or extent belongs to the
     // kept action run.
@@ -459,16 +477,40 @@ private:
     static void eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&& f);
     std::vector<KeptList> keptLists;
     std::vector<KeptType> keptTypes;
+    // Six bytes a note: the object, its link before the raised events changed it, and the depth of
+    // the open level that had noted it before this one (0: none).
     struct KeptLink {
-        int16_t number, next;  // an object and its link before the raised events changed it
-        uint64_t level;        // the level that had noted it before this one
+        int16_t number, next;
+        uint16_t depth;
     };
-    std::vector<KeptLink> keptLinks;
-    // Per object number, the raise level that noted its link last (0: none).
-    std::vector<uint64_t> linkLevels;
+    // The notes, in room that doubles as it fills and is kept across raises (restoreActionList
+    // bounds it): a note is written with no path that could move the room, a few loads and stores.
+    class KeptLinkLog {
+    public:
+        size_t size() const { return count; }
+        size_t capacity() const { return room; }
+        bool full() const { return count == room; }
+        void grow();  // doubles the room, 256 notes at least
+        void push(const KeptLink& l) { items[count++] = l; }  // the room must be there (full() false)
+        const KeptLink& operator[](size_t i) const { return items[i]; }
+        void truncate(size_t n) { count = n < count ? n : count; }
+        void release() {
+            items.reset();
+            count = room = 0;
+        }
+
+    private:
+        std::unique_ptr<KeptLink[]> items;
+        size_t count = 0, room = 0;
+    };
+    KeptLinkLog keptLinks;
+    // Per object number, the depth of the open raise level that noted its link last (0: none); a
+    // level's notes are taken off at its restore, so a depth names one level at a time.
+    std::vector<uint16_t> linkDepths;
+    uint16_t linkDepth = 0;    // the depth of the level under way (keptLists' size), 0 outside a raise
     uint64_t raiseLevels = 0;  // the stamps given to raise levels so far
-    uint64_t raiseLevel = 0;   // the stamp of the level under way, 0 outside a raise
     void noteLink(const CObject* ho);
+    [[gnu::noinline]] void growLinkDepths(size_t size);
     std::vector<KeptQualifier> keptQualifiers;
     // The flags of the kept events' action records, by level: the raised events may run the same
     // event, whose action passes set and clear them.

@@ -1,6 +1,8 @@
 // Events raised from inside an action: the action list under way, and the selection its event
 // made, are kept while the raised events run and given back once they end.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CEventProgram.h"
@@ -83,15 +85,20 @@ void CEventProgram::eachKeptIteration(CQualToOiList& qoil, KeptQualifier& k, F&&
 }
 
 void CEventProgram::noteLink(const CObject* ho) {
-    // Only the selections the kept events made are given back, and each link once a level: its
-    // value when the level began, which is the one a note of this level holds.
-    if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0 || ho->hoNumber < 0) return;
-    const auto number = static_cast<size_t>(ho->hoNumber);
-    if (number >= linkLevels.size()) linkLevels.resize(number + 1, 0);
-    const uint64_t level = raiseLevel;
-    if (linkLevels[number] == level) return;
-    keptLinks.push_back({ho->hoNumber, ho->hoNextSelected, linkLevels[number]});
-    linkLevels[number] = level;
+    // Only the selections the kept events made or walk are given back, and each link once a level:
+    // its value when the level began, which is the one a note of this level holds.
+    if (ho == nullptr || ho->hoOiList == nullptr || ho->hoOiList->oilLinksKept <= 0) return;
+    keepLinkOfKeptType(ho->hoNumber, ho->hoNextSelected);
+}
+
+void CEventProgram::growLinkDepths(size_t size) { linkDepths.resize(size, 0); }
+
+void CEventProgram::KeptLinkLog::grow() {
+    const size_t more = std::max<size_t>(room * 2, 256);
+    auto bigger = std::make_unique_for_overwrite<KeptLink[]>(more);
+    std::copy(items.get(), items.get() + count, bigger.get());
+    items = std::move(bigger);
+    room = more;
 }
 
 namespace {
@@ -119,8 +126,8 @@ void CEventProgram::keepActionList() {
     k.actionFlags = keptActionFlags.size();
     k.level = ++raiseLevels;
     eachActionFlags(rhEventGroup, [&](tagEVT act) { keptActionFlags.push_back(act.evtFlags()); });
-    if (rhPtr != nullptr && linkLevels.size() < rhPtr->rhObjectList.size())
-        linkLevels.resize(rhPtr->rhObjectList.size(), 0);
+    if (rhPtr != nullptr && linkDepths.size() < rhPtr->rhObjectList.size())
+        linkDepths.resize(rhPtr->rhObjectList.size(), 0);
     // The types the event under way stamped, each once: those whose stamps are still the current ones.
     auto keepType = [&](CObjInfo* oil) {
         if (oil == nullptr || oil->oilKeptLevel == k.level) return;
@@ -131,11 +138,11 @@ void CEventProgram::keepActionList() {
         if (!t.selected && !t.iterated && !t.extent) return;
         oil->oilKeptLevel = k.level;
         t.oil = oil;
-        // The selection's links are noted as the raised events change them (keepLink).
-        if (t.selected) {
-            eachKeptSelection(*oil, t, keepField);
-            oil->oilLinksKept++;
-        }
+        // The links are noted as the raised events change them (keepLink): those of a selection the
+        // event made, and those an iteration or extent of its action run walks, although its
+        // selection's stamp is no longer the current one (a fast loop's turns evaluated events).
+        oil->oilLinksKept++;
+        if (t.selected) eachKeptSelection(*oil, t, keepField);
         if (t.iterated) eachKeptIteration(*oil, t, keepField);
         if (t.extent) eachKeptExtent(*oil, t, keepField);
         keptTypes.push_back(t);
@@ -155,7 +162,7 @@ void CEventProgram::keepActionList() {
         }
     }
     keptLists.push_back(k);
-    raiseLevel = k.level;
+    linkDepth = static_cast<uint16_t>(keptLists.size());
 
     // The raised events are evaluated afresh: their conditions take no object from an action pass,
     // and the caller's temporary values stay out of their reach.
@@ -167,14 +174,14 @@ void CEventProgram::restoreActionList() {
     if (keptLists.empty()) return;
     KeptList k = keptLists.back();
     keptLists.pop_back();
-    raiseLevel = keptLists.empty() ? 0 : keptLists.back().level;
+    linkDepth = static_cast<uint16_t>(keptLists.size());
     // The links go back as they were, the latest change undone first.
     for (size_t i = keptLinks.size(); i > k.links; i--) {
         const KeptLink& l = keptLinks[i - 1];
         if (CObject* o = objectAt(l.number)) o->hoNextSelected = l.next;
-        linkLevels[static_cast<size_t>(l.number)] = l.level;
+        linkDepths[static_cast<size_t>(l.number)] = l.depth;
     }
-    keptLinks.resize(k.links);
+    keptLinks.truncate(k.links);
     // The stamps the raised events reached are passed: the kept types and qualifiers take new
     // current stamps back with their state, so no other type holds them and no later evaluation
     // mistakes a stamp of the raised events for its own.
@@ -183,10 +190,10 @@ void CEventProgram::restoreActionList() {
     for (size_t i = k.types; i < keptTypes.size(); i++) {
         KeptType& t = keptTypes[i];
         CObjInfo* oil = t.oil;
+        oil->oilLinksKept--;
         if (t.selected) {
             oil->oilEventCount = events;
             eachKeptSelection(*oil, t, giveFieldBack);
-            oil->oilLinksKept--;
             noteStamped(selectionStamped, events, oil, oil->oilStampedNext[0], oil->oilStampedAt[0]);
         }
         if (t.iterated) {
@@ -221,6 +228,9 @@ void CEventProgram::restoreActionList() {
     keptActionFlags.resize(k.actionFlags);
     // The end of a selection that an addition remembered may be one the raised events made.
     addedTail = {};
-    // The outermost raise gives back the room its links took beyond what an ordinary raise needs.
-    if (keptLists.empty() && keptLinks.capacity() > KEPT_LINKS_KEPT_ROOM) std::vector<KeptLink>().swap(keptLinks);
+    // The outermost raise keeps the room of one level's notes (which doubling may have made up to
+    // twice as large), so that the same raise at every tick allocates nothing, and gives back what
+    // nested levels took beyond it.
+    if (keptLists.empty() && keptLinks.capacity() > 2 * std::max(KEPT_LINKS_KEPT_ROOM, linkDepths.size()))
+        keptLinks.release();
 }

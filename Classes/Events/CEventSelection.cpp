@@ -102,7 +102,7 @@ void startSelection(CEventProgram& prog, CObjInfo* oil) {
     int32_t n = 0;
     const bool keeping = prog.keepsLinksOf(oil);
     for (CObject* ho = prog.objectAt(oil->oilObject); ho != nullptr; ho = prog.objectAt(ho->hoNumNext)) {
-        if (keeping && !prog.linkNoted(ho->hoNumber)) prog.keepLink(ho);
+        if (keeping) prog.keepLinkOfKeptType(ho->hoNumber, ho->hoNextSelected);
         ho->hoNextSelected = linkOf(ho->hoNumNext);
         n++;
     }

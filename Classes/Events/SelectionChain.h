@@ -32,7 +32,7 @@ public:
 
 private:
     void keep(const CObject* ho) {
-        if (keeping && !prog.linkNoted(ho->hoNumber)) prog.keepLink(ho);
+        if (keeping) prog.keepLinkOfKeptType(ho->hoNumber, ho->hoNextSelected);
     }
     CEventProgram& prog;
     CObjInfo* oil;

@@ -46,7 +46,8 @@ public:
     int64_t oilExtentCount = -1;
     int16_t oilExtentSelFirst = -1, oilExtentSelLast = -1, oilExtentFirst = -1, oilExtentLast = -1;
     // While events raised from an action run: the raise level that last kept this type's state, and
-    // how many raise levels under way kept its selection (whose links are then noted as they change).
+    // how many raise levels under way kept its selection, iteration or extent (whose links are then
+    // noted as they change).
     uint64_t oilKeptLevel = 0;
     int32_t oilLinksKept = 0;
     // The event program's lists of the types that took its current selection stamp (0) and action

@@ -119,6 +119,19 @@ TEST(EventEngine, FastLoopTurnsSelectInstancesAndTheCallerSeesTheLastTurnsSelect
          {{{A, 0}, 10}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 1}, 20}, {{A, 2}, 30}, {{A, 2}, 30}, {{A, 2}, 100},
           {{B, 0}, 200}, {{B, 1}, 200}}},
     });
+    // Turns that only evaluate an event of another loop leave no selection of A: the caller's later
+    // action reaches every instance of A, not only the one its conditions kept. Turns that evaluate
+    // no event leave the caller's selection.
+    EventGroup otherLoop = event({condition(-1, -16, -1, {eventparam::expression(45, 0, ExpressionWriter().string(u"m"))})},
+                                 {record(B, 1)});
+    runCases({
+        {"turns evaluating another loop's event: the caller's later action reaches every instance",
+         {event({always(), equals(A, 10)}, {startLoop(2), record(A, 100)}), otherLoop},
+         {{{A, 0}, 100}, {{A, 1}, 100}, {{A, 2}, 100}}},
+        {"turns evaluating no event: the caller's later action keeps its selection",
+         {event({always(), equals(A, 10)}, {startLoop(2), record(A, 100)})},
+         {{{A, 0}, 100}}},
+    });
 }
 
 TEST(EventEngine, ActionsAfterAnInstancesRaiseGoOnWithTheirEventsSelectionAndRepeat) {

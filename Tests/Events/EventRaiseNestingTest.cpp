@@ -231,4 +231,105 @@ TEST(EventRaiseNesting, TheActionsAfterARaiseKeepTheirEventsStateWhateverTheRais
     }
 }
 
+// A fast loop started from an action leaves the caller's selection stale (its turns evaluated
+// events), while the caller's repeat over the instances it selected goes on. A raise after the loop
+// whose listener narrows that type leaves its links as the caller had them: the repeat reaches every
+// instance it selected. A holds 10, 20, 30 and B 5, 25.
+TEST(EventRaiseNesting, ARaiseAfterAFastLoopLeavesTheCallersRepeatItsInstances) {
+    auto loopName = [](const char16_t* n) { return eventparam::expression(45, 0, ExpressionWriter().string(n)); };
+    auto startLoop = [&](int32_t turns) { return action(-1, 14, -1, {loopName(u"n"), arg(number(turns))}); };
+    auto onLoop = [&](const char16_t* n) { return condition(-1, -16, -1, {loopName(n)}); };
+    // The listener keeps only A's 20: its chain ends there while it runs.
+    const EventGroup narrowsA = event({raised(B), equals(A, 20)}, {record(B, 7)});
+    struct Case {
+        const char* name;
+        std::vector<EventGroup> events;
+        std::vector<std::pair<Who, int32_t>> ran;
+    };
+    const std::vector<std::pair<Who, int32_t>> everyA = {{{A, 0}, 10}, {{B, 0}, 7}, {{A, 1}, 20}, {{B, 1}, 7}, {{A, 2}, 30}};
+    const std::vector<Case> cases = {
+        {"no fast loop",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), ownAction(ACT_RAISE, B)}), narrowsA},
+         everyA},
+        {"the turns evaluate an event of another loop, which holds no condition",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(2), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"other")}, {record(B, 1)}), narrowsA},
+         everyA},
+        {"the turns narrow the same type to nothing",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(1), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"n"), atLeast(A, 99)}, {record(B, 1)}), narrowsA},
+         everyA},
+        {"the repeat over a qualifier listing the type",
+         {event({always(), atLeast(A, 10)}, {record(engine::QUALIFIER, valueOf(engine::QUALIFIER)), startLoop(1), ownAction(ACT_RAISE, B)}),
+          event({onLoop(u"other")}, {record(B, 1)}), narrowsA},
+         everyA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playTicks(c.events, {c.ran, c.ran});
+    }
+}
+
+// Fast loops and raises inside one another, each level on its own selection. A holds 10, 20, 30
+// and B 5, 25; the caller keeps A's 20 and 30 and raises from each B in turn.
+TEST(EventRaiseNesting, FastLoopsAndRaisesInsideOneAnotherLeaveEachLevelItsOwnSelection) {
+    auto loopName = [](const char16_t* n) { return eventparam::expression(45, 0, ExpressionWriter().string(n)); };
+    auto startLoop = [&](const char16_t* n, int32_t turns) { return action(-1, 14, -1, {loopName(n), arg(number(turns))}); };
+    auto onLoop = [&](const char16_t* n) { return condition(-1, -16, -1, {loopName(n)}); };
+    const EventGroup caller = event({always(), atLeast(A, 20)}, {ownAction(ACT_RAISE, B), record(A, valueOf(A))});
+    struct Case {
+        const char* name;
+        std::vector<EventGroup> events;
+        std::vector<std::vector<std::pair<Who, int32_t>>> ticks;
+    };
+    // What one raise of the first case records: 2 x 2 inner turns keeping A's 10, then, the last
+    // event the turns evaluated having selected no B, every B.
+    const std::vector<std::pair<Who, int32_t>> nested = {{{A, 0}, 1}, {{A, 0}, 1}, {{A, 0}, 1}, {{A, 0}, 1}, {{B, 0}, 5}, {{B, 1}, 25}};
+    auto then = [](std::vector<std::pair<Who, int32_t>> v, std::pair<Who, int32_t> last) {
+        v.push_back(last);
+        return v;
+    };
+    auto selfRaised = [] {
+        std::vector<std::pair<Who, int32_t>> out;
+        for (size_t k = 0; k < 3; k++) {
+            const int32_t v = 10 * static_cast<int32_t>(k + 1);
+            out.push_back({{A, k}, v});
+            for (int l = 0; l < 3; l++) out.push_back({{A, k}, v + 100});
+            for (int l = 0; l < 3; l++) out.push_back({{A, k}, v + 200});
+        }
+        return out;
+    };
+    std::vector<std::pair<Who, int32_t>> twice = then(nested, {{A, 1}, 20});
+    for (const auto& r : then(nested, {{A, 2}, 30})) twice.push_back(r);
+    const std::vector<Case> cases = {
+        {"nested fast loops started from the listener",
+         {caller, event({raised(B)}, {startLoop(u"n", 2), record(B, valueOf(B))}), event({onLoop(u"n")}, {startLoop(u"m", 2)}),
+          event({onLoop(u"m"), equals(A, 10)}, {record(A, 1)})},
+         {twice}},
+        // The caller's repeat over every A is under way when it raises (after a fast loop): the
+        // listener starts a loop whose turn raises again from B's 25, and both levels keep A's 20.
+        {"a raise inside a fast loop inside a raise, narrowing A",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(u"x", 1), ownAction(ACT_RAISE, B)}),
+          event({raised(B), depthBelow(1)}, {addDepth(1), startLoop(u"n", 1), addDepth(-1)}),
+          event({onLoop(u"n"), equals(B, 25)}, {ownAction(ACT_RAISE, B)}), event({raised(B), equals(A, 20)}, {record(A, 3)})},
+         {{{{A, 0}, 10}, {{A, 1}, 3}, {{A, 1}, 3}, {{A, 1}, 20}, {{A, 1}, 3}, {{A, 1}, 3}, {{A, 2}, 30}}}},
+        {"the listener destroys the instances the caller walks",
+         {caller, event({raised(B), atLeast(A, 0)}, {action(KIND, 24, A)})},
+         {{{{A, 1}, 20}, {{A, 2}, 30}}, {}}},
+        // Each instance of A raises, after a fast loop; the listener, which keeps the raiser alone,
+        // raises again from it after a fast loop of its own, three levels deep.
+        {"the listener raises itself after a fast loop, three levels deep",
+         {event({always(), atLeast(A, 10)}, {record(A, valueOf(A)), startLoop(u"x", 1), ownAction(ACT_RAISE, A)}),
+          event({onLoop(u"other")}, {record(B, 1)}),
+          event({raised(A), depthBelow(3)},
+                {addDepth(1), record(A, plus(valueOf(A), 100)), startLoop(u"x", 1), ownAction(ACT_RAISE, A),
+                 record(A, plus(valueOf(A), 200)), addDepth(-1)})},
+         {selfRaised()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playTicks(c.events, c.ticks);
+    }
+}
+
 }  // namespace eventraisenesting_test

@@ -168,6 +168,80 @@ TEST(ExtensionRaise, SelectionsNarrowedByRaisesInsideRaisesAreGivenBack) {
     }
 }
 
+TEST(ExtensionRaise, AForEachAfterAFastLoopLeavesTheCallersRepeatItsPieces) {
+    // The event keeps the pieces right of 30 and moves each to 99, one a pass. In its first pass a
+    // fast loop evaluates an event of another loop, and a for-each over the group of every piece
+    // raises a listener that narrows the pieces to the one at 50. The later passes still reach every
+    // piece the event kept.
+    for (bool fastLoop : {false, true}) {
+        SCOPED_TRACE(fastLoop ? "after a fast loop" : "without a fast loop");
+        EventProgramWriter w = programWriter();
+        w.event({atStep(1)}, {kindAction(5, {objectParam(PIECE), text(u"G")})});
+        std::vector<EventRecord> acts = {setX(99)};
+        if (fastLoop) acts.push_back(action(-1, 14, -1, {text(u"F"), intParam(2)}));
+        acts.push_back(kindAction(4, {text(u"L"), text(u"G")}));
+        w.event({atStep(2), xCompared(5, 30)}, acts);
+        w.event({condition(-1, -16, -1, {text(u"other")})}, {countRaise()});
+        w.event({kindCondition(0, {text(u"L")}), xCompared(5, 45), xCompared(3, 55)}, {countRaise()});
+        RaiseFrame f({KIND, u"ForEach", {}}, 1, {10, 40, 50, 60}, w);
+        ASSERT_NE(f.object(KIND), nullptr);
+        f.step(1);
+        f.step(2);
+        EXPECT_EQ(f.g(G_RAISED), 4);  // a turn for each piece, each keeping the piece at 50
+        std::vector<int32_t> xs;
+        for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+        EXPECT_EQ(xs, (std::vector<int32_t>{10, 99, 99, 99}));
+    }
+}
+
+TEST(ExtensionRaise, ForEachLoopsFastLoopsAndDestructionsInsideOneAnother) {
+    // The event keeps the pieces right of 30 and loops over them; the pieces are at 10, 40, 50, 60.
+    struct Case {
+        const char* what;
+        std::vector<EventRecord> actions;  // of the event, around its loop
+        std::vector<EventGroup> listeners;
+        int32_t raised;
+        std::vector<int32_t> xs;  // of the pieces left after the step
+    };
+    auto ev = [](std::vector<EventRecord> c, std::vector<EventRecord> a) {
+        EventGroup g;
+        g.conditions = std::move(c);
+        g.actions = std::move(a);
+        return g;
+    };
+    const EventRecord loopL = kindAction(0, {text(u"L"), objectParam(PIECE)});
+    const Case cases[] = {
+        // Each of the 3 turns starts a fast loop, whose turn loops over all 4 pieces.
+        {"a for-each inside a fast loop inside a for-each",
+         {setX(99), loopL},
+         {ev({kindCondition(4, {text(u"L")})}, {action(-1, 14, -1, {text(u"F"), intParam(1)})}),
+          ev({condition(-1, -16, -1, {text(u"F")})}, {kindAction(0, {text(u"M"), objectParam(PIECE)})}),
+          ev({kindCondition(0, {text(u"M")})}, {countRaise()})},
+         12,
+         {10, 99, 99, 99}},
+        {"each turn destroys its piece",
+         {loopL, setX(99)},
+         {ev({kindCondition(4, {text(u"L")})}, {action(ACTIVE, 24, PIECE), countRaise()})},
+         3,
+         {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventProgramWriter w = programWriter();
+        w.event({atStep(2), xCompared(5, 30)}, c.actions);
+        for (const EventGroup& g : c.listeners) w.groups.push_back(g);
+        RaiseFrame f({KIND, u"ForEach", {}}, 1, {10, 40, 50, 60}, w);
+        ASSERT_NE(f.object(KIND), nullptr);
+        f.step(1);
+        f.step(2);
+        f.step(3);
+        EXPECT_EQ(f.g(G_RAISED), c.raised);
+        std::vector<int32_t> xs;
+        for (CObject* piece : f.objects(PIECE)) xs.push_back(piece->hoX);
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
 TEST(ExtensionRaise, EveryInstanceOfTheRaisingKindGetsTheActionsAfterTheRaise) {
     EventProgramWriter w = programWriter();
     // Each board loops over its one cell, raising the loop event, and is then set.
