@@ -14,6 +14,7 @@
 // A search goes on until it finds a match or is left. A copy refused because the host's match is
 // under way, or whose host leaves before its match starts, asks again after retryMillis, and again
 // each retryMillis, so that once that match ends it meets (or hosts) the copies that look then.
+// Each try makes the lobby folder again when it has gone, as the first one does.
 //
 // A match player's identifier is the player's identifier followed by "#" and the copy's number; a
 // later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,

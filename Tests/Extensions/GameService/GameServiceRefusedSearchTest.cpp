@@ -4,8 +4,8 @@
 // two hosts in a row, a host gone while the retry waits, a host gone before its match starts, a
 // search cancelled between retries, a failure of another kind ending the search as before, and
 // copies of a game, automatic search and matchmaking panel alike; two copies refused together, a
-// retry while the old host waits to remove its socket, a match that then adds players and games that
-// cancel or end while refused.
+// retry while the old host waits to remove its socket, a match that then adds players, games that
+// cancel or end while refused and the lobby's folder removed before a retry.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -378,6 +378,26 @@ TEST_F(RefusedSearch, ARetryWhileTheLeavingHostWaitsForTheLockHostsInItsPlace) {
     EXPECT_TRUE(d->inMatch());
     EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
 }
+
+// The lobby's folder is removed while the retry waits: the retry makes it again, as a new search
+// would, and the copy hosts there, found by the next copy to look.
+TEST_F(RefusedSearch, ALobbyFolderRemovedBeforeTheRetryIsMadeAgain) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    a->leave();
+    b->leave();
+    std::filesystem::remove_all(lobby);
+    now += RETRY;
+    pollAll({c.get()});
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+    ASSERT_TRUE(c->hosting());
+    EXPECT_TRUE(std::filesystem::is_directory(lobby));
+    ASSERT_TRUE(d->find(2, 2, 0));
+    pollAll({c.get(), d.get()});
+    EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
+}
+
 
 // A match of two to three players under way takes no more until it asks for players: the copy it
 // refused joins at its next retry after that.
