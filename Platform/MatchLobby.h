@@ -70,7 +70,8 @@ public:
         std::string alias;
         int helloMillis = 5000;  // how long a connection may stay without a hello
         int retryMillis = 1000;  // how long a refused search waits before it asks again
-        // The lobby's clock, steady milliseconds; null: the system's steady clock. Tests step it.
+        // The lobby's clock, steady milliseconds; null: the system's steady clock. Tests step it. Any
+        // reading is taken: one earlier than a refusal (a clock stepped back) makes its retry due.
         std::function<int64_t()> clock;
     };
 
@@ -155,8 +156,10 @@ private:
 
     int64_t nowMillis() const;
     bool openFolder(std::string& folder) const;
-    // The search goes on without a host: asked again at the first poll from `at`.
-    void searchAgain(int64_t at);
+    // The search goes on without a host: asked again at the first poll once retryMillis have passed.
+    void searchAgain();
+    // The retry time has come (or the clock went back past the refusal).
+    bool retryDue() const;
     // One try at the search under the lobby's lock: Later while another copy holds the lock or the
     // host cannot take a connection yet.
     Step tryFind();
@@ -196,7 +199,8 @@ private:
     int listenFd_ = -1, hostFd_ = -1;
     bool hosting_ = false, started_ = false, adding_ = false, hostLogged_ = false;
     bool finding_ = false;  // the search waits for a later poll
-    int64_t retryAt_ = 0;   // the search is not asked again before this time (lobby milliseconds)
+    bool waitingRetry_ = false;  // the search waits for retryMillis from refusedAt_
+    int64_t refusedAt_ = 0;      // when it was refused (or its host left), on the lobby's clock
     bool refusedLogged_ = false;  // this search has told of a refusal
     LeftSocket bound_, left_;  // the socket bound now; the one left and not removed yet
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;

@@ -5,7 +5,8 @@
 // search cancelled between retries, a failure of another kind ending the search as before, and
 // copies of a game, automatic search and matchmaking panel alike; two copies refused together, a
 // retry while the old host waits to remove its socket, a match that then adds players, games that
-// cancel or end while refused and the lobby's folder removed before a retry.
+// cancel or end while refused, the lobby's folder removed before a retry, and clocks at their ends
+// or stepped back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -396,6 +398,43 @@ TEST_F(RefusedSearch, ALobbyFolderRemovedBeforeTheRetryIsMadeAgain) {
     ASSERT_TRUE(d->find(2, 2, 0));
     pollAll({c.get(), d.get()});
     EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
+}
+
+
+// The retry time on clocks near either end of their range, and on a clock stepped back: the copy
+// asks again once the retry time has passed since its refusal and not before, without overflow,
+// and a clock read before the refusal asks at once rather than waiting for the clock to come back.
+TEST_F(RefusedSearch, TheRetryTimeHoldsAtTheClocksEndsAndWhenItStepsBack) {
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max(), MIN = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* what;
+        int64_t refusedAt;
+        std::vector<std::pair<int64_t, int>> polls;  // the clock at a poll, the connections asked by then
+    } cases[] = {
+        {"at the end", MAX - RETRY, {{MAX - RETRY + 1, 1}, {MAX - 1, 1}, {MAX, 2}}},
+        {"past the end", MAX - RETRY / 2, {{MAX - RETRY / 2 + 1, 1}, {MAX, 1}}},  // the retry never comes
+        {"near the start", MIN, {{MIN + 1, 1}, {MIN + RETRY - 1, 1}, {MIN + RETRY, 2}}},
+        {"stepped back", 100 * RETRY, {{0, 2}, {RETRY - 1, 2}, {RETRY, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<MatchLobby> late = copy("late");
+        std::filesystem::remove(late->socketPath(0));  // the last case's
+        RefusingHost host(late->socketPath(0));
+        ASSERT_TRUE(host.bound);
+        now = c.refusedAt;
+        ASSERT_TRUE(late->find(2, 2, 0));
+        EXPECT_EQ(host.refuse(), 1);
+        late->poll(events[late.get()]);  // takes the refusal
+        for (const auto& [at, asked] : c.polls) {
+            now = at;
+            late->poll(events[late.get()]);
+            EXPECT_EQ(host.refuse(), asked) << "at " << at;
+            late->poll(events[late.get()]);
+        }
+        EXPECT_TRUE(late->busy());
+        EXPECT_TRUE(events[late.get()].empty());
+    }
 }
 
 
