@@ -158,6 +158,21 @@ bool writeWhole(const std::string& path, const std::string& text, std::string& r
     return writer.commit(&reason);
 }
 
+// The last frame shown as a PNG file, its folder made when missing. False, with the reason, when
+// no frame was shown or the file cannot be written.
+bool writeScreenshot(const std::string& path, const CRunView& view, std::string& reason) {
+    if (view.capturedFrame.empty()) {
+        reason = "no frame was shown";
+        return false;
+    }
+    std::vector<uint8_t> png;
+    if (!platform::encodePNG(png, view.capturedWidth, view.capturedHeight, view.capturedFrame)) {
+        reason = "the frame cannot be encoded";
+        return false;
+    }
+    return platform::writeFileWhole(path, png, &reason);
+}
+
 // Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
 // the allocations it keeps for the process are still held by it.
 void keepLibrariesLoaded() {
@@ -334,14 +349,11 @@ int main(int argc, char** argv) {
     gLeftLoop = 1;
     alarm(0);
     int status = 0;
-    if (!o.screenshot.empty()) {
-        if (view->capturedFrame.empty() ||
-            !platform::writePNG(o.screenshot, view->capturedWidth, view->capturedHeight, view->capturedFrame)) {
-            fail("cannot write the screenshot " + o.screenshot);
-            status = 1;
-        }
-    }
     std::string reason;
+    if (!o.screenshot.empty() && !writeScreenshot(o.screenshot, *view, reason)) {
+        fail("cannot write the screenshot " + o.screenshot + ": " + reason);
+        status = 1;
+    }
     if (!o.dump.empty() && !writeWhole(o.dump, dumpState(delegate, view->ticks).dump(2) + "\n", reason)) {
         fail("cannot write the dump " + o.dump + ": " + reason);
         status = 1;

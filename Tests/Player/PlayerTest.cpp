@@ -322,4 +322,32 @@ TEST(Player, ADumpIsWrittenThroughALinkAndBesideTheUsersFiles) {
                                               "to-folder"}));
 }
 
+// A screenshot that cannot be written is told in one line with its reason, and a failing status;
+// the dump asked for with it is still written.
+TEST(Player, AScreenshotThatCannotBeWrittenIsToldInOneLine) {
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp.path / "taken");
+    struct Case {
+        const char* what;
+        std::string shot, ticks;
+        std::string says;
+    } cases[] = {
+        {"a folder in its place", tmp.file("taken"), "2", "cannot write the screenshot " + tmp.file("taken") + ": "},
+        {"no frame shown", tmp.file("none.png"), "0",
+         "cannot write the screenshot " + tmp.file("none.png") + ": no frame was shown"},
+    };
+    for (const Case& c : cases) {
+        const std::string dump = tmp.file("state.json");
+        std::filesystem::remove(dump);
+        PlayerResult r =
+            runPlayer({"--headless", "--fixed-step", "--ticks", c.ticks, "--screenshot", c.shot, "--dump", dump});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.what << ": " << r.errors;
+        EXPECT_EQ(json::parse(readText(dump))["ticks"], std::stoi(c.ticks)) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path / "taken"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("none.png")));
+}
+
 }  // namespace
