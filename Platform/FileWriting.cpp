@@ -52,7 +52,7 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-WholeFileWriter::WholeFileWriter(const std::string& path) : path_(followLinks(path)) {
+WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : path_(followLinks(path)) {
     if (path_.empty()) {
         path_ = path;
         failWith(systemReason(path));
@@ -60,7 +60,7 @@ WholeFileWriter::WholeFileWriter(const std::string& path) : path_(followLinks(pa
     }
     std::filesystem::path target(path_);
     std::error_code ec;
-    if (target.has_parent_path()) {
+    if (makeFolders && target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), ec);
         if (ec) {
             failWith(path + ": " + ec.message());

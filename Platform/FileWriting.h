@@ -12,11 +12,12 @@
 namespace platform {
 
 // A file written in pieces, whole or not at all: the pieces go to a temporary file beside the target
-// (its missing folders made), which takes the target's name at `commit`. A writer that is not
-// committed, or that failed, removes its temporary file and leaves the target as it was.
+// (its missing folders made, unless makeFolders is false: the write then fails), which takes the
+// target's name at `commit`. A writer that is not committed, or that failed, removes its temporary
+// file and leaves the target as it was.
 class WholeFileWriter {
 public:
-    explicit WholeFileWriter(const std::string& path);
+    explicit WholeFileWriter(const std::string& path, bool makeFolders = true);
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <span>
 
 #include "AppFolders.h"
@@ -216,7 +215,7 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
     path_ = socketPath(group);
     sockaddr_un addr{};
     if (path_.empty() || !addressOf(path_, addr)) return false;
-    retryAt_ = std::numeric_limits<int64_t>::min();  // a new search asks at once
+    waitingRetry_ = false;  // a new search asks at once
     refusedLogged_ = false;
     Step step = tryFind();
     finding_ = step == Step::Later;
@@ -226,6 +225,10 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
 MatchLobby::Step MatchLobby::tryFind() {
     sockaddr_un addr{};
     if (!addressOf(path_, addr)) return Step::Failed;
+    // A later try may find the folder gone (removed while the search waited): it is made and
+    // checked again, as the search's first try did.
+    std::string folder;
+    if (!openFolder(folder)) return Step::Failed;
     // Looking for a host, removing a stale socket and binding are one step among the copies.
     LobbyLock lock(path_ + ".lock");
     if (lock.busy) return Step::Later;
@@ -479,7 +482,8 @@ void MatchLobby::logOnce(bool& logged, const std::string& what) {
 void MatchLobby::poll(std::vector<MatchEvent>& out) {
     removeLeftSocket();
     if (finding_) {
-        if (nowMillis() < retryAt_) return;
+        if (waitingRetry_ && !retryDue()) return;
+        waitingRetry_ = false;
         Step step = tryFind();
         if (step == Step::Later) return;
         finding_ = false;
@@ -705,7 +709,16 @@ void MatchLobby::rosterChanged(std::vector<Member> next, bool started, std::vect
     if (starts) out.push_back({MatchEvent::Kind::Found, {}, {}});
 }
 
-void MatchLobby::searchAgain(int64_t at) {
+bool MatchLobby::retryDue() const {
+    const int64_t now = nowMillis();
+    // A clock read before the refusal (one stepped back) counts as long past; the difference is
+    // taken without overflow whatever the two readings.
+    if (now < refusedAt_) return true;
+    const uint64_t waited = static_cast<uint64_t>(now) - static_cast<uint64_t>(refusedAt_);
+    return waited >= static_cast<uint64_t>(std::max(options_.retryMillis, 0));
+}
+
+void MatchLobby::searchAgain() {
     ::close(hostFd_);
     hostFd_ = -1;
     hostOut_ = {};
@@ -713,14 +726,15 @@ void MatchLobby::searchAgain(int64_t at) {
     myNumber_ = 0;
     members_.clear();
     finding_ = true;
-    retryAt_ = at;
+    waitingRetry_ = true;
+    refusedAt_ = nowMillis();
 }
 
 // The hosting copy cannot be reached any more (it left, or it takes nothing): the match ends. Before
 // it started, the search goes on.
 void MatchLobby::endClientMatch(std::vector<MatchEvent>& out) {
     if (!started_) {
-        searchAgain(nowMillis() + options_.retryMillis);
+        searchAgain();
         return;
     }
     const Member* host = memberNumbered(1);
@@ -787,7 +801,7 @@ void MatchLobby::takeHostPacket(std::span<const uint8_t> packet, std::vector<Mat
         if (!refusedLogged_)
             logLine("Matches: a match of this game is under way; the search goes on until it can join one");
         refusedLogged_ = true;
-        searchAgain(nowMillis() + options_.retryMillis);
+        searchAgain();
     } else if (kind == REFUSED) {
         ::close(hostFd_);
         hostFd_ = -1;

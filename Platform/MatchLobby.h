@@ -14,6 +14,7 @@
 // A search goes on until it finds a match or is left. A copy refused because the host's match is
 // under way, or whose host leaves before its match starts, asks again after retryMillis, and again
 // each retryMillis, so that once that match ends it meets (or hosts) the copies that look then.
+// Each try makes the lobby folder again when it has gone, as the first one does.
 //
 // A match player's identifier is the player's identifier followed by "#" and the copy's number; a
 // later copy's alias carries its number: "Ann (2)". Messages are delivered reliably and in order,
@@ -69,7 +70,8 @@ public:
         std::string alias;
         int helloMillis = 5000;  // how long a connection may stay without a hello
         int retryMillis = 1000;  // how long a refused search waits before it asks again
-        // The lobby's clock, steady milliseconds; null: the system's steady clock. Tests step it.
+        // The lobby's clock, steady milliseconds; null: the system's steady clock. Tests step it. Any
+        // reading is taken: one earlier than a refusal (a clock stepped back) makes its retry due.
         std::function<int64_t()> clock;
     };
 
@@ -154,8 +156,10 @@ private:
 
     int64_t nowMillis() const;
     bool openFolder(std::string& folder) const;
-    // The search goes on without a host: asked again at the first poll from `at`.
-    void searchAgain(int64_t at);
+    // The search goes on without a host: asked again at the first poll once retryMillis have passed.
+    void searchAgain();
+    // The retry time has come (or the clock went back past the refusal).
+    bool retryDue() const;
     // One try at the search under the lobby's lock: Later while another copy holds the lock or the
     // host cannot take a connection yet.
     Step tryFind();
@@ -195,7 +199,8 @@ private:
     int listenFd_ = -1, hostFd_ = -1;
     bool hosting_ = false, started_ = false, adding_ = false, hostLogged_ = false;
     bool finding_ = false;  // the search waits for a later poll
-    int64_t retryAt_ = 0;   // the search is not asked again before this time (lobby milliseconds)
+    bool waitingRetry_ = false;  // the search waits for retryMillis from refusedAt_
+    int64_t refusedAt_ = 0;      // when it was refused (or its host left), on the lobby's clock
     bool refusedLogged_ = false;  // this search has told of a refusal
     LeftSocket bound_, left_;  // the socket bound now; the one left and not removed yet
     int32_t minPlayers_ = 2, maxPlayers_ = 2, myNumber_ = 0;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +24,7 @@
 #include "CRunFrame.h"
 #include "CRunView.h"
 #include "Clock.h"
+#include "FileWriting.h"
 #include "RunClock.h"
 #include "MainViewController.h"
 #include "PixelReadback.h"
@@ -148,25 +149,28 @@ std::string gamePath(const std::string& game) {
     return game;
 }
 
-// Writes the text to path.tmp, which then takes the path's name. False, with the system's reason,
-// when either step fails; the temporary file is then removed and the path left as it was.
+// Writes the text whole to the path, or to the file a link there names; its folder is not made.
+// False, with the system's reason, when a step fails: the temporary file is then removed and the
+// file left as it was.
 bool writeWhole(const std::string& path, const std::string& text, std::string& reason) {
-    const std::string temporary = path + ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            reason = std::strerror(errno);
-            return false;  // nothing was made
-        }
-        out << text;
-        written = static_cast<bool>(out.flush());
-        if (!written) reason = std::strerror(errno);
+    platform::WholeFileWriter writer(path, false);
+    writer.write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return writer.commit(&reason);
+}
+
+// The last frame shown as a PNG file, its folder made when missing. False, with the reason, when
+// no frame was shown or the file cannot be written.
+bool writeScreenshot(const std::string& path, const CRunView& view, std::string& reason) {
+    if (view.capturedFrame.empty()) {
+        reason = "no frame was shown";
+        return false;
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (written) reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
+    std::vector<uint8_t> png;
+    if (!platform::encodePNG(png, view.capturedWidth, view.capturedHeight, view.capturedFrame)) {
+        reason = "the frame cannot be encoded";
+        return false;
+    }
+    return platform::writeFileWhole(path, png, &reason);
 }
 
 // Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
@@ -345,14 +349,11 @@ int main(int argc, char** argv) {
     gLeftLoop = 1;
     alarm(0);
     int status = 0;
-    if (!o.screenshot.empty()) {
-        if (view->capturedFrame.empty() ||
-            !platform::writePNG(o.screenshot, view->capturedWidth, view->capturedHeight, view->capturedFrame)) {
-            fail("cannot write the screenshot " + o.screenshot);
-            status = 1;
-        }
-    }
     std::string reason;
+    if (!o.screenshot.empty() && !writeScreenshot(o.screenshot, *view, reason)) {
+        fail("cannot write the screenshot " + o.screenshot + ": " + reason);
+        status = 1;
+    }
     if (!o.dump.empty() && !writeWhole(o.dump, dumpState(delegate, view->ticks).dump(2) + "\n", reason)) {
         fail("cannot write the dump " + o.dump + ": " + reason);
         status = 1;

@@ -289,4 +289,65 @@ TEST(Player, ADumpThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_EQ(left, std::vector<std::string>{"taken"});
 }
 
+// A dump named by a symbolic link is written at the link's target, the link staying: a link to a
+// folder is refused as the folder is, a link to a file has that file's bytes replaced. A file of the
+// user's own named as the dump's name with ".tmp" is left as it was.
+TEST(Player, ADumpIsWrittenThroughALinkAndBesideTheUsersFiles) {
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp.path / "folder");
+    std::ofstream(tmp.file("folder/inside.txt")) << "kept";
+    std::ofstream(tmp.file("target.json")) << "old";
+    std::ofstream(tmp.file("plain.json.tmp")) << "the user's";
+    std::filesystem::create_directory_symlink("folder", tmp.path / "to-folder");
+    std::filesystem::create_symlink("target.json", tmp.path / "to-file.json");
+    PlayerResult refused = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("to-folder")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errorLines(), 1) << refused.errors;
+    EXPECT_NE(refused.errors.find("cannot write the dump " + tmp.file("to-folder") + ": "), std::string::npos)
+        << refused.errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.path / "to-folder"));
+    EXPECT_EQ(readText(tmp.file("to-folder/inside.txt")), "kept");
+    for (const char* name : {"to-file.json", "plain.json"}) {
+        PlayerResult r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file(name)});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.path / "to-file.json"));
+    EXPECT_EQ(json::parse(readText(tmp.file("target.json")))["ticks"], 2);
+    EXPECT_EQ(json::parse(readText(tmp.file("plain.json")))["ticks"], 2);
+    EXPECT_EQ(readText(tmp.file("plain.json.tmp")), "the user's");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "plain.json", "plain.json.tmp", "target.json", "to-file.json",
+                                              "to-folder"}));
+}
+
+// A screenshot that cannot be written is told in one line with its reason, and a failing status;
+// the dump asked for with it is still written.
+TEST(Player, AScreenshotThatCannotBeWrittenIsToldInOneLine) {
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp.path / "taken");
+    struct Case {
+        const char* what;
+        std::string shot, ticks;
+        std::string says;
+    } cases[] = {
+        {"a folder in its place", tmp.file("taken"), "2", "cannot write the screenshot " + tmp.file("taken") + ": "},
+        {"no frame shown", tmp.file("none.png"), "0",
+         "cannot write the screenshot " + tmp.file("none.png") + ": no frame was shown"},
+    };
+    for (const Case& c : cases) {
+        const std::string dump = tmp.file("state.json");
+        std::filesystem::remove(dump);
+        PlayerResult r =
+            runPlayer({"--headless", "--fixed-step", "--ticks", c.ticks, "--screenshot", c.shot, "--dump", dump});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.what << ": " << r.errors;
+        EXPECT_EQ(json::parse(readText(dump))["ticks"], std::stoi(c.ticks)) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path / "taken"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("none.png")));
+}
+
 }  // namespace

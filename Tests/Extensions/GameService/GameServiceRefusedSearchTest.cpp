@@ -3,7 +3,10 @@
 // match or hosts one, so that it meets the copies that look once that match ends. Also: refused by
 // two hosts in a row, a host gone while the retry waits, a host gone before its match starts, a
 // search cancelled between retries, a failure of another kind ending the search as before, and
-// copies of a game, automatic search and matchmaking panel alike.
+// copies of a game, automatic search and matchmaking panel alike; two copies refused together, a
+// retry while the old host waits to remove its socket, a match that then adds players, games that
+// cancel or end while refused, the lobby's folder removed before a retry, and clocks at their ends
+// or stepped back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +86,17 @@ protected:
     void pollAll(const std::vector<MatchLobby*>& copies, int rounds = 8) {
         for (int i = 0; i < rounds; i++)
             for (MatchLobby* c : copies) c->poll(events[c]);
+    }
+    // Four copies of a game over the services made now, the first two in a match by automatic search.
+    static std::vector<std::unique_ptr<GameFrame>> firstTwoInAMatch(const std::filesystem::path& root) {
+        std::vector<std::unique_ptr<GameFrame>> g;
+        for (int i = 0; i < 4; i++) g.push_back(copyOfGame(root));
+        tickAll({g[0].get(), g[1].get(), g[2].get(), g[3].get()}, 3);
+        multiOf(*g[0])->action(1, nullptr);
+        g[0]->tick();
+        multiOf(*g[1])->action(1, nullptr);
+        tickAll({g[0].get(), g[1].get()}, 5);
+        return g;
     }
     // Two copies in a match of two, the first hosting.
     void startMatch(MatchLobby& host, MatchLobby& guest) {
@@ -291,14 +306,9 @@ TEST_F(RefusedSearch, AGameRefusedWhileAMatchIsUnderWayStartsItsMatchOnceItEnds)
         SCOPED_TRACE(asked == 1 ? "automatic search" : "matchmaking panel");
         ServiceTemp root;
         ScopedLocalServices services(root.path / "lobby", [this] { return now; });
-        std::unique_ptr<GameFrame> a = copyOfGame(root.path), b = copyOfGame(root.path), c = copyOfGame(root.path),
-                                   d = copyOfGame(root.path);
-        tickAll({a.get(), b.get(), c.get(), d.get()}, 3);
-        multiOf(*a)->action(1, nullptr);
-        a->tick();
-        multiOf(*b)->action(1, nullptr);
-        tickAll({a.get(), b.get()}, 5);
-        ASSERT_EQ(a->global(0), 1);
+        std::vector<std::unique_ptr<GameFrame>> games = firstTwoInAMatch(root.path);
+        ASSERT_EQ(games[0]->global(0), 1);
+        std::unique_ptr<GameFrame>& a = games[0], &b = games[1], &c = games[2], &d = games[3];
         multiOf(*c)->action(asked, nullptr);
         tickAll({a.get(), b.get(), c.get()}, 5);
         EXPECT_EQ(c->global(0), 0);
@@ -321,6 +331,164 @@ TEST_F(RefusedSearch, AGameRefusedWhileAMatchIsUnderWayStartsItsMatchOnceItEnds)
         EXPECT_EQ(c->service()->getNPlayers(), 2);
         EXPECT_TRUE(c->shown().empty());
         EXPECT_EQ(c->run->rh2PauseCompteur, 0);
+    }
+}
+
+// Two copies refused by one match ask again once it has ended: the first to ask hosts and the other
+// joins it, and their match of two refuses the next copy to look.
+TEST_F(RefusedSearch, TwoCopiesRefusedTogetherMeetOnceTheMatchEnds) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), e = copy("e"), f = copy("f");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    refusedBy(*a, *e);
+    a->leave();
+    b->leave();
+    now += RETRY;
+    pollAll({c.get(), e.get()});
+    ASSERT_TRUE(c->inMatch() && e->inMatch());
+    EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "e#2"}));
+    ASSERT_TRUE(f->find(2, 2, 0));
+    pollAll({c.get(), e.get(), f.get()});
+    EXPECT_FALSE(f->inMatch());
+    EXPECT_TRUE(f->busy());
+    EXPECT_EQ(c->players().size(), 2u);
+}
+
+// The retry comes while the host that left still waits for the lobby's lock to remove its socket:
+// the copy waits for the lock too, then finds the socket dead and hosts in its place; the old host's
+// late removal leaves the new socket, which the next copy joins.
+TEST_F(RefusedSearch, ARetryWhileTheLeavingHostWaitsForTheLockHostsInItsPlace) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    const std::string path = c->socketPath(0);
+    const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+    a->leave();
+    EXPECT_TRUE(a->busy()) << "its socket waits to be removed";
+    now += RETRY;
+    pollAll({c.get()});
+    EXPECT_FALSE(c->hosting());
+    ::close(lockFd);
+    pollAll({c.get()});
+    ASSERT_TRUE(c->hosting());
+    pollAll({a.get(), b.get()});
+    EXPECT_FALSE(a->busy());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(d->find(2, 2, 0));
+    pollAll({c.get(), d.get()});
+    EXPECT_TRUE(d->inMatch());
+    EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
+}
+
+// The lobby's folder is removed while the retry waits: the retry makes it again, as a new search
+// would, and the copy hosts there, found by the next copy to look.
+TEST_F(RefusedSearch, ALobbyFolderRemovedBeforeTheRetryIsMadeAgain) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c"), d = copy("d");
+    startMatch(*a, *b);
+    refusedBy(*a, *c);
+    a->leave();
+    b->leave();
+    std::filesystem::remove_all(lobby);
+    now += RETRY;
+    pollAll({c.get()});
+    EXPECT_FALSE(has(events[c.get()], MatchEvent::Kind::Failed));
+    ASSERT_TRUE(c->hosting());
+    EXPECT_TRUE(std::filesystem::is_directory(lobby));
+    ASSERT_TRUE(d->find(2, 2, 0));
+    pollAll({c.get(), d.get()});
+    EXPECT_EQ(c->players(), (std::vector<std::string>{"c#1", "d#2"}));
+}
+
+
+// The retry time on clocks near either end of their range, and on a clock stepped back: the copy
+// asks again once the retry time has passed since its refusal and not before, without overflow,
+// and a clock read before the refusal asks at once rather than waiting for the clock to come back.
+TEST_F(RefusedSearch, TheRetryTimeHoldsAtTheClocksEndsAndWhenItStepsBack) {
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max(), MIN = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* what;
+        int64_t refusedAt;
+        std::vector<std::pair<int64_t, int>> polls;  // the clock at a poll, the connections asked by then
+    } cases[] = {
+        {"at the end", MAX - RETRY, {{MAX - RETRY + 1, 1}, {MAX - 1, 1}, {MAX, 2}}},
+        {"past the end", MAX - RETRY / 2, {{MAX - RETRY / 2 + 1, 1}, {MAX, 1}}},  // the retry never comes
+        {"near the start", MIN, {{MIN + 1, 1}, {MIN + RETRY - 1, 1}, {MIN + RETRY, 2}}},
+        {"stepped back", 100 * RETRY, {{0, 2}, {RETRY - 1, 2}, {RETRY, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<MatchLobby> late = copy("late");
+        std::filesystem::remove(late->socketPath(0));  // the last case's
+        RefusingHost host(late->socketPath(0));
+        ASSERT_TRUE(host.bound);
+        now = c.refusedAt;
+        ASSERT_TRUE(late->find(2, 2, 0));
+        EXPECT_EQ(host.refuse(), 1);
+        late->poll(events[late.get()]);  // takes the refusal
+        for (const auto& [at, asked] : c.polls) {
+            now = at;
+            late->poll(events[late.get()]);
+            EXPECT_EQ(host.refuse(), asked) << "at " << at;
+            late->poll(events[late.get()]);
+        }
+        EXPECT_TRUE(late->busy());
+        EXPECT_TRUE(events[late.get()].empty());
+    }
+}
+
+
+// A match of two to three players under way takes no more until it asks for players: the copy it
+// refused joins at its next retry after that.
+TEST_F(RefusedSearch, ACopyRefusedByAMatchThatThenAddsPlayersJoinsIt) {
+    std::unique_ptr<MatchLobby> a = copy("a"), b = copy("b"), c = copy("c");
+    ASSERT_TRUE(a->find(2, 3, 0));
+    ASSERT_TRUE(b->find(2, 3, 0));
+    pollAll({a.get(), b.get()});
+    ASSERT_TRUE(a->inMatch());
+    refusedBy(*a, *c);
+    ASSERT_TRUE(a->addPlayers());
+    pollAll({a.get(), b.get(), c.get()});
+    EXPECT_FALSE(c->inMatch()) << "not before its retry time";
+    now += RETRY;
+    pollAll({a.get(), b.get(), c.get()});
+    ASSERT_TRUE(c->inMatch());
+    EXPECT_EQ(a->players(), (std::vector<std::string>{"a#1", "b#2", "c#3"}));
+    EXPECT_TRUE(has(events[c.get()], MatchEvent::Kind::Found));
+}
+
+// A game whose search was refused, and which then cancels its matchmaking panel or quits before
+// the first match ends, is not in the match the next copy starts: that copy waits for players.
+TEST_F(RefusedSearch, AGameRefusedThenCancelledOrEndedIsNotInTheNextMatch) {
+    for (bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "the game ends" : "the panel is cancelled");
+        ServiceTemp root;
+        ScopedLocalServices services(root.path / "lobby", [this] { return now; });
+        std::vector<std::unique_ptr<GameFrame>> games = firstTwoInAMatch(root.path);
+        ASSERT_EQ(games[0]->global(0), 1);
+        std::unique_ptr<GameFrame>& a = games[0], &b = games[1], &c = games[2], &d = games[3];
+        multiOf(*c)->action(0, nullptr);
+        tickAll({a.get(), b.get(), c.get()}, 5);
+        ASSERT_EQ(c->shown().size(), 1u);
+        if (quits) {
+            c.reset();
+        } else {
+            c->view.alerts.answer(0);
+            tickAll({c.get()}, 2);
+            EXPECT_TRUE(c->shown().empty());
+            EXPECT_EQ(c->global(4), 0) << "a cancelled panel raises nothing";
+        }
+        a.reset();
+        tickAll({b.get()}, 3);
+        multiOf(*d)->action(1, nullptr);
+        now += RETRY;
+        for (int i = 0; i < 6; i++) {
+            if (c) c->tick();
+            d->tick();
+        }
+        EXPECT_EQ(d->global(0), 0);
+        EXPECT_EQ(d->service()->getNPlayers(), 0);
+        if (c) { EXPECT_EQ(c->global(0), 0); }
     }
 }
 
