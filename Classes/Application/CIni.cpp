@@ -151,9 +151,8 @@ std::string nameKey(const CRunApp& app, std::u16string_view fileName) {
 // The shared file of the name: that of the file the name finds in Documents, known by its identity;
 // else, under the name, one whose file is not (or no longer) where its lines were read or written,
 // which then stands for the file the name finds. Null when no object holds the file's lines.
-std::shared_ptr<SharedFile> findShared(const CRunApp& app, std::u16string_view fileName) {
+std::shared_ptr<SharedFile> findShared(const CRunApp& app, std::u16string_view fileName, const std::string& name) {
     SharedFiles& files = sharedFiles();
-    const std::string name = nameKey(app, fileName);
     std::optional<std::string> present = app.documentsFile(fileName);
     const std::optional<FileIdentity> identity = present ? identityAt(*present) : std::nullopt;
     if (identity) {
@@ -491,19 +490,23 @@ void CIni::loadIni(std::u16string_view fileName) {
         hold(std::make_shared<inifile::SharedFile>());
         return;
     }
+    const std::string name = inifile::nameKey(*owner, fileName);
+    std::shared_ptr<inifile::SharedFile> held = inifile::findShared(*owner, fileName, name);
     // Another name of the current file.
-    if (currentFileName && inifile::findShared(*owner, fileName) == shared) return;
-    // The write of the current file may make the file the name finds: it is looked up after.
+    if (currentFileName && held == shared) return;
+    // A write of the current file may make the file the name finds: it is looked up again after.
+    const bool writes = lines->pending() || !unsaved.empty();
     saveBeforeSwitch();
     currentFileName = std::u16string(fileName);
-    if (std::shared_ptr<inifile::SharedFile> held = inifile::findShared(*owner, fileName)) {
+    if (writes) held = inifile::findShared(*owner, fileName, name);
+    if (held) {
         hold(std::move(held));
         return;
     }
     inifile::SharedFiles& files = inifile::sharedFiles();
     files.dropExpired();
     auto file = std::make_shared<inifile::SharedFile>();
-    files.byName.emplace(inifile::nameKey(*owner, fileName), file);
+    files.byName.emplace(name, file);
     readFile(*owner, fileName, *file);
     if (file->identity) files.place(file, file->path, *file->identity);
     hold(std::move(file));
