@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,12 @@ fuse_operations operations() {
 }
 
 [[noreturn]] void serve(const std::string& backing, const std::string& mountPoint) {
+    // The test process may have left signals ignored or blocked, which the child inherits: the
+    // server ends at its signals, and with the test process.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     root = backing;
     std::string program = "gvd-case-blind", foreground = "-f", single = "-s", point = mountPoint;
@@ -199,13 +206,23 @@ CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint)
 }
 
 CaseBlindVolume::~CaseBlindVolume() {
+    // Unmounted first, which ends the server's loop whatever it does with its signals; then asked
+    // to end, and made to after a while.
+    if (case_blind_volume::isMountPoint(mountPoint_) && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) {
+        const std::string command = "fusermount3 -u -z '" + mountPoint_ + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
     if (server_ > 0) {
         ::kill(server_, SIGTERM);
         int status = 0;
-        while (waitpid(server_, &status, 0) < 0 && errno == EINTR) {
+        bool ended = false;
+        for (int tries = 0; tries < 300 && !ended; tries++) {
+            ended = waitpid(server_, &status, WNOHANG) != 0;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // Not yet reaped, so the number is still the server's.
+        if (!ended && ::kill(server_, SIGKILL) == 0) waitpid(server_, &status, 0);
     }
-    if (case_blind_volume::isMountPoint(mountPoint_)) ::umount2(mountPoint_.c_str(), MNT_DETACH);
     std::error_code error;
     std::filesystem::remove(mountPoint_ + ".log", error);
 }
