@@ -556,8 +556,14 @@ DocumentRead readDocument(const std::string& path) {
         return read;
     }
     read.identity = identityOf(status);
+    // Known too long from its size, unread; a file growing meanwhile is stopped at the limit.
+    if (static_cast<uint64_t>(status.st_size) > kLongestFile) {
+        read.problem = "too long";
+        ::close(fd);
+        return read;
+    }
     std::vector<uint8_t> bytes;
-    if (static_cast<uint64_t>(status.st_size) <= kLongestFile) bytes.reserve(static_cast<size_t>(status.st_size));
+    bytes.reserve(static_cast<size_t>(status.st_size));
     uint8_t chunk[65536];
     while (read.problem.empty()) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 
@@ -228,6 +229,26 @@ TEST(IniFiles, AUtf16FileOfAnOddCountOfBytesKeepsItsLastByte) {
         CIni again(&app);
         EXPECT_EQ(get(again, u"G", u"J", u"odd.ini"), "7");
     }
+}
+
+// A file too long for the lines' counts is known so by its size, not read, and kept: the game's
+// changes stay in memory. The file is sparse, so that it takes no room.
+TEST(IniFiles, AFileTooLongToReadIsKept) {
+    TempFolder tmp;
+    CRunApp app;
+    app.folders.documents = tmp.file("docs");
+    writeFile(tmp.file("docs/huge.ini"), "[A]\nk=1\n");
+    const auto size = static_cast<std::uintmax_t>(INT32_MAX);
+    fs::resize_file(tmp.file("docs/huge.ini"), size);
+    LogCapture log;
+    CIni ini(&app);
+    EXPECT_EQ(get(ini, u"A", u"k", u"huge.ini"), "dflt");
+    ini.writePrivateProfileString(u"A", u"k", u"2", u"huge.ini");
+    EXPECT_EQ(get(ini, u"A", u"k", u"huge.ini"), "2");
+    EXPECT_FALSE(ini.saveIni());
+    EXPECT_EQ(fs::file_size(tmp.file("docs/huge.ini")), size);
+    EXPECT_EQ(linesHolding(log, "huge.ini"), 1u);
+    EXPECT_TRUE(log.contains("too long"));
 }
 
 // A write that fails is told when the file starts failing and when a write succeeds again, however
