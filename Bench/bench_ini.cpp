@@ -79,6 +79,21 @@ void BM_IniLoadAndSave(benchmark::State& state) {
 }
 BENCHMARK(BM_IniLoadAndSave)->Unit(benchmark::kMicrosecond);
 
+// A game that names two files in turn, each already held by another object: every switch looks
+// the named file up and finds the held lines by the file's identity.
+void BM_IniSwitchBetweenHeldFiles(benchmark::State& state) {
+    IniFolder& f = files();
+    platform::writeFileWhole(f.folder + "/small.ini", std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("[G]\nI=1"), 7));
+    CIni holdBig(&f.app), holdSmall(&f.app), ini(&f.app);
+    holdBig.loadIni(u"big.ini");
+    holdSmall.loadIni(u"small.ini");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ini.getPrivateProfileString(u"G", u"I", u"", u"SMALL.INI"));
+        benchmark::DoNotOptimize(ini.getPrivateProfileString(u"section 0", u"key0", u"", u"./big.ini"));
+    }
+}
+BENCHMARK(BM_IniSwitchBetweenHeldFiles)->Unit(benchmark::kMicrosecond);
+
 // The limit: the same bytes read and written whole, with nothing done to them.
 void BM_IniBytesAloneReadAndWrite(benchmark::State& state) {
     std::string path = files().folder + "/big.ini";

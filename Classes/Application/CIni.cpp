@@ -1,10 +1,16 @@
 #include "CIni.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "AppFolders.h"
 #include "ByteBuffer.h"
@@ -57,32 +63,121 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&lower](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-// The lines of the files objects hold, by the file's key: the objects naming one file, however they
-// spell it, share its lines. Entries go with the last object holding them.
-std::unordered_map<std::string, std::weak_ptr<CIniLines>>& sharedFiles() {
-    static std::unordered_map<std::string, std::weak_ptr<CIniLines>> files;
+}  // namespace
+
+namespace inifile {
+
+// A file's identity: the device and inode every name of it and every link to it share.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct IdentityHash {
+    size_t operator()(const FileIdentity& id) const { return std::hash<uint64_t>()(id.inode ^ (id.device * 0x9E3779B97F4A7C15ull)); }
+};
+
+FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+// The identity of the regular file at the path (its links followed); nothing when there is none.
+std::optional<FileIdentity> identityAt(const std::string& path) {
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return identityOf(status);
+}
+
+// The lines of one file as the objects on it share them, and where the file stands.
+struct SharedFile {
+    CIniLines lines;
+    // The Documents path the lines were last read from or written to, and the identity of the file
+    // there then; no identity while no file of theirs is in Documents.
+    std::string path;
+    std::optional<FileIdentity> identity;
+    // A file that could not be read or decoded, and is never written over while it stands there.
+    std::optional<FileIdentity> kept;
+    bool failing = false;  // the last write failed, and was logged
+
+    // The file is no longer where the lines were read from or written to: another program removed,
+    // renamed or replaced it.
+    bool displaced() const { return identity && identityAt(path) != identity; }
+};
+
+// The shared files of the lines objects hold: by the identity of their file in Documents, and by
+// every name they were taken under (the cleaned relative path, folded, in its Documents folder).
+// Entries go with the last object holding their lines; an identity entry whose file has moved on
+// is passed over.
+struct SharedFiles {
+    std::unordered_map<FileIdentity, std::weak_ptr<SharedFile>, IdentityHash> byIdentity;
+    std::unordered_multimap<std::string, std::weak_ptr<SharedFile>> byName;
+    // The files found unreadable (path and identity), told once each however often they are read.
+    std::unordered_set<std::string> toldUnreadable;
+
+    void place(const std::shared_ptr<SharedFile>& file, std::string path, FileIdentity identity) {
+        file->path = std::move(path);
+        file->identity = identity;
+        byIdentity[identity] = file;
+    }
+    void addName(const std::string& name, const std::shared_ptr<SharedFile>& file) {
+        auto [from, to] = byName.equal_range(name);
+        if (std::none_of(from, to, [&file](const auto& entry) { return entry.second.lock() == file; })) byName.emplace(name, file);
+    }
+    void dropExpired() {
+        std::erase_if(byIdentity, [](const auto& entry) {
+            auto held = entry.second.lock();
+            return !held || held->identity != entry.first;
+        });
+        std::erase_if(byName, [](const auto& entry) { return entry.second.expired(); });
+    }
+};
+
+SharedFiles& sharedFiles() {
+    static SharedFiles files;
     return files;
 }
 
-// The keys of a file name. A file in Documents is keyed by its path there, found as a write of the
-// name finds it: the exact name first, else one in another case. A file not in Documents yet is
-// keyed by its cleaned relative path folded, since whichever of its names writes it first, the
-// others then find that file; `unwritten` is that key too for a file that is in Documents, since
-// lines read before it was written are its lines. A name that stays inside no folder keys as
-// given.
-struct ShareKeys {
-    std::string file, unwritten;
-};
-
-ShareKeys shareKeys(const CRunApp& app, std::u16string_view fileName) {
+// The name of a file as the shared files know it: its cleaned relative path folded, since a file
+// not in Documents yet is written, whichever of its names writes first, where the others then
+// find it. A name that stays inside no folder is known as given.
+std::string nameKey(const CRunApp& app, std::u16string_view fileName) {
     const std::string base = app.folders.documents + '\0';
     const std::u16string relative = app.getRelativePath(fileName);
     auto clean = platform::cleanRelativePath(textToUtf8(relative));
-    if (!clean) return {base + '?' + textToUtf8(relative), {}};
-    std::string unwritten = base + 'N' + textToUtf8(foldCaseText(utf8ToText(*clean)));
-    if (auto file = app.documentsFile(fileName)) return {base + 'F' + *file, std::move(unwritten)};
-    return {unwritten, {}};
+    if (!clean) return base + '?' + textToUtf8(relative);
+    return base + 'N' + textToUtf8(foldCaseText(utf8ToText(*clean)));
 }
+
+// The shared file of the name: that of the file the name finds in Documents, known by its identity;
+// else, under the name, one whose file is not (or no longer) where its lines were read or written,
+// which then stands for the file the name finds. Null when no object holds the file's lines.
+std::shared_ptr<SharedFile> findShared(const CRunApp& app, std::u16string_view fileName, const std::string& name) {
+    SharedFiles& files = sharedFiles();
+    std::optional<std::string> present = app.documentsFile(fileName);
+    const std::optional<FileIdentity> identity = present ? identityAt(*present) : std::nullopt;
+    if (identity) {
+        if (auto found = files.byIdentity.find(*identity); found != files.byIdentity.end()) {
+            std::shared_ptr<SharedFile> held = found->second.lock();
+            if (held && held->identity == identity && !held->displaced()) {
+                files.addName(name, held);
+                return held;
+            }
+        }
+    }
+    auto [from, to] = files.byName.equal_range(name);
+    for (auto it = from; it != to; ++it) {
+        std::shared_ptr<SharedFile> held = it->second.lock();
+        if (!held || (held->identity && !held->displaced())) continue;
+        if (identity) files.place(held, *present, *identity);
+        return held;
+    }
+    return nullptr;
+}
+
+}  // namespace inifile
+
+
+namespace {
 
 // The loops over whole files below go a chunk of fixed size at a time, copied through arrays of
 // their own, which the compiler turns into a few wide instructions; the rest one at a time.
@@ -321,17 +416,22 @@ std::string gatheredBytes(const Write& write) {
 bool CIniLines::writeUtf8(const ByteSink& sink) const { return writeEncoded(sink, &appendUtf8); }
 
 bool CIniLines::writeFile(const ByteSink& sink) const {
+    bool written = false;
     switch (form_) {
         case Form::Utf8:
-            return writeUtf8(sink);
+            written = writeUtf8(sink);
+            break;
         case Form::Utf8Marked:
-            return sink(kUtf8Mark) && writeUtf8(sink);
+            written = sink(kUtf8Mark) && writeUtf8(sink);
+            break;
         case Form::Utf16LE:
-            return sink(kUtf16LEMark) && writeEncoded(sink, &appendUtf16<false>);
+            written = sink(kUtf16LEMark) && writeEncoded(sink, &appendUtf16<false>);
+            break;
         case Form::Utf16BE:
-            return sink(kUtf16BEMark) && writeEncoded(sink, &appendUtf16<true>);
+            written = sink(kUtf16BEMark) && writeEncoded(sink, &appendUtf16<true>);
+            break;
     }
-    return false;
+    return written && (trailing_.empty() || sink({reinterpret_cast<const uint8_t*>(trailing_.data()), trailing_.size()}));
 }
 
 std::string CIniLines::fileBytes() const {
@@ -366,12 +466,18 @@ std::string CIniLines::joinedUtf8() const {
 // ---------------------------------------------------------------------------------------------
 // CIni
 
-CIni::CIni(CRunApp* owner)
-    : decodeText(&CRunApp::stringGuessingEncoding), app(owner), lines(std::make_shared<CIniLines>()) {}
+CIni::CIni(CRunApp* owner) : decodeText(&CRunApp::stringGuessingEncoding), app(owner) {
+    hold(std::make_shared<inifile::SharedFile>());
+}
 
 CIni::~CIni() = default;
 
 CRunApp* CIni::application() const { return app != nullptr ? app : CRunApp::getRunApp(); }
+
+void CIni::hold(std::shared_ptr<inifile::SharedFile> file) {
+    shared = std::move(file);
+    lines = &shared->lines;
+}
 
 void CIni::loadIni(std::u16string_view fileName) {
     // The name as it was given last: the same file.
@@ -381,54 +487,41 @@ void CIni::loadIni(std::u16string_view fileName) {
         if (currentFileName && equalsCaseInsensitive(*currentFileName, fileName)) return;
         saveBeforeSwitch();
         currentFileName = std::u16string(fileName);
-        lines = std::make_shared<CIniLines>();
+        hold(std::make_shared<inifile::SharedFile>());
         return;
     }
-    auto& files = sharedFiles();
-    const ShareKeys keys = shareKeys(*owner, fileName);
-    // Lines held under the key of the file before it was written are the file's lines.
-    auto takeUnwritten = [&](std::shared_ptr<CIniLines> held) {
-        if (auto found = files.find(keys.unwritten); found != files.end() && found->second.lock() == held)
-            files.erase(found);
-        files[keys.file] = held;
-        shareKey = keys.file;
-    };
-    if (currentFileName && (shareKey == keys.file || (!keys.unwritten.empty() && shareKey == keys.unwritten))) {
-        // Another name of the current file.
-        if (shareKey != keys.file) takeUnwritten(lines);
-        return;
-    }
+    const std::string name = inifile::nameKey(*owner, fileName);
+    std::shared_ptr<inifile::SharedFile> held = inifile::findShared(*owner, fileName, name);
+    // Another name of the current file.
+    if (currentFileName && held == shared) return;
+    // A write of the current file may make the file the name finds: it is looked up again after.
+    const bool writes = lines->pending() || !unsaved.empty();
     saveBeforeSwitch();
     currentFileName = std::u16string(fileName);
-    for (const std::string* key : {&keys.file, &keys.unwritten}) {
-        auto found = key->empty() ? files.end() : files.find(*key);
-        if (found == files.end()) continue;
-        if (std::shared_ptr<CIniLines> held = found->second.lock()) {
-            lines = std::move(held);
-            if (key == &keys.file)
-                shareKey = keys.file;
-            else
-                takeUnwritten(lines);
-            return;
-        }
+    if (writes) held = inifile::findShared(*owner, fileName, name);
+    if (held) {
+        hold(std::move(held));
+        return;
     }
-    std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
-    lines = std::make_shared<CIniLines>();
-    files[keys.file] = lines;
-    shareKey = keys.file;
-    readFile(*owner, fileName);
+    inifile::SharedFiles& files = inifile::sharedFiles();
+    files.dropExpired();
+    auto file = std::make_shared<inifile::SharedFile>();
+    files.byName.emplace(name, file);
+    readFile(*owner, fileName, *file);
+    if (file->identity) files.place(file, file->path, *file->identity);
+    hold(std::move(file));
 }
 
-namespace {
+namespace inifile {
 
-// The text of UTF-16 bytes of the byte order; nothing for an odd count of bytes.
-std::optional<std::u16string> utf16Text(std::span<const uint8_t> bytes, bool big) {
-    if (bytes.size() % 2 != 0) return std::nullopt;
+// The text of UTF-16 bytes of the byte order, and the last byte of an odd count alone.
+std::u16string utf16Text(std::span<const uint8_t> bytes, bool big, std::string& stray) {
     std::u16string text(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < text.size(); i++) {
         const uint8_t first = bytes[2 * i], second = bytes[2 * i + 1];
         text[i] = static_cast<char16_t>(big ? (first << 8) | second : (second << 8) | first);
     }
+    if (bytes.size() % 2 != 0) stray.assign(1, static_cast<char>(bytes.back()));
     return text;
 }
 
@@ -436,74 +529,173 @@ bool startsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> mark) {
     return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
 }
 
-}  // namespace
+// A file of Documents read whole, with the identity of the file read.
+struct DocumentRead {
+    std::shared_ptr<ByteBuffer> bytes;     // null when it could not be read
+    std::optional<FileIdentity> identity;  // null when no file is there
+    std::string problem;                   // why it could not be read
+};
 
-void CIni::readFile(CRunApp& owner, std::u16string_view fileName) {
-    std::shared_ptr<ByteBuffer> data = owner.loadResourceData(fileName);
-    // Lines are counted in 32 bits: a file too long for them is left as it is, like one that cannot
-    // be decoded, until the game changes its lines.
-    if (data == nullptr || data->length() == 0 || data->length() >= static_cast<size_t>(INT32_MAX)) return;
+// Lines are counted in 32 bits: a longer file is not read.
+constexpr size_t kLongestFile = static_cast<size_t>(INT32_MAX) - 1;
+
+DocumentRead readDocument(const std::string& path) {
+    DocumentRead read;
+    // Known even when it cannot be opened (no right to read it).
+    read.identity = identityAt(path);
+    if (!read.identity) return read;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        read.problem = std::strerror(errno);
+        return read;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        read.problem = std::strerror(errno);
+        ::close(fd);
+        return read;
+    }
+    read.identity = identityOf(status);
+    // Known too long from its size, unread; a file growing meanwhile is stopped at the limit.
+    if (static_cast<uint64_t>(status.st_size) > kLongestFile) {
+        read.problem = "too long";
+        ::close(fd);
+        return read;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(status.st_size));
+    uint8_t chunk[65536];
+    while (read.problem.empty()) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) read.problem = std::strerror(errno);
+        if (n <= 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > kLongestFile) read.problem = "too long";
+        else bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    if (read.problem.empty()) read.bytes = ByteBuffer::withBytes(std::move(bytes));
+    return read;
+}
+
+// Splits the bytes into the lines, in the encoding their byte-order mark names, else as ASCII or
+// through the decoder. False when they cannot be decoded: the lines are then empty.
+bool decodeInto(CIniLines& lines, const std::shared_ptr<ByteBuffer>& data, CIni::TextDecoder decode) {
+    if (data->length() == 0) return true;
     // A byte-order mark names the encoding, and the file is written back in it, mark and all.
     std::span<const uint8_t> bytes = data->span();
     for (const auto& [mark, form] : {std::pair{std::span<const uint8_t>(kUtf16LEMark), CIniLines::Form::Utf16LE},
                                      std::pair{std::span<const uint8_t>(kUtf16BEMark), CIniLines::Form::Utf16BE}}) {
         if (!startsWith(bytes, mark)) continue;
-        // A mark alone is an empty file, of no lines.
-        std::optional<std::u16string> text = utf16Text(bytes.subspan(mark.size()), form == CIniLines::Form::Utf16BE);
-        if (text && !text->empty()) lines->adoptSplitting(std::move(*text));
-        lines->setForm(form);
-        return;
+        // A mark alone is an empty file, of no lines. A last byte that makes no character (a cut
+        // copy, a line end of one byte appended) is kept as it is.
+        std::string stray;
+        std::u16string text = utf16Text(bytes.subspan(mark.size()), form == CIniLines::Form::Utf16BE, stray);
+        if (!text.empty()) lines.adoptSplitting(std::move(text));
+        lines.setForm(form);
+        lines.setTrailing(std::move(stray));
+        return true;
     }
-    const bool marked = startsWith(bytes, kUtf8Mark);
-    if (marked) {
-        data = ByteBuffer::slice(data, std::size(kUtf8Mark), data->length() - std::size(kUtf8Mark));
-        lines->setForm(CIniLines::Form::Utf8Marked);
-        if (data == nullptr || data->length() == 0) return;
+    std::shared_ptr<ByteBuffer> rest = data;
+    if (startsWith(bytes, kUtf8Mark)) {
+        rest = ByteBuffer::slice(data, std::size(kUtf8Mark), data->length() - std::size(kUtf8Mark));
+        lines.setForm(CIniLines::Form::Utf8Marked);
+        if (rest == nullptr || rest->length() == 0) return true;
     }
     // Plain ASCII is its own text; anything else goes through the lookup's encoding guess.
-    if (scanBytes(data->bytes(), data->length()).ascii) {
-        lines->assignSplittingAscii(data->span());
-    } else {
-        std::optional<std::u16string> text = decodeText != nullptr ? decodeText(*data) : std::nullopt;
-        if (text) lines->adoptSplitting(std::move(*text));
+    if (scanBytes(rest->bytes(), rest->length()).ascii) {
+        lines.assignSplittingAscii(rest->span());
+        return true;
     }
+    std::optional<std::u16string> text = decode != nullptr ? decode(*rest) : std::nullopt;
+    if (!text) return false;
+    lines.adoptSplitting(std::move(*text));
+    return true;
+}
+
+}  // namespace inifile
+
+void CIni::readFile(CRunApp& owner, std::u16string_view fileName, inifile::SharedFile& file) const {
+    std::shared_ptr<ByteBuffer> data;
+    std::string problem;
+    if (std::optional<std::string> present = owner.documentsFile(fileName)) {
+        inifile::DocumentRead read = inifile::readDocument(*present);
+        if (read.identity) {
+            file.path = *present;
+            file.identity = read.identity;
+        }
+        data = std::move(read.bytes);
+        problem = std::move(read.problem);
+    }
+    // Not in Documents (or gone from it since): Caches, the bundle, the embedded files.
+    if (data == nullptr && problem.empty()) data = owner.loadResourceData(fileName);
+    if (data != nullptr && !inifile::decodeInto(file.lines, data, decodeText)) {
+        file.lines = CIniLines();
+        if (file.identity) problem = "its text cannot be decoded";
+    }
+    if (problem.empty()) return;
+    // Its lines are not the file's: the game's changes stay in memory, and the file as it is.
+    file.kept = file.identity;
+    file.failing = true;
+    const std::string told = file.path + '\0' + std::to_string(file.identity ? file.identity->device : 0) + ':' +
+                             std::to_string(file.identity ? file.identity->inode : 0);
+    if (!inifile::sharedFiles().toldUnreadable.insert(told).second) return;
+    platform::logLine("INI file " + textToUtf8(fileName) + " cannot be read (" + problem + "): it is kept as it is, and not written");
 }
 
 void CIni::saveBeforeSwitch() {
     saveIni();
-    // Lines the write failed for wait, still shared under their file's key, for the next save.
+    // Lines the write failed for wait, still shared with the objects on their file, for the next save.
     if (currentFileName && lines->pending() &&
-        std::none_of(unsaved.begin(), unsaved.end(), [this](const Unsaved& u) { return u.lines == lines; }))
-        unsaved.push_back({*currentFileName, lines});
+        std::none_of(unsaved.begin(), unsaved.end(), [this](const Unsaved& u) { return u.file == shared; }))
+        unsaved.push_back({*currentFileName, shared});
 }
 
 bool CIni::saveIni() {
     CRunApp* owner = application();
     // The files whose write failed at a switch first; lines current again are written below.
     std::erase_if(unsaved, [&](const Unsaved& u) {
-        return u.lines == lines || !u.lines->pending() || (owner != nullptr && writeLines(*owner, u.fileName, *u.lines));
+        return u.file == shared || !u.file->lines.pending() || (owner != nullptr && writeLines(*owner, u.fileName, u.file));
     });
     if (!currentFileName || !lines->pending()) return unsaved.empty();
     if (owner == nullptr) return false;
-    return writeLines(*owner, *currentFileName, *lines) && unsaved.empty();
+    return writeLines(*owner, *currentFileName, shared) && unsaved.empty();
 }
 
-bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, CIniLines& written) {
-    std::string path = owner.getPathForWriting(fileName);
-    if (path.empty()) {
-        platform::logFormat("INI file write error: %@", textToUtf8(fileName) + ": not a path inside Documents");
-        return false;
-    }
-    // Written as the lines are encoded, through a temporary file that takes the file's place at
-    // the end, so the file is replaced whole or not at all.
-    platform::WholeFileWriter writer(path);
-    written.writeFile([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
+bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, const std::shared_ptr<inifile::SharedFile>& held) {
+    inifile::SharedFile& file = *held;
+    const std::string name = textToUtf8(fileName);
     std::string error;
-    if (!writer.commit(&error)) {
-        platform::logFormat("INI file write error: %@", error);
+    const std::string path = owner.folders.documents.empty() ? std::string() : owner.getPathForWriting(fileName);
+    if (path.empty()) {
+        error = name + (owner.folders.documents.empty() ? ": the application has no Documents folder" : ": not a path inside Documents");
+    } else if (file.kept && inifile::identityAt(path) == file.kept) {
+        error = name + ": the file there could not be read, and is kept as it is";
+    } else {
+        // Written as the lines are encoded, through a temporary file that takes the file's place at
+        // the end, so the file is replaced whole or not at all.
+        platform::WholeFileWriter writer(path);
+        file.lines.writeFile([&writer](std::span<const uint8_t> bytes) { return writer.write(bytes); });
+        if (writer.commit(&error)) error.clear();
+        else if (error.empty()) error = name;
+    }
+    // The log line comes last: whatever it leads to (a sink may name the file again) finds the
+    // lines as the write left them.
+    if (!error.empty()) {
+        const bool told = file.failing;
+        file.failing = true;
+        // Tried again every delay while it fails: told once.
+        if (!told) platform::logFormat("INI file write error: %@", error);
         return false;
     }
-    written.written();
+    file.lines.written();
+    file.kept.reset();
+    // The lines are the file's now, under whatever identity the write gave it.
+    if (std::optional<inifile::FileIdentity> identity = inifile::identityAt(path)) inifile::sharedFiles().place(held, path, *identity);
+    if (file.failing) {
+        file.failing = false;
+        platform::logLine("INI file written again: " + name);
+    }
     return true;
 }
 

@@ -2,7 +2,8 @@
 // held as its lines; values are answered and changed in place, and the file is written back whole
 // when another file becomes current or when its owner asks, if its lines changed. Sections, keys
 // and file names match without regard to case. The objects of an application that name one file
-// share its lines, so that each write keeps the others' changes.
+// share its lines, so that each write keeps the others' changes: a file in Documents is known by
+// its identity (device and inode), which every spelling of its name and every link to it share.
 #pragma once
 
 #include <algorithm>
@@ -63,8 +64,13 @@ public:
     enum class Form : uint8_t { Utf8, Utf8Marked, Utf16LE, Utf16BE };
     Form form() const { return form_; }
     void setForm(Form form) { form_ = form; }
-    // The file's bytes: the mark of its form, then the lines joined with "\n" in its encoding;
-    // handed to the sink a block at a time, false as soon as the sink answers false.
+    // Bytes after the text that are no part of its encoding (the last byte of a UTF-16 file of an
+    // odd count of bytes): written back after it as they were.
+    const std::string& trailing() const { return trailing_; }
+    void setTrailing(std::string bytes) { trailing_ = std::move(bytes); }
+    // The file's bytes: the mark of its form, then the lines joined with "\n" in its encoding, then
+    // the trailing bytes; handed to the sink a block at a time, false as soon as the sink answers
+    // false.
     bool writeFile(const ByteSink& sink) const;
     std::string fileBytes() const;
 
@@ -90,7 +96,13 @@ private:
     size_t liveChars_ = 0;  // characters of the text that lines hold, with a line end each
     bool pending_ = false;
     Form form_ = Form::Utf8;
+    std::string trailing_;
 };
+
+namespace inifile {
+// The lines of one file as the objects on it share them, with where the file stands.
+struct SharedFile;
+}  // namespace inifile
 
 class CIni {
 public:
@@ -104,12 +116,17 @@ public:
     // Makes the file current: the one already current (a name that stands for the same file)
     // stays as it is, with its changes; otherwise the current one is written and the named one
     // taken from the objects that hold it already, or read. Objects share the lines of the file
-    // their name finds (its exact name first, else one in another letter case, however the path
-    // is spelt), or, for a file not yet in Documents, the lines of any name equal without case.
+    // their name finds in Documents (its exact name first, else one in another letter case,
+    // however the path is spelt), known by its identity; a name that finds no file there, or
+    // finds another file than the one the lines were read from or last written to (it was
+    // removed, renamed or replaced meanwhile), shares the lines of any name equal to it without
+    // case whose file is no longer where they were.
     void loadIni(std::u16string_view fileName);
     // Writes the current file to its Documents path, whole or not at all, when its lines changed,
     // and before it any file whose write failed when another became current. False when lines are
-    // still waiting to be written: a write failed.
+    // still waiting to be written: a write failed, or was refused since the file there is one that
+    // could not be read (such a file is never written over). A file logs one line when its writes
+    // start failing and one when one succeeds again.
     bool saveIni();
     int32_t findSection(std::u16string_view section) const;
     int32_t findKey(int32_t start, std::u16string_view key) const;
@@ -127,7 +144,7 @@ public:
     // The bytes the file is written with.
     std::string contents() const { return lines->fileBytes(); }
 
-    // The current file's lines, shared with the other objects of the application on that file.
+    // The current file's lines, shared with the other objects on that file.
     CIniLines& strings() { return *lines; }
     const CIniLines& strings() const { return *lines; }
     // How the bytes of a file that is not plain ASCII become text: the application's encoding guess
@@ -138,23 +155,24 @@ public:
 
 private:
     CRunApp* application() const;
-    // Reads the current file into the lines, which are empty when it is missing, empty, too long
-    // or cannot be decoded.
-    void readFile(CRunApp& owner, std::u16string_view fileName);
+    void hold(std::shared_ptr<inifile::SharedFile> file);
+    // Reads the file into its lines, which are empty when it is missing, empty, too long or cannot
+    // be decoded. A file in Documents that cannot be read or decoded is kept: never written over.
+    void readFile(CRunApp& owner, std::u16string_view fileName, inifile::SharedFile& file) const;
     // Writes the current file before another becomes current; lines it fails for are kept.
     void saveBeforeSwitch();
-    // Writes the lines, when they changed, to the file name's Documents path; false, logged, when
-    // the write failed.
-    static bool writeLines(CRunApp& owner, std::u16string_view fileName, CIniLines& written);
+    // Writes the lines to the file name's Documents path; false when the write failed or was
+    // refused.
+    static bool writeLines(CRunApp& owner, std::u16string_view fileName, const std::shared_ptr<inifile::SharedFile>& file);
 
     CRunApp* app = nullptr;
-    std::shared_ptr<CIniLines> lines;
-    std::string shareKey;  // the key the lines are shared under
+    std::shared_ptr<inifile::SharedFile> shared;
+    CIniLines* lines = nullptr;  // the shared file's lines
     // Files whose write failed when another file became current, with their lines: kept, so that
-    // the lines stay shared under the file's key and are written at the next save.
+    // the lines stay shared with the objects naming the file and are written at the next save.
     struct Unsaved {
         std::u16string fileName;
-        std::shared_ptr<CIniLines> lines;
+        std::shared_ptr<inifile::SharedFile> file;
     };
     std::vector<Unsaved> unsaved;
     bool bRefusedLogged = false;

@@ -394,18 +394,12 @@ TEST_F(Ini, AByteOrderMarkIsReadAndTheFileWrittenBackWithIt) {
         ini.saveIni();
         EXPECT_EQ(readDoc("mark.ini"), mark.size() == 3 ? mark + "[G]\nI=1" : mark + std::string("[\0G\0]\0\n\0I\0=\0" "1\0", 14));
     }
-    // A UTF-16 file of an odd count of bytes cannot be decoded: no lines, and the file stays.
-    writeDoc("odd.ini", std::string("\xFF\xFE[\0G\0]", 7));
-    CIni odd(&app);
-    EXPECT_EQ(get(odd, u"G", u"I", u"odd.ini"), "dflt");
-    EXPECT_EQ(odd.strings().size(), 0);
-    odd.saveIni();
-    EXPECT_EQ(readDoc("odd.ini"), std::string("\xFF\xFE[\0G\0]", 7));
 }
 
-// A file whose text cannot be decoded starts with no lines, and neither a switch to another file nor
-// a save replaces it until the game changes its lines. The application's guess reads any bytes (its
-// last code pages define all 256), so the files here go through a decoder that reads UTF-8 only.
+// A file whose text cannot be decoded starts with no lines, and is never written over while it is
+// there: not by a switch to another file, nor by a save after the game changed its lines, which stay
+// in memory. It is told once. The application's guess reads any bytes (its last code pages define
+// all 256), so the files here go through a decoder that reads UTF-8 only.
 std::optional<std::u16string> utf8Only(const ByteBuffer& bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.bytes()), bytes.length());
     std::u16string decoded = utf8ToText(text);
@@ -413,7 +407,8 @@ std::optional<std::u16string> utf8Only(const ByteBuffer& bytes) {
     return decoded;
 }
 
-TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
+TEST_F(Ini, AFileThatCannotBeDecodedIsNeverWrittenOver) {
+    LogCapture log;
     const std::string unreadable = "[A]\nk=\x81\x98\n";
     writeDoc("odd.ini", unreadable);
     writeDoc("other.ini", "[B]\nk=\xC3\xA9");
@@ -435,21 +430,32 @@ TEST_F(Ini, AFileThatCannotBeDecodedIsNotWrittenBackUntilItsLinesChange) {
     EXPECT_EQ(readDoc("odd.ini"), unreadable);
     EXPECT_EQ(readDoc("other.ini"), "[B]\nk=\xC3\xA9") << "a readable file is written back as it was";
 
-    // The game stores a value: now the file holds its lines, written by a switch...
+    // The game stores a value: it reads back, but neither a switch nor a save writes the file.
     ini.writePrivateProfileString(u"A", u"k", u"new", u"odd.ini");
     EXPECT_TRUE(ini.strings().pending());
-    EXPECT_EQ(readDoc("odd.ini"), unreadable) << "not before the switch or the save";
     EXPECT_EQ(get(ini, u"B", u"k", u"other.ini"), "\xC3\xA9");
-    EXPECT_EQ(readDoc("odd.ini"), "[A]\nk=new");
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
+    EXPECT_FALSE(ini.saveIni()) << "the change still waits";
     EXPECT_EQ(get(ini, u"A", u"k", u"odd.ini"), "new");
-
-    // ...or by a save.
-    writeDoc("odd2.ini", unreadable);
+    EXPECT_FALSE(ini.saveIni());
+    EXPECT_EQ(readDoc("odd.ini"), unreadable);
     CIni saver(&app);
     saver.decodeText = utf8Only;
+    writeDoc("odd2.ini", unreadable);
     saver.writePrivateProfileString(u"C", u"q", u"1", u"odd2.ini");
-    saver.saveIni();
-    EXPECT_EQ(readDoc("odd2.ini"), "[C]\nq=1");
+    EXPECT_FALSE(saver.saveIni());
+    EXPECT_EQ(readDoc("odd2.ini"), unreadable);
+    const auto told = [&log](const std::string& name) {
+        return std::count_if(log.lines.begin(), log.lines.end(), [&name](const std::string& line) { return line.find(name) != line.npos; });
+    };
+    EXPECT_EQ(told("odd.ini") + told("ODD.INI"), 1) << "one line for the file, however often it is read or saved";
+    EXPECT_EQ(told("odd2.ini"), 1);
+
+    // Once the file is gone (the player removed it), the waiting change is written.
+    std::filesystem::remove(tmp.file("docs/odd.ini"));
+    EXPECT_TRUE(ini.saveIni());
+    EXPECT_EQ(readDoc("odd.ini"), "[A]\nk=new");
+    EXPECT_TRUE(log.contains("INI file written again: odd.ini"));
 }
 
 TEST_F(Ini, AFailedWriteLeavesTheFileAsItWasAndKeepsTheLines) {
@@ -554,10 +560,13 @@ TEST_F(Ini, AFileThatCannotBeReadIsNotWrittenOver) {
         if (ini.strings().size() != 0) return 5;
         ini.saveIni();
         ini.deleteItem(u"A", u"k", u"locked.ini");  // nothing to delete: no change
-        get(ini, u"A", u"k", u"other.ini");          // a switch writes the current file back
+        // A change stays in memory: neither the save nor the switch writes over the file.
+        ini.writePrivateProfileString(u"A", u"k", u"mine", u"locked.ini");
+        if (ini.saveIni()) return 6;
+        get(ini, u"A", u"k", u"other.ini");
         return 0;
     });
-    EXPECT_EQ(status, 0) << "2: no other user, 3: still readable, 4: a value read, 5: not kept";
+    EXPECT_EQ(status, 0) << "2: no other user, 3: still readable, 4: a value read, 5: not kept, 6: written";
     EXPECT_EQ(std::filesystem::status(tmp.file("docs/locked.ini")).permissions(), std::filesystem::perms::none);
     std::filesystem::permissions(tmp.file("docs/locked.ini"), std::filesystem::perms::owner_read);
     EXPECT_EQ(readDoc("locked.ini"), secret);

@@ -218,6 +218,30 @@ TEST(IniObject, ADocumentsFolderThatCannotBeWrittenIsLoggedAndKeepsTheLines) {
     EXPECT_TRUE(std::filesystem::is_empty(g.f.documents));
 }
 
+// A write tried again every delay is told when it starts failing and when it succeeds again: a
+// name outside Documents, which can never be written, logs one line in 600 ticks.
+TEST(IniObject, AWriteTriedAgainEveryDelayIsToldOnce) {
+    for (const char16_t* name : {u"../up.ini", u"busy.ini"}) {
+        SCOPED_TRACE(textToUtf8(name));
+        IniFrame g(name);
+        std::filesystem::create_directory(std::filesystem::path(g.f.documents) / "busy.ini");
+        LogCapture log;
+        g.ini()->writeValue(u"Group", u"Item", 4);
+        g.f.ticks(600);
+        const auto told = [&log](const char* text) {
+            return std::count_if(log.lines.begin(), log.lines.end(), [text](const std::string& l) { return l.find(text) != l.npos; });
+        };
+        EXPECT_EQ(told("INI file write error: "), 1);
+        std::filesystem::remove(std::filesystem::path(g.f.documents) / "busy.ini");
+        g.f.ticks(CRunjxini::SAVE_DELAY);
+        EXPECT_EQ(told("INI file written again: "), name[0] == u'b' ? 1 : 0);
+        EXPECT_EQ(told("INI file write error: "), 1);
+        if (name[0] == u'b') {
+            EXPECT_EQ(g.f.readDocument("busy.ini"), "[Group]\nItem=4");
+        }
+    }
+}
+
 TEST(IniObject, TheBlockNamesTheFileInTheDataFilesEncoding) {
     const struct {
         bool unicode;
