@@ -262,6 +262,24 @@ TEST_F(ResourceLookup, EmbeddedFilesAreFoundUnderAnySpellingOfTheirPath) {
     }
 }
 
+// Embedded files whose paths are spelt differently but name one file: a path spelt exactly as
+// asked answers first, else the first file of the list whose path is the same once cleaned.
+TEST(EmbeddedLookup, AnExactPathAnswersFirstThenTheFirstOfTheSameCleanedPath) {
+    AppDescription d = plainApplication(1);
+    d.embedded = {{u"./a.txt", {'1'}}, {u"a.txt", {'2'}}, {u"sub//b.txt", {'3'}}, {u"sub/b.txt", {'4'}}, {u"sub/./b.txt", {'5'}}};
+    std::unique_ptr<CRunApp> app = loadedApp(d);
+    ASSERT_NE(app, nullptr);
+    app->folders = {};
+    const struct {
+        const char16_t* name;
+        const char* want;
+    } cases[] = {{u"a.txt", "2"}, {u"./a.txt", "1"}, {u"x/../a.txt", "1"}, {u"sub/b.txt", "4"},
+                 {u"sub/./b.txt", "5"}, {u"./sub/b.txt", "3"}, {u"A.txt", "<null>"}, {u"c.txt", "<null>"}};
+    LogCapture log;
+    for (int round = 0; round < 2; round++)
+        for (const auto& c : cases) EXPECT_EQ(text(app->loadResourceData(c.name)), c.want) << textToUtf8(c.name);
+}
+
 TEST(StringGuessing, EncodingsAndLineEnds) {
     auto guess = [](std::vector<uint8_t> bytes) {
         auto data = ByteBuffer::withBytes(std::move(bytes));
