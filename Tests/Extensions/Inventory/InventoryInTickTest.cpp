@@ -3,6 +3,8 @@
 // out and shown or hidden as it now is, whatever comes between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Extensions/Inventory/InventoryFixture.h"
 #include "StringUtilities.h"
 
@@ -144,6 +146,41 @@ TEST(InventoryInTick, AListEmptiedByDeletesInOneTickHidesEveryPicture) {
         EXPECT_EQ(f.shown(), (std::vector<std::u16string>{u"Gem", u"Key"}));
         for (int oi = SWORD; oi <= ROPE; oi++)
             EXPECT_EQ(InvFrame::hidden(f.active(oi)), oi != GEM && oi != KEY) << textToUtf8(typeNameOf(oi));
+    }
+}
+
+// Deleting while walking the display list by index: each delete names the item the list shows at
+// the index now, so deleting the first item five times leaves the last five, and deleting the
+// second every time leaves the first and the last three; the pictures of the deleted are hidden.
+TEST(InventoryInTick, DeletesThatNameTheShownItemByIndexSeeTheListAsTheLastOneLeftIt) {
+    const struct {
+        int index;
+        std::vector<std::u16string> left;
+    } cases[] = {
+        {0, {u"Coin", u"Key", u"Map", u"Rope"}},
+        {1, {u"Sword", u"Key", u"Map", u"Rope"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        InvOptions o;
+        std::vector<EventRecord> fill, walk;
+        for (int oi = SWORD; oi <= ROPE; oi++)
+            if (oi != POTION && oi != BOW) fill.push_back(invAction(0, {invText(typeNameOf(oi))}));
+        for (int k = 0; k < 4; k++)
+            walk.push_back(invAction(2, {eventparam::expression(45, 0, invExpression(9, {ExpressionWriter().integer(c.index)}))}));
+        o.program.event({firstTime()}, fill);
+        o.program.event({whileGlobalSeven()}, walk);
+        InvFrame f(std::move(o));
+        ASSERT_NE(f.inventory(), nullptr);
+        f.tick();
+        f.app->getGlobalValueAt(7)->forceInt(1);
+        f.tick();
+        EXPECT_EQ(f.shown(), c.left);
+        for (int oi : {SWORD, SHIELD, GEM, RING, COIN}) {
+            if (std::find(c.left.begin(), c.left.end(), typeNameOf(oi)) == c.left.end()) {
+                EXPECT_TRUE(InvFrame::hidden(f.active(oi))) << textToUtf8(typeNameOf(oi));
+            }
+        }
     }
 }
 
