@@ -231,6 +231,12 @@ void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     // item did not show is hidden already); the display list waits for its rebuild, so that
     // emptying a list by deletes rebuilds it once.
     const CInventoryItem* item = model->GetItem(number, name);
+    // An item about to leave that the last rebuild did not show (added or shown since) is laid out
+    // first, as its addition left it: its picture then stands in its cell when it is hidden.
+    if (stale && item != nullptr && int64_t{item->quantity} - quantity <= 0 && !(item->shownBy == this && item->shownStamp == rebuilds)) {
+        refresh();
+        item = model->GetItem(number, name);
+    }
     CObject* picture = item != nullptr ? pictureOf(*item) : nullptr;
     const bool removed = model->SubQuantity(number, name, quantity);
     modelChanged();

@@ -92,6 +92,22 @@ TEST(InventoryInTick, LaterEventsReadThePicturesAsTheActionLeftThem) {
     }
 }
 
+// An item added and deleted by the actions of one event: its picture was placed in its cell by
+// the addition, and is hidden there.
+TEST(InventoryInTick, AnItemAddedThenDeletedInOneEventLeavesItsPictureHiddenInItsCell) {
+    InTick t({invAction(0, {invText(u"Shield")})}, {invAction(0, {invText(u"Sword")}), invAction(2, {invText(u"Sword")})});
+    ASSERT_NE(t.frame->inventory(), nullptr);
+    t.frame->tick();
+    CObject* sword = t.frame->active(SWORD);
+    ASSERT_NE(sword, nullptr);
+    const Reads read = t.tick();
+    EXPECT_EQ(read.visible, 0);
+    EXPECT_TRUE(InvFrame::hidden(sword));
+    EXPECT_EQ(read.x, sword->hoX);
+    EXPECT_GE(sword->hoX, t.frame->host()->hoX);
+    EXPECT_LT(sword->hoX, t.frame->host()->hoX + 64);
+}
+
 // A selection raises the inventory's own events from inside its action: they read the pictures as
 // laid out after the actions before it, and what they change is read after the action.
 TEST(InventoryInTick, EventsRaisedFromInsideAnActionReadThePicturesUpToDate) {
