@@ -154,7 +154,7 @@ void CRunInventory::eachActiveNamed(std::u16string_view name, const std::functio
 
 CObject* CRunInventory::pictureOf(const CInventoryItem& item) {
     // Shown by the last rebuild: the picture it gave, as the display list gives it.
-    if (item.shownBy == this && item.shownStamp == rebuilds) return GetHO(item.shownPicture);
+    if (shownByLastRebuild(item)) return GetHO(item.shownPicture);
     if (!stale) return nullptr;
     // Added or changed since: the first active of the name's types in the object table, as a
     // rebuild takes it.

@@ -182,6 +182,7 @@ private:
     // when it showed the item; else, while a rebuild waits, the first active of its types in the
     // object table (null when the list is up to date and does not show the item).
     CObject* pictureOf(const CInventoryItem& item);
+    bool shownByLastRebuild(const CInventoryItem& item) const { return item.shownBy == this && item.shownStamp == rebuilds; }
     // While the rebuild waits, an item's pictures are hidden at once when it is hidden or falls
     // below the quantity shown, as a rebuild then would: a picture hidden so stays hidden when the
     // item leaves the list before the rebuild.

@@ -228,12 +228,12 @@ void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
     // The item's picture, found before the item may go, is hidden when it goes (a picture the
-    // item did not show is hidden already); the display list waits for its rebuild, so that
-    // emptying a list by deletes rebuilds it once.
+    // item did not show is hidden already). The display list waits for its rebuild, so that
+    // emptying a list by deletes rebuilds it once; but an item about to leave that the last
+    // rebuild did not show (added or shown since) is laid out first, as its addition left it, so
+    // that its picture is hidden in its cell.
     const CInventoryItem* item = model->GetItem(number, name);
-    // An item about to leave that the last rebuild did not show (added or shown since) is laid out
-    // first, as its addition left it: its picture then stands in its cell when it is hidden.
-    if (stale && item != nullptr && int64_t{item->quantity} - quantity <= 0 && !(item->shownBy == this && item->shownStamp == rebuilds)) {
+    if (stale && item != nullptr && int64_t{item->quantity} - quantity <= 0 && !shownByLastRebuild(*item)) {
         refresh();
         item = model->GetItem(number, name);
     }
