@@ -1,5 +1,6 @@
 // Opening a data file of 200 frames and 64 MiB of banks up to the first frame's start, against the
-// limit: mapping the same file and walking its chunk headers alone.
+// limit: mapping the same file and walking its chunk headers alone. And a name missing from the
+// 10,000 files embedded in a data file, looked up as a game does at every tick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "CChunk.h"
 #include "CFile.h"
 #include "CRunApp.h"
+#include "StringUtilities.h"
 
 namespace {
 
@@ -71,5 +73,33 @@ void BM_MapAndWalkChunkHeaders(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapAndWalkChunkHeaders)->Unit(benchmark::kMicrosecond);
+
+// A data file embedding 10,000 files, opened once, with no folder to search (null when it does not
+// open).
+CRunApp* appEmbeddingFiles() {
+    static std::unique_ptr<CRunApp> app = [] {
+        AppDescription d = plainApplication(1);
+        for (int i = 0; i < 10000; i++) d.embedded.push_back({u"Data/Level " + asciiToText(std::to_string(i)) + u".txt", {'x'}});
+        std::string p = (std::filesystem::temp_directory_path() / "gvd-bench-embedded.gvd").string();
+        auto bytes = writeApplication(d);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        auto made = CRunApp::initWithPath(p);
+        if (made != nullptr && !made->load()) made.reset();
+        if (made != nullptr) made->folders = {};
+        return made;
+    }();
+    return app.get();
+}
+
+void BM_MissingNameAmongEmbeddedFiles(benchmark::State& state) {
+    CRunApp* app = appEmbeddingFiles();
+    if (app == nullptr || app->embeddedFiles.size() != 10000) {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(app->resourceFileExists(u"Data/Missing.txt"));
+}
+BENCHMARK(BM_MissingNameAmongEmbeddedFiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The inventory object: rebuilding the display list of 100 items over a frame of 2,000 actives of
 // 100 types, per rebuild, beside one pass over the object table looking each object's type name up
 // in a hash set of the item names (the limit); and a sorted list filled with 1,000 items one action
-// after the other, over a frame of one active for each, per fill; and 1,000 to 4,000 items added by
-// the actions of one tick, sorted or not, and 1,000 to 4,000 deleted so, per tick.
+// after the other, over a frame of one active for each, per fill; and 1,000 to 20,000 items added by
+// the actions of one tick, sorted or not, and 1,000 to 32,000 deleted so, per tick.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -101,14 +102,16 @@ BENCHMARK(InventorySortedFillByAction)->Unit(benchmark::kMillisecond);
 // read up to date.
 // A frame of one active for each of `count` item names, whose events run the inventory action
 // `action` once for each name, 50 actions an event, in one tick.
-InvOptions itemActionsInOneTick(int count, int action, bool sorted) {
+// The frame holds `pictures` types and actives (at least `count`).
+InvOptions itemActionsInOneTick(int count, int action, bool sorted, int pictures = 0) {
     constexpr int PER_EVENT = 50;
+    pictures = std::max(pictures, count);
     InvOptions o;
-    o.extraTypes = count;
+    o.extraTypes = pictures;
     o.actives.clear();
-    for (int k = 0; k < count; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
+    for (int k = 0; k < pictures; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
     if (sorted) o.inventories[0].flags |= CRunInventory::IFLAG_SORT;
-    o.program.maxObjects = count + 100;
+    o.program.maxObjects = pictures + 100;
     for (int first = 0; first < count; first += PER_EVENT) {
         std::vector<EventRecord> actions;
         // The names in a scattered order, so that a sorted list takes each inside.
@@ -144,10 +147,13 @@ BENCHMARK(InventoryFillByActionInOneTick)
     ->ArgsProduct({{1000, 2000, 4000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// A list of 1,000 to 4,000 items, one of each, emptied by the delete actions of one tick.
+// A list of 1,000 to 32,000 items, one of each, emptied by the delete actions of one tick in the
+// order the items were added; the frame holds one picture for each item, or 16,000 pictures
+// whatever the count (the second argument), so that the tick's other work and the memory the
+// frame takes are the same for every count.
 void InventoryEmptyByActionInOneTick(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    InvFrame f(itemActionsInOneTick(count, 2, false));
+    InvFrame f(itemActionsInOneTick(count, 2, false, static_cast<int>(state.range(1))));
     CRunInventory* inv = f.inventory();
     if (inv == nullptr || f.run->rhNObjects < count) {
         state.SkipWithError("the frame did not start");
@@ -156,7 +162,7 @@ void InventoryEmptyByActionInOneTick(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.model().Reset();
-        for (int k = 0; k < count; k++) f.model().AddItem(0, extraName(k), 1, 10, u"");
+        for (int k = 0; k < count; k++) f.model().AddItem(0, extraName((k * 379) % count), 1, 10, u"");
         inv->UpdateDisplayList();
         state.ResumeTiming();
         f.tick();
@@ -166,6 +172,11 @@ void InventoryEmptyByActionInOneTick(benchmark::State& state) {
     if (!f.model().list.empty()) state.SkipWithError("the items are not all deleted");
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(InventoryEmptyByActionInOneTick)->ArgName("items")->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(InventoryEmptyByActionInOneTick)
+    ->ArgNames({"items", "pictures"})
+    ->ArgsProduct({{1000, 4000, 16000, 32000}, {0}})
+    ->Args({4000, 16000})
+    ->Args({16000, 16000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

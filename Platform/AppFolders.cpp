@@ -127,14 +127,18 @@ struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{}, changed{};  // a folder's time can be set back; its change time cannot
-    bool kept = false;  // the time is older than the listing by more than a moment
+    bool kept = false;  // the times are older than the listing by more than their resolution
     NameFolding fold = nullptr;
     std::unordered_map<std::string, std::vector<std::string>> names;  // by folded name, in byte order
 };
 
 // A change to a folder sets its time from a clock that moves in steps of a few milliseconds: a
-// listing this much newer than the folder's time saw every change made at that time.
+// listing this much newer than the folder's time saw every change made at that time. A file system
+// that keeps whole seconds (or FAT's two) gives a time with no part of a second, and a change made
+// later in the same second or two leaves it as it was: there the listing must be newer than the
+// time by two seconds.
 constexpr int64_t SETTLED_NS = 100'000'000;
+constexpr int64_t SETTLED_WHOLE_SECONDS_NS = 2'000'000'000;
 // Folders kept at most; past that, all are listed again as needed.
 constexpr size_t MAX_LISTINGS = 64;
 
@@ -151,7 +155,24 @@ std::string listingKey(std::string_view folder) {
 
 int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
+uint64_t listingsMade = 0;  // under listingsMutex
+
 }  // namespace
+
+bool listingSettled(const timespec& listed, const timespec& modified, const timespec& changed) {
+    const timespec& last = nanoseconds(modified) >= nanoseconds(changed) ? modified : changed;
+    const int64_t settled = last.tv_nsec == 0 ? SETTLED_WHOLE_SECONDS_NS : SETTLED_NS;
+    return nanoseconds(listed) - nanoseconds(last) > settled;
+}
+
+FolderListingCounts folderListingCounts() {
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    FolderListingCounts counts;
+    counts.made = listingsMade;
+    for (const auto& entry : listings())
+        if (entry.second.kept) counts.kept++;
+    return counts;
+}
 
 std::vector<std::string> namesFoldingTo(const std::string& folder, const std::string& folded, NameFolding fold) {
     const std::string key = listingKey(folder);
@@ -175,12 +196,13 @@ std::vector<std::string> namesFoldingTo(const std::string& folder, const std::st
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         std::error_code error;
+        listingsMade++;
         for (std::filesystem::directory_iterator it(key, error), end; !error && it != end; it.increment(error)) {
             std::string name = it->path().filename().string();
             listing.names[fold(name)].push_back(std::move(name));
         }
         for (auto& entry : listing.names) std::sort(entry.second.begin(), entry.second.end());
-        listing.kept = !error && nanoseconds(now) - std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) > SETTLED_NS;
+        listing.kept = !error && listingSettled(now, st.st_mtim, st.st_ctim);
         if (found == kept.end() && kept.size() >= MAX_LISTINGS) kept.clear();
         found = kept.insert_or_assign(key, std::move(listing)).first;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,21 @@ using NameFolding = std::string (*)(std::string_view name);
 // The names in the folder that fold to `folded`, in byte order; none when the folder cannot be
 // read. The folder's names are listed once and kept, folded, until the engine writes in the
 // folder (forgetFolderNames), the folder's modification or change time moves, or another folder
-// takes its place. A listing taken less than a moment after the folder last changed is not kept:
-// a change in that same moment could leave the times as they were.
+// takes its place. A listing taken within the times' resolution of the folder's last change is not
+// kept (listingSettled): a change in that same step could leave the times as they were.
 std::vector<std::string> namesFoldingTo(const std::string& folder, const std::string& folded, NameFolding fold);
 // Drops the names kept of the folder: the engine has written or removed a file there.
 void forgetFolderNames(std::string_view folder);
+// Whether a listing made at `listed` of a folder of these times saw every change that leaves them
+// as they are: newer than the later of them by more than their resolution (100 ms, or 2 s for a
+// time with no part of a second, as file systems of whole seconds and FAT's two keep).
+bool listingSettled(const timespec& listed, const timespec& modified, const timespec& changed);
+// The folders listed since the program started, and the listings kept now.
+struct FolderListingCounts {
+    uint64_t made = 0;
+    size_t kept = 0;
+};
+FolderListingCounts folderListingCounts();
 
 // A 64-bit hash of the bytes (FNV-1a), for names too long to be used whole.
 uint64_t nameHash(std::string_view text);

@@ -528,15 +528,23 @@ std::optional<std::string> CRunApp::documentsOrCachesFile(std::u16string_view re
 }
 
 CEmbeddedFile* CRunApp::findEmbedded(std::u16string_view relative) const {
-    for (const auto& e : embeddedFiles)
-        if (e->path == relative) return e.get();
+    // The files by their paths and their cleaned paths, the first of each, made once for the list.
+    if (embeddedIndex.files != embeddedFiles.size()) {
+        embeddedIndex.byPath.clear();
+        embeddedIndex.byCleanPath.clear();
+        for (const auto& e : embeddedFiles) {
+            embeddedIndex.byPath.try_emplace(e->path, e.get());
+            if (auto clean = platform::cleanRelativePath(textToUtf8(e->path))) embeddedIndex.byCleanPath.try_emplace(*clean, e.get());
+        }
+        embeddedIndex.files = embeddedFiles.size();
+    }
+    if (auto it = embeddedIndex.byPath.find(std::u16string(relative)); it != embeddedIndex.byPath.end()) return it->second;
     // The path spelt another way ("./a.ini", "sub//a.ini", "x/../a.ini"), as Documents and Caches
     // are looked up: the same file, its letter case still counting.
     auto clean = platform::cleanRelativePath(textToUtf8(relative));
     if (!clean) return nullptr;
-    for (const auto& e : embeddedFiles)
-        if (platform::cleanRelativePath(textToUtf8(e->path)) == clean) return e.get();
-    return nullptr;
+    auto it = embeddedIndex.byCleanPath.find(*clean);
+    return it != embeddedIndex.byCleanPath.end() ? it->second : nullptr;
 }
 
 std::optional<std::string> CRunApp::resourceFilePath(std::u16string_view name) const {
@@ -871,6 +879,7 @@ void CRunApp::endApplication() {
     appEditorPathname.clear();
     appTargetPathname.clear();
     embeddedFiles.clear();
+    embeddedIndex = EmbeddedIndex{};
     killGlobalData();
     frameOffsets.clear();
     frameHandleToIndex.clear();

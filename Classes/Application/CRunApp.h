@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CExtStorage.h"
@@ -316,6 +317,14 @@ private:
     std::u16string folderOf(const std::u16string& stored) const;
     std::optional<std::string> documentsOrCachesFile(std::u16string_view relative, bool& refused) const;
     CEmbeddedFile* findEmbedded(std::u16string_view relative) const;
+    // The embedded files by path and by cleaned path (the first of each), made again when the
+    // list's size is not the one they were made for.
+    struct EmbeddedIndex {
+        size_t files = SIZE_MAX;
+        std::unordered_map<std::u16string, CEmbeddedFile*> byPath;
+        std::unordered_map<std::string, CEmbeddedFile*> byCleanPath;
+    };
+    mutable EmbeddedIndex embeddedIndex;
     int32_t playableFrames() const;
     bool loopFade(int flag);
     // The running frame's end (quit code 0, sounds stopped), once: nothing when no frame runs.

@@ -450,6 +450,7 @@ int32_t CRun::f_GameLoop() {
     if (CRun* root = rhApp != nullptr ? rootStorage() : nullptr; root != nullptr && root->rhApp != nullptr)
         for (size_t i = 0; i < root->storageList().size(); i++)
             if (CExtStorage* record = root->storageList()[i].get()) record->afterEvents(*this);
+    rh4RefreshBeforeRead = false;
     parts->modif_ChangedObjects(*this);
     parts->destroy_List(*this);
     parts->setCurrentClick(*this, -1);
@@ -659,6 +660,15 @@ std::unique_ptr<CExtStorage> CRun::takeStorage(const CExtStorage* record) {
 CRun* CRun::rootStorage() {
     CRunApp* root = rootApp();
     return root != nullptr && root->run ? root->run.get() : this;
+}
+
+void CRun::refreshBeforeRead(int16_t type, int16_t oi) {
+    bool waiting = false;
+    // By index, as after the events: a record may add another.
+    if (CRun* root = rhApp != nullptr ? rootStorage() : nullptr; root != nullptr && root->rhApp != nullptr)
+        for (size_t i = 0; i < root->storageList().size(); i++)
+            if (CExtStorage* record = root->storageList()[i].get()) waiting = record->beforeRead(*this, type, oi) || waiting;
+    rh4RefreshBeforeRead = waiting;
 }
 
 void CRun::getMouseCoords() {

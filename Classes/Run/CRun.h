@@ -193,6 +193,14 @@ public:
     // across sub-applications keep it there. This run for the root application, or without a
     // root run.
     CRun* rootStorage();
+    // Set by a record of the storage that holds changes made by the events and not yet shown (an
+    // inventory's pictures placed anew): the events bring them up to date, through
+    // refreshBeforeRead, before they evaluate anything that could read them.
+    bool rh4RefreshBeforeRead = false;
+    // The events are about to run a condition, action or expression of the object type `oi` of
+    // the kind `type`: every record of the storage brings its changes up to date but those the
+    // type's own routines bring up to date themselves; the flag stays set while some wait.
+    void refreshBeforeRead(int16_t type, int16_t oi);
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);

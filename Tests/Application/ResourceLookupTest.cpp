@@ -184,52 +184,71 @@ TEST(Platform, ALongGameNameGetsAFolderNamedWithItsHash) {
     fs::remove_all(root);
 }
 
-// The folders' names are kept between lookups and stay true to the folder: a file made by another
-// program is found once the folder's time has moved, one the engine writes at once even when the
-// folder's time shows no change, and a listing taken just after the folder changed is not trusted.
+// The folders' names are kept between lookups and stay true to the folder, as the count of
+// listings shows: a listing of a folder settled is kept; a file made by another program moves the
+// folder's times and is found; a listing taken just after a change is not kept, so the next lookup
+// lists again; a file the engine writes drops the names kept of its folder at once.
 TEST_F(ResourceLookup, KeptFolderNamesFollowTheFolder) {
     const fs::path docs = root / "docs";
-    auto setTime = [&docs](int64_t secondsAgo) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - secondsAgo, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, docs.c_str(), times, 0), 0);
-    };
-    auto timeOf = [&docs] {
-        struct stat st {};
-        ::stat(docs.c_str(), &st);
-        return st.st_mtim;
-    };
-    auto restore = [&docs](const timespec& t) {
-        const timespec times[2] = {{0, UTIME_OMIT}, t};
-        ::utimensat(AT_FDCWD, docs.c_str(), times, 0);
-    };
+    auto made = [] { return platform::folderListingCounts().made; };
+    auto kept = [] { return platform::folderListingCounts().kept; };
+    // Past the moment in which a listing is not trusted.
+    auto settle = [] { ::usleep(250000); };
     LogCapture log;
-    // Settled: the listing is kept. Another program's file changes the folder's time.
-    setTime(60);
+    settle();
     EXPECT_FALSE(app->resourceFileExists(u"made.txt"));
+    uint64_t before = made();
+    EXPECT_FALSE(app->resourceFileExists(u"made.txt"));
+    EXPECT_EQ(made(), before);  // kept
+    // Another program's file: the folder's times moved, so it is listed again.
     put("docs/MADE.txt", "made");
     EXPECT_EQ(text(app->loadResourceData(u"made.txt")), "made");
-    // The engine writes a file: found, though the folder's time is put back as if unchanged.
-    setTime(60);
+    EXPECT_GT(made(), before);
+    // That listing came just after the change: the next lookups list again, each.
+    before = made();
+    EXPECT_FALSE(app->resourceFileExists(u"same.txt"));
+    EXPECT_GT(made(), before);
+    before = made();
+    EXPECT_FALSE(app->resourceFileExists(u"same.txt"));
+    EXPECT_GT(made(), before);
+    // Settled again, the listing is kept; the engine's write drops it before any lookup.
+    settle();
     EXPECT_FALSE(app->resourceFileExists(u"written.txt"));
-    const timespec settled = timeOf();
+    const size_t keptBefore = kept();
+    before = made();
+    EXPECT_FALSE(app->resourceFileExists(u"written.txt"));
+    EXPECT_EQ(made(), before);
     const std::string bytes = "written";
     ASSERT_TRUE(platform::writeFileWhole(docs.string() + "/Written.TXT", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
-    restore(settled);
+    EXPECT_EQ(kept(), keptBefore - 1);
     EXPECT_EQ(text(app->loadResourceData(u"written.txt")), "written");
-    // Changed a moment ago: a file added in that same moment, its time left as it was, is found.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    restore(now);
-    EXPECT_FALSE(app->resourceFileExists(u"same.txt"));
-    const timespec recent = timeOf();
-    put("docs/Same.txt", "same");
-    restore(recent);
-    EXPECT_EQ(text(app->loadResourceData(u"same.txt")), "same");
     // A file removed by another program is no longer found.
-    setTime(60);
+    settle();
     EXPECT_TRUE(app->resourceFileExists(u"MADE.TXT"));
     fs::remove(docs / "MADE.txt");
     EXPECT_FALSE(app->resourceFileExists(u"MADE.TXT"));
+}
+
+// A listing is trusted once it is newer than the folder's last change by the times' resolution:
+// 100 ms where times have parts of a second, 2 s where they are whole seconds (a file system of
+// whole seconds, or FAT's two, leaves the time as it was for a change later in that second).
+TEST(FolderListing, ATimeOfWholeSecondsIsTrustedTwoSecondsAfter) {
+    const struct {
+        timespec modified, changed, listed;
+        bool settled;
+    } cases[] = {
+        {{100, 500'000'000}, {100, 400'000'000}, {100, 650'000'000}, true},
+        {{100, 500'000'000}, {100, 400'000'000}, {100, 550'000'000}, false},
+        {{100, 400'000'000}, {100, 500'000'000}, {100, 550'000'000}, false},  // the change time counts
+        {{100, 0}, {100, 0}, {100, 300'000'000}, false},  // whole seconds: a change later in second 100 shows 100
+        {{100, 0}, {100, 0}, {101, 900'000'000}, false},  // FAT's two seconds
+        {{100, 0}, {100, 0}, {102, 100'000'000}, true},
+        {{100, 0}, {99, 0}, {101, 0}, false},
+        {{100, 500'000'000}, {100, 500'000'000}, {100, 0}, false},  // a time ahead of the clock
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::listingSettled(c.listed, c.modified, c.changed), c.settled)
+            << c.modified.tv_sec << "." << c.modified.tv_nsec << " listed at " << c.listed.tv_sec << "." << c.listed.tv_nsec;
 }
 
 // Another folder put in the place of Documents, its times set to the old one's (as a copy that
@@ -260,6 +279,24 @@ TEST_F(ResourceLookup, EmbeddedFilesAreFoundUnderAnySpellingOfTheirPath) {
         EXPECT_EQ(app->loadResourceData(name), nullptr) << textToUtf8(name);
         EXPECT_FALSE(app->resourceFileExists(name)) << textToUtf8(name);
     }
+}
+
+// Embedded files whose paths are spelt differently but name one file: a path spelt exactly as
+// asked answers first, else the first file of the list whose path is the same once cleaned.
+TEST(EmbeddedLookup, AnExactPathAnswersFirstThenTheFirstOfTheSameCleanedPath) {
+    AppDescription d = plainApplication(1);
+    d.embedded = {{u"./a.txt", {'1'}}, {u"a.txt", {'2'}}, {u"sub//b.txt", {'3'}}, {u"sub/b.txt", {'4'}}, {u"sub/./b.txt", {'5'}}};
+    std::unique_ptr<CRunApp> app = loadedApp(d);
+    ASSERT_NE(app, nullptr);
+    app->folders = {};
+    const struct {
+        const char16_t* name;
+        const char* want;
+    } cases[] = {{u"a.txt", "2"}, {u"./a.txt", "1"}, {u"x/../a.txt", "1"}, {u"sub/b.txt", "4"},
+                 {u"sub/./b.txt", "5"}, {u"./sub/b.txt", "3"}, {u"A.txt", "<null>"}, {u"c.txt", "<null>"}};
+    LogCapture log;
+    for (int round = 0; round < 2; round++)
+        for (const auto& c : cases) EXPECT_EQ(text(app->loadResourceData(c.name)), c.want) << textToUtf8(c.name);
 }
 
 TEST(StringGuessing, EncodingsAndLineEnds) {

@@ -129,12 +129,36 @@ void JxArrayData::Expand(int32_t x, int32_t y, int32_t z) {
         return;
     }
     // New room: each direction that must grow at least doubles, so that writes one past the end
-    // cost amortized constant time; the exact size when doubling would pass the limit.
+    // cost amortized constant time. Near the largest array, the room takes half of what is left
+    // (roomNearTheLimit): the growth stays geometric, and texts keep the other half.
     auto room = [](int32_t need, int32_t cap) {
         return need <= cap ? cap : static_cast<int32_t>(std::max<int64_t>(need, std::min<int64_t>(int64_t(cap) * 2, MAX_CELLS)));
     };
     int32_t nx = room(x, capX), ny = room(y, capY), nz = room(z, capZ);
+    if (!holds(nx, ny, nz)) roomNearTheLimit(x, y, z, nx, ny, nz);
+    moveInto(nx, ny, nz, x, y, z);
+}
+
+void JxArrayData::roomNearTheLimit(int32_t x, int32_t y, int32_t z, int32_t& nx, int32_t& ny, int32_t& nz) const {
+    // The most cells the limits allow, then half the way from the cells needed to it.
+    int64_t most = MAX_CELLS;
+    if (kind() == Kind::texts) {
+        const uint64_t room = maxTextBytes > textHeld ? maxTextBytes - textHeld : 0;
+        most = std::min<int64_t>(most, static_cast<int64_t>(room / sizeof(std::u16string)));
+    }
+    const int64_t need = int64_t(x) * y * z;
+    const int64_t budget = need + std::max<int64_t>(0, most - need) / 2;
+    // The directions that grow give up room, the first first, down to what they need.
+    auto cut = [budget](int32_t& n, int32_t want, int64_t others) {
+        if (int64_t(n) * others > budget) n = static_cast<int32_t>(std::max<int64_t>(want, budget / others));
+    };
+    cut(nx, x, int64_t(ny) * nz);
+    cut(ny, y, int64_t(nx) * nz);
+    cut(nz, z, int64_t(nx) * ny);
     if (!holds(nx, ny, nz)) nx = x, ny = y, nz = z;
+}
+
+void JxArrayData::moveInto(int32_t nx, int32_t ny, int32_t nz, int32_t x, int32_t y, int32_t z) {
     std::vector<int32_t> oldNumbers = std::move(numberArray);
     std::vector<std::u16string> oldStrings = std::move(stringArray);
     uint64_t keptHeld = 0;
@@ -188,18 +212,22 @@ void JxArrayData::writeValue(int32_t value, int32_t x, int32_t y, int32_t z) {
 
 void JxArrayData::writeString(std::u16string_view text, int32_t x, int32_t y, int32_t z) {
     if (x < 0 || y < 0 || z < 0 || kind() != Kind::texts || !reach(x, y, z)) return;
-    std::u16string& stored = stringArray[cell(x, y, z)];
     // Made apart first, so that what the cell would hold is known before it changes.
     std::u16string made(text);
-    const uint64_t held = textHeld - heldBy(stored) + heldBy(made);
-    if (textBytes(int64_t(capX) * capY * capZ, held) > maxTextBytes) {
+    const uint64_t held = textHeld - heldBy(stringArray[cell(x, y, z)]) + heldBy(made);
+    auto over = [&] { return textBytes(int64_t(capX) * capY * capZ, held) > maxTextBytes; };
+    // The room beyond the dimensions is given back before a text is refused for it: only a text
+    // the array could not hold at its size is.
+    if (over() && int64_t(capX) * capY * capZ > int64_t(lDimensionX) * lDimensionY * lDimensionZ)
+        moveInto(lDimensionX, lDimensionY, lDimensionZ, lDimensionX, lDimensionY, lDimensionZ);
+    if (over()) {
         platform::logLine("Array: a text past the memory an array holds is ignored");
         return;
     }
     lIndexA = x;
     lIndexB = y;
     lIndexC = z;
-    stored.swap(made);
+    stringArray[cell(x, y, z)].swap(made);
     textHeld = held;
 }
 

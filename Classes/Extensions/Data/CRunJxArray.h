@@ -89,6 +89,11 @@ private:
         return fits(x, y, z, kind()) && (kind() != Kind::texts || textBytes(x * y * z, textHeld) <= maxTextBytes);
     }
     void allocate(int32_t cx, int32_t cy, int32_t cz);
+    // Room nx, ny, nz that does not hold: cut to half the way from x, y, z to the largest the
+    // limits allow (x, y, z when none holds more).
+    void roomNearTheLimit(int32_t x, int32_t y, int32_t z, int32_t& nx, int32_t& ny, int32_t& nz) const;
+    // New room nx, ny, nz for the dimensions x, y, z, every cell inside both kept.
+    void moveInto(int32_t nx, int32_t ny, int32_t nz, int32_t x, int32_t y, int32_t z);
 
     int32_t capX = 1, capY = 1, capZ = 1;
     std::vector<int32_t> numberArray;

@@ -123,27 +123,36 @@ void CInventoryList::Reset() {
     position = 0;
 }
 
+void CInventoryList::makeIndex() const {
+    if (indexedSize_ == list.size()) return;
+    index_.clear();
+    index_.reserve(list.size());
+    duplicates_ = false;
+    for (const auto& item : list)
+        if (!index_.try_emplace(Key{item->number, item->pName}, item.get()).second) duplicates_ = true;
+    indexedSize_ = list.size();
+}
+
 CInventoryItem* CInventoryList::GetItem(int32_t n, std::u16string_view name) const {
-    int32_t i = GetItemIndex(n, name);
-    return i >= 0 ? list[static_cast<size_t>(i)].get() : nullptr;
+    makeIndex();
+    auto it = index_.find(Key{n, name});
+    return it != index_.end() ? it->second : nullptr;
+}
+
+int32_t CInventoryList::indexOf(const CInventoryItem* item) const {
+    // From both ends: an item near either end, as items added or deleted in order are, is found
+    // at once.
+    const size_t size = list.size();
+    for (size_t k = 0; k < size - k; k++) {
+        if (list[k].get() == item) return static_cast<int32_t>(k);
+        if (list[size - 1 - k].get() == item) return static_cast<int32_t>(size - 1 - k);
+    }
+    return -1;
 }
 
 int32_t CInventoryList::GetItemIndex(int32_t n, std::u16string_view name) const {
-    if (indexedSize_ != list.size()) {
-        index_.clear();
-        index_.reserve(list.size());
-        for (size_t i = 0; i < list.size(); i++) index_.try_emplace(Key{list[i]->number, list[i]->pName}, static_cast<int32_t>(i));
-        indexedSize_ = list.size();
-    }
-    auto it = index_.find(Key{n, name});
-    if (it == index_.end()) return -1;
-    const auto i = static_cast<size_t>(it->second);
-    if (i < list.size() && list[i]->number == n && list[i]->pName == name) return it->second;
-    // The list changed under the index: searched in full, the index made again at the next lookup.
-    forgetIndex();
-    for (size_t k = 0; k < list.size(); k++)
-        if (list[k]->number == n && list[k]->pName == name) return static_cast<int32_t>(k);
-    return -1;
+    const CInventoryItem* item = GetItem(n, name);
+    return item != nullptr ? indexOf(item) : -1;
 }
 
 CInventoryItem* CInventoryList::FirstItem(int32_t n) {
@@ -162,27 +171,30 @@ CInventoryItem* CInventoryList::NextItem(int32_t n) {
 
 void CInventoryList::RemoveAt(size_t index) {
     if (index >= list.size()) return;
+    const bool indexed = indexedSize_ == list.size();
+    const CInventoryItem* item = list[index].get();
+    // The index forgets the item; another of its number and name, which only a file can bring,
+    // takes its place when the index is made again.
+    if (indexed && !duplicates_) index_.erase(Key{item->number, item->pName});
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    forgetIndex();
+    if (!indexed || duplicates_)
+        forgetIndex();
+    else
+        indexedSize_ = list.size();
 }
 
 CInventoryItem* CInventoryList::AddItem(int32_t n, std::u16string_view name, int32_t quantity, int32_t maximum,
                                         std::u16string_view displayString) {
-    int32_t i = GetItemIndex(n, name);
-    if (i >= 0) {
-        CInventoryItem* item = list[static_cast<size_t>(i)].get();
+    if (CInventoryItem* item = GetItem(n, name)) {
         item->AddQuantity(quantity);
         if (item->GetQuantity() != 0) return item;
-        RemoveAt(static_cast<size_t>(i));
+        RemoveAt(static_cast<size_t>(indexOf(item)));
         return nullptr;
     }
-    const bool indexed = indexedSize_ == list.size();
     list.push_back(std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString));
-    // The index takes the new last item: none of its number and name was there.
-    if (indexed) {
-        index_.try_emplace(Key{n, list.back()->pName}, static_cast<int32_t>(list.size() - 1));
-        indexedSize_ = list.size();
-    }
+    // The index takes the new item: none of its number and name was there.
+    index_.try_emplace(Key{n, list.back()->pName}, list.back().get());
+    indexedSize_ = list.size();
     return list.back().get();
 }
 
@@ -195,27 +207,27 @@ CInventoryItem* CInventoryList::AddItemToPosition(int32_t n, std::u16string_view
             at = k;
             break;
         }
-    int32_t i = GetItemIndex(n, name);
-    if (i >= 0) {
+    if (CInventoryItem* existing = GetItem(n, name)) {
         size_t other = at < list.size() ? at : list.size() - 1;
-        std::swap(list[static_cast<size_t>(i)], list[other]);
-        forgetIndex();
+        std::swap(list[static_cast<size_t>(indexOf(existing))], list[other]);
+        // Equal items exchanged change which one comes first.
+        if (duplicates_) forgetIndex();
         return list[other].get();
     }
     auto item = std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString);
     CInventoryItem* made = item.get();
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-    forgetIndex();
+    index_.try_emplace(Key{n, made->pName}, made);
+    indexedSize_ = list.size();
     return made;
 }
 
 bool CInventoryList::SubQuantity(int32_t n, std::u16string_view name, int32_t count) {
-    int32_t i = GetItemIndex(n, name);
-    if (i < 0) return false;
-    CInventoryItem* item = list[static_cast<size_t>(i)].get();
+    CInventoryItem* item = GetItem(n, name);
+    if (item == nullptr) return false;
     item->SubQuantity(count);
     if (item->GetQuantity() != 0) return false;
-    RemoveAt(static_cast<size_t>(i));
+    RemoveAt(static_cast<size_t>(indexOf(item)));
     return true;
 }
 
@@ -356,7 +368,7 @@ bool CInventoryList::Load(CFile& file) {
         read.push_back(std::move(item));
     }
     Reset();
-    list = std::move(read);
+    list.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     forgetIndex();
     return true;
 }

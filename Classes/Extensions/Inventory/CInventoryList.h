@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,11 @@ public:
     int32_t quantity = 0, maximum = 1;
     int32_t x = 0, y = 0;
     std::vector<CInventoryProperty> properties;
+    // The picture the last rebuild of an inventory object showing the item gave it: that object,
+    // the count of its rebuilds then, and the picture's fixed value. Read by that object alone.
+    const void* shownBy = nullptr;
+    uint64_t shownStamp = 0;
+    int32_t shownPicture = 0;
 
 private:
     void clampQuantity(int64_t q);
@@ -123,8 +129,10 @@ public:
 
     // The items. Lookups by number and name go through an index of the first item of each, made
     // again whenever the list's size differs from the one it was made for: code that changes the
-    // list itself, not through the operations, changes its size.
-    std::vector<std::unique_ptr<CInventoryItem>> list;
+    // list itself, not through the operations, changes its size. Items leave either end of the
+    // list at no cost, so that a list emptied in the order it was filled, or the other, takes a
+    // time in proportion to its size.
+    std::deque<std::unique_ptr<CInventoryItem>> list;
     int32_t position = 0;
 
 private:
@@ -140,6 +148,10 @@ private:
     };
     static constexpr size_t NO_INDEX = SIZE_MAX;
     void forgetIndex() const { indexedSize_ = NO_INDEX; }
-    mutable std::unordered_map<Key, int32_t, KeyHash> index_;
+    void makeIndex() const;
+    // The item's place in the list, looked for from both ends; -1 when it is not there.
+    int32_t indexOf(const CInventoryItem* item) const;
+    mutable std::unordered_map<Key, CInventoryItem*, KeyHash> index_;
     mutable size_t indexedSize_ = NO_INDEX;  // the list's size the index was made for
+    mutable bool duplicates_ = false;        // some number and name has two items (from a file)
 };

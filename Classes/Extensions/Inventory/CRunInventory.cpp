@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "CCreateObjectInfo.h"
@@ -77,6 +78,25 @@ void CInventoryStorage::afterEvents(CRun& run) {
         if (objects[i]->rh == &run) objects[i]->refresh();
 }
 
+bool CInventoryStorage::beforeRead(CRun& run, int16_t type, int16_t oi) {
+    // An inventory's own conditions, actions and expressions read, and bring up to date, only what
+    // they need: the list's other objects wait, and a fill by actions rebuilds nothing until
+    // something else runs. The raised events of a selection run through here again.
+    bool own = false, waiting = false;
+    for (const CRunInventory* o : objects)
+        if (o->rh == &run && o->ho != nullptr && o->ho->hoType == type && o->ho->hoOi == oi) own = true;
+    // By index: a rebuild registers nothing, but hides and shows objects.
+    for (size_t i = 0; i < objects.size(); i++) {
+        CRunInventory* o = objects[i];
+        if (o->rh != &run || !o->isStale()) continue;
+        if (own)
+            waiting = true;
+        else
+            o->refresh();
+    }
+    return waiting;
+}
+
 void CRunInventory::afterModelChange(bool everyNumber) {
     if (storage == nullptr) return;
     for (CRunInventory* other : storage->objects)
@@ -87,6 +107,8 @@ void CRunInventory::markStale() {
     // No redraw is asked here: an object drawn without a sprite would draw, and so rebuild, at
     // once. The handling and the drawing that come next rebuild it, and the rebuild asks.
     stale = true;
+    // The events bring it up to date before anything else reads the pictures.
+    if (rh != nullptr) rh->rh4RefreshBeforeRead = true;
 }
 
 void CRunInventory::modelChanged() {
@@ -94,11 +116,8 @@ void CRunInventory::modelChanged() {
     afterModelChange();
 }
 
-bool CRunInventory::wouldShow(std::u16string_view name) {
-    CInventoryList* model = list();
-    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
-    if (item == nullptr || rh == nullptr || (item->flags & CInventoryItem::FLAG_VISIBLE) == 0 || item->quantity < showQuantity)
-        return false;
+const std::vector<const CObjInfo*>* CRunInventory::typesNamed(std::u16string_view name) {
+    if (rh == nullptr) return nullptr;
     if (typesOf != rh || typesCount != rh->rhOiList.size()) {
         typesByName.clear();
         for (const auto& oil : rh->rhOiList)
@@ -107,8 +126,53 @@ bool CRunInventory::wouldShow(std::u16string_view name) {
         typesCount = rh->rhOiList.size();
     }
     auto it = typesByName.find(name);
-    if (it == typesByName.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(), [](const CObjInfo* t) { return t->oilObject >= 0; });
+    return it != typesByName.end() ? &it->second : nullptr;
+}
+
+bool CRunInventory::wouldShow(std::u16string_view name) {
+    CInventoryList* model = list();
+    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
+    if (item == nullptr || (item->flags & CInventoryItem::FLAG_VISIBLE) == 0 || item->quantity < showQuantity) return false;
+    const std::vector<const CObjInfo*>* types = typesNamed(name);
+    return types != nullptr && std::any_of(types->begin(), types->end(), [](const CObjInfo* t) { return t->oilObject >= 0; });
+}
+
+void CRunInventory::eachActiveNamed(std::u16string_view name, const std::function<void(CObject*)>& visit) {
+    const std::vector<const CObjInfo*>* types = typesNamed(name);
+    if (types == nullptr) return;
+    const size_t size = rh->rhObjectList.size();
+    for (const CObjInfo* t : *types) {
+        int32_t n = t->oilObject;
+        for (size_t steps = 0; n >= 0 && static_cast<size_t>(n) < size && steps < size; steps++) {
+            CObject* o = rh->rhObjectList[static_cast<size_t>(n)];
+            if (o == nullptr) break;
+            if (o->hoType == OBJ_ACTIVE) visit(o);
+            n = o->hoNumNext;
+        }
+    }
+}
+
+CObject* CRunInventory::pictureOf(const CInventoryItem& item) {
+    // Shown by the last rebuild: the picture it gave, as the display list gives it.
+    if (shownByLastRebuild(item)) return GetHO(item.shownPicture);
+    if (!stale) return nullptr;
+    // Added or changed since: the first active of the name's types in the object table, as a
+    // rebuild takes it.
+    CObject* first = nullptr;
+    eachActiveNamed(item.pName, [&first](CObject* o) {
+        if (first == nullptr || o->hoNumber < first->hoNumber) first = o;
+    });
+    return first;
+}
+
+void CRunInventory::hideAsARebuildWould(std::u16string_view name) {
+    CInventoryList* model = list();
+    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
+    if (item == nullptr || rh == nullptr) return;
+    if (item->quantity < showQuantity)
+        eachActiveNamed(name, [](CObject* o) { CRun::objectHide(o); });
+    else if ((item->flags & CInventoryItem::FLAG_VISIBLE) == 0)
+        if (CObject* o = pictureOf(*item)) CRun::objectHide(o);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,6 +301,7 @@ int32_t CRunInventory::blockLines(const CObject* o) const { return cellsFor(o->h
 
 void CRunInventory::UpdateDisplayList() {
     stale = false;
+    rebuilds++;
     displayList.clear();
     objectList.clear();
     if (isGrid()) pGrid.assign(static_cast<size_t>(nColumns) * static_cast<size_t>(nLines), 0);
@@ -283,6 +348,9 @@ void CRunInventory::UpdateDisplayList() {
             displayList.push_back(item);
             const int32_t fv = GetFixedValue(o);
             objectList.push_back(fv);
+            item->shownBy = this;
+            item->shownStamp = rebuilds;
+            item->shownPicture = fv;
             if (!isGrid()) continue;
             const int64_t right = static_cast<int64_t>(item->x) + blockColumns(o);
             const int64_t bottom = static_cast<int64_t>(item->y) + blockLines(o);

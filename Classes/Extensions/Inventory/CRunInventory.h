@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // destructions: pictures are hidden in the tick their items are, and the pictures about to be
     // destroyed still stand, so the next handling forgets their items.
     void afterEvents(CRun& run) override;
+    // Before anything but an inventory's own routines runs in the events, the objects of the run
+    // that wait rebuild: every event reads the pictures as the inventory lays them out after each
+    // action.
+    bool beforeRead(CRun& run, int16_t type, int16_t oi) override;
 };
 
 class CRunInventory : public CRunExtension {
@@ -167,7 +172,21 @@ private:
     void markStale();
     // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
     // with the quantity shown, and an active object of its type in the frame.
+    // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
+    // with the quantity shown, and an active object of its type in the frame.
     bool wouldShow(std::u16string_view name);
+    // The frame's active types of that name (null when none).
+    const std::vector<const CObjInfo*>* typesNamed(std::u16string_view name);
+    void eachActiveNamed(std::u16string_view name, const std::function<void(CObject*)>& visit);
+    // The item's picture as the display list up to date gives it: the one the last rebuild gave
+    // when it showed the item; else, while a rebuild waits, the first active of its types in the
+    // object table (null when the list is up to date and does not show the item).
+    CObject* pictureOf(const CInventoryItem& item);
+    bool shownByLastRebuild(const CInventoryItem& item) const { return item.shownBy == this && item.shownStamp == rebuilds; }
+    // While the rebuild waits, an item's pictures are hidden at once when it is hidden or falls
+    // below the quantity shown, as a rebuild then would: a picture hidden so stays hidden when the
+    // item leaves the list before the rebuild.
+    void hideAsARebuildWould(std::u16string_view name);
     // The block of cells the object covers.
     int32_t blockColumns(const CObject* ho) const;
     int32_t blockLines(const CObject* ho) const;
@@ -191,6 +210,7 @@ private:
 
     CInventoryStorage* storage = nullptr;
     bool stale = false;                        // the display list waits for a rebuild
+    uint64_t rebuilds = 0;                     // the display list's rebuilds, counted
     std::vector<std::u16string> toCenter;      // names of items added unshown while stale
     // The frame's object types by name, made on first use (a frame's types do not change).
     std::unordered_map<std::u16string_view, std::vector<const CObjInfo*>> typesByName;

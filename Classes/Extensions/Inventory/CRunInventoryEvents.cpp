@@ -210,6 +210,7 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
                     item->y = y;
                 }
                 modelChanged();
+                hideAsARebuildWould(name);
                 return;
             }
         return;
@@ -220,17 +221,29 @@ void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
     model->AddItem(number, name, quantity, maximum, pDisplayString);
     if (!shown) toCenter.emplace_back(name);
     modelChanged();
+    hideAsARebuildWould(name);
 }
 
 void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    refresh();
-    // The frame object is found by the fixed values alone: the display list's item may be gone.
-    if (model->SubQuantity(number, name, quantity)) {
-        if (CObject* o = FindHO(name)) CRun::objectHide(o);
+    // The item's picture, found before the item may go, is hidden when it goes (a picture the
+    // item did not show is hidden already). The display list waits for its rebuild, so that
+    // emptying a list by deletes rebuilds it once; but an item about to leave that the last
+    // rebuild did not show (added or shown since) is laid out first, as its addition left it, so
+    // that its picture is hidden in its cell.
+    const CInventoryItem* item = model->GetItem(number, name);
+    if (stale && item != nullptr && int64_t{item->quantity} - quantity <= 0 && !shownByLastRebuild(*item)) {
+        refresh();
+        item = model->GetItem(number, name);
     }
+    CObject* picture = item != nullptr ? pictureOf(*item) : nullptr;
+    const bool removed = model->SubQuantity(number, name, quantity);
     modelChanged();
+    if (removed && picture != nullptr)
+        CRun::objectHide(picture);
+    else if (!removed)
+        hideAsARebuildWould(name);
 }
 
 void CRunInventory::addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y) {
@@ -428,7 +441,8 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
     // The actions that change only the shared list mark the display lists and read none of them;
     // every other action reads this object's list up to date.
     auto rebuild = [&] { modelChanged(); };
-    const bool marksOnly = num == ACT_NAMEDADDITEM || num == ACT_NAMEDADDNITEMS || num == ACT_NAMEDHIDEITEM || num == ACT_NAMEDSHOWITEM || num == ACT_HIDEITEM ||
+    const bool marksOnly = num == ACT_NAMEDADDITEM || num == ACT_NAMEDADDNITEMS || num == ACT_NAMEDDELITEM || num == ACT_NAMEDDELNITEMS ||
+                           num == ACT_DELITEM || num == ACT_DELNITEMS || num == ACT_NAMEDHIDEITEM || num == ACT_NAMEDSHOWITEM || num == ACT_HIDEITEM ||
                            num == ACT_SHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_SETSTRING ||
                            num == ACT_NAMEDSETMAXIMUM || num == ACT_SETMAXIMUM || num == ACT_ADDPROPERTY ||
                            num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDSETPROPMINMAX || num == ACT_SETPROPMINMAX ||
@@ -463,8 +477,13 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         }
         case ACT_NAMEDHIDEITEM:
         case ACT_HIDEITEM:
-            if (auto n = itemName(named)) model->SetFlags(number, *n, -2, 0);
-            rebuild();
+            if (auto n = itemName(named)) {
+                model->SetFlags(number, *n, -2, 0);
+                rebuild();
+                hideAsARebuildWould(*n);
+            } else {
+                rebuild();
+            }
             break;
         case ACT_NAMEDSHOWITEM:
         case ACT_SHOWITEM:
@@ -540,6 +559,7 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
             if (!n || m < 0) break;
             model->SetMaximum(number, *n, m);
             rebuild();
+            hideAsARebuildWould(*n);
             break;
         }
         case ACT_SETPOSITION:

@@ -629,5 +629,56 @@ TEST(JxArrayFile, CountsThatLieAndTheLargestArrays) {
     EXPECT_FALSE(JxArrayData::fits(4096, 4097, 1, JxArrayData::Kind::numbers));
 }
 
+
+// A text array grown one cell past its end, at every write, up to the memory it may hold: the
+// room keeps growing geometrically as the array nears its limit (a short text's characters lie in
+// its cell, so the cell's address shows each move of the array), every text stays, and the limit
+// refuses only what passes it. Limits of 3,000 and 5,000 cells, along x and along y.
+TEST(JxArray, ATextArrayGrownOneCellAtATimeNearItsLimitMovesRarely) {
+    for (const int64_t cells : {3000, 5000}) {
+        for (const bool alongY : {false, true}) {
+            SCOPED_TRACE(std::to_string(cells) + (alongY ? " along y" : " along x"));
+            JxArrayData a = made(TEXTS, 1, 1, 1);
+            a.maxTextBytes = uint64_t(cells) * sizeof(std::u16string);
+            a.writeString(u"first", 0, 0, 0);
+            const char16_t* at = a.readString(0, 0, 0).data();
+            int moves = 0;
+            LogCapture log;
+            for (int32_t i = 1; i < cells; i++) {
+                a.writeString(u"t", alongY ? 0 : i, alongY ? i : 0, 0);
+                if (a.readString(0, 0, 0).data() != at) moves++;
+                at = a.readString(0, 0, 0).data();
+            }
+            EXPECT_EQ(alongY ? a.lDimensionY : a.lDimensionX, cells);
+            EXPECT_LT(moves, 40);
+            EXPECT_EQ(a.readString(0, 0, 0), u"first");
+            EXPECT_EQ(alongY ? a.readString(0, static_cast<int32_t>(cells) - 1, 0) : a.readString(static_cast<int32_t>(cells) - 1, 0, 0), u"t");
+            EXPECT_TRUE(log.lines.empty());
+            a.writeString(u"t", alongY ? 0 : static_cast<int32_t>(cells), alongY ? static_cast<int32_t>(cells) : 0, 0);
+            EXPECT_EQ(log.lines.size(), 1u);
+            EXPECT_TRUE(log.contains("largest array size"));
+        }
+    }
+}
+
+// The room an array keeps beyond its dimensions never refuses a text: it is given back first, and
+// only a text the array could not hold at its size is refused.
+TEST(JxArray, TheRoomBeyondTheDimensionsIsGivenBackBeforeATextIsRefused) {
+    JxArrayData a = made(TEXTS, 1, 1, 1);
+    a.maxTextBytes = 1000 * sizeof(std::u16string);
+    for (int32_t i = 1; i < 600; i++) a.writeString(u"t", i, 0, 0);  // room grown to more than 600 cells
+    // What 600 cells leave: 400 cells' worth, 12,800 bytes, of which a text of n characters
+    // holds 2n + 2.
+    const std::u16string fits(6399, u'a'), passes(6400, u'a');
+    LogCapture log;
+    a.writeString(passes, 1, 0, 0);
+    EXPECT_EQ(a.readString(1, 0, 0), u"t");
+    EXPECT_TRUE(log.contains("past the memory an array holds"));
+    a.writeString(fits, 1, 0, 0);
+    EXPECT_EQ(a.readString(1, 0, 0), fits);
+    EXPECT_EQ(a.readString(599, 0, 0), u"t");
+    EXPECT_EQ(a.lDimensionX, 600);
+}
+
 }  // namespace
 }  // namespace datatest
