@@ -164,6 +164,8 @@ void CEventProgram::freeAssembledData() {
     eventsLength = 0;
     eventOffsets.clear();
     everyNextTime.clear();
+    uncountedExpressions.clear();
+    twoReadingsTold = false;
 }
 
 int32_t CEventProgram::eventIndexAt(int64_t offset) const {
@@ -272,6 +274,10 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
         for (tagEVG evg = firstGroup(); !evg.isEnd(); evg = evg.next())
             eventOffsets.push_back(static_cast<int32_t>(evg.p - pEvents.get()));
         everyNextTime.assign(eventOffsets.size(), 0u);
+        forEachParam([&](tagEVT, tagEVP p) {
+            if (isExpressionParam(p.evpCode()) && exparguments::holdsCallWithoutCount(app, p.firstToken()))
+                uncountedExpressions.push_back(static_cast<int32_t>(p.firstToken().p - pEvents.get()));
+        });
     }
     return true;
 }

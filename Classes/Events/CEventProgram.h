@@ -4,6 +4,7 @@
 // in place.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -119,6 +120,20 @@ public:
     // Texts converted from string constants by linking; null until the first linking after a load.
     std::unique_ptr<CArrayList<std::u16string>> allocatedStrings;
     bool bReady = false;
+
+    // The expression parameters that hold a call of unknown argument count, by the offset of their
+    // first token, marked when the program is loaded: only their evaluation reads how such calls
+    // take their arguments (ExpressionArguments.h).
+    std::vector<int32_t> uncountedExpressions;
+    // Whether the tokens from `first` may hold such a call: tokens outside the program may.
+    bool mayHoldCallWithoutCount(const uint8_t* first) const {
+        const auto at = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(pEvents.get());
+        if (!pEvents || at >= static_cast<uintptr_t>(eventsLength)) return true;
+        if (uncountedExpressions.empty()) return false;
+        return std::binary_search(uncountedExpressions.begin(), uncountedExpressions.end(), static_cast<int32_t>(at));
+    }
+    // Whether the frame said already that one of its expressions can be read two ways.
+    bool twoReadingsTold = false;
 
     // A click of the touch mouse (tap count 2 is a double click): sets the current click and runs the
     // click conditions. Nothing happens without a run header, while the run is paused or before the

@@ -4,6 +4,7 @@
 // multiply, divide, remainder, power, and, or, exclusive or bind tighter and equal ones group from
 // the left. Function tokens evaluate their arguments by calling the evaluator again above the
 // caller's slots.
+#include "CEventProgram.h"
 #include "CExpressionOperators.h"
 #include "CRun.h"
 #include "EventRoutines.h"
@@ -87,17 +88,27 @@ uint8_t zeroExpression[] = {0xFF, 0xFF, 0x00, 0x00, 10, 0, 0, 0, 0, 0, 0, 0, 0, 
 // Points the cursor at the parameter's tokens, after its comparison code, for as long as the
 // parameter is evaluated. The loader checks the tokens of expression parameters only: the data of
 // any other kind (a damaged record, or a routine handed another kind than it reads) is not read as
-// tokens.
+// tokens. An expression that may hold a call without a count (one the program marked, or tokens
+// from elsewhere) is read for how such calls take their arguments while it is evaluated.
 class Parameter {
 public:
     Parameter(CRun* rh, tagEVP param) {
-        rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
+        const bool expression = isExpressionParam(param.evpCode());
+        rh->rh4ExpToken = expression ? param.firstToken() : tagEXP{zeroExpression};
         rh->rh4CurToken = 0;
-        exparguments::expressionStarts(rh, rh->rh4ExpToken);
+        reading = expression && (rh->rhEvtProg == nullptr || rh->rhEvtProg->mayHoldCallWithoutCount(rh->rh4ExpToken.p));
+        if (reading) [[unlikely]]
+            exparguments::expressionStarts(rh, rh->rh4ExpToken);
     }
-    ~Parameter() { exparguments::expressionEnds(); }
+    ~Parameter() {
+        if (reading) [[unlikely]]
+            exparguments::expressionEnds();
+    }
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
+
+private:
+    bool reading;
 };
 // A parameter that is one string constant: the program's own string, which outlives any
 // evaluation, so there is nothing to evaluate or copy. Null for any other parameter.
