@@ -37,8 +37,8 @@ void evaluateTwentyTokens(benchmark::State& state) {
 BENCHMARK(evaluateTwentyTokens);
 
 // 1000 + (U - U - ... - U - 5) with N calls of an extension kind without counts and without an
-// instance: each call followed by a minus is read by the closings the expression leaves over, in
-// one pass over the expression, so the time grows linearly with N.
+// instance: each call followed by a minus is read by the structure of the whole expression, in two
+// passes over it, so the time grows linearly with N.
 void evaluateChainOfCallsWithoutCount(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     ExpressionWriter e;
@@ -64,7 +64,8 @@ BENCHMARK(evaluateChainOfCallsWithoutCount)->Arg(12)->Arg(24)->Arg(48)->Arg(96)-
 // others were tried, written out to about N bytes of tokens: 0, nested, each taking a negative
 // argument (U - U - ... - 1) ) ...); 1, side by side, each taking one (1 + U - 1) + U - 1) ...);
 // 2, in pairs of which either may take arguments, inside a two-argument call, with separators
-// after the first pair and at the end. The second number: whether the file tells its ending codes
+// after the first pair and at the end; 3, each before a parenthesis, nested, half of them taking
+// arguments, the first one forced to by a separator at the end. The second number: whether the file tells its ending codes
 // (the usual pair) or not. Each evaluation reads the expression whole once.
 void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
@@ -81,6 +82,12 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     } else if (shape == 1) {
         e.integer(1);
         while (size() < target) e.add().object(33, 82, 1).sub().integer(1).close();
+    } else if (shape == 3) {
+        e.integer(1000).add();
+        for (; size() + 18 * static_cast<size_t>(n) < target; n++) e.object(33, 80, 1).sub().open();
+        e.integer(1);
+        for (int i = 0; i < n + n / 2 - 1; i++) e.close();
+        e.separator().integer(5).close();
     } else {
         e.function(-1, 41);  // a system function of two arguments
         pair();
@@ -107,7 +114,7 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     state.counters["ns/evaluation"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2, 3}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A tick whose action runs a fast loop of 300,000 turns; each turn's event adds the constant 1 to an
 // alterable value of its 100 selected actives: 30 million evaluated parameters, in a game that holds

@@ -282,6 +282,11 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
     return true;
 }
 
+bool CEventProgram::marksCallWithoutCount(const uint8_t* first) const {
+    const int64_t at = offsetInEvents(first);
+    return at < 0 || std::binary_search(uncountedExpressions.begin(), uncountedExpressions.end(), static_cast<int32_t>(at));
+}
+
 int CEventProgram::getCollisionFlags() const {
     int flags = 0;
     forEachParam([&](tagEVT, tagEVP param) {

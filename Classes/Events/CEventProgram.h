@@ -4,7 +4,6 @@
 // in place.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -125,13 +124,12 @@ public:
     // first token, marked when the program is loaded: only their evaluation reads how such calls
     // take their arguments (ExpressionArguments.h).
     std::vector<int32_t> uncountedExpressions;
-    // Whether the tokens from `first` may hold such a call: tokens outside the program may.
+    // Whether the tokens from `first` may hold such a call: none do in a program that holds none;
+    // in one that does, tokens outside the program may.
     bool mayHoldCallWithoutCount(const uint8_t* first) const {
-        const auto at = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(pEvents.get());
-        if (!pEvents || at >= static_cast<uintptr_t>(eventsLength)) return true;
-        if (uncountedExpressions.empty()) return false;
-        return std::binary_search(uncountedExpressions.begin(), uncountedExpressions.end(), static_cast<int32_t>(at));
+        return !uncountedExpressions.empty() && marksCallWithoutCount(first);
     }
+    bool marksCallWithoutCount(const uint8_t* first) const;
     // Whether the frame said already that one of its expressions can be read two ways.
     bool twoReadingsTold = false;
 

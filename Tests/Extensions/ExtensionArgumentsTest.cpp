@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,7 +25,8 @@ constexpr int LIVE = 1, ABSENT = 2, FOREIGN = 3;  // object-info handles: an ins
 
 // Expressions: 0 one argument (answers it + 1), 1 two (10a + b), 2 three (100a + 10b + c), 3 none
 // (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read, 7 one
-// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument).
+// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument);
+// 8, whose count the kind does not give, reads two (10a + b; a missing one reads 0).
 // Action 0 records its expression parameter.
 std::vector<int32_t>& recorded() {
     static std::vector<int32_t> values;
@@ -48,6 +50,10 @@ public:
                 return rh->getTempValue(100 * a + 10 * b + c);
             }
             case 3: return rh->getTempValue(7);
+            case 8: {
+                const int32_t a = ho->getExpParam()->getInt(), b = ho->getExpParam()->getInt();
+                return rh->getTempValue(10 * a + b);
+            }
             case 4: return rh->getTempValue(arg());
             case 7: {
                 // Another expression evaluated while this one is under way.
@@ -471,9 +477,12 @@ TEST(ExtensionArguments, ASeparatorTheFileDoesNotShowIsNoClosing) {
     for (const Assignment& a : ASSIGNMENTS) {
         SCOPED_TRACE(a.name);
         ScopedExpressionEndings writing(a.endings);
+        // And so does one of a hosted kind, whose reads ask whether another argument follows.
         EXPECT_EQ(play({plain(), sys(MAX, {nothing(), num(13)}), ext(1, {nothing(), num(13)}),
-                        ext(2, {nothing(), num(2), num(3)}), ext(1, {foreign(0, {nothing()}), num(4)})}),
-                  (std::vector<int32_t>{3, 13, 13, 23, 4}));
+                        ext(2, {nothing(), num(2), num(3)}), ext(1, {foreign(0, {nothing()}), num(4)}),
+                        ext(1, {ext(8, {}), num(13)}), ext(1, {ext(8, {num(1), num(2)}), num(3)}),
+                        ext(1, {ext(8, {num(1)}), num(-3)})}),
+                  (std::vector<int32_t>{3, 13, 13, 23, 4, 13, 123, 97}));
     }
 }
 
@@ -594,6 +603,71 @@ TEST(ExtensionArguments, ReadingsAreFoundWhateverTheirNumberOfChoices) {
                       1);
         }
     }
+}
+
+// Random expressions of calls with and without counts, parentheses, unary minus and subtractions,
+// written with every assignment, in files that tell their endings and files that do not. Where the
+// structure allows one reading only (nothing says it could be read two ways), it is the one
+// written, and the expression has the value it was written with.
+struct Written {
+    Build build;
+    int32_t value;
+};
+Written randomExpression(std::mt19937& random, int depth) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const int kind = depth <= 0 ? pick(2) : pick(8);
+    switch (kind) {
+        case 0: {
+            const int32_t v = pick(10) - 4;
+            return {num(v), v};
+        }
+        case 1: return {nothing(), 0};
+        case 2: case 3: {  // a call without a count: its arguments are passed, it reads 0
+            std::vector<Build> args;
+            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1).build);
+            return {foreign(pick(4), args), 0};
+        }
+        case 4: {
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            return {ext(1, {a.build, b.build}), 10 * a.value + b.value};
+        }
+        case 5: {
+            const Written a = randomExpression(random, depth - 1);
+            return {ext(0, {a.build}), a.value + 1};
+        }
+        case 6: {
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            return {sys(MAX, {a.build, b.build}), std::max(a.value, b.value)};
+        }
+        default: {  // a subtraction or an addition in parentheses, or a bare one at the top
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const bool minus = pick(3) != 0;
+            return {seq({"(", a.build, minus ? "-" : "+", b.build, ")"}), minus ? a.value - b.value : a.value + b.value};
+        }
+    }
+}
+
+TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
+    std::mt19937 random(78);
+    int checked = 0;
+    for (int n = 0; n < 300; n++) {
+        const Written w = randomExpression(random, 5);
+        for (const Assignment& a : ASSIGNMENTS) {
+            ScopedExpressionEndings writing(a.endings);
+            for (bool told : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "expression " << n << ", " << a.name << (told ? ", told" : ", untold"));
+                LogCapture log;
+                std::vector<Build> all = {seq({num(1000), "+", w.build, "-", num(1)})};
+                if (told) all.push_back(plain());
+                const std::vector<int32_t> values = play(all);
+                ASSERT_EQ(values.size(), all.size());
+                if (log.contains("can be read two ways")) continue;
+                EXPECT_EQ(values[0], 1000 + w.value - 1);
+                checked++;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1500);  // most expressions have one reading
 }
 
 }  // namespace
