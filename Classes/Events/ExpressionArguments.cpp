@@ -284,15 +284,18 @@ After afterCall(const CExtLoader* codes, tagEXP call) {
 // the end. Of two allowed readings, the one whose first differing choice reads the minus as a
 // subtraction is taken (the call takes no arguments, the ending closes).
 //
-// The reading is found in two passes over the list. Backwards, it works out at every entry the set
-// of stacks of open constructs (each construct by what it still needs) from which the rest of the
-// expression can be read to its end: a set kept as a shared graph of nodes, one per distinct set, a
-// node giving by the innermost construct the set of stacks under it. Each entry makes its set from
-// the next one's in a fixed number of steps (a union of two sets, for a choice, shares every node
-// the two have in common). Forwards, it follows the one stack the reading builds and takes at each
-// choice the subtraction when the stack it leaves is in the next entry's set, which costs a walk of
-// the stack (no deeper than evaluation goes). A reading is found exactly when one is allowed; when
-// none is (a damaged file), no such call takes arguments.
+// The reading is found in three passes over the list. Forwards, the depths (numbers of open
+// constructs) a reading can have at each entry, at most. Backwards, for each entry and each of those
+// depths up to the deepest evaluation goes, the set of stacks of open constructs (each construct by
+// what it still needs) from which the rest of the expression can be read to its end: a set is kept
+// as a shared graph of nodes, one per distinct set, a node giving by the innermost construct the set
+// of stacks under it, so each entry makes its sets from the next one's in a few steps a depth (the
+// union of two sets, for a choice, meets the nodes the two share at once). Forwards again, it
+// follows the one stack the reading builds and takes at each choice the subtraction when the stack
+// that leaves is in the next entry's set, which costs a walk of the stack. The work is bounded by
+// the entries times the depths they can have. A reading is found exactly when one is allowed that
+// evaluation can follow; when none is, no such call takes arguments (a damaged file), or, when one
+// was left out for going deeper, the expression is too deep to be evaluated.
 struct Reading {
     const CRun* rh = nullptr;
     const uint8_t* start = nullptr;  // the expression's first token
@@ -526,7 +529,7 @@ void tellTwoReadings(CRun* rh) {
     if (told) return;
     told = true;
     platform::logLine(
-        "An expression can be read two ways where a call of an extension the engine does not know is followed "
+        "An expression can be read two ways where a call whose arguments the engine does not count is followed "
         "by a minus: the minus is read as a subtraction");
 }
 

@@ -7,8 +7,10 @@
 // functions and the object kinds' expressions below, an extension kind's from its registry line).
 // An extension kind the engine does not host has no counts: its calls are read by the file's own
 // two ending codes, learned once per file from every frame's program (from the parentheses and the
-// counted calls each expression holds before its first call without a count), or, when the file
-// does not tell, by what follows an ending token (an operand follows a separator). Such a call
+// counted calls that hold no call without a count, also those opened after one followed by a
+// minus), or, when the file does not tell, by what follows an ending token (an operand follows a
+// separator; a token is an operand only if it can be one: the opening parenthesis is the only
+// negative one, and an object's token holds 4 bytes of data where an ending token has none). Such a call
 // followed by a minus takes arguments only when the expression's ending tokens cannot be read
 // otherwise, given what each open construct still needs; when the file does not tell, an ending
 // token in such a call followed by a minus likewise separates only when it cannot close
