@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CExtLoader.h"
 #include "CRun.h"
 #include "CRunApp.h"
 #include "DataWriter.h"
 #include "EventWriter.h"
+#include "RunClock.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ void evaluateTwentyTokens(benchmark::State& state) {
 BENCHMARK(evaluateTwentyTokens);
 
 // 1000 + (U - U - ... - U - 5) with N calls of an extension kind without counts and without an
-// instance: each call followed by a minus is read by the closings the expression leaves over, in
-// one pass over the expression, so the time grows linearly with N.
+// instance: each call followed by a minus is read by the structure of the whole expression, in two
+// passes over it, so the time grows linearly with N.
 void evaluateChainOfCallsWithoutCount(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     ExpressionWriter e;
@@ -56,13 +58,14 @@ void evaluateChainOfCallsWithoutCount(benchmark::State& state) {
     state.counters["ns/evaluation"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(evaluateChainOfCallsWithoutCount)->Arg(12)->Arg(24)->Arg(48)->Arg(96);
+BENCHMARK(evaluateChainOfCallsWithoutCount)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Arg(500)->Arg(1000)->Arg(2000);
 
 // Calls without a count followed by a minus, in the shapes whose reading is found only after
 // others were tried, written out to about N bytes of tokens: 0, nested, each taking a negative
 // argument (U - U - ... - 1) ) ...); 1, side by side, each taking one (1 + U - 1) + U - 1) ...);
 // 2, in pairs of which either may take arguments, inside a two-argument call, with separators
-// after the first pair and at the end. The second number: whether the file tells its ending codes
+// after the first pair and at the end; 3, each before a parenthesis, nested, half of them taking
+// arguments, the first one forced to by a separator at the end. The second number: whether the file tells its ending codes
 // (the usual pair) or not. Each evaluation reads the expression whole once.
 void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
@@ -79,6 +82,12 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     } else if (shape == 1) {
         e.integer(1);
         while (size() < target) e.add().object(33, 82, 1).sub().integer(1).close();
+    } else if (shape == 3) {
+        e.integer(1000).add();
+        for (; size() + 18 * static_cast<size_t>(n) < target; n++) e.object(33, 80, 1).sub().open();
+        e.integer(1);
+        for (int i = 0; i < n + n / 2 - 1; i++) e.close();
+        e.separator().integer(5).close();
     } else {
         e.function(-1, 41);  // a system function of two arguments
         pair();
@@ -105,6 +114,41 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
     state.counters["ns/evaluation"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2, 3}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A tick whose action runs a fast loop of 300,000 turns; each turn's event adds the constant 1 to an
+// alterable value of its 100 selected actives: 30 million evaluated parameters, in a game that holds
+// no call without a count.
+void fastLoopTurnsOverSelectedObjects(benchmark::State& state) {
+    constexpr int OBJECTS = 100, TURNS = 300000, DOT = 1;
+    AppDescription d = plainApplication(1, false);
+    gvdwriter::ObjectDefinition values;
+    values.oeFlags = 0x100;
+    values.flags2 = 0x8;
+    DataWriter w;
+    gvdwriter::writeObjectInfos(w, {{DOT, 2, 0, 0, 0, u"Dot", values.bytes()}});
+    d.objectInfos = w.bytes;
+    std::vector<LevelObjectRecord> dots;
+    for (int i = 0; i < OBJECTS; i++) dots.push_back({1 + i, DOT, i, 0, 0, 0, 0});
+    d.frames[0].levelObjects = dots;
+    const auto text = [] { return eventparam::expression(45, 0, ExpressionWriter().string(u"L")); };
+    const auto number = [](int32_t v) { return eventparam::expression(22, 0, ExpressionWriter().integer(v)); };
+    EventProgramWriter p;
+    p.event({everyTick(condition(-1, -1))}, {action(-1, 14, -1, {text(), number(TURNS)})});
+    p.event({condition(-1, -16, -1, {text()})}, {action(2, 32, DOT, {eventparam::valueNumber(0), number(1)})});
+    d.frames[0].events = bench::withSystemConditionCounts(p, OBJECTS + 10).body();
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<CRunApp> app;
+    CRun* run = bench::runningFrame(d, bytes, app);
+    if (run == nullptr) return state.SkipWithError("the frame did not start");
+    ManualRunClock clock{1000};
+    run->setClock(&clock);
+    for (auto _ : state) {
+        clock.advance(20);
+        run->doRunLoop();
+    }
+    state.SetItemsProcessed(state.iterations() * TURNS);
+}
+BENCHMARK(fastLoopTurnsOverSelectedObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

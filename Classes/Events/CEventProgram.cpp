@@ -164,6 +164,8 @@ void CEventProgram::freeAssembledData() {
     eventsLength = 0;
     eventOffsets.clear();
     everyNextTime.clear();
+    uncountedExpressions.clear();
+    twoReadingsTold = false;
 }
 
 int32_t CEventProgram::eventIndexAt(int64_t offset) const {
@@ -272,8 +274,17 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
         for (tagEVG evg = firstGroup(); !evg.isEnd(); evg = evg.next())
             eventOffsets.push_back(static_cast<int32_t>(evg.p - pEvents.get()));
         everyNextTime.assign(eventOffsets.size(), 0u);
+        forEachParam([&](tagEVT, tagEVP p) {
+            if (isExpressionParam(p.evpCode()) && exparguments::holdsCallWithoutCount(app, p.firstToken()))
+                uncountedExpressions.push_back(static_cast<int32_t>(p.firstToken().p - pEvents.get()));
+        });
     }
     return true;
+}
+
+bool CEventProgram::marksCallWithoutCount(const uint8_t* first) const {
+    const int64_t at = offsetInEvents(first);
+    return at < 0 || std::binary_search(uncountedExpressions.begin(), uncountedExpressions.end(), static_cast<int32_t>(at));
 }
 
 int CEventProgram::getCollisionFlags() const {

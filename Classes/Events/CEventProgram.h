@@ -120,6 +120,19 @@ public:
     std::unique_ptr<CArrayList<std::u16string>> allocatedStrings;
     bool bReady = false;
 
+    // The expression parameters that hold a call of unknown argument count, by the offset of their
+    // first token, marked when the program is loaded: only their evaluation reads how such calls
+    // take their arguments (ExpressionArguments.h).
+    std::vector<int32_t> uncountedExpressions;
+    // Whether the tokens from `first` may hold such a call: none do in a program that holds none;
+    // in one that does, tokens outside the program may.
+    bool mayHoldCallWithoutCount(const uint8_t* first) const {
+        return !uncountedExpressions.empty() && marksCallWithoutCount(first);
+    }
+    bool marksCallWithoutCount(const uint8_t* first) const;
+    // Whether the frame said already that one of its expressions can be read two ways.
+    bool twoReadingsTold = false;
+
     // A click of the touch mouse (tap count 2 is a double click): sets the current click and runs the
     // click conditions. Nothing happens without a run header, while the run is paused or before the
     // program is ready.

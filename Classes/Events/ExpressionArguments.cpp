@@ -51,15 +51,47 @@ CExtLoader* extensionList(CRun* rh) {
     return rh != nullptr && rh->rhApp != nullptr ? rh->rhApp->extLoader.get() : nullptr;
 }
 
+// An extension kind's count for its own expression n (from 0): none without the list.
+int countIn(const CExtLoader* list, int16_t type, int32_t n) {
+    return list != nullptr ? CExtMaker::argumentsOf(list->getExpressionArguments(type), n) : UNKNOWN;
+}
+
 // In operator position: whether the code is an operator (the evaluator applies any code below the
 // ending codes as one).
 bool isOperator(int32_t e) { return e != EXP_END && !isEndingCode(e); }
 // Whether the token is one of the operator tokens themselves, which cannot begin an operand.
 bool isOperatorToken(int32_t e) { return (e & 0xFFFF) == 0 && e > 0 && e < EXP_PARENTH_CLOSE; }
 
-// Whether the token begins an operand, and so an argument, other than by a minus: what the engine
-// goes by when the file does not tell its ending codes.
-bool beginsOperand(tagEXP t) { return !t.isEnd() && t.expType() != 0; }
+// What a token standing where an operand may begin (after a call of unknown count, or after an
+// ending token) can be. Only the opening parenthesis is an operand with a negative code; an object
+// expression holds its handle and object-list index, so a token of an object type without those 4
+// bytes is an ending token; a code below the ending codes cannot end anything. Other tokens may be
+// either: an operand, or an ending token whose code looks like one. The caller tells the end token
+// and the operator tokens apart first.
+enum class Role { OPERAND, ENDING, EITHER };
+Role roleOf(tagEXP t) {
+    const int32_t e = t.expCode();
+    if (e == EXP_PARENTH_OPEN || isOperator(e)) return Role::OPERAND;
+    if (e < 0 || t.expType() == 0) return Role::ENDING;
+    if (t.expType() > 0 && t.expSize() - tagEXP::HEADER < 4) return Role::ENDING;
+    return Role::EITHER;
+}
+
+// What follows a call of unknown count or an ending token, where an argument would begin: an
+// argument, none (an operator, an ending token or the end), a minus (a unary one beginning an
+// argument, or a subtraction), or a token that may be an operand or an ending token.
+enum class Next { ARGUMENT, NONE, MINUS, EITHER };
+Next nextOf(tagEXP t) {
+    const int32_t e = t.expCode();
+    if (e == EXP_MINUS) return Next::MINUS;
+    if (e == EXP_END || isOperatorToken(e)) return Next::NONE;
+    switch (roleOf(t)) {
+        case Role::OPERAND: return Next::ARGUMENT;
+        case Role::ENDING: return Next::NONE;
+        case Role::EITHER: break;
+    }
+    return Next::EITHER;
+}
 
 // ---- Learning the file's ending codes.
 
@@ -79,19 +111,19 @@ struct Sightings {
 
 // Reads one expression for the endings of the constructs whose ending is certain: parentheses and
 // calls of known count that hold no call without a count. A call without a count is read through
-// while what it takes is plain without the codes (an operand or an operator after its token or
-// after an ending token in it); the reading ends at the first place the codes are needed.
+// while what it takes is plain (an operand or an operator after its token or after an ending token
+// in it). Followed by a minus, it may or may not open a construct, but the tokens after the minus
+// stand where they stand either way: the constructs opened after it close where they close however
+// the call is read, and teach. The reading ends where the codes are needed: at an ending token that
+// may end such a call, and where a token's place depends on how a call is read.
 void learnFrom(CRun* rh, tagEXP at, Sightings& seen) {
+    constexpr int16_t UNSURE = -3;  // a call followed by a minus: whatever lies under it is not known
     struct Level {
-        int16_t left;  // separators still to come, or UNCOUNTED
+        int16_t left;  // separators still to come, UNCOUNTED or UNSURE
         bool holds;    // holds a call without a count: its endings teach nothing
     };
     std::array<Level, MAX_LEVELS> levels;
     int depth = 0;
-    auto plainOperand = [](tagEXP t) {
-        return t.expCode() == EXP_PARENTH_OPEN || (t.expType() != 0 && isOperator(t.expCode()));
-    };
-    auto plainOperator = [](tagEXP t) { return t.isEnd() || (isOperatorToken(t.expCode()) && t.expCode() != EXP_MINUS); };
     bool operand = true;
     while (!at.isEnd()) {
         const int32_t e = at.expCode();
@@ -100,14 +132,19 @@ void learnFrom(CRun* rh, tagEXP at, Sightings& seen) {
                 int m = e == EXP_PARENTH_OPEN ? 1 : at.expType() != 0 ? argumentCount(rh, at) : 0;
                 if (m == UNKNOWN) {
                     for (int d = 0; d < depth; d++) levels[static_cast<size_t>(d)].holds = true;
-                    if (plainOperand(at.next()))
-                        m = UNCOUNTED;
-                    else if (plainOperator(at.next()))
-                        m = 0;
-                    else
-                        return;
+                    switch (nextOf(at.next())) {
+                        case Next::ARGUMENT: m = UNCOUNTED; break;
+                        case Next::NONE: m = 0; break;
+                        case Next::MINUS: m = UNSURE; break;
+                        case Next::EITHER: return;
+                    }
                 }
                 if (m != 0 && depth == MAX_LEVELS) return;
+                if (m == UNSURE) {
+                    levels[static_cast<size_t>(depth++)] = {UNSURE, true};
+                    at = at.next().next();  // the call and the minus: an operand follows either way
+                    continue;
+                }
                 if (m != 0)
                     levels[static_cast<size_t>(depth++)] = {static_cast<int16_t>(m == UNCOUNTED ? UNCOUNTED : m - 1), false};
                 else
@@ -121,14 +158,12 @@ void learnFrom(CRun* rh, tagEXP at, Sightings& seen) {
         } else {
             if (depth == 0) return;  // the parameter ends here: nothing is closed
             Level& l = levels[static_cast<size_t>(depth - 1)];
+            if (l.left == UNSURE) return;
             bool closes;
             if (l.left == UNCOUNTED) {
-                if (plainOperator(at.next()))
-                    closes = true;
-                else if (plainOperand(at.next()))
-                    closes = false;
-                else
-                    return;
+                const Next next = nextOf(at.next());
+                if (next == Next::MINUS || next == Next::EITHER) return;
+                closes = next == Next::NONE;
             } else {
                 closes = l.left == 0;
                 if (!l.holds) seen.ending(e, closes);
@@ -180,7 +215,7 @@ void learnEndings(CRun* rh, CExtLoader& list) {
     if (seen.closed && !seen.clash) {
         list.endings = CExtLoader::Endings::LEARNED;
         list.closingCode = seen.closing;
-        list.separatorCode = seen.separated ? seen.separating : seen.closing;
+        list.separatorCode = seen.separated ? seen.separating : 0;  // 0: no separator seen
         return;
     }
     list.endings = CExtLoader::Endings::UNTOLD;
@@ -197,58 +232,78 @@ const CExtLoader* learned(CRun* rh) {
     return list->endings == CExtLoader::Endings::LEARNED ? list : nullptr;
 }
 
+bool isLearnedEnding(const CExtLoader& codes, int32_t e) {
+    return e == codes.closingCode || (codes.separatorCode != EXP_END && e == codes.separatorCode);
+}
+
 // Whether an ending token in operator position closes a call without a count (rather than
-// separating two of its arguments).
+// separating two of its arguments). When the file does not tell, an argument follows a separator;
+// a minus may begin one or be a subtraction after the closing: the structure decides
+// (minusEndingSeparates), and this answers the closing.
 bool closesUncounted(const CExtLoader* codes, tagEXP ending) {
     if (ending.isEnd()) return true;
     if (codes != nullptr) return ending.expCode() == codes->closingCode;
-    return !beginsOperand(ending.next());
+    const Next next = nextOf(ending.next());
+    return next == Next::NONE || next == Next::MINUS;
 }
 
 // How the token after a call without a count reads: an argument, no argument, or a minus that may
-// be either (a unary minus beginning an argument, or a subtraction after a call without any).
+// be either (a unary minus beginning an argument, or a subtraction after a call without any). A
+// token that may be an operand or an ending is an ending when the file ends with its code, unless
+// it is an object expression, whose data an ending token does not have.
 enum class After { ARGUMENT, NONE, MINUS };
 After afterCall(const CExtLoader* codes, tagEXP call) {
     const tagEXP next = call.next();
-    const int32_t e = next.expCode();
-    if (e == EXP_MINUS) return After::MINUS;
-    if (e == EXP_END || isOperatorToken(e)) return After::NONE;
-    if (e == EXP_PARENTH_OPEN) return After::ARGUMENT;
-    if (codes != nullptr)
-        return e == codes->closingCode || e == codes->separatorCode ? After::NONE : After::ARGUMENT;
-    return beginsOperand(next) ? After::ARGUMENT : After::NONE;
+    switch (nextOf(next)) {
+        case Next::ARGUMENT: return After::ARGUMENT;
+        case Next::NONE: return After::NONE;
+        case Next::MINUS: return After::MINUS;
+        case Next::EITHER: break;
+    }
+    return codes != nullptr && next.expType() < 0 && isLearnedEnding(*codes, next.expCode()) ? After::NONE
+                                                                                             : After::ARGUMENT;
 }
 
 // ---- Calls without a count followed by a minus.
 //
 // Such a call either takes arguments (the minus is a unary one beginning the first) or none (the
-// minus is a subtraction). Where each token stands, operand or operator, does not depend on which:
-// the minus is followed by an operand either way. So one pass over the expression lists what its
+// minus is a subtraction); when the file does not tell its codes, an ending token inside such a call
+// followed by a minus likewise either separates (the minus begins the next argument) or closes it
+// (the minus subtracts). Where each token stands, operand or operator, does not depend on which: the
+// minus is followed by an operand either way. So one pass over the expression lists what its
 // structure holds in order: the constructs known to open (a parenthesis needs no separator and a
 // closing; a counted call with n arguments needs n - 1 separators and a closing; a call without a
 // count followed by an operand takes any number), the calls followed by a minus, and the ending
 // tokens, each a closing or a separator (by the file's codes; when the file does not tell, a counted
 // call and a parenthesis go by what they still need and a call without a count by what follows the
-// token).
+// token, a minus leaving it open).
 //
-// A reading says of each such call whether it takes arguments; it is allowed when every ending token
-// is one that the innermost open construct can take (a separator where it has room for one, a
-// closing where it needs no more separators, none at the expression's own level) and every
-// construct is closed at the end. The reading chosen is the first allowed one in a fixed order: of
-// two allowed readings, the one in which the first call they differ on takes no arguments. It is
-// searched depth first, each call taking none before it takes arguments, going on from the state
-// kept at the call last decided rather than from the start. The state (the constructs open and
-// what each still needs) is shared between readings, equal states being one, so that a call met
-// again in a state already found hopeless there is not tried again; and a state whose open
-// constructs cannot be closed by the closings left, or cannot use them all, is hopeless at once.
-// The steps are bounded by a multiple of the expression's length, past which (and when no reading
-// is allowed, a damaged file) no such call takes arguments.
+// A reading decides each open choice; it is allowed when every ending token is one that the
+// innermost open construct can take (a separator where it has room for one, a closing where it
+// needs no more separators, none at the expression's own level) and every construct is closed at
+// the end. Of two allowed readings, the one whose first differing choice reads the minus as a
+// subtraction is taken (the call takes no arguments, the ending closes).
+//
+// The reading is found in three passes over the list. Forwards, the depths (numbers of open
+// constructs) a reading can have at each entry, at most. Backwards, for each entry and each of those
+// depths up to the deepest evaluation goes, the set of stacks of open constructs (each construct by
+// what it still needs) from which the rest of the expression can be read to its end: a set is kept
+// as a shared graph of nodes, one per distinct set, a node giving by the innermost construct the set
+// of stacks under it, so each entry makes its sets from the next one's in a few steps a depth (the
+// union of two sets, for a choice, meets the nodes the two share at once). Forwards again, it
+// follows the one stack the reading builds and takes at each choice the subtraction when the stack
+// that leaves is in the next entry's set, which costs a walk of the stack. The work is bounded by
+// the entries times the depths they can have. A reading is found exactly when one is allowed that
+// evaluation can follow; when none is, no such call takes arguments (a damaged file), or, when one
+// was left out for going deeper, the expression is too deep to be evaluated.
 struct Reading {
     const CRun* rh = nullptr;
     const uint8_t* start = nullptr;  // the expression's first token
     const uint8_t* end = nullptr;    // its end token, once read
     bool read = false;
-    std::vector<uint32_t> taking;    // offsets of the calls followed by a minus that take arguments
+    // Offsets of the choices read the other way: the calls that take arguments, the endings that
+    // separate.
+    std::vector<uint32_t> decided;
 };
 // The expressions being evaluated, innermost last: an expression may be evaluated while another is
 // under way (from inside an argument). Kept with their capacity.
@@ -257,6 +312,9 @@ size_t readingDepth = 0;
 
 // The structure of an expression, item by item.
 enum class Item { OPENS, MAY_OPEN, SEPARATES, CLOSES, ENDS_EITHER };
+// For an ending the file does not tell: what follows it says; EITHER also marks the calls that may
+// open (every choice).
+enum class Hint : uint8_t { CLOSES, SEPARATES, EITHER };
 constexpr int ANY = -1;  // a construct that takes any number of separators
 
 template <typename Visit>
@@ -271,32 +329,34 @@ const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&&
                 operand = true;
             } else if (codes != nullptr) {
                 const bool closes = e == codes->closingCode;
-                visit(closes ? Item::CLOSES : Item::SEPARATES, token, 0, false);
+                visit(closes ? Item::CLOSES : Item::SEPARATES, token, 0, Hint::CLOSES);
                 operand = !closes;
             } else {
-                const bool closes = closesUncounted(nullptr, token);
-                visit(Item::ENDS_EITHER, token, 0, closes);
-                operand = !closes;
+                const Hint hint = at.expCode() == EXP_MINUS     ? Hint::EITHER
+                                  : closesUncounted(nullptr, token) ? Hint::CLOSES
+                                                                    : Hint::SEPARATES;
+                visit(Item::ENDS_EITHER, token, 0, hint);
+                operand = hint != Hint::CLOSES;  // a minus that follows stands before an operand either way
             }
             continue;
         }
         if (e == EXP_MINUS) continue;
         if (e == EXP_PARENTH_OPEN) {
-            visit(Item::OPENS, token, 0, false);
+            visit(Item::OPENS, token, 0, Hint::CLOSES);
             continue;
         }
         const int m = token.expType() != 0 ? argumentCount(rh, token) : 0;
         if (m == UNKNOWN) {
             const After after = afterCall(codes, token);
             if (after == After::MINUS) {
-                visit(Item::MAY_OPEN, token, 0, false);  // the minus that follows is passed as an operand's
+                visit(Item::MAY_OPEN, token, 0, Hint::EITHER);  // the minus that follows is passed as an operand's
             } else if (after == After::ARGUMENT) {
-                visit(Item::OPENS, token, ANY, false);
+                visit(Item::OPENS, token, ANY, Hint::CLOSES);
             } else {
                 operand = false;
             }
         } else if (m > 0) {
-            visit(Item::OPENS, token, m - 1, false);
+            visit(Item::OPENS, token, m - 1, Hint::CLOSES);
         } else {
             operand = false;
         }
@@ -353,156 +413,104 @@ private:
     uint32_t stamp = 1;
 };
 
-constexpr int32_t TOP = -2;  // the expression's own level
+// What an open construct still needs, as a label: the separators a counted call or a parenthesis
+// still takes (counts are single digits), or any number for a call without a count.
+constexpr size_t LABELS = 10;
+constexpr uint8_t ANY_LABEL = 9;
+uint8_t labelOf(int need) { return need == ANY ? ANY_LABEL : static_cast<uint8_t>(std::clamp(need, 0, 8)); }
 
-// The states of a reading: the constructs open, innermost first, with the separators each still
-// needs (or ANY). Each state is a number; equal states are one number.
-class States {
+// Sets of stacks of open constructs, each set one node: the set of stacks under each innermost
+// label, and whether it holds the empty stack. Equal sets are one node, so that a union meets its
+// shared parts at once.
+class StackSets {
 public:
-    static constexpr uint32_t OUTSIDE = 0;  // no construct open
-    void clear() {
-        nodes.assign(1, {OUTSIDE, TOP, 0});
-        index.clear();
-    }
-    uint32_t push(uint32_t below, int32_t need) {
-        const uint64_t key = (static_cast<uint64_t>(below) << 32) | static_cast<uint32_t>(need);
-        const uint32_t found = index.find(key);
-        if (found != KeyTable::NONE) return found;
-        const auto n = static_cast<uint32_t>(nodes.size());
-        nodes.push_back({below, need, nodes[below].depth + 1});
-        index.insert(key, n);
-        return n;
-    }
-    uint32_t below(uint32_t s) const { return nodes[s].below; }
-    int32_t need(uint32_t s) const { return nodes[s].need; }
-    int32_t depth(uint32_t s) const { return nodes[s].depth; }
-
-private:
+    static constexpr uint32_t NONE = 0;  // no stack
+    static constexpr uint32_t BARE = 1;  // the empty stack alone
     struct Node {
-        uint32_t below;
-        int32_t need;
-        int32_t depth;
+        std::array<uint32_t, LABELS> under{};
+        bool bare = false;
+        bool operator==(const Node&) const = default;
     };
-    std::vector<Node> nodes;
-    KeyTable index;
-};
-
-// Reads which calls followed by a minus take arguments in the expression from `start`.
-void readExpression(CRun* rh, Reading& r) {
-    const CExtLoader* codes = learned(rh);
-    struct Entry {
-        Item item;
-        bool hint;     // for an ending the file does not tell: whether what follows says it closes
-        int32_t need;  // for a construct: the separators it needs, or ANY
-        uint32_t offset;
-        // From this entry on: the closings, the constructs that open and the calls followed by a minus.
-        int32_t closings, opens, calls;
-    };
-    static std::vector<Entry> entries;
-    struct Choice {
-        uint32_t state;  // before the call
-        uint32_t entry;
-        bool takes;
-    };
-    static std::vector<Choice> choices;  // by call followed by a minus, in order, up to the one under way
-    static States states;
-    static KeyTable hopeless;  // calls (by number) and the states in which no reading is allowed from them
-    entries.clear();
-    int32_t calls = 0;
-    r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, bool hint) {
-        entries.push_back({item, hint, need, static_cast<uint32_t>(t.p - r.start), 0, 0, 0});
-        calls += item == Item::MAY_OPEN;
-    });
-    r.taking.clear();
-    r.read = true;
-    if (calls == 0) return;
-    for (size_t i = entries.size(), closings = 0, opens = 0, mayOpen = 0; i-- > 0;) {
-        Entry& x = entries[i];
-        closings += x.item == Item::CLOSES;
-        opens += x.item == Item::OPENS;
-        mayOpen += x.item == Item::MAY_OPEN;
-        x.closings = static_cast<int32_t>(closings), x.opens = static_cast<int32_t>(opens);
-        x.calls = static_cast<int32_t>(mayOpen);
+    void clear() {
+        nodes.assign(2, Node{});
+        nodes[BARE].bare = true;
+        index.clear();
+        unions.clear();
     }
-    // Whether the constructs open before entry i can still be closed, with every closing after it
-    // used: known only when the file tells its closing.
-    auto closable = [&](size_t i, uint32_t s) {
-        if (codes == nullptr || i == entries.size()) return true;
-        const Entry& x = entries[i];
-        const int32_t open = states.depth(s);
-        return x.closings >= open + x.opens && x.closings <= open + x.opens + x.calls;
-    };
-    // Takes entry x (not a call followed by a minus) in state s: false when the state cannot take it.
-    auto take = [&](const Entry& x, uint32_t& s) {
-        if (x.item == Item::OPENS) {
-            s = states.push(s, x.need);
-            return true;
-        }
-        const int32_t f = states.need(s);
-        bool closes = x.item == Item::CLOSES;
-        if (x.item == Item::ENDS_EITHER) closes = f == TOP || f == ANY ? x.hint : f == 0;
-        if (!closes) {
-            if (f == TOP || f == 0) return false;
-            if (f != ANY) s = states.push(states.below(s), f - 1);
-            return true;
-        }
-        if (f == TOP || (f != ANY && f != 0)) return false;
-        s = states.below(s);
-        return true;
-    };
-    states.clear();
-    hopeless.clear();
-    choices.clear();
-    auto key = [](size_t call, uint32_t s) { return (static_cast<uint64_t>(call) << 32) | s; };
-    size_t budget = 16 * entries.size() + 64;  // steps over the whole search
-    size_t i = 0;
-    uint32_t s = States::OUTSIDE;
-    bool found = false;
-    while (true) {
-        bool stopped = false;
-        for (; i < entries.size() && budget > 0; i++, budget--) {
-            const Entry& x = entries[i];
-            if (!closable(i, s)) break;
-            if (x.item != Item::MAY_OPEN) {
-                if (!take(x, s)) break;
+    uint32_t under(uint32_t s, uint8_t label) const { return nodes[s].under[label]; }
+    // Whether the set holds the stack of `size` labels, innermost last.
+    bool holds(uint32_t s, const uint8_t* stack, size_t size) const {
+        for (size_t i = size; i-- > 0;)
+            if ((s = nodes[s].under[stack[i]]) == NONE) return false;
+        return nodes[s].bare;
+    }
+    uint32_t make(const Node& n) {
+        if (n == nodes[NONE]) return NONE;
+        const uint64_t key = keyOf(n);
+        const uint32_t found = index.find(key);
+        if (found != KeyTable::NONE && nodes[found] == n) return found;
+        const auto made = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(n);
+        if (found == KeyTable::NONE) index.insert(key, made);  // else two sets share a key: both stay right
+        return made;
+    }
+    // The union of two sets, built from the leaves up without recursion (a set is as deep as the
+    // expression has closings).
+    uint32_t unite(uint32_t a, uint32_t b) {
+        uint32_t r = 0;
+        if (known(a, b, r)) return r;
+        steps.clear();
+        steps.push_back(stepOf(a, b));
+        while (true) {
+            Step& s = steps.back();
+            if (s.label == LABELS) {
+                r = make(s.n);
+                unions.insert(pairOf(s.a, s.b), r);
+                steps.pop_back();
+                if (steps.empty()) return r;
+                Step& up = steps.back();
+                up.n.under[up.label++] = r;
                 continue;
             }
-            if (hopeless.find(key(choices.size(), s)) != KeyTable::NONE) break;
-            choices.push_back({s, static_cast<uint32_t>(i), false});  // first, it takes none
+            const uint32_t ua = nodes[s.a].under[s.label], ub = nodes[s.b].under[s.label];
+            if (known(ua, ub, r)) {
+                s.n.under[s.label++] = r;
+                continue;
+            }
+            steps.push_back(stepOf(ua, ub));
         }
-        if (i == entries.size() && s == States::OUTSIDE) {
-            found = true;
-            break;
-        }
-        stopped = budget == 0;
-        // Back to the last call that took none: it takes arguments. The calls decided both ways
-        // before it are hopeless in their states.
-        while (!choices.empty() && choices.back().takes) {
-            hopeless.insert(key(choices.size() - 1, choices.back().state), 1);
-            choices.pop_back();
-        }
-        if (choices.empty() || stopped) break;
-        Choice& c = choices.back();
-        c.takes = true;
-        s = states.push(c.state, ANY);
-        i = c.entry + 1;
     }
-    if (!found) return;
-    for (const Choice& c : choices)
-        if (c.takes) r.taking.push_back(entries[c.entry].offset);
-}
 
-// Whether the call without a count at `call`, followed by a minus, takes arguments.
-bool minusCallTakesArguments(CRun* rh, tagEXP call) {
-    for (size_t i = readingDepth; i-- > 0;) {
-        Reading& r = readings[i];
-        if (r.rh != rh || call.p < r.start) continue;
-        if (!r.read) readExpression(rh, r);
-        if (call.p >= r.end) continue;
-        return std::binary_search(r.taking.begin(), r.taking.end(), static_cast<uint32_t>(call.p - r.start));
+private:
+    struct Step {
+        uint32_t a, b;
+        size_t label;
+        Node n;
+    };
+    Step stepOf(uint32_t a, uint32_t b) const {
+        Step s{a, b, 0, {}};
+        s.n.bare = nodes[a].bare || nodes[b].bare;
+        return s;
     }
-    return false;  // not within an expression under evaluation
-}
+    static uint64_t pairOf(uint32_t a, uint32_t b) {
+        return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+    }
+    bool known(uint32_t a, uint32_t b, uint32_t& r) const {
+        if (a == b || b == NONE) return r = a, true;
+        if (a == NONE) return r = b, true;
+        const uint32_t found = unions.find(pairOf(a, b));
+        return found != KeyTable::NONE && (r = found, true);
+    }
+    static uint64_t keyOf(const Node& n) {
+        uint64_t h = n.bare ? 0x9E3779B97F4A7C15ull : 0x6A09E667F3BCC909ull;
+        for (uint32_t u : n.under) h = (h ^ u) * 0x100000001B3ull + (h >> 29);
+        return h;
+    }
+    std::vector<Node> nodes;
+    KeyTable index;   // node by its key
+    KeyTable unions;  // union by the pair of sets
+    std::vector<Step> steps;
+};
 
 void tooDeep(CRun* rh) {
     if (rh == nullptr) return;
@@ -511,6 +519,203 @@ void tooDeep(CRun* rh) {
         rh->rh4ExpOverflowLogged = true;
         platform::logLine("An expression is too deep to be evaluated; its value is 0");
     }
+}
+
+// Says once per frame that an expression could be read two ways.
+void tellTwoReadings(CRun* rh) {
+    static bool toldOutsideAProgram = false;  // an evaluation without a frame: said once
+    CEventProgram* program = rh != nullptr ? rh->rhEvtProg : nullptr;
+    bool& told = program != nullptr ? program->twoReadingsTold : toldOutsideAProgram;
+    if (told) return;
+    told = true;
+    platform::logLine(
+        "An expression can be read two ways where a call whose arguments the engine does not count is followed "
+        "by a minus: the minus is read as a subtraction");
+}
+
+// Reads the choices of the expression from `start`.
+void readExpression(CRun* rh, Reading& r) {
+    const CExtLoader* codes = learned(rh);
+    struct Entry {
+        Item item;
+        Hint hint;
+        uint8_t label;  // for a construct that opens: what it needs
+        uint32_t offset;
+        // For a choice: the sets of stacks, by depth from `low`, from which what follows it can be
+        // read, kept in `sets` from `kept`.
+        uint32_t kept;
+        uint16_t low, high;
+        // The depths a reading can have before it, at most: the sets are worked out for those alone.
+        int16_t least, most;
+    };
+    static std::vector<Entry> entries;
+    static StackSets sets;
+    static std::vector<uint32_t> kept;
+    static std::vector<uint8_t> stack;
+    entries.clear();
+    size_t choices = 0;
+    int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
+    r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, Hint hint) {
+        entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - r.start), 0, 1, 0, 0, 0});
+        choices += hint == Hint::EITHER;
+        if (item == Item::OPENS && need != ANY) counted = std::max(counted, static_cast<int>(labelOf(need)));
+    });
+    r.decided.clear();
+    r.read = true;
+    if (choices == 0) return;
+    constexpr int DEEPEST = MAX_LEVELS;
+    // Forwards, the depths each entry can meet at most, from the labels the innermost construct may
+    // have at each depth (BARE: the empty stack), a closing uncovering any label met at that depth
+    // before. A reading's stack at the entry has one of those depths; the sets are worked out for
+    // them alone, each entry's from the next entry's (the stacks a reading leaves are the next one's).
+    constexpr uint16_t BARE = 1u << LABELS, ANY_BIT = 1u << ANY_LABEL;
+    std::array<uint16_t, DEEPEST + 2> at{}, seen{}, next{};
+    at[0] = seen[0] = BARE;
+    int least = 0, most = 0;
+    for (Entry& x : entries) {
+        x.least = static_cast<int16_t>(least), x.most = static_cast<int16_t>(most);
+        if (least > most) continue;  // no stack can get here
+        const bool opens = x.item == Item::OPENS || x.item == Item::MAY_OPEN;
+        const int top = std::min(most + (opens ? 1 : 0), DEEPEST);
+        std::fill(next.begin() + std::max(least - 1, 0), next.begin() + top + 1, uint16_t{0});
+        for (int d = least; d <= most; d++) {
+            const uint16_t m = at[static_cast<size_t>(d)];
+            if (m == 0) continue;
+            if (opens) {
+                if (x.item == Item::MAY_OPEN) next[static_cast<size_t>(d)] |= m;
+                if (d < DEEPEST) next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
+                continue;
+            }
+            if (d == 0) continue;  // no ending at the expression's own level
+            const bool anyCloses = x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint != Hint::SEPARATES);
+            const bool anyStays = x.item == Item::SEPARATES || (x.item == Item::ENDS_EITHER && x.hint != Hint::CLOSES);
+            const bool zeroCloses = x.item != Item::SEPARATES;
+            const bool countedStay = x.item != Item::CLOSES;
+            if (((m & 1u) != 0 && zeroCloses) || ((m & ANY_BIT) != 0 && anyCloses))
+                next[static_cast<size_t>(d - 1)] |= seen[static_cast<size_t>(d - 1)];
+            uint16_t stays = (m & ANY_BIT) != 0 && anyStays ? ANY_BIT : 0;
+            if (countedStay) stays |= static_cast<uint16_t>((m & 0x1FEu) >> 1);  // one separator fewer
+            next[static_cast<size_t>(d)] |= stays;
+        }
+        least = std::max(least - 1, 0), most = top;
+        for (int d = least; d <= most; d++) {
+            at[static_cast<size_t>(d)] = next[static_cast<size_t>(d)];
+            seen[static_cast<size_t>(d)] |= next[static_cast<size_t>(d)];
+        }
+        while (least <= most && at[static_cast<size_t>(least)] == 0) least++;
+        while (most >= least && at[static_cast<size_t>(most)] == 0) most--;
+        if (least > most) least = 1, most = 0;
+    }
+    sets.clear();
+    kept.clear();
+    // Backwards, entry by entry: the sets of stacks from which the rest can be read without going
+    // deeper than evaluation goes, one set for each depth from `low` to `high`, of the labels the
+    // expression's constructs have.
+    std::array<uint32_t, DEEPEST + 2> g{};
+    g[0] = StackSets::BARE;
+    int low = 0, high = 0;
+    bool cut = false;  // a reading was left out for going deeper
+    for (size_t i = entries.size(); i-- > 0 && low <= high;) {
+        Entry& x = entries[i];
+        if (x.hint == Hint::EITHER) {  // a choice
+            x.kept = static_cast<uint32_t>(kept.size());
+            x.low = static_cast<uint16_t>(low), x.high = static_cast<uint16_t>(high);
+            kept.insert(kept.end(), g.begin() + low, g.begin() + high + 1);
+        }
+        if (x.item == Item::OPENS || x.item == Item::MAY_OPEN) {
+            // A stack of depth d, with the construct on it, is one of depth d + 1 after.
+            const bool both = x.item == Item::MAY_OPEN;
+            const uint8_t label = both ? ANY_LABEL : x.label;
+            const int from = std::max(low - 1, 0);
+            for (int d = from; d <= high; d++) {
+                const uint32_t opened = d < DEEPEST ? sets.under(g[static_cast<size_t>(d + 1)], label) : StackSets::NONE;
+                g[static_cast<size_t>(d)] = both ? sets.unite(g[static_cast<size_t>(d)], opened) : opened;
+            }
+            low = from;
+        } else {
+            // An ending: a stack of depth d is one of depth d - 1 after a closing, of the same
+            // depth after a separator.
+            const bool closes = x.item == Item::CLOSES || x.item == Item::ENDS_EITHER;
+            const bool separates = x.item == Item::SEPARATES || x.item == Item::ENDS_EITHER;
+            const bool anyCloses = x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint != Hint::SEPARATES);
+            const bool anySeparates = x.item == Item::SEPARATES || (x.item == Item::ENDS_EITHER && x.hint != Hint::CLOSES);
+            if (closes && high == DEEPEST) cut = true;
+            const int top = std::min(high + (closes ? 1 : 0), DEEPEST);
+            const int bottom = std::max(low, 1);
+            for (int d = top; d >= bottom; d--) {
+                const uint32_t here = g[static_cast<size_t>(d)], under = g[static_cast<size_t>(d - 1)];
+                StackSets::Node n;
+                if (closes && counted >= 0) n.under[0] = under;
+                if (separates)
+                    for (int l = 1; l <= counted; l++) n.under[static_cast<size_t>(l)] = sets.under(here, static_cast<uint8_t>(l - 1));
+                const uint32_t same = sets.under(here, ANY_LABEL);
+                n.under[ANY_LABEL] = anyCloses && anySeparates ? sets.unite(under, same) : anyCloses ? under : same;
+                g[static_cast<size_t>(d)] = sets.make(n);
+            }
+            g[0] = StackSets::NONE;  // no ending at the expression's own level
+            low = bottom, high = top;
+        }
+        for (int d = low; d <= high; d++)
+            if (d < x.least || d > x.most) g[static_cast<size_t>(d)] = StackSets::NONE;
+        while (low <= high && g[static_cast<size_t>(low)] == StackSets::NONE) low++;
+        while (high >= low && g[static_cast<size_t>(high)] == StackSets::NONE) high--;
+    }
+    if (low != 0 || g[0] != StackSets::BARE) {
+        // No reading is allowed: a damaged file, whose calls take no arguments, or one that is
+        // only read deeper than evaluation goes, which then stops.
+        if (cut) tooDeep(rh);
+        return;
+    }
+    // Forwards: the reading, the subtraction first.
+    stack.clear();
+    auto allowed = [&](const Entry& x, size_t depth) {
+        return depth >= x.low && depth <= x.high && sets.holds(kept[x.kept + depth - x.low], stack.data(), depth);
+    };
+    bool twoWays = false;
+    for (const Entry& x : entries) {
+        if (x.item == Item::OPENS) {
+            stack.push_back(x.label);
+            continue;
+        }
+        if (x.item == Item::MAY_OPEN) stack.push_back(ANY_LABEL);  // as if it took arguments
+        if (stack.empty()) break;  // not reached: every stack of the sets has room for the entry
+        uint8_t& top = stack.back();
+        if (x.item == Item::ENDS_EITHER && top != ANY_LABEL) {
+            if (top == 0)
+                stack.pop_back();
+            else
+                top--;
+        } else if (x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint == Hint::CLOSES)) {
+            stack.pop_back();
+        } else if (x.item == Item::SEPARATES || x.hint == Hint::SEPARATES) {
+            if (top != ANY_LABEL && top > 0) top--;
+        } else {
+            // A choice, the innermost construct a call's: without it the minus subtracts (the call
+            // took none, the ending closed it), with it the minus begins an argument.
+            const bool subtracts = allowed(x, stack.size() - 1);
+            const bool begins = allowed(x, stack.size());
+            if (subtracts)
+                stack.pop_back();
+            else
+                r.decided.push_back(x.offset);
+            twoWays = twoWays || (subtracts && begins);
+        }
+    }
+    if (twoWays) tellTwoReadings(rh);
+}
+
+// Whether the choice at `token` (a call without a count followed by a minus, or an ending token
+// followed by one in such a call) is read the other way: the call takes arguments, the ending
+// separates.
+bool readOtherwise(CRun* rh, tagEXP token) {
+    for (size_t i = readingDepth; i-- > 0;) {
+        Reading& r = readings[i];
+        if (r.rh != rh || token.p < r.start) continue;
+        if (!r.read) readExpression(rh, r);
+        if (token.p >= r.end) continue;
+        return std::binary_search(r.decided.begin(), r.decided.end(), static_cast<uint32_t>(token.p - r.start));
+    }
+    return false;  // not within an expression under evaluation
 }
 
 }  // namespace
@@ -523,9 +728,15 @@ int argumentCount(CRun* rh, tagEXP token) {
     return routineArguments(type, n);
 }
 
-int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) {
-    const CExtLoader* list = extensionList(rh);
-    return list != nullptr ? CExtMaker::argumentsOf(list->getExpressionArguments(type), n) : UNKNOWN;
+int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) { return countIn(extensionList(rh), type, n); }
+
+bool holdsCallWithoutCount(const CRunApp* app, tagEXP first) {
+    const CExtLoader* list = app != nullptr ? app->extLoader.get() : nullptr;
+    for (tagEXP t = first; !t.isEnd(); t = t.next())
+        if (t.expType() >= EXTENSION_TYPES_FROM && t.expNum() >= OWN_EXPRESSIONS_FROM &&
+            countIn(list, t.expType(), t.expNum() - OWN_EXPRESSIONS_FROM) == UNKNOWN)
+            return true;
+    return false;
 }
 
 void expressionStarts(CRun* rh, tagEXP first) {
@@ -545,14 +756,16 @@ bool argumentsFollow(CRun* rh, tagEXP token) {
     switch (afterCall(learned(rh), token)) {
         case After::ARGUMENT: return true;
         case After::NONE: return false;
-        case After::MINUS: return minusCallTakesArguments(rh, token);
+        case After::MINUS: return readOtherwise(rh, token);
     }
     return false;
 }
 
 bool separatesArguments(CRun* rh, tagEXP ending) {
     if (ending.isEnd()) return false;
-    return !closesUncounted(learned(rh), ending);
+    const CExtLoader* codes = learned(rh);
+    if (codes == nullptr && ending.next().expCode() == EXP_MINUS) return readOtherwise(rh, ending);
+    return !closesUncounted(codes, ending);
 }
 
 tagEXP passArguments(CRun* rh, tagEXP at, int count) {

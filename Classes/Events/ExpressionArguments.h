@@ -7,10 +7,14 @@
 // functions and the object kinds' expressions below, an extension kind's from its registry line).
 // An extension kind the engine does not host has no counts: its calls are read by the file's own
 // two ending codes, learned once per file from every frame's program (from the parentheses and the
-// counted calls each expression holds before its first call without a count), or, when the file
-// does not tell, by what follows an ending token (an operand follows a separator). Such a call
-// followed by a minus takes arguments only when an ending token of the expression cannot be read
-// otherwise, given what each open construct still needs (ExpressionArguments.cpp).
+// counted calls that hold no call without a count, also those opened after one followed by a
+// minus), or, when the file does not tell, by what follows an ending token (an operand follows a
+// separator; a token is an operand only if it can be one: the opening parenthesis is the only
+// negative one, and an object's token holds 4 bytes of data where an ending token has none). Such a call
+// followed by a minus takes arguments only when the expression's ending tokens cannot be read
+// otherwise, given what each open construct still needs; when the file does not tell, an ending
+// token in such a call followed by a minus likewise separates only when it cannot close
+// (ExpressionArguments.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "EventRecords.h"
 
 class CRun;
+class CRunApp;
 
 namespace exparguments {
 
@@ -31,6 +36,10 @@ inline bool isEndingCode(int32_t e) { return static_cast<uint32_t>(e) - 1u > 0x1
 int argumentCount(CRun* rh, tagEXP token);
 // The same for an extension kind's own expression n (from 0) of an object type.
 int extensionArgumentCount(CRun* rh, int16_t type, int32_t n);
+
+// Whether the expression from `first` holds a call without a count (the kinds' counts taken from the
+// application's extension list): only such an expression needs a reading when it is evaluated.
+bool holdsCallWithoutCount(const CRunApp* app, tagEXP first);
 
 // Marks the first token of an expression about to be evaluated, and its end: what a call followed
 // by a minus is read against. Expressions evaluated while another is under way nest.

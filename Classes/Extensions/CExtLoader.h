@@ -33,7 +33,8 @@ public:
     std::vector<int16_t> numOfConditions;               // by handle
     std::vector<std::string_view> expressionArguments;  // by handle
     // The tokens the file closes and separates arguments with, learned when an expression of a
-    // kind without counts is first met (ExpressionArguments.h).
+    // kind without counts is first met (ExpressionArguments.h); a separator code of 0 (the end
+    // token) when the file shows none.
     int32_t closingCode = 0, separatorCode = 0;
     enum class Endings : uint8_t { UNKNOWN, LEARNED, UNTOLD } endings = Endings::UNKNOWN;
     int32_t extMaxHandles = 0;

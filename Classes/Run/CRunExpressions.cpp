@@ -4,6 +4,7 @@
 // multiply, divide, remainder, power, and, or, exclusive or bind tighter and equal ones group from
 // the left. Function tokens evaluate their arguments by calling the evaluator again above the
 // caller's slots.
+#include "CEventProgram.h"
 #include "CExpressionOperators.h"
 #include "CRun.h"
 #include "EventRoutines.h"
@@ -84,21 +85,30 @@ namespace {
 // The integer 0 and the end token: what a parameter that holds no expression evaluates.
 uint8_t zeroExpression[] = {0xFF, 0xFF, 0x00, 0x00, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// Points the cursor at the parameter's tokens, after its comparison code, for as long as the
-// parameter is evaluated. The loader checks the tokens of expression parameters only: the data of
-// any other kind (a damaged record, or a routine handed another kind than it reads) is not read as
-// tokens.
-class Parameter {
-public:
-    Parameter(CRun* rh, tagEVP param) {
-        rh->rh4ExpToken = isExpressionParam(param.evpCode()) ? param.firstToken() : tagEXP{zeroExpression};
-        rh->rh4CurToken = 0;
-        exparguments::expressionStarts(rh, rh->rh4ExpToken);
+// Points the cursor at the parameter's tokens, after its comparison code, and answers whether the
+// expression is to be read for how calls without a count take their arguments while it is
+// evaluated. The loader checks the tokens of expression parameters only: the data of any other kind
+// (a damaged record, or a routine handed another kind than it reads) is not read as tokens. An
+// expression may hold such a call when the program marked it, when it lies elsewhere in a program
+// that holds such calls, or when there is no program.
+[[gnu::always_inline]] inline bool startParameter(CRun* rh, tagEVP param) {
+    rh->rh4CurToken = 0;
+    if (!isExpressionParam(param.evpCode())) [[unlikely]] {
+        rh->rh4ExpToken = tagEXP{zeroExpression};
+        return false;
     }
-    ~Parameter() { exparguments::expressionEnds(); }
-    Parameter(const Parameter&) = delete;
-    Parameter& operator=(const Parameter&) = delete;
-};
+    rh->rh4ExpToken = param.firstToken();
+    return rh->rhEvtProg == nullptr || rh->rhEvtProg->mayHoldCallWithoutCount(rh->rh4ExpToken.p);
+}
+// Evaluates the parameter started with its reading open (expressions evaluated while it is under
+// way open their own above it).
+template <typename R>
+[[gnu::cold]] [[gnu::noinline]] R withReading(CRun* rh, R (CRun::*evaluate)()) {
+    exparguments::expressionStarts(rh, rh->rh4ExpToken);
+    R value = (rh->*evaluate)();
+    exparguments::expressionEnds();
+    return value;
+}
 // A parameter that is one string constant: the program's own string, which outlives any
 // evaluation, so there is nothing to evaluate or copy. Null for any other parameter.
 const std::u16string* constantString(const CRun* rh, tagEVP param) {
@@ -111,28 +121,34 @@ const std::u16string* constantString(const CRun* rh, tagEVP param) {
 }  // namespace
 
 CValue* CRun::get_EventExpressionAny(tagEVP param) {
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionAny);
     return get_ExpressionAny();
 }
 CValue* CRun::get_EventExpressionAnyNoCopy(tagEVP param) {
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionAnyNoCopy);
     return get_ExpressionAnyNoCopy();
 }
 int32_t CRun::get_EventExpressionInt(tagEVP param) {
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionInt);
     return get_ExpressionInt();
 }
 double CRun::get_EventExpressionDouble(tagEVP param) {
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionDouble);
     return get_ExpressionDouble();
 }
 const std::u16string& CRun::get_EventExpressionString(tagEVP param) {
     if (const std::u16string* text = constantString(this, param)) return *text;
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionString);
     return get_ExpressionString();
 }
 const std::u16string& CRun::get_EventExpressionStringNoCopy(tagEVP param) {
     if (const std::u16string* text = constantString(this, param)) return *text;
-    const Parameter evaluated(this, param);
+    if (startParameter(this, param)) [[unlikely]]
+        return withReading(this, &CRun::get_ExpressionStringNoCopy);
     return get_ExpressionStringNoCopy();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,7 +25,8 @@ constexpr int LIVE = 1, ABSENT = 2, FOREIGN = 3;  // object-info handles: an ins
 
 // Expressions: 0 one argument (answers it + 1), 1 two (10a + b), 2 three (100a + 10b + c), 3 none
 // (7), 4 two of which it reads the first (a), 5 two it does not read, 6 one it does not read, 7 one
-// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument).
+// read after evaluating a parameter of its own (10 times that parameter, 2 * 3, plus the argument);
+// 8, whose count the kind does not give, reads two (10a + b; a missing one reads 0).
 // Action 0 records its expression parameter.
 std::vector<int32_t>& recorded() {
     static std::vector<int32_t> values;
@@ -48,6 +50,10 @@ public:
                 return rh->getTempValue(100 * a + 10 * b + c);
             }
             case 3: return rh->getTempValue(7);
+            case 8: {
+                const int32_t a = ho->getExpParam()->getInt(), b = ho->getExpParam()->getInt();
+                return rh->getTempValue(10 * a + b);
+            }
             case 4: return rh->getTempValue(arg());
             case 7: {
                 // Another expression evaluated while this one is under way.
@@ -427,9 +433,9 @@ TEST(ExtensionArguments, CallsNestedDeeperThanEvaluationGoesLogAndReadZero) {
 TEST(ExtensionArguments, AnUnhostedKindIsReadByWhatFollowsWhenTheFileDoesNotTell) {
     // Nothing closes a parenthesis or a counted call: the file does not tell its closing token, which
     // is logged once, and an ending token followed by an operand separates arguments. Codes with a
-    // low half look like operands there: such a file cannot tell its calls apart.
+    // low half are no operands there: negative ones are not the opening parenthesis, and the others
+    // lack an object's data.
     for (const Assignment& a : ASSIGNMENTS) {
-        if ((a.endings.closing & 0xFFFF) != 0) continue;
         SCOPED_TRACE(a.name);
         ScopedExpressionEndings writing(a.endings);
         LogCapture log;
@@ -440,6 +446,228 @@ TEST(ExtensionArguments, AnUnhostedKindIsReadByWhatFollowsWhenTheFileDoesNotTell
                                 [](const std::string& l) { return l.find("does not tell which token closes") != l.npos; }),
                   1);
     }
+}
+
+// A call without a count followed by a minus in a file that shows no construct telling its endings
+// (none holds the counted call that does in the tests above), or only some of them.
+Build minusCalls(int n) {
+    // U - U - ... - U - 1 and n closings: every call takes arguments.
+    return [=](ExpressionWriter& e) {
+        for (int i = 0; i < n; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+        e.integer(1);
+        for (int i = 0; i < n; i++) e.close();
+    };
+}
+Build nestedNegated(int n, int before, int after) {
+    // before + U(-U(-...U(-1)...)) + after, n calls.
+    return [=](ExpressionWriter& e) {
+        e.integer(before).add();
+        for (int i = 0; i < n; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+        e.integer(1);
+        for (int i = 0; i < n; i++) e.close();
+        e.add().integer(after);
+    };
+}
+Build plain() { return seq({"(", num(1), "+", num(2), ")"}); }
+Build nothing() { return foreign(2, {}); }
+
+TEST(ExtensionArguments, ASeparatorTheFileDoesNotShowIsNoClosing) {
+    // The parenthesis tells the closing; no construct shows a separator. A call without a count
+    // before the separator of a counted call takes no arguments.
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        // And so does one of a hosted kind, whose reads ask whether another argument follows.
+        EXPECT_EQ(play({plain(), sys(MAX, {nothing(), num(13)}), ext(1, {nothing(), num(13)}),
+                        ext(2, {nothing(), num(2), num(3)}), ext(1, {foreign(0, {nothing()}), num(4)}),
+                        ext(1, {ext(8, {}), num(13)}), ext(1, {ext(8, {num(1), num(2)}), num(3)}),
+                        ext(1, {ext(8, {num(1)}), num(-3)})}),
+                  (std::vector<int32_t>{3, 13, 13, 23, 4, 13, 123, 97}));
+    }
+}
+
+TEST(ExtensionArguments, AConstructOpenedAfterAnUncertainCallTeachesTheEndings) {
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        LogCapture log;
+        EXPECT_EQ(play({seq({nothing(), "-", plain()}), seq({num(1000), "+", foreign(0, {num(5), num(-6)}), "+", num(100)}),
+                        seq({nothing(), "-", sys(MAX, {num(1), num(-2)}), "-", foreign(0, {num(1), num(-2)})})}),
+                  (std::vector<int32_t>{-3, 1100, -1}));
+        EXPECT_FALSE(log.contains("does not tell which token closes"));
+        // A construct that holds the uncertain call, or stands after an ending that may close it,
+        // teaches nothing.
+        LogCapture untold;
+        EXPECT_EQ(play({seq({"(", foreign(0, {num(1), num(-2)}), ")"}), seq({foreign(0, {num(1), num(-2)}), "+", plain()})}),
+                  (std::vector<int32_t>{0, 3}));
+        EXPECT_TRUE(untold.contains("does not tell which token closes"));
+    }
+}
+
+TEST(ExtensionArguments, LearnedCodesWithALowHalfAreNotTakenForObjectsAfterACall) {
+    // An object expression of the same code as an ending holds the object's data: after a call it
+    // is an argument.
+    const Assignment& a = ASSIGNMENTS[3];
+    ScopedExpressionEndings writing(a.endings);
+    auto same = [](int32_t code) {
+        return [=](ExpressionWriter& e) { e.object(static_cast<int16_t>(code & 0xFFFF), code >> 16, ABSENT); };
+    };
+    auto around = [](Build inner) { return seq({num(1000), "+", inner, "+", num(100)}); };
+    EXPECT_EQ(play({sys(MAX, {num(1), num(2)}), around(foreign(0, {same(a.endings.separator)})),
+                    around(foreign(0, {same(a.endings.closing)})), around(foreign(0, {same(a.endings.closing), num(-4)})),
+                    around(ext(0, {seq({foreign(0, {same(a.endings.separator)}), "-", num(1)})}))}),
+              (std::vector<int32_t>{2, 1100, 1100, 1100, 1100}));
+}
+
+TEST(ExtensionArguments, WhereTheFileDoesNotTellItsStructureDecides) {
+    // No construct of the program tells the endings: an ending followed by a minus separates or
+    // closes as the structure allows, and codes that no operand has end the arguments.
+    const Row rows[] = {
+        {"1000 + U(5, -6) + 100", seq({num(1000), "+", foreign(0, {num(5), num(-6)}), "+", num(100)}), 1100},
+        {"1000 + (U(5, -6, 7)) + 100", seq({num(1000), "+", "(", foreign(0, {num(5), num(-6), num(7)}), ")", "+", num(100)}),
+         1100},
+        {"1000 + U(U) + 100", seq({num(1000), "+", foreign(0, {nothing()}), "+", num(100)}), 1100},
+        {"1000 + U(U(5), -6) + 100", seq({num(1000), "+", foreign(0, {foreign(1, {num(5)}), num(-6)}), "+", num(100)}), 1100},
+        {"1000 + U(1, -U(2, -3), -4) + 100",
+         seq({num(1000), "+", foreign(0, {num(1), seq({"-", foreign(1, {num(2), num(-3)})}), num(-4)}), "+", num(100)}), 1100},
+        {"1000 + (U(5) - 6) + 100", seq({num(1000), "+", "(", foreign(0, {num(5)}), "-", num(6), ")", "+", num(100)}), 1094},
+        {"29 nested negated calls, then - 1", seq({minusCalls(29), "-", num(1)}), -1},
+        {"1 + 29 nested negated calls + 5", nestedNegated(29, 1, 5), 6},
+        {"1 + 150 nested negated calls + 5", nestedNegated(150, 1, 5), 6},
+    };
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        std::vector<Build> all;
+        for (const Row& r : rows) all.push_back(r.expression);
+        LogCapture log;
+        const std::vector<int32_t> values = play(all);
+        ASSERT_EQ(values.size(), std::size(rows));
+        for (size_t i = 0; i < values.size(); i++) EXPECT_EQ(values[i], rows[i].value) << rows[i].what;
+        EXPECT_TRUE(log.contains("does not tell which token closes"));
+    }
+}
+
+TEST(ExtensionArguments, ReadingsAreFoundWhateverTheirNumberOfChoices) {
+    // The closings say how many of the calls take arguments; the first calls take none. Pairs of
+    // calls in parentheses whose either one may take arguments, ten and a hundred of them: the
+    // first of the pair takes none.
+    auto ten = [](ExpressionWriter& e) {
+        for (int i = 0; i < 10; i++) e.object(UNHOSTED, 80, FOREIGN).sub();
+        e.integer(1).close().close().close().close().close().add().integer(7);
+    };
+    auto pairsOf = [](int n) {
+        return [=](ExpressionWriter& e) {
+            e.integer(0);
+            for (int i = 0; i < n; i++) {
+                e.add().open().object(UNHOSTED, 82, FOREIGN).sub().integer(5).add().integer(100).mul();
+                e.object(UNHOSTED, 83, FOREIGN).sub().integer(3).close().close();
+            }
+        };
+    };
+    // 1000 + U(-(U - (... U - (1) ...)), 5): twelve calls each before a parenthesis, six taking
+    // arguments; only the first can take the separator at the end, the others take none first.
+    auto forcedFirst = [](ExpressionWriter& e) {
+        e.integer(1000).add();
+        for (int i = 0; i < 12; i++) e.object(UNHOSTED, 80, FOREIGN).sub().open();
+        e.integer(1);
+        for (int i = 0; i < 17; i++) e.close();
+        e.separator().integer(5).close();
+    };
+    const Row rows[] = {
+        {"ten calls, five closings", ten, 7},
+        {"twelve calls, the first taking the last separator", forcedFirst, 1000},
+        {"10 pairs", pairsOf(10), -50},
+        {"100 pairs", pairsOf(100), -500},
+        {"8 side by side", [](ExpressionWriter& e) {
+             e.integer(1);
+             for (int i = 0; i < 8; i++) e.add().object(UNHOSTED, 82, FOREIGN).sub().integer(1).close();
+         }, 1},
+        {"40 nested in a counted call", ext(1, {seq({num(2), "+", nestedNegated(40, 0, 0)}), num(3)}), 23},
+    };
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        for (bool told : {true, false}) {
+            SCOPED_TRACE(told ? "told by a parenthesis" : "untold");
+            std::vector<Build> all;
+            if (told) all.push_back(plain());
+            for (const Row& r : rows) all.push_back(r.expression);
+            LogCapture log;
+            const std::vector<int32_t> values = play(all);
+            ASSERT_EQ(values.size(), std::size(rows) + (told ? 1 : 0));
+            for (size_t i = 0; i < std::size(rows); i++) EXPECT_EQ(values[i + (told ? 1 : 0)], rows[i].value) << rows[i].what;
+            // The pairs have two readings: said once for the frame.
+            EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                    [](const std::string& l) { return l.find("can be read two ways") != l.npos; }),
+                      1);
+        }
+    }
+}
+
+// Random expressions of calls with and without counts, parentheses, unary minus and subtractions,
+// written with every assignment, in files that tell their endings and files that do not. Where the
+// structure allows one reading only (nothing says it could be read two ways), it is the one
+// written, and the expression has the value it was written with.
+struct Written {
+    Build build;
+    int32_t value;
+};
+Written randomExpression(std::mt19937& random, int depth) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const int kind = depth <= 0 ? pick(2) : pick(8);
+    switch (kind) {
+        case 0: {
+            const int32_t v = pick(10) - 4;
+            return {num(v), v};
+        }
+        case 1: return {nothing(), 0};
+        case 2: case 3: {  // a call without a count: its arguments are passed, it reads 0
+            std::vector<Build> args;
+            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1).build);
+            return {foreign(pick(4), args), 0};
+        }
+        case 4: {
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            return {ext(1, {a.build, b.build}), 10 * a.value + b.value};
+        }
+        case 5: {
+            const Written a = randomExpression(random, depth - 1);
+            return {ext(0, {a.build}), a.value + 1};
+        }
+        case 6: {
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            return {sys(MAX, {a.build, b.build}), std::max(a.value, b.value)};
+        }
+        default: {  // a subtraction or an addition in parentheses, or a bare one at the top
+            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const bool minus = pick(3) != 0;
+            return {seq({"(", a.build, minus ? "-" : "+", b.build, ")"}), minus ? a.value - b.value : a.value + b.value};
+        }
+    }
+}
+
+TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
+    std::mt19937 random(78);
+    int checked = 0;
+    for (int n = 0; n < 300; n++) {
+        const Written w = randomExpression(random, 5);
+        for (const Assignment& a : ASSIGNMENTS) {
+            ScopedExpressionEndings writing(a.endings);
+            for (bool told : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "expression " << n << ", " << a.name << (told ? ", told" : ", untold"));
+                LogCapture log;
+                std::vector<Build> all = {seq({num(1000), "+", w.build, "-", num(1)})};
+                if (told) all.push_back(plain());
+                const std::vector<int32_t> values = play(all);
+                ASSERT_EQ(values.size(), all.size());
+                if (log.contains("can be read two ways")) continue;
+                EXPECT_EQ(values[0], 1000 + w.value - 1);
+                checked++;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1500);  // most expressions have one reading
 }
 
 }  // namespace
