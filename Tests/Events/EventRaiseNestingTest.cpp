@@ -192,6 +192,31 @@ TEST(EventRaiseNesting, RaisesNotingMoreLinksThanTheKeptRoomAndThenFewerKeepEach
     }
 }
 
+// The caller keeps B's 10 and 20 and raises; the listener keeps the instances of B below 10,
+// destroys them and makes a new one for each, which holds 0: from the second tick on, the new
+// instance takes the number of one destroyed at the end of the tick before. The caller's repeat
+// reaches its own two instances every tick.
+TEST(EventRaiseNesting, InstancesMadeInTheNumbersOfDestroyedOnesLeaveTheCallersSelection) {
+    EventProgramWriter w;
+    w.groups.push_back(event({always(), equals(A, 1000), atLeast(B, 10)}, {ownAction(ACT_RAISE, A), record(B, valueOf(B))}));
+    w.groups.push_back(event({raised(A), negated(atLeast(B, 10))},
+                             {record(B, plus(valueOf(B), 9000)), action(KIND, 24, B), ownAction(ACT_CREATE, B)}));
+    EngineFrame f(w, 2, 3);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {1000, -1});
+    f.setValues(B, {0, 10, 20});
+    const int b10 = f.id(B, 1), b20 = f.id(B, 2);
+    int low = f.id(B, 0);
+    std::vector<int16_t> numbers;  // the number of the instance below 10, tick by tick
+    for (int t = 0; t < 6; t++) {
+        numbers.push_back(f.instances(B).front()->host()->hoNumber);
+        EXPECT_EQ(f.ranOnTick(), (std::vector<Ran>{{low, 9000}, {b10, 10}, {b20, 20}})) << "tick " << t;
+        low = static_cast<int>(Tally::made().size()) - 1;  // the one made in this tick
+    }
+    // The new instances took the numbers the destroyed ones left.
+    EXPECT_NE(std::find(numbers.begin() + 1, numbers.end(), numbers[0]), numbers.end());
+}
+
 // An extension's expression in an action's parameter raises an event, whose actions evaluate their
 // own expressions: the parameter goes on from the tokens after the call.
 TEST(EventRaiseNesting, AnExpressionThatRaisesAnEventLeavesTheRestOfItsParameterToBeRead) {
