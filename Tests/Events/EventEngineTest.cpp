@@ -131,7 +131,33 @@ TEST(EventEngine, FastLoopTurnsSelectInstancesAndTheCallerSeesTheLastTurnsSelect
         {"turns evaluating no event: the caller's later action keeps its selection",
          {event({always(), equals(A, 10)}, {startLoop(2), record(A, 100)})},
          {{{A, 0}, 100}}},
+        // The last turn's action walked the qualifier over A's 30 and B's 25: the caller's action, in
+        // its own first pass, takes the walk from its start.
+        {"a qualifier the last turn narrowed",
+         {event({always(), equals(A, 10)}, {startLoop(1), record(engine::QUALIFIER, 100)}),
+          event({onLoop, atLeast(engine::QUALIFIER, 25)}, {record(engine::QUALIFIER, valueOf(engine::QUALIFIER))})},
+         {{{A, 2}, 30}, {{B, 1}, 25}, {{A, 2}, 100}, {{B, 1}, 100}}},
     });
+    // The last turn is an OR event: the caller's later action takes the union of its branches.
+    for (bool logical : {true, false}) {
+        SCOPED_TRACE(logical ? "logical OR" : "plain OR");
+        runCases({{"an OR event as the last turn",
+                   {event({always(), equals(A, 20)}, {startLoop(1), record(A, 100)}),
+                    event({onLoop, equals(A, 10), orMarker(logical), onLoop, equals(A, 30)}, {record(A, valueOf(A))})},
+                   {{{A, 0}, 10}, {{A, 2}, 30}, {{A, 0}, 100}, {{A, 2}, 100}}}});
+    }
+    // The last turn picks one instance of A at random: the caller's later action takes that one.
+    EventProgramWriter w;
+    w.groups = {event({always(), equals(A, 20)}, {startLoop(1), record(A, 100)}),
+                event({onLoop, condition(KIND, -34, A)}, {record(A, valueOf(A))})};
+    EngineFrame f(w);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {10, 20, 30});
+    for (int t = 0; t < 8; t++) {
+        const std::vector<Ran> ran = f.ranOnTick();
+        ASSERT_EQ(ran.size(), 2u) << "tick " << t;
+        EXPECT_EQ(ran[1], (Ran{ran[0].id, 100})) << "tick " << t;
+    }
 }
 
 TEST(EventEngine, ActionsAfterAnInstancesRaiseGoOnWithTheirEventsSelectionAndRepeat) {

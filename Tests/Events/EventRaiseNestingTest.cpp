@@ -2,6 +2,7 @@
 // raise as if the raised events had not run, whatever they selected, created or destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Events/EventEngineFixture.h"
+#include "Support/LogCapture.h"
 
 namespace eventraisenesting_test {
 
@@ -21,9 +23,10 @@ EventRecord addDepth(int32_t v) {
     return action(-1, 5, -1, {eventparam::shortValue(50, G_DEPTH - 1), arg(number(v))});
 }
 // The raise level under way is below `levels`.
-EventRecord depthBelow(int32_t levels) {
-    return condition(-1, -8, -1, {eventparam::shortValue(50, G_DEPTH - 1), eventparam::expression(22, 3, number(levels))});
+EventRecord depthBelow(const ExpressionWriter& levels) {
+    return condition(-1, -8, -1, {eventparam::shortValue(50, G_DEPTH - 1), eventparam::expression(22, 3, levels)});
 }
+EventRecord depthBelow(int32_t levels) { return depthBelow(number(levels)); }
 ExpressionWriter plus(ExpressionWriter e, int32_t v) { return e.add().integer(v); }
 
 struct Instance {
@@ -33,6 +36,47 @@ struct Instance {
 std::vector<Instance> instancesOf(const EngineFrame& f, int16_t oi) {
     std::vector<Instance> out;
     for (Tally* t : f.instances(oi)) out.push_back({t->id, t->value});
+    return out;
+}
+
+// What the listener of the test below records when it runs `levels` deep: level l (from 1) selects
+// the instances of B holding at least 10 * (l - 1) - offset, with the raiser first when a qualifier is
+// narrowed, records each before and after raising itself again from its first one.
+std::vector<Ran> listenerRecords(int levels, bool qualifier, const Instance& raiser, const std::vector<Instance>& b,
+                                 int32_t offset = 0) {
+    std::vector<Ran> want;
+    std::function<void(int)> level = [&](int l) {
+        if (l > levels) return;
+        std::vector<Instance> sel;
+        if (qualifier) sel.push_back(raiser);  // 1000 is at least any bound
+        for (const Instance& i : b)
+            if (i.value >= 10 * (l - 1) - offset) sel.push_back(i);
+        for (size_t k = 0; k < sel.size(); k++) {
+            want.push_back({sel[k].id, sel[k].value});
+            if (k == 0) level(l + 1);
+            want.push_back({sel[k].id, sel[k].value + 5000});
+            if (k == 0) want.push_back({raiser.id, 7});
+        }
+    };
+    level(1);
+    return want;
+}
+
+// The raiser, A's instance holding 1000, raises; the listener, below `levels` raise levels, keeps
+// the instances of `narrowed` holding at least `bound` and records each before and after raising
+// itself again from the raiser.
+EventProgramWriter selfRaising(int narrowed, const ExpressionWriter& levels, const ExpressionWriter& bound) {
+    EventProgramWriter w;
+    w.groups.push_back(event({always(), equals(A, 1000)}, {ownAction(ACT_RAISE, A)}));
+    w.groups.push_back(event({raised(A), depthBelow(levels), atLeast(narrowed, bound)},
+                             {addDepth(1), record(narrowed, valueOf(narrowed)), ownAction(ACT_RAISE, A),
+                              record(narrowed, plus(valueOf(narrowed), 5000)), record(A, 7), addDepth(-1)}));
+    return w;
+}
+// 0, 10, 20, ...: `count` values.
+std::vector<int32_t> tens(int count) {
+    std::vector<int32_t> out;
+    for (int i = 0; i < count; i++) out.push_back(10 * i);
     return out;
 }
 
@@ -55,38 +99,14 @@ TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEv
               for (int64_t start : starts) {
                 SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(levels) + " levels, " +
                              std::to_string(countB) + " of B, stamps from " + std::to_string(start));
-                EventProgramWriter w;
-                w.groups.push_back(event({always(), equals(A, 1000)}, {ownAction(ACT_RAISE, A)}));
-                w.groups.push_back(event({raised(A), depthBelow(levels), atLeast(c.narrowed, depth().mul().integer(10))},
-                                         {addDepth(1), record(c.narrowed, valueOf(c.narrowed)), ownAction(ACT_RAISE, A),
-                                          record(c.narrowed, plus(valueOf(c.narrowed), 5000)), record(A, 7), addDepth(-1)}));
-                EngineFrame f(w, 2, countB);
+                EngineFrame f(selfRaising(c.narrowed, number(levels), depth().mul().integer(10)), 2, countB);
                 ASSERT_NE(f.run, nullptr);
                 f.setValues(A, {1000, -1});
-                std::vector<int32_t> bs;
-                for (int i = 0; i < countB; i++) bs.push_back(10 * i);
-                f.setValues(B, bs);
+                f.setValues(B, tens(countB));
                 if (start >= 0) f.prog->rh2EventCount = f.prog->rh2ActionCount = f.prog->rh4EventCountOR = start;
                 const std::vector<Instance> a = instancesOf(f, A), b = instancesOf(f, B);
                 const Instance raiser = a[0];
-                // The model: what each level records.
-                std::vector<Ran> want;
-                std::function<void(int)> level = [&](int l) {
-                    if (l > levels) return;
-                    std::vector<Instance> sel;
-                    if (c.narrowed == engine::QUALIFIER) sel.push_back(raiser);  // 1000 is at least any bound
-                    for (const Instance& i : b)
-                        if (i.value >= 10 * (l - 1)) sel.push_back(i);
-                    if (sel.empty()) return;
-                    const bool raiserSelected = true;
-                    for (size_t k = 0; k < sel.size(); k++) {
-                        want.push_back({sel[k].id, sel[k].value});
-                        if (k == 0 && raiserSelected) level(l + 1);
-                        want.push_back({sel[k].id, sel[k].value + 5000});
-                        if (k == 0) want.push_back({raiser.id, 7});
-                    }
-                };
-                level(1);
+                const std::vector<Ran> want = listenerRecords(levels, c.narrowed == engine::QUALIFIER, raiser, b);
                 EXPECT_EQ(f.ranOnTick(), want);
                 EXPECT_EQ(f.run->rhApp->getGlobalValueAt(G_DEPTH - 1)->getInt(), 0);
                 // A second tick runs the same.
@@ -95,6 +115,106 @@ TEST(EventRaiseNesting, AnEventRaisedFromItsOwnActionsGoesOnWithItsSelectionAtEv
             }
         }
     }
+}
+
+// The same listener with no bound of its own but the raise depth, which stops at 256 levels: the
+// raise beyond is ignored with one log line for the run, and every level, the deepest ones narrowing
+// B further (level l keeps B's instances holding at least 10 * (l - 255)), goes on with its own
+// selection. Two ticks run the same.
+TEST(EventRaiseNesting, RaisesNestedToTheDepthLimitEachGoOnWithTheirSelection) {
+    constexpr int LIMIT = CRun::MAX_FASTLOOP_DEPTH, OFFSET = 10 * (LIMIT - 2);
+    for (bool qualifier : {false, true}) {
+        for (int levels : {LIMIT - 1, LIMIT, LIMIT + 1, LIMIT + 44}) {
+            SCOPED_TRACE(std::to_string(levels) + " levels" + (qualifier ? ", a qualifier narrowed" : ""));
+            const int narrowed = qualifier ? engine::QUALIFIER : B;
+            EngineFrame f(selfRaising(narrowed, number(levels), depth().mul().integer(10).sub().integer(OFFSET)), 2, 3);
+            ASSERT_NE(f.run, nullptr);
+            f.setValues(A, {1000, -1000000});
+            f.setValues(B, tens(3));
+            const std::vector<Instance> a = instancesOf(f, A), b = instancesOf(f, B);
+            const std::vector<Ran> want = listenerRecords(std::min(levels, LIMIT), qualifier, a[0], b, OFFSET);
+            LogCapture log;
+            for (int t = 0; t < 2; t++) {
+                EXPECT_EQ(f.ranOnTick(), want) << "tick " << t;
+                EXPECT_EQ(f.run->rhApp->getGlobalValueAt(G_DEPTH - 1)->getInt(), 0);
+                EXPECT_EQ(f.run->rh4RaiseDepth, 0);
+            }
+            size_t refused = 0;
+            for (const std::string& line : log.lines) refused += line.find("nested too deeply") != std::string::npos;
+            EXPECT_EQ(refused, levels >= LIMIT ? 1u : 0u);
+        }
+    }
+}
+
+// The caller keeps B's 10 and 20 and raises; one listener raises itself again below `levels` (so
+// one level more runs, up to the limit) without touching B, another, at the 256th level alone,
+// keeps B's 0 and 10: B's links are first changed by the deepest level, and go back for the
+// caller's repeat over its two instances.
+TEST(EventRaiseNesting, LinksFirstChangedByTheDeepestRaisesGoBackToTheCaller) {
+    constexpr int LIMIT = CRun::MAX_FASTLOOP_DEPTH;
+    for (int levels : {LIMIT - 2, LIMIT - 1, LIMIT, LIMIT + 44}) {
+        SCOPED_TRACE(std::to_string(levels) + " levels");
+        const EventRecord deep =
+            condition(-1, -8, -1, {eventparam::shortValue(50, G_DEPTH - 1), eventparam::expression(22, 4, number(LIMIT - 1))});
+        EventProgramWriter w;
+        w.groups.push_back(event({always(), equals(A, 1000), atLeast(B, 10)}, {ownAction(ACT_RAISE, A), record(B, valueOf(B))}));
+        w.groups.push_back(event({raised(A), deep, negated(atLeast(B, 20))}, {record(B, plus(valueOf(B), 9000))}));
+        w.groups.push_back(event({raised(A), depthBelow(levels)}, {addDepth(1), ownAction(ACT_RAISE, A), addDepth(-1)}));
+        EngineFrame f(w, 2, 3);
+        ASSERT_NE(f.run, nullptr);
+        f.setValues(A, {1000, -1});
+        f.setValues(B, {0, 10, 20});
+        const int b0 = f.id(B, 0), b10 = f.id(B, 1), b20 = f.id(B, 2);
+        std::vector<Ran> want;
+        for (int l = LIMIT; l <= std::min(levels + 1, LIMIT); l++) want.insert(want.end(), {{b0, 9000}, {b10, 9010}});
+        want.insert(want.end(), {{b10, 10}, {b20, 20}});
+        for (int t = 0; t < 2; t++) EXPECT_EQ(f.ranOnTick(), want) << "tick " << t;
+    }
+}
+
+// The same listener over 5,000 instances of B, as deep as global value 2 tells from tick to tick:
+// three levels note some 15,000 links, more than the notes' room kept between raises, and one
+// level notes a third of them. Each tick records what its depth gives.
+TEST(EventRaiseNesting, RaisesNotingMoreLinksThanTheKeptRoomAndThenFewerKeepEachSelection) {
+    constexpr int G_LIMIT = 2, COUNT_B = 5000;
+    const ExpressionWriter limit = ExpressionWriter().function(-1, 2).integer(G_LIMIT).close();
+    EventProgramWriter w = selfRaising(B, limit, depth().mul().integer(10));
+    w.maxObjects = COUNT_B + 10;
+    EngineFrame f(w, 2, COUNT_B);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {1000, -1});
+    f.setValues(B, tens(COUNT_B));
+    const std::vector<Instance> a = instancesOf(f, A), b = instancesOf(f, B);
+    for (int levels : {3, 1, 3, 2, 1}) {
+        SCOPED_TRACE(std::to_string(levels) + " levels");
+        f.run->rhApp->getGlobalValueAt(G_LIMIT - 1)->forceInt(levels);
+        EXPECT_EQ(f.ranOnTick(), listenerRecords(levels, false, a[0], b));
+    }
+}
+
+// The caller keeps B's 10 and 20 and raises; the listener keeps the instances of B below 10,
+// destroys them and makes a new one for each, which holds 0: from the second tick on, the new
+// instance takes the number of one destroyed at the end of the tick before. The caller's repeat
+// reaches its own two instances every tick.
+TEST(EventRaiseNesting, InstancesMadeInTheNumbersOfDestroyedOnesLeaveTheCallersSelection) {
+    EventProgramWriter w;
+    w.groups.push_back(event({always(), equals(A, 1000), atLeast(B, 10)}, {ownAction(ACT_RAISE, A), record(B, valueOf(B))}));
+    w.groups.push_back(event({raised(A), negated(atLeast(B, 10))},
+                             {record(B, plus(valueOf(B), 9000)), action(KIND, 24, B), ownAction(ACT_CREATE, B)}));
+    EngineFrame f(w, 2, 3);
+    ASSERT_NE(f.run, nullptr);
+    f.setValues(A, {1000, -1});
+    f.setValues(B, {0, 10, 20});
+    const int b10 = f.id(B, 1), b20 = f.id(B, 2);
+    int low = f.id(B, 0);
+    std::vector<int16_t> numbers;  // the number of the instance below 10, tick by tick
+    for (int t = 0; t < 6; t++) {
+        numbers.push_back(f.instances(B).front()->host()->hoNumber);
+        EXPECT_EQ(f.ranOnTick(), (std::vector<Ran>{{low, 9000}, {b10, 10}, {b20, 20}})) << "tick " << t;
+        low = static_cast<int>(Tally::made().size()) - 1;  // the one made in this tick
+    }
+    // The new instances took the numbers the destroyed ones left.
+    EXPECT_NE(std::find(numbers.begin() + 1, numbers.end(), numbers[0]), numbers.end());
 }
 
 // An extension's expression in an action's parameter raises an event, whose actions evaluate their
