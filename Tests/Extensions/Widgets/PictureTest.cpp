@@ -589,6 +589,8 @@ TEST(PictureDraw, APictureDecodedSmallerIsDrawnAsTheWholeOne) {
     } cases[] = {
         {"plain", [](CRunjxpica&) {}},
         {"hot spot at its bottom right, flipped", [](CRunjxpica& c) { c.setHotSpot(7, 7), c.flippedH = true; }},
+        {"hot spot at odd pixels", [](CRunjxpica& c) { c.setHotSpot(5, 3); }},
+        {"hot spot at odd pixels, turned", [](CRunjxpica& c) { c.setHotSpot(1, 7), c.setAngle(30); }},
         {"turned a quarter", [](CRunjxpica& c) { c.setAngle(90); }},
         {"shown 60 x 24", [](CRunjxpica& c) { c.setDisplayedSize(60, 24); }},
         {"offset and tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.nOffsetY = 5; }},
