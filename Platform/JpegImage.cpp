@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <string>
 
@@ -40,7 +41,7 @@ size_t entropyDataEnd(std::span<const uint8_t> bytes, size_t at) {
     return bytes.size();
 }
 
-enum class Refusal { None, Damaged, TooManyScans, TooMuchWork };
+enum class Refusal { None, Damaged, OtherCoding, TooManyScans, TooMuchWork };
 
 // What the decoding of one file keeps beside libjpeg's state; libjpeg's callbacks find it through
 // the state's client_data. A fault (error_exit, which must not return, and every warning: damaged
@@ -66,11 +67,18 @@ Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
 [[noreturn]] void refuse(j_common_ptr info, Refusal why) {
     Session& s = sessionOf(info);
     s.refusal = why;
-    if (why == Refusal::Damaged) (*info->err->format_message)(info, s.message);
+    if (why == Refusal::Damaged || why == Refusal::OtherCoding) (*info->err->format_message)(info, s.message);
     std::longjmp(s.back, 1);
 }
 
-[[noreturn]] void onError(j_common_ptr info) { refuse(info, Refusal::Damaged); }
+// A fault of a file in a coding libjpeg does not decode (its samples of 12 or 16 bits, lossless or
+// hierarchical coding) is told as such, not as damage.
+[[noreturn]] void onError(j_common_ptr info) {
+    const int code = info->err->msg_code;
+    const bool other = code == JERR_BAD_PRECISION || code == JERR_SOF_UNSUPPORTED || code == JERR_NOT_COMPILED ||
+                       code == JERR_ARITH_NOTIMPL;
+    refuse(info, other ? Refusal::OtherCoding : Refusal::Damaged);
+}
 
 void onMessage(j_common_ptr info, int level) {
     if (level < 0) refuse(info, Refusal::Damaged);  // a warning: the data is damaged or cut short
@@ -238,6 +246,8 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
         else if (s.refusal == Refusal::TooMuchWork)
             refusal = "its scans go over its blocks more than " + std::to_string(kMaxJpegPasses) +
                       " times, more than an encoder writes";
+        else if (s.refusal == Refusal::OtherCoding)
+            refusal = std::string("it is coded in a way this decoder does not take (") + s.message + ")";
         else
             refusal = std::string("its data is damaged (") + s.message + ")";
         return false;

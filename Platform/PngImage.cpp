@@ -1,13 +1,15 @@
 #include "PngImage.h"
 
 #include <png.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Log.h"
@@ -53,19 +55,71 @@ bool dataHoldsPixels(std::span<const uint8_t> bytes) {
     return compressed * MOST_PER_BYTE + SLACK >= count * bits / 8;
 }
 
-}  // namespace
+std::string mostBytes(size_t maxBytes) {
+    return maxBytes % (size_t{1} << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB" : std::to_string(maxBytes) + " bytes";
+}
 
-bool withinPictureBytes(size_t size) {
-    if (size <= kMaxPictureBytes) return true;
-    logLine("A picture file of " + std::to_string(size) + " bytes is refused: the decoders take at most " +
-            std::to_string(kMaxPictureBytes >> 20) + " MiB");
+bool withinBytes(uintmax_t size, size_t maxBytes) {
+    if (size <= maxBytes) return true;
+    logLine("A picture file of " + std::to_string(size) + " bytes is refused: the decoders take at most " + mostBytes(maxBytes));
     return false;
 }
+
+}  // namespace
+
+bool withinPictureBytes(size_t size) { return withinBytes(size, kMaxPictureBytes); }
 
 bool withinPictureBytes(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // the read that follows tells
     return withinPictureBytes(static_cast<size_t>(std::min<uintmax_t>(static_cast<uintmax_t>(info.st_size), SIZE_MAX)));
+}
+
+PictureFileRead readPictureFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return PictureFileRead::NotOpened;
+    const auto refused = [&](const std::string& why) {
+        ::close(fd);
+        bytes.clear();
+        bytes.shrink_to_fit();
+        logLine("A picture file '" + path + "' is refused: " + why);
+        return PictureFileRead::Refused;
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return refused(std::string("its size cannot be told (") + std::strerror(errno) + ")");
+    if (!S_ISREG(info.st_mode)) return refused("it is not a regular file");
+    const uintmax_t claimed = static_cast<uintmax_t>(std::max<off_t>(info.st_size, 0));
+    if (!withinBytes(claimed, maxBytes)) {
+        ::close(fd);
+        return PictureFileRead::Refused;
+    }
+    // What the size says and more, to tell whether the file holds more, read 64 KiB at a time at
+    // least (some files of /proc take no fewer); a file that says less than it holds grows its
+    // buffer up to the limit and 64 KiB, and is refused once it has given more than the limit.
+    constexpr size_t STEP = 65536;
+    const size_t most = maxBytes + STEP;
+    bytes.resize(std::min(most, static_cast<size_t>(claimed) + STEP));
+    size_t got = 0;
+    for (;;) {
+        if (got > maxBytes)
+            return refused("it holds more than its size says, more than the " + mostBytes(maxBytes) + " the decoders take");
+        if (got == bytes.size()) {
+            // Doubled, or straight to the end once that reaches the limit: the copy of a step
+            // from the limit to the limit and 64 KiB would hold both at once.
+            const size_t larger = bytes.size() * 2 >= maxBytes ? most : bytes.size() * 2;
+            bytes.reserve(larger);  // no more than that: a resize alone may take twice the size
+            bytes.resize(larger);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused(std::string("it cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return PictureFileRead::Read;
 }
 
 namespace {
@@ -142,10 +196,8 @@ std::optional<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSide, 
 }
 
 std::optional<RgbaImage> decodePngFile(const std::string& path) {
-    if (!withinPictureBytes(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (readPictureFile(path, bytes) != PictureFileRead::Read) return std::nullopt;
     return decodePng(bytes);
 }
 

@@ -28,6 +28,14 @@ bool withinPictureBytes(size_t size);
 // The same for the file at the path, asking its size before a byte is read; false (and a line)
 // when it is past the limit, true when it is within it or when its size cannot be told.
 bool withinPictureBytes(const std::string& path);
+// What readPictureFile found.
+enum class PictureFileRead { Read, NotOpened, Refused };
+// The bytes of the picture file at the path, read without trusting its size: opened without
+// waiting (a FIFO or a device put there is refused, never waited on), its size asked first, and
+// no more than maxBytes taken should it hold more than it says (a /proc file, one that grows as it
+// is read). NotOpened (nothing logged) when it cannot be opened; Refused, with a line in the log,
+// when it is no regular file, holds more than maxBytes or cannot be read.
+PictureFileRead readPictureFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes = kMaxPictureBytes);
 // The most memory any picture may take once decoded, whatever its file: 256 MiB, the pixels of
 // an 8192 x 8192 picture. A PNG picture past it is refused from its header with a line in the
 // log; a JPEG one is decoded smaller (JpegImage.h).

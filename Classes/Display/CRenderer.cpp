@@ -239,7 +239,10 @@ void CRenderer::renderScaledRotatedImage(ITexture* texture, float angle, float s
                                          int32_t inkEffect, int32_t inkEffectParam, float offsetX, float offsetY,
                                          bool flippedX, bool flippedY, bool wrap) {
     if (texture == nullptr) return;
-    if (offsetX == 0.0f && offsetY == 0.0f && !flippedX && !flippedY) {
+    // Whole pixels take the integer drawing; a hot spot between pixels (that of a picture decoded
+    // smaller than its own size) is drawn where it is, by the pieces below (one piece, unshifted).
+    if (offsetX == 0.0f && offsetY == 0.0f && !flippedX && !flippedY && hotSpotX == std::trunc(hotSpotX) &&
+        hotSpotY == std::trunc(hotSpotY)) {
         renderScaledRotatedImage(texture, saturateToInt(angle), scaleX, scaleY, saturateToInt(hotSpotX),
                                  saturateToInt(hotSpotY), saturateToInt(x), saturateToInt(y), saturateToInt(width),
                                  saturateToInt(height), inkEffect, inkEffectParam);

@@ -307,9 +307,23 @@ TEST(JpegPictures, AFrameHeaderClaimingTheLargestSidesIsRefusedFromItsHeader) {
     }
 }
 
+// The file with its frame header's marker and sample precision replaced: codings libjpeg does not
+// decode (12 bits a sample, lossless, hierarchical).
+std::vector<uint8_t> withFrame(std::vector<uint8_t> jpeg, uint8_t marker, uint8_t precision) {
+    for (size_t at = 2; at + 4 < jpeg.size(); at++)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+            jpeg[at + 1] = marker;
+            jpeg[at + 4] = precision;
+            break;
+        }
+    return jpeg;
+}
+
 TEST(JpegPictures, EveryRefusalLogsOneLine) {
-    std::vector<uint8_t> cut = jpegcodings::jpegOf(64, 64, Coding::Baseline, true, photo);
+    const std::vector<uint8_t> whole = jpegcodings::jpegOf(64, 64, Coding::Baseline, true, photo);
+    std::vector<uint8_t> cut = whole;
     cut.resize(cut.size() * 2 / 3);
+    const char* const other = "it is coded in a way this decoder does not take";
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -319,6 +333,11 @@ TEST(JpegPictures, EveryRefusalLogsOneLine) {
         {"a JPEG of no more than its start", {0xFF, 0xD8}, "holds no picture"},
         {"a JPEG cut short", cut, "its data is damaged (Corrupt JPEG data: premature end of data segment)"},
         {"a PNG of its signature alone", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "A PNG picture is refused"},
+        {"12 bits a sample", withFrame(whole, 0xC0, 12), other},
+        {"12 bits a sample, extended", withFrame(whole, 0xC1, 12), other},
+        {"lossless", withFrame(whole, 0xC3, 8), other},
+        {"lossless, 16 bits", withFrame(whole, 0xC3, 16), other},
+        {"hierarchical", withFrame(whole, 0xC5, 8), other},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -179,9 +179,16 @@ void CRunjxpica::transferEnded(bool ok, const std::string& error) {
 }
 
 std::shared_ptr<ByteBuffer> CRunjxpica::readPictureFile(CRunApp& app, std::u16string_view name) {
-    // A file past what the decoders take is refused from its size, before a byte of it is read.
-    if (std::optional<std::string> path = app.resourceFilePath(name); path && !platform::withinPictureBytes(*path))
-        return nullptr;
+    // A file past what the decoders take is refused from its size, before a byte of it is read, and
+    // one that holds more than its size says once it has given that much.
+    if (std::optional<std::string> path = app.resourceFilePath(name)) {
+        std::vector<uint8_t> bytes;
+        switch (platform::readPictureFile(*path, bytes)) {
+            case platform::PictureFileRead::Read: return ByteBuffer::withBytes(std::move(bytes));
+            case platform::PictureFileRead::Refused: return nullptr;
+            case platform::PictureFileRead::NotOpened: break;  // gone since it was found: as the lookup finds it
+        }
+    }
     return app.loadResourceData(name);
 }
 

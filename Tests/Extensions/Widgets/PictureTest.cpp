@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -152,6 +153,56 @@ TEST(PictureFiles, AFilePastTheSizeLimitIsRefusedBeforeItIsRead) {
         return 0;
     });
     EXPECT_EQ(status, 0) << "(2: no limit set, 4: out of memory, 5: not one line each, 6: not the size's line)";
+}
+
+TEST(PictureFiles, AFileIsReadNoFurtherThanTheLimitWhateverItsSizeSays) {
+    if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
+    // Files in Documents (links to them) that are no picture file as they say: a /proc file whose
+    // size is 0 and which holds gigabytes, a FIFO with no writer, a device; and sparse pictures at
+    // the limit and a byte past it. Each refusal one line; the child may hold the limit's bytes
+    // and a half, not the /proc file's.
+    PictureFrame p(pictureBlockOf(10, 10), {{"a.png", plainPng(8, 8)}});
+    ASSERT_NE(p.pic, nullptr);
+    std::filesystem::create_symlink("/proc/self/pagemap", p.f.document("endless.png"));
+    ASSERT_EQ(::mkfifo(p.f.document("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink(p.f.document("pipe.png"), p.f.document("linked-pipe.png"));
+    std::filesystem::create_symlink("/dev/zero", p.f.document("zero.png"));
+    for (const auto& [name, size] : {std::pair{"at-limit.png", platform::kMaxPictureBytes}, {"past-limit.png", platform::kMaxPictureBytes + 1}}) {
+        std::ofstream(p.f.document(name), std::ios::binary) << plainPng(8, 8);
+        std::filesystem::resize_file(p.f.document(name), size);
+    }
+    const struct {
+        const char16_t* name;
+        bool shown;
+        const char* logged;  // the one line; nothing: none
+    } cases[] = {
+        {u"endless.png", false, "holds more than its size says"},
+        {u"pipe.png", false, "Could not open the file"},
+        {u"linked-pipe.png", false, "Could not open the file"},
+        {u"zero.png", false, "Could not open the file"},
+        {u"at-limit.png", true, nullptr},
+        {u"past-limit.png", false, "134217729 bytes is refused"},
+    };
+    const int status = runInChild([&] {
+        const size_t held = limiteddecode::heldData();
+        const rlimit limit{held + (size_t{224} << 20), held + (size_t{224} << 20)};
+        if (held == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return 2;
+        int failed = 0;
+        for (const auto& c : cases) {
+            LogCapture log;
+            p.pic->aImage.reset();
+            try {
+                p.pic->loadPicture(c.name);
+            } catch (const std::bad_alloc&) {
+                return 4;
+            }
+            const bool oneLine = c.logged == nullptr ? log.lines.empty()
+                                                     : log.lines.size() == 1 && log.lines[0].find(c.logged) != std::string::npos;
+            failed = failed * 2 + (bool(p.pic->aImage) != c.shown || !oneLine);
+        }
+        return failed == 0 ? 0 : 8 + failed;
+    });
+    EXPECT_EQ(status, 0) << "(2: no limit set, 4: out of memory, 8 + bits of the cases that failed, first case highest)";
 }
 
 TEST(PictureFiles, ProgressivePicturesAreShownAtTheirOwnSize) {
@@ -589,6 +640,8 @@ TEST(PictureDraw, APictureDecodedSmallerIsDrawnAsTheWholeOne) {
     } cases[] = {
         {"plain", [](CRunjxpica&) {}},
         {"hot spot at its bottom right, flipped", [](CRunjxpica& c) { c.setHotSpot(7, 7), c.flippedH = true; }},
+        {"hot spot at odd pixels", [](CRunjxpica& c) { c.setHotSpot(5, 3); }},
+        {"hot spot at odd pixels, turned", [](CRunjxpica& c) { c.setHotSpot(1, 7), c.setAngle(30); }},
         {"turned a quarter", [](CRunjxpica& c) { c.setAngle(90); }},
         {"shown 60 x 24", [](CRunjxpica& c) { c.setDisplayedSize(60, 24); }},
         {"offset and tiled", [](CRunjxpica& c) { c.nOffsetX = 15, c.nOffsetY = 5; }},
