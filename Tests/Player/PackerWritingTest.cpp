@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,6 +191,61 @@ TEST(PackerWriting, AnOutputThatIsTheDescriptionIsRefused) {
         EXPECT_EQ(r.errorLines(), 1) << c.what << ": " << r.errors;
         EXPECT_NE(r.errors.find("is the description being packed"), std::string::npos) << c.what << ": " << r.errors;
         EXPECT_TRUE(folderFiles(tmp) == before) << c.what;
+    }
+}
+
+// Starts the packer on its own, its errors put away, with the ending signals as a program started
+// from a shell has them (not ignored, not held back): its process, or -1.
+pid_t startPacker(const std::string& description, const std::string& out) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending, none;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = GVD_PACKER_PATH;
+    std::vector<char*> argv = {program.data(), const_cast<char*>(description.c_str()), const_cast<char*>(out.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+TEST(PackerWriting, ASignalWhileTheFilesAreWrittenLeavesEveryOldFileAndNoTemporaryOne) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string what = strsignal(signal);
+        TempFolder tmp;
+        writeFile(tmp.file("game.json"), gameWithFilesBeside(1).dump());
+        ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+        // Clips that take seconds to make, so that the signal comes while the files are written.
+        json next = gameWithFilesBeside(2);
+        for (int k = 0; k < 4; k++)
+            next["videoClips"].push_back({{"file", "long" + std::to_string(k) + ".mkv"}, {"width", 640}, {"height", 480},
+                                          {"milliseconds", 20000}, {"fps", 25}});
+        writeFile(tmp.file("next.json"), next.dump());
+        const std::map<std::string, std::string> before = folderFiles(tmp);
+        pid_t packer = startPacker(tmp.file("next.json"), tmp.file("game.gvd"));
+        ASSERT_GT(packer, 0);
+        // Waits for the first temporary file (or for the packer's end, which would be a fault).
+        int status = 0;
+        bool writing = false, ended = false;
+        while (!writing && !ended) {
+            for (const auto& [name, bytes] : folderFiles(tmp)) writing = writing || name.find(".part-") != std::string::npos;
+            ended = !writing && waitpid(packer, &status, WNOHANG) == packer;
+            if (!writing && !ended) usleep(1000);
+        }
+        ASSERT_TRUE(writing) << what << ": the packer ended before writing";
+        kill(packer, signal);
+        ASSERT_EQ(waitpid(packer, &status, 0), packer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << what << ": " << status;
+        EXPECT_TRUE(folderFiles(tmp) == before) << what;
     }
 }
 
