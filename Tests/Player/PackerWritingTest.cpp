@@ -294,4 +294,38 @@ TEST(PackerWriting, RunningOutOfMemoryIsOneLineAndNoOldFileChanges) {
     EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";
 }
 
+TEST(PackerWriting, RunningOutOfMemoryWhileTheSoundsAreEncodedIsOneLine) {
+    if (!MEMORY_BOUND_HOLDS) GTEST_SKIP() << "the address sanitizer keeps no memory bound";
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), gameWithFilesBeside(1).dump());
+    ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+    // Minutes of music in every coding: the encoders' own allocations, some unchecked, come to tens of MiB.
+    json sounds = gameWithFilesBeside(2);
+    sounds["sounds"] = json::array();
+    json& events = sounds["frames"][0]["events"] = json::array();
+    int handle = 0;
+    for (const char* format : {"ogg", "flac", "wav", "ogg"}) {
+        sounds["sounds"].push_back({{"handle", handle}, {"name", format}, {"synth", "music"}, {"seconds", 60}, {"format", format}});
+        events.push_back({{"conditions", {{{"number", -1}}}},
+                          {"actions", {{{"object", "sound"}, {"number", 0}, {"params", {{{"sound", handle}, {"flags", 0}}}}}}}});
+        handle++;
+    }
+    writeFile(tmp.file("sounds.json"), sounds.dump());
+    const std::map<std::string, std::string> before = folderFiles(tmp);
+    // From the least the packer starts with up to enough, in steps finer than the encoders' needs.
+    int outOfMemory = 0;
+    for (long kib = 150'000; kib < 1'000'000; kib += 3'000) {
+        PlayerResult r = packWithin("-v", kib, tmp.file("sounds.json"), tmp.file("game.gvd"));
+        // Too little to load the libraries, or for one of them to start.
+        if (r.errors.find("error while loading shared libraries") != std::string::npos || r.errors.rfind("GLib", 0) == 0) continue;
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
+        if (r.status == 0) break;
+        EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
+        EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
+        EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+        outOfMemory++;
+    }
+    EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";
+}
+
 }  // namespace packerwriting_test
