@@ -263,6 +263,25 @@ constexpr bool MEMORY_BOUND_HOLDS = true;
 constexpr bool MEMORY_BOUND_HOLDS = true;
 #endif
 
+// How a pack of the folder's `description` into game.gvd within a bound on the memory ended: it did
+// not get to start, it packed, or it ran out of memory, which it must say in one line leaving every
+// file of the folder as it was (`before`); any other end is a fault.
+enum class Within { notStarted, packed, outOfMemory, fault };
+
+Within packWithinMemory(long kib, const TempFolder& tmp, const std::string& description,
+                        const std::map<std::string, std::string>& before) {
+    PlayerResult r = packWithin("-v", kib, tmp.file(description), tmp.file("game.gvd"));
+    // Too little to load the libraries, or for one of them to start.
+    if (r.errors.find("error while loading shared libraries") != std::string::npos || r.errors.rfind("GLib", 0) == 0)
+        return Within::notStarted;
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
+    if (r.status != 1) return r.status == 0 ? Within::packed : Within::fault;
+    EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
+    EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
+    EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+    return Within::outOfMemory;
+}
+
 TEST(PackerWriting, RunningOutOfMemoryIsOneLineAndNoOldFileChanges) {
     if (!MEMORY_BOUND_HOLDS) GTEST_SKIP() << "the address sanitizer keeps no memory bound";
     TempFolder tmp;
@@ -282,13 +301,10 @@ TEST(PackerWriting, RunningOutOfMemoryIsOneLineAndNoOldFileChanges) {
     // the first hundreds of MiB.
     int outOfMemory = 0;
     for (long kib : {300'000L, 350'000L, 400'000L, 500'000L, 700'000L}) {
-        PlayerResult r = packWithin("-v", kib, tmp.file("big.json"), tmp.file("game.gvd"));
-        if (r.errors.find("error while loading shared libraries") != std::string::npos) continue;  // too little to start
-        ASSERT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
-        if (r.status == 0) break;  // enough, as every larger bound is
-        EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
-        EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
-        EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+        const Within ended = packWithinMemory(kib, tmp, "big.json", before);
+        if (ended == Within::notStarted) continue;
+        ASSERT_NE(ended, Within::fault);
+        if (ended == Within::packed) break;  // enough, as every larger bound is
         outOfMemory++;
     }
     EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";
@@ -315,14 +331,10 @@ TEST(PackerWriting, RunningOutOfMemoryWhileTheSoundsAreEncodedIsOneLine) {
     // From the least the packer starts with up to enough, in steps finer than the encoders' needs.
     int outOfMemory = 0;
     for (long kib = 150'000; kib < 1'000'000; kib += 3'000) {
-        PlayerResult r = packWithin("-v", kib, tmp.file("sounds.json"), tmp.file("game.gvd"));
-        // Too little to load the libraries, or for one of them to start.
-        if (r.errors.find("error while loading shared libraries") != std::string::npos || r.errors.rfind("GLib", 0) == 0) continue;
-        ASSERT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
-        if (r.status == 0) break;
-        EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
-        EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
-        EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+        const Within ended = packWithinMemory(kib, tmp, "sounds.json", before);
+        if (ended == Within::notStarted) continue;
+        ASSERT_NE(ended, Within::fault);
+        if (ended == Within::packed) break;
         outOfMemory++;
     }
     EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";
