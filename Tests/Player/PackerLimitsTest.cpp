@@ -95,17 +95,17 @@ TEST(PackerLimits, AValueWiderThanItsFieldIsRefusedAndOneThatFitsPacks) {
 }
 
 TEST(PackerLimits, AFrameOfMorePlacementsThanItsHandlesNumberIsRefused) {
-    // The level objects' handles are 16-bit: 32,766 placements (backdrops and actives together) are
-    // the most a frame holds.
+    // The level objects' handles are 16-bit, numbered from 0, and so is the size of their table (the
+    // largest + 1): 32,767 placements (backdrops and actives together) are the most a frame holds.
     struct Case {
         int backdrops;
         int extraActives;
         bool packs;
     } cases[] = {
-        {32766, 0, false},  // with the one active placed already
-        {32765, 0, true},
-        {32764, 1, true},
-        {32765, 1, false},
+        {32767, 0, false},  // with the one active placed already
+        {32766, 0, true},
+        {32765, 1, true},
+        {32766, 1, false},
     };
     for (const Case& c : cases) {
         json game = gameOfEveryWidth();
@@ -115,7 +115,7 @@ TEST(PackerLimits, AFrameOfMorePlacementsThanItsHandlesNumberIsRefused) {
         for (int i = 0; i < c.extraActives; i++) layer["actives"].push_back({{"object", 1}, {"x", 0}, {"y", 0}});
         const std::string what = std::to_string(c.backdrops) + " backdrops and " + std::to_string(1 + c.extraActives) + " actives";
         if (!c.packs) {
-            expectPackerRefuses(game.dump(), what, "a frame places at most 32766 objects");
+            expectPackerRefuses(game.dump(), what, "a frame places at most 32767 objects");
         } else {
             TempFolder tmp;
             PlayerResult r = pack(tmp, game);

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +194,61 @@ TEST(PackerWriting, AnOutputThatIsTheDescriptionIsRefused) {
     }
 }
 
+// Starts the packer on its own, its errors put away, with the ending signals as a program started
+// from a shell has them (not ignored, not held back): its process, or -1.
+pid_t startPacker(const std::string& description, const std::string& out) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending, none;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = GVD_PACKER_PATH;
+    std::vector<char*> argv = {program.data(), const_cast<char*>(description.c_str()), const_cast<char*>(out.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+TEST(PackerWriting, ASignalWhileTheFilesAreWrittenLeavesEveryOldFileAndNoTemporaryOne) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string what = strsignal(signal);
+        TempFolder tmp;
+        writeFile(tmp.file("game.json"), gameWithFilesBeside(1).dump());
+        ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+        // Clips that take seconds to make, so that the signal comes while the files are written.
+        json next = gameWithFilesBeside(2);
+        for (int k = 0; k < 4; k++)
+            next["videoClips"].push_back({{"file", "long" + std::to_string(k) + ".mkv"}, {"width", 640}, {"height", 480},
+                                          {"milliseconds", 20000}, {"fps", 25}});
+        writeFile(tmp.file("next.json"), next.dump());
+        const std::map<std::string, std::string> before = folderFiles(tmp);
+        pid_t packer = startPacker(tmp.file("next.json"), tmp.file("game.gvd"));
+        ASSERT_GT(packer, 0);
+        // Waits for the first temporary file (or for the packer's end, which would be a fault).
+        int status = 0;
+        bool writing = false, ended = false;
+        while (!writing && !ended) {
+            for (const auto& [name, bytes] : folderFiles(tmp)) writing = writing || name.find(".part-") != std::string::npos;
+            ended = !writing && waitpid(packer, &status, WNOHANG) == packer;
+            if (!writing && !ended) usleep(1000);
+        }
+        ASSERT_TRUE(writing) << what << ": the packer ended before writing";
+        kill(packer, signal);
+        ASSERT_EQ(waitpid(packer, &status, 0), packer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << what << ": " << status;
+        EXPECT_TRUE(folderFiles(tmp) == before) << what;
+    }
+}
+
 // Whether a bound on the memory holds the packer to it: not under the address sanitizer, whose own
 // memory does not keep to it.
 #if defined(__SANITIZE_ADDRESS__)
@@ -204,6 +262,25 @@ constexpr bool MEMORY_BOUND_HOLDS = true;
 #else
 constexpr bool MEMORY_BOUND_HOLDS = true;
 #endif
+
+// How a pack of the folder's `description` into game.gvd within a bound on the memory ended: it did
+// not get to start, it packed, or it ran out of memory, which it must say in one line leaving every
+// file of the folder as it was (`before`); any other end is a fault.
+enum class Within { notStarted, packed, outOfMemory, fault };
+
+Within packWithinMemory(long kib, const TempFolder& tmp, const std::string& description,
+                        const std::map<std::string, std::string>& before) {
+    PlayerResult r = packWithin("-v", kib, tmp.file(description), tmp.file("game.gvd"));
+    // Too little to load the libraries, or for one of them to start.
+    if (r.errors.find("error while loading shared libraries") != std::string::npos || r.errors.rfind("GLib", 0) == 0)
+        return Within::notStarted;
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
+    if (r.status != 1) return r.status == 0 ? Within::packed : Within::fault;
+    EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
+    EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
+    EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+    return Within::outOfMemory;
+}
 
 TEST(PackerWriting, RunningOutOfMemoryIsOneLineAndNoOldFileChanges) {
     if (!MEMORY_BOUND_HOLDS) GTEST_SKIP() << "the address sanitizer keeps no memory bound";
@@ -224,13 +301,40 @@ TEST(PackerWriting, RunningOutOfMemoryIsOneLineAndNoOldFileChanges) {
     // the first hundreds of MiB.
     int outOfMemory = 0;
     for (long kib : {300'000L, 350'000L, 400'000L, 500'000L, 700'000L}) {
-        PlayerResult r = packWithin("-v", kib, tmp.file("big.json"), tmp.file("game.gvd"));
-        if (r.errors.find("error while loading shared libraries") != std::string::npos) continue;  // too little to start
-        ASSERT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status << " " << r.errors;
-        if (r.status == 0) break;  // enough, as every larger bound is
-        EXPECT_EQ(r.errorLines(), 1) << kib << " KiB: " << r.errors;
-        EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << kib << " KiB: " << r.errors;
-        EXPECT_TRUE(folderFiles(tmp) == before) << kib << " KiB";
+        const Within ended = packWithinMemory(kib, tmp, "big.json", before);
+        if (ended == Within::notStarted) continue;
+        ASSERT_NE(ended, Within::fault);
+        if (ended == Within::packed) break;  // enough, as every larger bound is
+        outOfMemory++;
+    }
+    EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";
+}
+
+TEST(PackerWriting, RunningOutOfMemoryWhileTheSoundsAreEncodedIsOneLine) {
+    if (!MEMORY_BOUND_HOLDS) GTEST_SKIP() << "the address sanitizer keeps no memory bound";
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), gameWithFilesBeside(1).dump());
+    ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+    // Minutes of music in every coding: the encoders' own allocations, some unchecked, come to tens of MiB.
+    json sounds = gameWithFilesBeside(2);
+    sounds["sounds"] = json::array();
+    json& events = sounds["frames"][0]["events"] = json::array();
+    int handle = 0;
+    for (const char* format : {"ogg", "flac", "wav", "ogg"}) {
+        sounds["sounds"].push_back({{"handle", handle}, {"name", format}, {"synth", "music"}, {"seconds", 60}, {"format", format}});
+        events.push_back({{"conditions", {{{"number", -1}}}},
+                          {"actions", {{{"object", "sound"}, {"number", 0}, {"params", {{{"sound", handle}, {"flags", 0}}}}}}}});
+        handle++;
+    }
+    writeFile(tmp.file("sounds.json"), sounds.dump());
+    const std::map<std::string, std::string> before = folderFiles(tmp);
+    // From the least the packer starts with up to enough, in steps finer than the encoders' needs.
+    int outOfMemory = 0;
+    for (long kib = 150'000; kib < 1'000'000; kib += 3'000) {
+        const Within ended = packWithinMemory(kib, tmp, "sounds.json", before);
+        if (ended == Within::notStarted) continue;
+        ASSERT_NE(ended, Within::fault);
+        if (ended == Within::packed) break;
         outOfMemory++;
     }
     EXPECT_GT(outOfMemory, 0) << "no bound ran the packer out of memory";

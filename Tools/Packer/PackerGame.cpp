@@ -68,8 +68,9 @@ using packer::json;
 
 using namespace packer;
 
-// A frame's level objects are numbered with 16-bit handles, the last kept from any placement.
-constexpr size_t MAX_PLACEMENTS = 32766, MAX_LAYERS = 32768;
+// A frame's level objects are numbered from 0 with 16-bit handles, and the size of the frame's table
+// of them, the largest handle + 1, is 16-bit too: 32,767 placements give it 32,767, one more wraps it.
+constexpr size_t MAX_PLACEMENTS = 32767, MAX_LAYERS = 32768;
 constexpr int32_t LAYER_XCOEF = 0x1, LAYER_YCOEF = 0x2, LAYER_VISIBLE = 0x10, LAYER_WRAPX = 0x20, LAYER_WRAPY = 0x40;
 
 struct ImageSize {

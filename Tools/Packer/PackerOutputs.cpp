@@ -1,6 +1,7 @@
 #include "PackerOutputs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,31 @@ int makeBeside(const std::string& target, const char* tag, std::string& name) {
     return fd;
 }
 
+// The signals that end a run, which a run being written turns into removing its temporary files
+// first; the Outputs that does (one at a time) and the handlers it took their place from.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t ENDING_SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
+Outputs* listening = nullptr;
+struct sigaction replaced[ENDING_SIGNAL_COUNT];
+
+// Holds the ending signals back while it lives, so that the handler never sees the files' list or a
+// name half changed, nor the names changing. (The packer runs on one thread.)
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int s : ENDING_SIGNALS) ::sigaddset(&set, s);
+        ::sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 void syncFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
@@ -56,8 +82,40 @@ bool sameFile(const std::string& a, const std::string& b) {
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+Outputs::Outputs() {
+    HeldSignals held;
+    if (listening != nullptr) return;
+    listening = this;
+    listening_ = true;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    ::sigemptyset(&action.sa_mask);
+    for (int s : ENDING_SIGNALS) ::sigaddset(&action.sa_mask, s);
+    for (size_t i = 0; i < ENDING_SIGNAL_COUNT; i++) {
+        ::sigaction(ENDING_SIGNALS[i], nullptr, &replaced[i]);
+        // A signal the run was started to ignore stays ignored.
+        if ((replaced[i].sa_flags & SA_SIGINFO) != 0 || replaced[i].sa_handler != SIG_IGN)
+            ::sigaction(ENDING_SIGNALS[i], &action, nullptr);
+    }
+}
+
 Outputs::~Outputs() {
+    HeldSignals held;
     if (!committed_) undo();
+    if (!listening_) return;
+    for (size_t i = 0; i < ENDING_SIGNAL_COUNT; i++) ::sigaction(ENDING_SIGNALS[i], &replaced[i], nullptr);
+    listening = nullptr;
+}
+
+// Removes the temporary files and the folders made, then lets the signal do what it did before
+// (end the run, as a rule). Only calls that are safe in a signal handler.
+void Outputs::onSignal(int signal) {
+    const int saved = errno;
+    if (listening != nullptr && !listening->committed_) listening->undo();
+    for (size_t i = 0; i < ENDING_SIGNAL_COUNT; i++)
+        if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &replaced[i], nullptr);
+    ::raise(signal);
+    errno = saved;
 }
 
 // Removes what was made and not kept; allocates nothing, so that it is safe out of memory.
@@ -69,7 +127,9 @@ void Outputs::undo() {
     for (size_t i = madeFolders_.size(); i-- > 0;) ::rmdir(madeFolders_[i].c_str());
 }
 
-bool Outputs::begin(const std::string& target, File& file, int& fd, std::string& error) {
+bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string& error) {
+    HeldSignals held;
+    File& file = *(made = &files_.emplace_back());
     if (!followLinks(target, file.target)) return error = reasonOf(target), false;
     // The folders missing on the way to the file, made from the outermost.
     std::filesystem::path folder = std::filesystem::path(file.target).parent_path();
@@ -106,9 +166,10 @@ bool Outputs::finish(File& file, int fd, std::string& error) {
 }
 
 bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error) {
-    File& file = files_.emplace_back();
+    File* made = nullptr;
     int fd = -1;
-    if (!begin(target, file, fd, error)) return false;
+    if (!begin(target, made, fd, error)) return false;
+    File& file = *made;
     for (size_t done = 0; done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -124,9 +185,10 @@ bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std
 }
 
 bool Outputs::add(const std::string& target, const PathWriter& write, std::string& error) {
-    File& file = files_.emplace_back();
+    File* made = nullptr;
     int fd = -1;
-    if (!begin(target, file, fd, error)) return false;
+    if (!begin(target, made, fd, error)) return false;
+    File& file = *made;
     ::close(fd);
     std::string reason;
     if (!write(file.temporary, reason)) return error = "cannot write " + target + ": " + reason, false;
@@ -136,6 +198,7 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
 }
 
 bool Outputs::commit(std::string& error) {
+    HeldSignals held;
     // Each old file gets a second name first, so that a name that cannot change puts every file back.
     // Where the file system takes no second name the old file is only replaced.
     for (File& f : files_) {

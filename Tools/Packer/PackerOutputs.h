@@ -17,10 +17,12 @@ namespace packer {
 // that it takes its name after the files beside it). A failure on the way, or an Outputs destroyed
 // before `commit`, removes the temporary files and the folders it made, and leaves every old file as
 // it was, byte for byte. A target that is a symbolic link is written through to the file it names,
-// and a file that was there keeps its permissions.
+// and a file that was there keeps its permissions. A signal that ends the run (an interrupt, a
+// termination, a hang-up) while one is being written removes them the same way; the names change
+// with those signals held back, so that they come after all have changed or all are back.
 class Outputs {
 public:
-    Outputs() = default;
+    Outputs();
     ~Outputs();
     Outputs(const Outputs&) = delete;
     Outputs& operator=(const Outputs&) = delete;
@@ -44,14 +46,16 @@ private:
         mode_t mode = 0644;
         bool existed = false;
     };
-    bool begin(const std::string& target, File& file, int& fd, std::string& error);
+    bool begin(const std::string& target, File*& made, int& fd, std::string& error);
     bool finish(File& file, int fd, std::string& error);
     void undo();
+    static void onSignal(int signal);
 
     std::string input_;
     std::vector<File> files_;
     std::vector<std::string> madeFolders_;  // the folders made for the files, outermost first
     bool committed_ = false;
+    bool listening_ = false;  // the signal handler is this one's
 };
 
 // Whether the two paths name one file (one spelling and another, a hard link or a symbolic link);

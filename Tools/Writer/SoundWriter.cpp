@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 void writeSoundRecord(DataWriter& out, const SoundRecord& sound) {
@@ -35,7 +37,13 @@ namespace {
 struct Memory {
     std::vector<uint8_t> bytes;
     sf_count_t position = 0;
+    bool outOfMemory = false;  // a write found no room: nothing may throw through libsndfile
 };
+
+// The room the encoders' own allocations may take: some of them (the Vorbis encoder's among them)
+// use what they asked for unchecked, so there must be room for them before they start. Their
+// state and buffers take some MiB; a minute of stereo samples, the most the packer makes, fits.
+constexpr size_t ENCODER_ROOM = 32 << 20;
 
 sf_count_t memoryLength(void* user) { return static_cast<sf_count_t>(static_cast<Memory*>(user)->bytes.size()); }
 
@@ -59,9 +67,16 @@ sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
 
 sf_count_t memoryWrite(const void* data, sf_count_t count, void* user) {
     auto* m = static_cast<Memory*>(user);
-    if (count <= 0) return 0;
+    if (count <= 0 || m->outOfMemory) return 0;
     auto end = static_cast<size_t>(m->position + count);
-    if (end > m->bytes.size()) m->bytes.resize(end);
+    if (end > m->bytes.size()) {
+        try {
+            m->bytes.resize(end);
+        } catch (const std::bad_alloc&) {
+            m->outOfMemory = true;
+            return 0;
+        }
+    }
     std::memcpy(m->bytes.data() + m->position, data, static_cast<size_t>(count));
     m->position += count;
     return count;
@@ -118,6 +133,11 @@ std::vector<uint8_t> wav(const std::vector<int16_t>& samples, int channels, int 
 }
 
 std::vector<uint8_t> encoded(const std::vector<int16_t>& samples, int channels, int rate, int format) {
+    // Out of memory is std::bad_alloc here, before libsndfile is called or after it has returned.
+    // (Asked of malloc through a volatile pointer, so that the compiler cannot leave the asking out.)
+    void* volatile room = std::malloc(ENCODER_ROOM);
+    if (room == nullptr) throw std::bad_alloc();
+    std::free(room);
     Memory memory;
     SF_VIRTUAL_IO io = {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
@@ -129,6 +149,7 @@ std::vector<uint8_t> encoded(const std::vector<int16_t>& samples, int channels, 
     sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
     sf_count_t written = sf_writef_short(file, samples.data(), frames);
     sf_close(file);
+    if (memory.outOfMemory) throw std::bad_alloc();
     if (written != frames) return {};
     return memory.bytes;
 }

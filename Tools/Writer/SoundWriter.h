@@ -32,7 +32,8 @@ std::vector<int16_t> tone(double hertz, double seconds, int rate, int channels, 
 // A PCM WAV file of 8 (unsigned) or 16 bits per sample.
 std::vector<uint8_t> wav(const std::vector<int16_t>& samples, int channels, int rate, int bits = 16);
 // A file in a libsndfile major format (SF_FORMAT_FLAC, SF_FORMAT_OGG, SF_FORMAT_WAV, ...) and
-// subtype (SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, ...); empty when libsndfile cannot write it.
+// subtype (SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, ...); empty when libsndfile cannot write it, and
+// std::bad_alloc when there is no room for it.
 std::vector<uint8_t> encoded(const std::vector<int16_t>& samples, int channels, int rate, int format);
 std::vector<uint8_t> flac(const std::vector<int16_t>& samples, int channels, int rate);
 std::vector<uint8_t> ogg(const std::vector<int16_t>& samples, int channels, int rate);
