@@ -75,7 +75,8 @@ TEST(InventoryInTick, LaterEventsReadThePicturesAsTheActionLeftThem) {
         {"the item before it hidden", {addShield, addSword}, {invAction(4, {invText(u"Shield")})}, true, true},
         {"hidden", {addShield, addSword}, {invAction(4, {invText(u"Sword")})}, false, false},
         {"hidden by its object", {addShield, addSword}, {invAction(10, {invObject(SWORD)})}, false, false},
-        {"shown", {addShield, addSword, invAction(4, {invText(u"Sword")})}, {invAction(5, {invText(u"Sword")})}, true, true},
+        // Laid out in its cell by the addition before the hide: shown again there.
+        {"shown", {addShield, addSword, invAction(4, {invText(u"Sword")})}, {invAction(5, {invText(u"Sword")})}, true, false},
         {"the item before it shown", {addShield, addSword, invAction(4, {invText(u"Shield")})},
          {invAction(5, {invText(u"Shield")})}, true, true},
         {"the item before it deleted", {addShield, addSword}, {invAction(2, {invText(u"Shield")})}, true, true},
@@ -109,20 +110,23 @@ TEST(InventoryInTick, LaterEventsReadThePicturesAsTheActionLeftThem) {
     }
 }
 
-// An item added and deleted by the actions of one event: its picture was placed in its cell by
-// the addition, and is hidden there.
-TEST(InventoryInTick, AnItemAddedThenDeletedInOneEventLeavesItsPictureHiddenInItsCell) {
-    InTick t({invAction(0, {invText(u"Shield")})}, {invAction(0, {invText(u"Sword")}), invAction(2, {invText(u"Sword")})});
-    ASSERT_NE(t.frame->inventory(), nullptr);
-    t.frame->tick();
-    CObject* sword = t.frame->active(SWORD);
-    ASSERT_NE(sword, nullptr);
-    const Reads read = t.tick();
-    EXPECT_EQ(read.visible, 0);
-    EXPECT_TRUE(InvFrame::hidden(sword));
-    EXPECT_EQ(read.x, sword->hoX);
-    EXPECT_GE(sword->hoX, t.frame->host()->hoX);
-    EXPECT_LT(sword->hoX, t.frame->host()->hoX + 64);
+// An item added and then deleted or hidden by the actions of one event: its picture was placed in
+// its cell by the addition, and is hidden there.
+TEST(InventoryInTick, AnItemAddedThenDeletedOrHiddenInOneEventLeavesItsPictureHiddenInItsCell) {
+    for (int gone : {2, 4}) {
+        SCOPED_TRACE(gone == 2 ? "deleted" : "hidden");
+        InTick t({invAction(0, {invText(u"Shield")})}, {invAction(0, {invText(u"Sword")}), invAction(gone, {invText(u"Sword")})});
+        ASSERT_NE(t.frame->inventory(), nullptr);
+        t.frame->tick();
+        CObject* sword = t.frame->active(SWORD);
+        ASSERT_NE(sword, nullptr);
+        const Reads read = t.tick();
+        EXPECT_EQ(read.visible, 0);
+        EXPECT_TRUE(InvFrame::hidden(sword));
+        EXPECT_EQ(read.x, sword->hoX);
+        EXPECT_GE(sword->hoX, t.frame->host()->hoX);
+        EXPECT_LT(sword->hoX, t.frame->host()->hoX + 64);
+    }
 }
 
 // A selection raises the inventory's own events from inside its action: they read the pictures as
