@@ -336,6 +336,8 @@ void CRun::f_InitLoop() {
 int32_t CRun::doRunLoop() {
     int32_t r = f_GameLoop();
     parts->executeSysEvents(*this);
+    // Their events ran after the tick's: what reads the objects next sees their changes.
+    refreshPending();
     if ((rhGameFlags & GAMEFLAGS_FIRSTLOOPFADEIN) != 0 && rhFrame != nullptr) {
         rhFrame->fadeTimerDelta = doubleToIntSaturated(std::trunc(now() - rhTimerOld));
         y_KillLevel(true);
@@ -434,9 +436,13 @@ int32_t CRun::f_GameLoop() {
         if (object == nullptr) continue;
         rh4ObjectAddCreate = 0;
         rh4ObjectCurCreate = static_cast<int32_t>(i);
+        // Events the handling raises (collisions, touches, a sub-application's tick) may leave
+        // changes to be shown: the next object's handling reads them up to date.
+        refreshPending();
         parts->handleObject(*this, object);
         n = n + rh4ObjectAddCreate - 1;
     }
+    refreshPending();
 
     rh3CollisionCount++;
     rhBaseTempValues = 0;

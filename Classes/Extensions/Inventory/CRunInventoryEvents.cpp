@@ -478,6 +478,8 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         case ACT_NAMEDHIDEITEM:
         case ACT_HIDEITEM:
             if (auto n = itemName(named)) {
+                // The picture is hidden where the actions before left it laid out.
+                if (stale) refresh();
                 model->SetFlags(number, *n, -2, 0);
                 rebuild();
                 hideAsARebuildWould(*n);

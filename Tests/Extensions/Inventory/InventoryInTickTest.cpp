@@ -23,6 +23,23 @@ struct Reads {
     int32_t x, visible, xInEvent;
 };
 
+// A list of two cells of 32 pixels, Shield then Sword added at the start.
+InvOptions shieldThenSword() {
+    InvOptions o;
+    gvdwriter::InventoryBlock b;
+    b.width = 64;
+    o.inventories = {b};
+    o.program.event({firstTime()}, {invAction(0, {invText(u"Shield")}), invAction(0, {invText(u"Sword")})});
+    return o;
+}
+
+// The Sword after the frame's first tick (null without an inventory).
+CObject* swordAfterStart(InvFrame& f) {
+    if (f.inventory() == nullptr) return nullptr;
+    f.tick();
+    return f.active(SWORD);
+}
+
 // A list of two cells of 32 pixels: Shield then Sword, each added once at the start; in the tick
 // global 7 is set, `change` runs, then the events read the Sword.
 struct InTick {
@@ -58,7 +75,8 @@ TEST(InventoryInTick, LaterEventsReadThePicturesAsTheActionLeftThem) {
         {"the item before it hidden", {addShield, addSword}, {invAction(4, {invText(u"Shield")})}, true, true},
         {"hidden", {addShield, addSword}, {invAction(4, {invText(u"Sword")})}, false, false},
         {"hidden by its object", {addShield, addSword}, {invAction(10, {invObject(SWORD)})}, false, false},
-        {"shown", {addShield, addSword, invAction(4, {invText(u"Sword")})}, {invAction(5, {invText(u"Sword")})}, true, true},
+        // Laid out in its cell by the addition before the hide: shown again there.
+        {"shown", {addShield, addSword, invAction(4, {invText(u"Sword")})}, {invAction(5, {invText(u"Sword")})}, true, false},
         {"the item before it shown", {addShield, addSword, invAction(4, {invText(u"Shield")})},
          {invAction(5, {invText(u"Shield")})}, true, true},
         {"the item before it deleted", {addShield, addSword}, {invAction(2, {invText(u"Shield")})}, true, true},
@@ -92,30 +110,29 @@ TEST(InventoryInTick, LaterEventsReadThePicturesAsTheActionLeftThem) {
     }
 }
 
-// An item added and deleted by the actions of one event: its picture was placed in its cell by
-// the addition, and is hidden there.
-TEST(InventoryInTick, AnItemAddedThenDeletedInOneEventLeavesItsPictureHiddenInItsCell) {
-    InTick t({invAction(0, {invText(u"Shield")})}, {invAction(0, {invText(u"Sword")}), invAction(2, {invText(u"Sword")})});
-    ASSERT_NE(t.frame->inventory(), nullptr);
-    t.frame->tick();
-    CObject* sword = t.frame->active(SWORD);
-    ASSERT_NE(sword, nullptr);
-    const Reads read = t.tick();
-    EXPECT_EQ(read.visible, 0);
-    EXPECT_TRUE(InvFrame::hidden(sword));
-    EXPECT_EQ(read.x, sword->hoX);
-    EXPECT_GE(sword->hoX, t.frame->host()->hoX);
-    EXPECT_LT(sword->hoX, t.frame->host()->hoX + 64);
+// An item added and then deleted or hidden by the actions of one event: its picture was placed in
+// its cell by the addition, and is hidden there.
+TEST(InventoryInTick, AnItemAddedThenDeletedOrHiddenInOneEventLeavesItsPictureHiddenInItsCell) {
+    for (int gone : {2, 4}) {
+        SCOPED_TRACE(gone == 2 ? "deleted" : "hidden");
+        InTick t({invAction(0, {invText(u"Shield")})}, {invAction(0, {invText(u"Sword")}), invAction(gone, {invText(u"Sword")})});
+        ASSERT_NE(t.frame->inventory(), nullptr);
+        t.frame->tick();
+        CObject* sword = t.frame->active(SWORD);
+        ASSERT_NE(sword, nullptr);
+        const Reads read = t.tick();
+        EXPECT_EQ(read.visible, 0);
+        EXPECT_TRUE(InvFrame::hidden(sword));
+        EXPECT_EQ(read.x, sword->hoX);
+        EXPECT_GE(sword->hoX, t.frame->host()->hoX);
+        EXPECT_LT(sword->hoX, t.frame->host()->hoX + 64);
+    }
 }
 
 // A selection raises the inventory's own events from inside its action: they read the pictures as
 // laid out after the actions before it, and what they change is read after the action.
 TEST(InventoryInTick, EventsRaisedFromInsideAnActionReadThePicturesUpToDate) {
-    InvOptions o;
-    gvdwriter::InventoryBlock b;
-    b.width = 64;
-    o.inventories = {b};
-    o.program.event({firstTime()}, {invAction(0, {invText(u"Shield")}), invAction(0, {invText(u"Sword")})});
+    InvOptions o = shieldThenSword();
     // Hiding the Shield moves the Sword to the first cell, under the cursor; the selection's
     // event reads the Sword there, then hides it.
     o.program.event({whileGlobalSeven()}, {invAction(4, {invText(u"Shield")}), invAction(16), setValue(2, xOf(SWORD))});
@@ -123,9 +140,7 @@ TEST(InventoryInTick, EventsRaisedFromInsideAnActionReadThePicturesUpToDate) {
                     {setValue(0, xOf(SWORD)), invAction(4, {invText(u"Sword")}), setValue(1, xOf(SWORD))});
     o.program.event({whileGlobalSeven(), isVisible(SWORD)}, {setNumber(3, 1)});
     InvFrame f(std::move(o));
-    ASSERT_NE(f.inventory(), nullptr);
-    f.tick();
-    CObject* sword = f.active(SWORD);
+    CObject* sword = swordAfterStart(f);
     ASSERT_NE(sword, nullptr);
     const int32_t second = sword->hoX;
     f.app->getGlobalValueAt(7)->forceInt(1);
@@ -136,6 +151,41 @@ TEST(InventoryInTick, EventsRaisedFromInsideAnActionReadThePicturesUpToDate) {
     EXPECT_EQ(f.globalValue(3), 0);  // hidden by the raised event
     EXPECT_TRUE(InvFrame::hidden(sword));
     EXPECT_EQ(f.shown(), (std::vector<std::u16string>{}));
+}
+
+// Events raised outside the pass over the events (a click, queued and run after the tick's events)
+// leave the pictures laid out when they end: what reads them next without a routine (the objects
+// under the pointer, the dump, the next tick's movements) sees them up to date.
+TEST(InventoryInTick, EventsRaisedAfterTheTickLeaveThePicturesUpToDate) {
+    const EventRecord click = condition(-6, -5, -1, {eventparam::shortValue(32, 0)});
+    const struct {
+        const char* what;
+        std::vector<EventRecord> change;
+        bool swordShown;
+    } cases[] = {
+        {"the item before it hidden", {invAction(4, {invText(u"Shield")})}, true},
+        {"hidden", {invAction(4, {invText(u"Sword")})}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvOptions o = shieldThenSword();
+        // The change is the event's last action: nothing after it reads the pictures.
+        std::vector<EventRecord> change = {setNumber(3, 1)};
+        change.insert(change.end(), c.change.begin(), c.change.end());
+        o.program.event({click}, change);
+        InvFrame f(std::move(o));
+        CObject* sword = swordAfterStart(f);
+        ASSERT_NE(sword, nullptr);
+        const int32_t second = sword->hoX;
+        ASSERT_FALSE(InvFrame::hidden(sword));
+        f.app->mouseClicked(1);
+        f.tick();
+        ASSERT_EQ(f.globalValue(3), 1);  // the click's event ran
+        EXPECT_EQ(InvFrame::hidden(sword), !c.swordShown);
+        if (c.swordShown) {
+            EXPECT_LT(sword->hoX, second);  // the first cell
+        }
+    }
 }
 
 // Emptied by deletes in the order the items were added, or the other, in one tick: every picture
