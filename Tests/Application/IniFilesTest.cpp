@@ -192,6 +192,37 @@ TEST(IniFiles, AFileRemovedRenamedOrReplacedMeanwhileStaysOneList) {
     }
 }
 
+// Where the volume tells case apart, "a.ini" and "A.INI" are two files with two line lists; once
+// another program removes one, its object's next write makes it again under its own name, rather
+// than write over the file in the other case that the other object holds (each write would then
+// erase the other's groups).
+TEST(IniFiles, TwoFilesWhoseNamesDifferInCaseStayTwo) {
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the first removed meanwhile" : "both there");
+        TempFolder tmp;
+        CRunApp app;
+        app.folders.documents = tmp.file("docs");
+        const std::string docs = app.folders.documents;
+        writeFile(docs + "/a.ini", "[L]\nx=lower");
+        writeFile(docs + "/A.INI", "[U]\nx=upper");
+        CIni lower(&app), upper(&app);
+        EXPECT_EQ(get(lower, u"L", u"x", u"a.ini"), "lower");
+        EXPECT_EQ(get(upper, u"U", u"x", u"A.INI"), "upper");
+        EXPECT_EQ(get(upper, u"L", u"x", u"A.INI"), "dflt");
+        if (removed) fs::remove(docs + "/a.ini");
+        lower.writePrivateProfileString(u"L", u"y", u"1", u"a.ini");
+        upper.writePrivateProfileString(u"U", u"y", u"2", u"A.INI");
+        EXPECT_TRUE(lower.saveIni());
+        EXPECT_TRUE(upper.saveIni());
+        EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"A.INI", "a.ini"}));
+        EXPECT_EQ(readText(docs + "/a.ini"), "[L]\nx=lower\ny=1");
+        EXPECT_EQ(readText(docs + "/A.INI"), "[U]\nx=upper\ny=2");
+        CIni again(&app);
+        EXPECT_EQ(get(again, u"L", u"y", u"a.ini"), "1");
+        EXPECT_EQ(get(again, u"U", u"y", u"A.INI"), "2");
+    }
+}
+
 // A UTF-16 file of an odd count of bytes (a copy cut short, a line end of one byte appended) is read
 // but for its last byte, which is written back after the lines as it was.
 TEST(IniFiles, AUtf16FileOfAnOddCountOfBytesKeepsItsLastByte) {
