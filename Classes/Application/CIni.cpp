@@ -115,6 +115,10 @@ struct SharedFiles {
     std::unordered_set<std::string> toldUnreadable;
 
     void place(const std::shared_ptr<SharedFile>& file, std::string path, FileIdentity identity) {
+        // Each write gives the file a new identity: the one it leaves goes, or a game that writes
+        // one file all along would keep an entry for every write.
+        if (file->identity && *file->identity != identity)
+            if (auto left = byIdentity.find(*file->identity); left != byIdentity.end() && left->second.lock() == file) byIdentity.erase(left);
         file->path = std::move(path);
         file->identity = identity;
         byIdentity[identity] = file;
@@ -714,6 +718,11 @@ bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, const std::s
         platform::logLine("INI file written again: " + name);
     }
     return true;
+}
+
+size_t CIni::sharedEntries() {
+    const inifile::SharedFiles& files = inifile::sharedFiles();
+    return files.byIdentity.size() + files.byName.size();
 }
 
 int32_t CIni::findSection(std::u16string_view section) const {

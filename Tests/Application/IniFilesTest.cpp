@@ -223,6 +223,30 @@ TEST(IniFiles, TwoFilesWhoseNamesDifferInCaseStayTwo) {
     }
 }
 
+// A game that writes one file all along, each write a new file taking the name (a new identity),
+// keeps no entry for each write it made: what the process keeps for the shared files stays as it
+// was after the first write.
+TEST(IniFiles, WritingOneFileAllAlongKeepsNoEntryForEachWrite) {
+    TempFolder tmp;
+    CRunApp app;
+    app.folders.documents = tmp.file("docs");
+    CIni ini(&app);
+    ini.writePrivateProfileString(u"A", u"k", u"0", u"often.ini");
+    ASSERT_TRUE(ini.saveIni());
+    const size_t entries = CIni::sharedEntries();
+    // Files kept meanwhile hold their inodes, so no write reuses one that an earlier write left.
+    std::vector<std::string> kept;
+    for (int i = 1; i <= 50; i++) {
+        ini.writePrivateProfileString(u"A", u"k", utf8ToText(std::to_string(i)), u"often.ini");
+        ASSERT_TRUE(ini.saveIni());
+        kept.push_back(tmp.file("kept" + std::to_string(i)));
+        fs::create_hard_link(tmp.file("docs/often.ini"), kept.back());
+    }
+    EXPECT_EQ(CIni::sharedEntries(), entries);
+    CIni other(&app);
+    EXPECT_EQ(get(other, u"A", u"k", u"OFTEN.INI"), "50");
+}
+
 // A UTF-16 file of an odd count of bytes (a copy cut short, a line end of one byte appended) is read
 // but for its last byte, which is written back after the lines as it was.
 TEST(IniFiles, AUtf16FileOfAnOddCountOfBytesKeepsItsLastByte) {
