@@ -111,6 +111,26 @@ TEST(IniCaseBlindVolume, EverySpellingOfAFileIsOneList) {
     }
 }
 
+// A server that stops answering (stopped here, as a stuck one would be) is ended at the volume's
+// deadline: what waited on the volume fails instead of hanging the tests, and no mount stays.
+TEST(IniCaseBlindVolume, AServerThatStopsAnsweringIsEndedAtTheDeadline) {
+    TempFolder tmp;
+    fs::create_directories(tmp.file("backing"));
+    std::string mountPoint;
+    {
+        CaseBlindVolume volume(tmp.file("backing"), tmp.file("volume"), std::chrono::seconds(1));
+        if (!volume.mounted()) GTEST_SKIP() << "no volume that ignores case here: " << volume.why();
+        mountPoint = volume.path();
+        ASSERT_EQ(::kill(volume.server(), SIGSTOP), 0);
+        std::error_code error;
+        EXPECT_FALSE(fs::exists(volume.path() + "/any.ini", error));
+        EXPECT_TRUE(error) << "the volume answered after its server was stopped";
+    }
+    std::ifstream mounts("/proc/self/mounts");
+    const std::string all((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find(" " + mountPoint + " "), std::string::npos) << "still mounted";
+}
+
 // Where the volume tells case apart, links give one file several names: a symbolic link (to the
 // file, or to its folder) and a hard link share the file's identity, so they share its lines.
 TEST(IniFiles, EveryLinkToAFileIsOneList) {
