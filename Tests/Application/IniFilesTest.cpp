@@ -122,9 +122,14 @@ TEST(IniCaseBlindVolume, AServerThatStopsAnsweringIsEndedAtTheDeadline) {
         if (!volume.mounted()) GTEST_SKIP() << "no volume that ignores case here: " << volume.why();
         mountPoint = volume.path();
         ASSERT_EQ(::kill(volume.server(), SIGSTOP), 0);
-        std::error_code error;
-        EXPECT_FALSE(fs::exists(volume.path() + "/any.ini", error));
-        EXPECT_TRUE(error) << "the volume answered after its server was stopped";
+        // The call waits in a child: should the test process be ended meanwhile, its stopped server
+        // is killed with it and the child's call fails, where the test process's own call would wait
+        // with no watchdog left.
+        const int status = runInChild([&volume] {
+            std::error_code error;
+            return !fs::exists(volume.path() + "/any.ini", error) && error ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "the volume answered after its server was stopped";
     }
     std::ifstream mounts("/proc/self/mounts");
     const std::string all((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());

@@ -142,7 +142,10 @@ fuse_operations operations() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Killed with the test process, whatever state it is in (stopped, stuck): a volume whose
+    // server is gone answers every call at once that it is not connected, where one whose server
+    // lives on without answering would hang whatever touches it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The test process may have ended before the request took effect.
     if (::getppid() != parent) _exit(1);
     // Nothing of the test's output is held: a runner reading it to its end never waits for the server.
