@@ -115,6 +115,10 @@ struct SharedFiles {
     std::unordered_set<std::string> toldUnreadable;
 
     void place(const std::shared_ptr<SharedFile>& file, std::string path, FileIdentity identity) {
+        // Each write gives the file a new identity: the one it leaves goes, or a game that writes
+        // one file all along would keep an entry for every write.
+        if (file->identity && *file->identity != identity)
+            if (auto left = byIdentity.find(*file->identity); left != byIdentity.end() && left->second.lock() == file) byIdentity.erase(left);
         file->path = std::move(path);
         file->identity = identity;
         byIdentity[identity] = file;
@@ -172,6 +176,18 @@ std::shared_ptr<SharedFile> findShared(const CRunApp& app, std::u16string_view f
         return held;
     }
     return nullptr;
+}
+
+// The file at the path is the one other lines than these were last read from or written to, and
+// still stands there.
+bool heldByAnother(const std::string& path, const std::shared_ptr<SharedFile>& file) {
+    const std::optional<FileIdentity> identity = identityAt(path);
+    if (!identity || identity == file->identity) return false;
+    const SharedFiles& files = sharedFiles();
+    auto found = files.byIdentity.find(*identity);
+    if (found == files.byIdentity.end()) return false;
+    std::shared_ptr<SharedFile> other = found->second.lock();
+    return other && other != file && other->identity == identity && !other->displaced();
 }
 
 }  // namespace inifile
@@ -666,7 +682,12 @@ bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, const std::s
     inifile::SharedFile& file = *held;
     const std::string name = textToUtf8(fileName);
     std::string error;
-    const std::string path = owner.folders.documents.empty() ? std::string() : owner.getPathForWriting(fileName);
+    std::string path = owner.folders.documents.empty() ? std::string() : owner.getPathForWriting(fileName);
+    // A name whose own file is gone finds a file of the name in another case (where the volume
+    // tells case apart): when other lines are that file's, these go to the name as it is spelt,
+    // rather than erase the others' at this write and be erased at theirs.
+    if (!path.empty() && inifile::heldByAnother(path, held))
+        if (auto exact = platform::joinInside(owner.folders.documents, textToUtf8(owner.getRelativePath(fileName)))) path = *exact;
     if (path.empty()) {
         error = name + (owner.folders.documents.empty() ? ": the application has no Documents folder" : ": not a path inside Documents");
     } else if (file.kept && inifile::identityAt(path) == file.kept) {
@@ -697,6 +718,11 @@ bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, const std::s
         platform::logLine("INI file written again: " + name);
     }
     return true;
+}
+
+size_t CIni::sharedEntries() {
+    const inifile::SharedFiles& files = inifile::sharedFiles();
+    return files.byIdentity.size() + files.byName.size();
 }
 
 int32_t CIni::findSection(std::u16string_view section) const {

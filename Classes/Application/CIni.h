@@ -141,6 +141,10 @@ public:
     // The lines, each followed by "\n".
     std::u16string description() const;
 
+    // The entries by which the objects of every application find the files they share (a file's
+    // identity, each name it was taken under): what the process keeps for them.
+    static size_t sharedEntries();
+
     // The bytes the file is written with.
     std::string contents() const { return lines->fileBytes(); }
 

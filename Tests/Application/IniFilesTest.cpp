@@ -111,6 +111,31 @@ TEST(IniCaseBlindVolume, EverySpellingOfAFileIsOneList) {
     }
 }
 
+// A server that stops answering (stopped here, as a stuck one would be) is ended at the volume's
+// deadline: what waited on the volume fails instead of hanging the tests, and no mount stays.
+TEST(IniCaseBlindVolume, AServerThatStopsAnsweringIsEndedAtTheDeadline) {
+    TempFolder tmp;
+    fs::create_directories(tmp.file("backing"));
+    std::string mountPoint;
+    {
+        CaseBlindVolume volume(tmp.file("backing"), tmp.file("volume"), std::chrono::seconds(1));
+        if (!volume.mounted()) GTEST_SKIP() << "no volume that ignores case here: " << volume.why();
+        mountPoint = volume.path();
+        ASSERT_EQ(::kill(volume.server(), SIGSTOP), 0);
+        // The call waits in a child: should the test process be ended meanwhile, its stopped server
+        // is killed with it and the child's call fails, where the test process's own call would wait
+        // with no watchdog left.
+        const int status = runInChild([&volume] {
+            std::error_code error;
+            return !fs::exists(volume.path() + "/any.ini", error) && error ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "the volume answered after its server was stopped";
+    }
+    std::ifstream mounts("/proc/self/mounts");
+    const std::string all((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find(" " + mountPoint + " "), std::string::npos) << "still mounted";
+}
+
 // Where the volume tells case apart, links give one file several names: a symbolic link (to the
 // file, or to its folder) and a hard link share the file's identity, so they share its lines.
 TEST(IniFiles, EveryLinkToAFileIsOneList) {
@@ -190,6 +215,61 @@ TEST(IniFiles, AFileRemovedRenamedOrReplacedMeanwhileStaysOneList) {
             }
         }
     }
+}
+
+// Where the volume tells case apart, "a.ini" and "A.INI" are two files with two line lists; once
+// another program removes one, its object's next write makes it again under its own name, rather
+// than write over the file in the other case that the other object holds (each write would then
+// erase the other's groups).
+TEST(IniFiles, TwoFilesWhoseNamesDifferInCaseStayTwo) {
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the first removed meanwhile" : "both there");
+        TempFolder tmp;
+        CRunApp app;
+        app.folders.documents = tmp.file("docs");
+        const std::string docs = app.folders.documents;
+        writeFile(docs + "/a.ini", "[L]\nx=lower");
+        writeFile(docs + "/A.INI", "[U]\nx=upper");
+        CIni lower(&app), upper(&app);
+        EXPECT_EQ(get(lower, u"L", u"x", u"a.ini"), "lower");
+        EXPECT_EQ(get(upper, u"U", u"x", u"A.INI"), "upper");
+        EXPECT_EQ(get(upper, u"L", u"x", u"A.INI"), "dflt");
+        if (removed) fs::remove(docs + "/a.ini");
+        lower.writePrivateProfileString(u"L", u"y", u"1", u"a.ini");
+        upper.writePrivateProfileString(u"U", u"y", u"2", u"A.INI");
+        EXPECT_TRUE(lower.saveIni());
+        EXPECT_TRUE(upper.saveIni());
+        EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"A.INI", "a.ini"}));
+        EXPECT_EQ(readText(docs + "/a.ini"), "[L]\nx=lower\ny=1");
+        EXPECT_EQ(readText(docs + "/A.INI"), "[U]\nx=upper\ny=2");
+        CIni again(&app);
+        EXPECT_EQ(get(again, u"L", u"y", u"a.ini"), "1");
+        EXPECT_EQ(get(again, u"U", u"y", u"A.INI"), "2");
+    }
+}
+
+// A game that writes one file all along, each write a new file taking the name (a new identity),
+// keeps no entry for each write it made: what the process keeps for the shared files stays as it
+// was after the first write.
+TEST(IniFiles, WritingOneFileAllAlongKeepsNoEntryForEachWrite) {
+    TempFolder tmp;
+    CRunApp app;
+    app.folders.documents = tmp.file("docs");
+    CIni ini(&app);
+    ini.writePrivateProfileString(u"A", u"k", u"0", u"often.ini");
+    ASSERT_TRUE(ini.saveIni());
+    const size_t entries = CIni::sharedEntries();
+    // Files kept meanwhile hold their inodes, so no write reuses one that an earlier write left.
+    std::vector<std::string> kept;
+    for (int i = 1; i <= 50; i++) {
+        ini.writePrivateProfileString(u"A", u"k", utf8ToText(std::to_string(i)), u"often.ini");
+        ASSERT_TRUE(ini.saveIni());
+        kept.push_back(tmp.file("kept" + std::to_string(i)));
+        fs::create_hard_link(tmp.file("docs/often.ini"), kept.back());
+    }
+    EXPECT_EQ(CIni::sharedEntries(), entries);
+    CIni other(&app);
+    EXPECT_EQ(get(other, u"A", u"k", u"OFTEN.INI"), "50");
 }
 
 // A UTF-16 file of an odd count of bytes (a copy cut short, a line end of one byte appended) is read

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,14 +135,25 @@ fuse_operations operations() {
     return ops;
 }
 
-[[noreturn]] void serve(const std::string& backing, const std::string& mountPoint) {
+[[noreturn]] void serve(const std::string& backing, const std::string& mountPoint, pid_t parent) {
     // The test process may have left signals ignored or blocked, which the child inherits: the
     // server ends at its signals, and with the test process.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Killed with the test process, whatever state it is in (stopped, stuck): a volume whose
+    // server is gone answers every call at once that it is not connected, where one whose server
+    // lives on without answering would hang whatever touches it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The test process may have ended before the request took effect.
+    if (::getppid() != parent) _exit(1);
+    // Nothing of the test's output is held: a runner reading it to its end never waits for the server.
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+    }
     root = backing;
     std::string program = "gvd-case-blind", foreground = "-f", single = "-s", point = mountPoint;
     char* argv[] = {program.data(), foreground.data(), single.data(), point.data(), nullptr};
@@ -158,7 +170,7 @@ bool isMountPoint(const std::string& path) {
 
 }  // namespace case_blind_volume
 
-CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint)
+CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint, std::chrono::seconds deadline)
     : backing_(std::move(backing)), mountPoint_(std::move(mountPoint)) {
     using namespace case_blind_volume;
 #if !GVD_TEST_FUSE
@@ -173,6 +185,7 @@ CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint)
     }
     ::close(device);
     const std::string errors = mountPoint_ + ".log";
+    const pid_t parent = ::getpid();
     server_ = fork();
     if (server_ < 0) {
         why_ = std::string("no process for the server: ") + std::strerror(errno);
@@ -181,7 +194,15 @@ CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint)
     if (server_ == 0) {
         const int log = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (log >= 0) ::dup2(log, STDERR_FILENO);
-        serve(backing_, mountPoint_);
+        serve(backing_, mountPoint_, parent);
+    }
+    serverHandle_ = static_cast<int>(::syscall(SYS_pidfd_open, server_, 0));
+    if (serverHandle_ >= 0) {
+        watchdog_ = std::thread([this, deadline] {
+            std::unique_lock<std::mutex> lock(watch_);
+            if (!gone_.wait_for(lock, deadline, [this] { return unmounted_; }))
+                ::syscall(SYS_pidfd_send_signal, serverHandle_, SIGKILL, nullptr, 0);
+        });
     }
     // Mounted within seconds, or the server has given up.
     for (int tries = 0; tries < 500 && !mounted_; tries++) {
@@ -207,8 +228,9 @@ CaseBlindVolume::CaseBlindVolume(std::string backing, std::string mountPoint)
 
 CaseBlindVolume::~CaseBlindVolume() {
     // Unmounted first, which ends the server's loop whatever it does with its signals; then asked
-    // to end, and made to after a while.
-    if (case_blind_volume::isMountPoint(mountPoint_) && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) {
+    // to end, and made to after a while. Not asked first whether it is mounted: that question goes
+    // to the server, which may answer nothing (a path that is no mount point is refused as such).
+    if (server_ > 0 && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0 && errno != EINVAL) {
         const std::string command = "fusermount3 -u -z '" + mountPoint_ + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
     }
@@ -223,6 +245,15 @@ CaseBlindVolume::~CaseBlindVolume() {
         // Not yet reaped, so the number is still the server's.
         if (!ended && ::kill(server_, SIGKILL) == 0) waitpid(server_, &status, 0);
     }
+    if (watchdog_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(watch_);
+            unmounted_ = true;
+        }
+        gone_.notify_all();
+        watchdog_.join();
+    }
+    if (serverHandle_ >= 0) ::close(serverHandle_);
     std::error_code error;
     std::filesystem::remove(mountPoint_ + ".log", error);
 }
