@@ -141,8 +141,9 @@ constexpr int MAX = 41, RANDOM = 1;
 // `later`: expressions of a second frame, which is not played.
 // `compared`: expressions each compared for equality with a value by a condition whose action
 // records that value.
+// `ticks`: the ticks played, each recording every expression again.
 std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vector<Build>& later = {},
-                          const std::vector<std::pair<Build, int32_t>>& compared = {}) {
+                          const std::vector<std::pair<Build, int32_t>>& compared = {}, int ticks = 1) {
     ScopedExtMaker lend(NAME, CExtMaker::of<Counted>(COUNTS));
     AppDescription d = plainApplication(later.empty() ? 1 : 2, false);
     std::vector<gvdwriter::ObjectInfo> infos;
@@ -188,8 +189,10 @@ std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vect
     CRun* run = startedOnClock(app, writeApplication(d), clock);
     recorded().clear();
     if (run == nullptr) return {};
-    clock.advance(20);
-    run->doRunLoop();
+    for (int i = 0; i < ticks; i++) {
+        clock.advance(20);
+        run->doRunLoop();
+    }
     return recorded();
 }
 
@@ -598,6 +601,41 @@ TEST(ExtensionArguments, ReadingsAreFoundWhateverTheirNumberOfChoices) {
             ASSERT_EQ(values.size(), std::size(rows) + (told ? 1 : 0));
             for (size_t i = 0; i < std::size(rows); i++) EXPECT_EQ(values[i + (told ? 1 : 0)], rows[i].value) << rows[i].what;
             // The pairs have two readings: said once for the frame.
+            EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                    [](const std::string& l) { return l.find("can be read two ways") != l.npos; }),
+                      1);
+        }
+    }
+}
+
+TEST(ExtensionArguments, AnExpressionReadsTheSameAtEveryEvaluation) {
+    // The program keeps each expression's reading once made: evaluated at later ticks, every
+    // expression reads as it did at the first, also one with two readings, and one evaluating,
+    // inside an argument, tokens that are not the program's.
+    const Row rows[] = {
+        {"U(5, -6) between numbers", seq({num(1000), "+", foreign(0, {num(5), num(-6)}), "+", num(100)}), 1100},
+        {"29 nested negated calls", nestedNegated(29, 1, 5), 6},
+        {"two readings", seq({"(", nothing(), "-", num(5), "+", num(100), "*", foreign(3, {num(-3)}), ")", "+", num(1)}), -4},
+        {"another expression inside an argument", seq({ext(7, {num(2)}), "+", "(", foreign(2, {num(-5)}), "-", num(1), ")"}),
+         61},
+    };
+    constexpr int TICKS = 3;
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        for (bool told : {true, false}) {
+            SCOPED_TRACE(told ? "told" : "untold");
+            std::vector<Build> all;
+            for (const Row& r : rows) all.push_back(r.expression);
+            if (told) all.push_back(plain());
+            LogCapture log;
+            const std::vector<int32_t> values = play(all, {}, {}, TICKS);
+            ASSERT_EQ(values.size(), TICKS * all.size());
+            for (size_t i = 0; i < values.size(); i++) {
+                const size_t row = i % all.size();
+                if (row >= std::size(rows)) continue;
+                EXPECT_EQ(values[i], rows[row].value) << rows[row].what << ", tick " << i / all.size();
+            }
             EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                                     [](const std::string& l) { return l.find("can be read two ways") != l.npos; }),
                       1);
