@@ -572,6 +572,7 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
     std::array<uint16_t, DEEPEST + 2> at{}, seen{}, next{};
     at[0] = seen[0] = BARE;
     int least = 0, most = 0;
+    bool cut = false;  // a reading was left out for going deeper
     for (Entry& x : entries) {
         x.least = static_cast<int16_t>(least), x.most = static_cast<int16_t>(most);
         if (least > most) continue;  // no stack can get here
@@ -583,7 +584,10 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             if (m == 0) continue;
             if (opens) {
                 if (x.item == Item::MAY_OPEN) next[static_cast<size_t>(d)] |= m;
-                if (d < DEEPEST) next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
+                if (d < DEEPEST)
+                    next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
+                else
+                    cut = true;
                 continue;
             }
             if (d == 0) continue;  // no ending at the expression's own level
@@ -614,7 +618,6 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
     std::array<uint32_t, DEEPEST + 2> g{};
     g[0] = StackSets::BARE;
     int low = 0, high = 0;
-    bool cut = false;  // a reading was left out for going deeper
     for (size_t i = entries.size(); i-- > 0 && low <= high;) {
         Entry& x = entries[i];
         if (x.hint == Hint::EITHER) {  // a choice

@@ -410,11 +410,12 @@ TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastI
 }
 
 TEST(ExtensionArguments, CallsNestedDeeperThanEvaluationGoesLogAndReadZero) {
-    // 200 levels: counted calls, and unhosted ones each taking a negative argument; then the
-    // expressions after them evaluate as usual.
+    // 200 levels: counted calls, and unhosted ones each taking a negative argument (the only
+    // reading: read with none taking any, 7 + 0 - 0 ... - 1 would stop at the first closing); then
+    // the expressions after them evaluate as usual.
     auto nested = [](int type, int oi, bool minus) {
         return [=](ExpressionWriter& e) {
-            e.integer(1).add();
+            e.integer(7).add();
             for (int i = 0; i < 200; i++) {
                 e.object(type, 80, oi);
                 if (minus) e.sub();
