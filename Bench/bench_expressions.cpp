@@ -124,9 +124,9 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
 BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2, 3}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // Shapes that make the sets of stacks a choice merges as large as they can be, at 1, 2, 4 and 8
-// times a size, to see the reading grow linearly: 0, 150 levels alternately a two-argument system
-// function and a call without a count followed by a minus, then N pairs of such calls of which
-// either may take the one closing after them, then the levels' separators and closings (every
+// times a size, to see how the reading grows: 0, N levels alternately a two-argument system
+// function and a call without a count followed by a minus, then a pair of such calls of which
+// either may take the one closing after it, then the levels' separators and closings (every
 // choice is made at a depth where each level below still needs something of its own); 1, N times
 // that whole, 40 levels deep, side by side; 2, N calls without a count followed by a minus, each
 // followed by a two-argument call holding the next (up to 144 levels), the separators and closings at
@@ -153,7 +153,7 @@ void readShapesAtSizes(benchmark::State& state) {
     };
     e.integer(1000).add();
     if (shape == 0) {
-        deep(150, n);
+        deep(n, 1);
     } else if (shape == 1) {
         for (int i = 0; i < n; i++) {
             if (i > 0) e.add();
@@ -169,7 +169,7 @@ void readShapesAtSizes(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(readShapesAtSizes)
-    ->ArgsProduct({{0}, {100, 200, 400, 800}, {0, 1}})
+    ->ArgsProduct({{0}, {18, 36, 72, 144}, {0, 1}})
     ->ArgsProduct({{1}, {10, 20, 40, 80}, {0, 1}})
     ->ArgsProduct({{2}, {9, 18, 36, 72}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
