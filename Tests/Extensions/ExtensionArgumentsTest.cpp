@@ -652,8 +652,29 @@ struct Written {
     Build build;
     int32_t value;
 };
-Written randomExpression(std::mt19937& random, int depth) {
+// `more`: also three-argument calls, calls of a type without instances (which read 0 and pass
+// their arguments) and negated parentheses.
+Written randomExpression(std::mt19937& random, int depth, bool more = false) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    if (more && depth > 0) {
+        switch (pick(5)) {
+            case 0: {
+                const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more),
+                              c = randomExpression(random, depth - 1, more);
+                return {ext(2, {a.build, b.build, c.build}), 100 * a.value + 10 * b.value + c.value};
+            }
+            case 1: {
+                std::vector<Build> args;
+                for (int i = 1 + pick(2); i > 0; i--) args.push_back(randomExpression(random, depth - 1, more).build);
+                return {absent(static_cast<int>(args.size()) - 1, args), 0};
+            }
+            case 2: {
+                const Written a = randomExpression(random, depth - 1, more);
+                return {seq({"-", "(", a.build, ")"}), -a.value};
+            }
+            default: break;
+        }
+    }
     const int kind = depth <= 0 ? pick(2) : pick(8);
     switch (kind) {
         case 0: {
@@ -663,34 +684,37 @@ Written randomExpression(std::mt19937& random, int depth) {
         case 1: return {nothing(), 0};
         case 2: case 3: {  // a call without a count: its arguments are passed, it reads 0
             std::vector<Build> args;
-            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1).build);
+            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1, more).build);
             return {foreign(pick(4), args), 0};
         }
         case 4: {
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             return {ext(1, {a.build, b.build}), 10 * a.value + b.value};
         }
         case 5: {
-            const Written a = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more);
             return {ext(0, {a.build}), a.value + 1};
         }
         case 6: {
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             return {sys(MAX, {a.build, b.build}), std::max(a.value, b.value)};
         }
         default: {  // a subtraction or an addition in parentheses, or a bare one at the top
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             const bool minus = pick(3) != 0;
             return {seq({"(", a.build, minus ? "-" : "+", b.build, ")"}), minus ? a.value - b.value : a.value + b.value};
         }
     }
 }
 
-TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
-    std::mt19937 random(78);
+class OneReading : public testing::TestWithParam<bool> {};
+
+TEST_P(OneReading, AnExpressionOfOneReadingReadsAsWritten) {
+    const bool more = GetParam();
+    std::mt19937 random(more ? 79 : 78);
     int checked = 0;
     for (int n = 0; n < 300; n++) {
-        const Written w = randomExpression(random, 5);
+        const Written w = randomExpression(random, 5, more);
         for (const Assignment& a : ASSIGNMENTS) {
             ScopedExpressionEndings writing(a.endings);
             for (bool told : {true, false}) {
@@ -708,6 +732,8 @@ TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
     }
     EXPECT_GT(checked, 1500);  // most expressions have one reading
 }
+INSTANTIATE_TEST_SUITE_P(ExtensionArguments, OneReading, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "MoreKinds" : "Counted"; });
 
 }  // namespace
 }  // namespace extarguments_test
