@@ -60,6 +60,28 @@ void evaluateChainOfCallsWithoutCount(benchmark::State& state) {
 }
 BENCHMARK(evaluateChainOfCallsWithoutCount)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Arg(500)->Arg(1000)->Arg(2000);
 
+// Evaluates the expression, a parameter outside any program, in a file that tells the usual ending
+// codes (the third argument not 0) or none; answers its size in bytes.
+size_t evaluateOutsideAProgram(benchmark::State& state, const ExpressionWriter& e) {
+    DataWriter w;
+    EventProgramWriter::writeParam(w, eventparam::expression(PARAM_EXPRESSION, 0, e));
+    std::vector<uint8_t> bytes = w.bytes;
+    CRun run(nullptr);
+    CRunApp app;
+    if (state.range(2) != 0) {
+        app.extLoader = std::make_unique<CExtLoader>(&app);
+        app.extLoader->endings = CExtLoader::Endings::LEARNED;
+        app.extLoader->closingCode = ExpressionEndings::usual().closing;
+        app.extLoader->separatorCode = ExpressionEndings::usual().separator;
+        run.rhApp = &app;
+    }
+    tagEVP param{bytes.data()};
+    for (auto _ : state) benchmark::DoNotOptimize(run.get_EventExpressionInt(param));
+    run.rhApp = nullptr;
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    return bytes.size();
+}
+
 // Calls without a count followed by a minus, in the shapes whose reading is found only after
 // others were tried, written out to about N bytes of tokens: 0, nested, each taking a negative
 // argument (U - U - ... - 1) ) ...); 1, side by side, each taking one (1 + U - 1) + U - 1) ...);
@@ -95,26 +117,62 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
         while (size() + 40 < target) e.add(), pair();
         e.close().separator().integer(9).close();
     }
-    DataWriter w;
-    EventProgramWriter::writeParam(w, eventparam::expression(PARAM_EXPRESSION, 0, e));
-    std::vector<uint8_t> bytes = w.bytes;
-    CRun run(nullptr);
-    CRunApp app;
-    if (state.range(2) != 0) {
-        app.extLoader = std::make_unique<CExtLoader>(&app);
-        app.extLoader->endings = CExtLoader::Endings::LEARNED;
-        app.extLoader->closingCode = ExpressionEndings::usual().closing;
-        app.extLoader->separatorCode = ExpressionEndings::usual().separator;
-        run.rhApp = &app;
-    }
-    tagEVP param{bytes.data()};
-    for (auto _ : state) benchmark::DoNotOptimize(run.get_EventExpressionInt(param));
-    run.rhApp = nullptr;
-    state.counters["bytes"] = static_cast<double>(bytes.size());
+    evaluateOutsideAProgram(state, e);
     state.counters["ns/evaluation"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2, 3}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// Shapes that make the sets of stacks a choice merges as large as they can be, at 1, 2, 4 and 8
+// times a size, to see how the reading grows: 0, N levels alternately a two-argument system
+// function and a call without a count followed by a minus, then a pair of such calls of which
+// either may take the one closing after it, then the levels' separators and closings (every
+// choice is made at a depth where each level below still needs something of its own); 1, N times
+// that whole, 40 levels deep, side by side; 2, N calls without a count followed by a minus, each
+// followed by a two-argument call holding the next (up to 144 levels), the separators and closings at
+// the end.
+void readShapesAtSizes(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    ExpressionWriter e;
+    const auto deep = [&](int levels, int pairs) {
+        for (int i = 0; i < levels; i++) {
+            if (i % 2 == 0)
+                e.function(-1, 41);
+            else
+                e.object(33, 80, 1).sub();
+        }
+        e.integer(1);
+        for (int i = 0; i < pairs; i++) e.add().object(33, 82, 1).sub().object(33, 83, 1).sub().integer(1).close();
+        for (int i = levels; i-- > 0;) {
+            if (i % 2 == 0)
+                e.separator().integer(2).close();
+            else if (i % 4 == 1)
+                e.close();
+        }
+    };
+    e.integer(1000).add();
+    if (shape == 0) {
+        deep(n, 1);
+    } else if (shape == 1) {
+        for (int i = 0; i < n; i++) {
+            if (i > 0) e.add();
+            deep(40, 4);
+        }
+    } else {
+        for (int i = 0; i < n; i++) e.object(33, 80, 1).sub().function(-1, 41);
+        e.integer(1);
+        for (int i = 0; i < n; i++) e.separator().integer(2).close().close();
+    }
+    const size_t bytes = evaluateOutsideAProgram(state, e);
+    state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(state.iterations() * bytes),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(readShapesAtSizes)
+    ->ArgsProduct({{0}, {18, 36, 72, 144}, {0, 1}})
+    ->ArgsProduct({{1}, {10, 20, 40, 80}, {0, 1}})
+    ->ArgsProduct({{2}, {9, 18, 36, 72}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A tick whose action runs a fast loop of 300,000 turns; each turn's event adds the constant 1 to an
 // alterable value of its 100 selected actives: 30 million evaluated parameters, in a game that holds

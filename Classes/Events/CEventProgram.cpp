@@ -165,6 +165,7 @@ void CEventProgram::freeAssembledData() {
     eventOffsets.clear();
     everyNextTime.clear();
     uncountedExpressions.clear();
+    keptReadings.clear();
     twoReadingsTold = false;
 }
 
@@ -278,6 +279,7 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
             if (isExpressionParam(p.evpCode()) && exparguments::holdsCallWithoutCount(app, p.firstToken()))
                 uncountedExpressions.push_back(static_cast<int32_t>(p.firstToken().p - pEvents.get()));
         });
+        keptReadings.assign(uncountedExpressions.size(), {});
     }
     return true;
 }
@@ -285,6 +287,15 @@ bool CEventProgram::load(CFile& file, int32_t chunkSize) {
 bool CEventProgram::marksCallWithoutCount(const uint8_t* first) const {
     const int64_t at = offsetInEvents(first);
     return at < 0 || std::binary_search(uncountedExpressions.begin(), uncountedExpressions.end(), static_cast<int32_t>(at));
+}
+
+exparguments::KeptReading* CEventProgram::keptReadingOf(const uint8_t* first) {
+    const int64_t at = offsetInEvents(first);
+    const auto mark = std::lower_bound(uncountedExpressions.begin(), uncountedExpressions.end(), at,
+                                       [](int32_t marked, int64_t wanted) { return marked < wanted; });
+    if (at < 0 || mark == uncountedExpressions.end() || *mark != at) return nullptr;
+    const auto index = static_cast<size_t>(mark - uncountedExpressions.begin());
+    return index < keptReadings.size() ? &keptReadings[index] : nullptr;
 }
 
 int CEventProgram::getCollisionFlags() const {

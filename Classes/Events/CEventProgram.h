@@ -17,6 +17,7 @@
 #include "CObjInfo.h"
 #include "CQualToOiList.h"
 #include "EventRecords.h"
+#include "ExpressionArguments.h"
 
 class CFile;
 class CObject;
@@ -130,6 +131,11 @@ public:
         return !uncountedExpressions.empty() && marksCallWithoutCount(first);
     }
     bool marksCallWithoutCount(const uint8_t* first) const;
+    // The reading of the marked expression whose first token is `first`, one for each mark, kept
+    // from the first evaluation that reads it until the records are freed; null for any other
+    // tokens, which are read at each evaluation.
+    std::vector<exparguments::KeptReading> keptReadings;
+    exparguments::KeptReading* keptReadingOf(const uint8_t* first);
     // Whether the frame said already that one of its expressions can be read two ways.
     bool twoReadingsTold = false;
 

@@ -299,14 +299,14 @@ After afterCall(const CExtLoader* codes, tagEXP call) {
 struct Reading {
     const CRun* rh = nullptr;
     const uint8_t* start = nullptr;  // the expression's first token
-    const uint8_t* end = nullptr;    // its end token, once read
     bool read = false;
-    // Offsets of the choices read the other way: the calls that take arguments, the endings that
-    // separate.
-    std::vector<uint32_t> decided;
+    const KeptReading* kept = nullptr;  // once read: the program's reading, or null for `own`
+    KeptReading own;                    // the reading of tokens no program keeps
+    const KeptReading& found() const { return kept != nullptr ? *kept : own; }
 };
 // The expressions being evaluated, innermost last: an expression may be evaluated while another is
-// under way (from inside an argument). Kept with their capacity.
+// under way (from inside an argument). Kept with their capacity (so an entry may move when one is
+// added: what is read is reached through the entry).
 std::vector<Reading> readings;
 size_t readingDepth = 0;
 
@@ -533,9 +533,8 @@ void tellTwoReadings(CRun* rh) {
         "by a minus: the minus is read as a subtraction");
 }
 
-// Reads the choices of the expression from `start`.
-void readExpression(CRun* rh, Reading& r) {
-    const CExtLoader* codes = learned(rh);
+// Reads the choices of the expression from `start`, with the file's codes (null: untold).
+void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
     struct Entry {
         Item item;
         Hint hint;
@@ -555,13 +554,14 @@ void readExpression(CRun* rh, Reading& r) {
     entries.clear();
     size_t choices = 0;
     int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
-    r.end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(r.start)}, [&](Item item, tagEXP t, int need, Hint hint) {
-        entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - r.start), 0, 1, 0, 0, 0});
+    const uint8_t* end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(start)}, [&](Item item, tagEXP t, int need, Hint hint) {
+        entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - start), 0, 1, 0, 0, 0});
         choices += hint == Hint::EITHER;
         if (item == Item::OPENS && need != ANY) counted = std::max(counted, static_cast<int>(labelOf(need)));
     });
+    r.length = static_cast<uint32_t>(end - start);
     r.decided.clear();
-    r.read = true;
+    r.tooDeep = r.twoWays = false;
     if (choices == 0) return;
     constexpr int DEEPEST = MAX_LEVELS;
     // Forwards, the depths each entry can meet at most, from the labels the innermost construct may
@@ -572,6 +572,7 @@ void readExpression(CRun* rh, Reading& r) {
     std::array<uint16_t, DEEPEST + 2> at{}, seen{}, next{};
     at[0] = seen[0] = BARE;
     int least = 0, most = 0;
+    bool cut = false;  // a reading was left out for going deeper
     for (Entry& x : entries) {
         x.least = static_cast<int16_t>(least), x.most = static_cast<int16_t>(most);
         if (least > most) continue;  // no stack can get here
@@ -583,7 +584,10 @@ void readExpression(CRun* rh, Reading& r) {
             if (m == 0) continue;
             if (opens) {
                 if (x.item == Item::MAY_OPEN) next[static_cast<size_t>(d)] |= m;
-                if (d < DEEPEST) next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
+                if (d < DEEPEST)
+                    next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
+                else
+                    cut = true;
                 continue;
             }
             if (d == 0) continue;  // no ending at the expression's own level
@@ -614,7 +618,6 @@ void readExpression(CRun* rh, Reading& r) {
     std::array<uint32_t, DEEPEST + 2> g{};
     g[0] = StackSets::BARE;
     int low = 0, high = 0;
-    bool cut = false;  // a reading was left out for going deeper
     for (size_t i = entries.size(); i-- > 0 && low <= high;) {
         Entry& x = entries[i];
         if (x.hint == Hint::EITHER) {  // a choice
@@ -663,7 +666,7 @@ void readExpression(CRun* rh, Reading& r) {
     if (low != 0 || g[0] != StackSets::BARE) {
         // No reading is allowed: a damaged file, whose calls take no arguments, or one that is
         // only read deeper than evaluation goes, which then stops.
-        if (cut) tooDeep(rh);
+        r.tooDeep = cut;
         return;
     }
     // Forwards: the reading, the subtraction first.
@@ -671,7 +674,6 @@ void readExpression(CRun* rh, Reading& r) {
     auto allowed = [&](const Entry& x, size_t depth) {
         return depth >= x.low && depth <= x.high && sets.holds(kept[x.kept + depth - x.low], stack.data(), depth);
     };
-    bool twoWays = false;
     for (const Entry& x : entries) {
         if (x.item == Item::OPENS) {
             stack.push_back(x.label);
@@ -698,10 +700,33 @@ void readExpression(CRun* rh, Reading& r) {
                 stack.pop_back();
             else
                 r.decided.push_back(x.offset);
-            twoWays = twoWays || (subtracts && begins);
+            r.twoWays = r.twoWays || (subtracts && begins);
         }
     }
-    if (twoWays) tellTwoReadings(rh);
+}
+
+// The reading of the expression under evaluation: the one its program keeps when it is one of the
+// program's marked expressions, made at the first evaluation that needs it and made again only when
+// the codes or the kinds it was made with are not the run's; otherwise made for this evaluation.
+// What it tells of (too deep, two ways) is told at each evaluation, as when it is made.
+const KeptReading& readingOf(CRun* rh, Reading& r) {
+    const CExtLoader* codes = learned(rh);  // learned first: the reading is made with them
+    const CExtLoader* kinds = extensionList(rh);
+    CEventProgram* program = rh != nullptr ? rh->rhEvtProg : nullptr;
+    KeptReading* kept = program != nullptr ? program->keptReadingOf(r.start) : nullptr;
+    KeptReading& k = kept != nullptr ? *kept : r.own;
+    const uint8_t endings = kinds != nullptr ? static_cast<uint8_t>(kinds->endings) : 0;
+    const int32_t closing = codes != nullptr ? codes->closingCode : 0, separator = codes != nullptr ? codes->separatorCode : 0;
+    if (kept == nullptr || !k.made || k.kinds != kinds || k.endings != endings || k.closing != closing ||
+        k.separator != separator) {
+        readExpression(rh, codes, r.start, k);
+        k.made = true, k.kinds = kinds, k.endings = endings, k.closing = closing, k.separator = separator;
+    }
+    r.read = true;
+    r.kept = kept;
+    if (k.tooDeep) tooDeep(rh);
+    if (k.twoWays) tellTwoReadings(rh);
+    return k;
 }
 
 // Whether the choice at `token` (a call without a count followed by a minus, or an ending token
@@ -711,9 +736,9 @@ bool readOtherwise(CRun* rh, tagEXP token) {
     for (size_t i = readingDepth; i-- > 0;) {
         Reading& r = readings[i];
         if (r.rh != rh || token.p < r.start) continue;
-        if (!r.read) readExpression(rh, r);
-        if (token.p >= r.end) continue;
-        return std::binary_search(r.decided.begin(), r.decided.end(), static_cast<uint32_t>(token.p - r.start));
+        const KeptReading& k = r.read ? r.found() : readingOf(rh, r);
+        if (token.p >= r.start + k.length) continue;
+        return std::binary_search(k.decided.begin(), k.decided.end(), static_cast<uint32_t>(token.p - r.start));
     }
     return false;  // not within an expression under evaluation
 }
@@ -744,8 +769,8 @@ void expressionStarts(CRun* rh, tagEXP first) {
     Reading& r = readings[readingDepth++];
     r.rh = rh;
     r.start = first.p;
-    r.end = nullptr;
     r.read = false;
+    r.kept = nullptr;
 }
 
 void expressionEnds() {

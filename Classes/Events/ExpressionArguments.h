@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "EventRecords.h"
 
@@ -40,6 +41,24 @@ int extensionArgumentCount(CRun* rh, int16_t type, int32_t n);
 // Whether the expression from `first` holds a call without a count (the kinds' counts taken from the
 // application's extension list): only such an expression needs a reading when it is evaluated.
 bool holdsCallWithoutCount(const CRunApp* app, tagEXP first);
+
+// What the reading of an expression's calls followed by a minus found. It depends on the
+// expression's tokens, the kinds' counts and the file's ending codes only, so a program keeps the
+// reading of each of its expressions once made (CEventProgram::keptReadingOf), for as long as its
+// records are loaded; the codes and the list of kinds it was made with are kept with it, and a
+// reading made with others is made again.
+struct KeptReading {
+    bool made = false;
+    const void* kinds = nullptr;  // the extension list it was made with
+    uint8_t endings = 0;          // and what it told of the file's codes
+    int32_t closing = 0, separator = 0;
+    uint32_t length = 0;  // from the first token to the end token
+    bool tooDeep = false;   // no reading but one deeper than evaluation goes: the evaluation stops
+    bool twoWays = false;   // a choice could be read either way
+    // Offsets of the choices read the other way: the calls that take arguments, the endings that
+    // separate.
+    std::vector<uint32_t> decided;
+};
 
 // Marks the first token of an expression about to be evaluated, and its end: what a call followed
 // by a minus is read against. Expressions evaluated while another is under way nest.

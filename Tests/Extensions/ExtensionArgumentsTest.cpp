@@ -141,8 +141,9 @@ constexpr int MAX = 41, RANDOM = 1;
 // `later`: expressions of a second frame, which is not played.
 // `compared`: expressions each compared for equality with a value by a condition whose action
 // records that value.
+// `ticks`: the ticks played, each recording every expression again.
 std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vector<Build>& later = {},
-                          const std::vector<std::pair<Build, int32_t>>& compared = {}) {
+                          const std::vector<std::pair<Build, int32_t>>& compared = {}, int ticks = 1) {
     ScopedExtMaker lend(NAME, CExtMaker::of<Counted>(COUNTS));
     AppDescription d = plainApplication(later.empty() ? 1 : 2, false);
     std::vector<gvdwriter::ObjectInfo> infos;
@@ -188,8 +189,10 @@ std::vector<int32_t> play(const std::vector<Build>& expressions, const std::vect
     CRun* run = startedOnClock(app, writeApplication(d), clock);
     recorded().clear();
     if (run == nullptr) return {};
-    clock.advance(20);
-    run->doRunLoop();
+    for (int i = 0; i < ticks; i++) {
+        clock.advance(20);
+        run->doRunLoop();
+    }
     return recorded();
 }
 
@@ -407,11 +410,12 @@ TEST(ExtensionArguments, CallsCutShortByTheExpressionsEndReadAndPassNothingPastI
 }
 
 TEST(ExtensionArguments, CallsNestedDeeperThanEvaluationGoesLogAndReadZero) {
-    // 200 levels: counted calls, and unhosted ones each taking a negative argument; then the
-    // expressions after them evaluate as usual.
+    // 200 levels: counted calls, and unhosted ones each taking a negative argument (the only
+    // reading: read with none taking any, 7 + 0 - 0 ... - 1 would stop at the first closing); then
+    // the expressions after them evaluate as usual.
     auto nested = [](int type, int oi, bool minus) {
         return [=](ExpressionWriter& e) {
-            e.integer(1).add();
+            e.integer(7).add();
             for (int i = 0; i < 200; i++) {
                 e.object(type, 80, oi);
                 if (minus) e.sub();
@@ -605,6 +609,41 @@ TEST(ExtensionArguments, ReadingsAreFoundWhateverTheirNumberOfChoices) {
     }
 }
 
+TEST(ExtensionArguments, AnExpressionReadsTheSameAtEveryEvaluation) {
+    // The program keeps each expression's reading once made: evaluated at later ticks, every
+    // expression reads as it did at the first, also one with two readings, and one evaluating,
+    // inside an argument, tokens that are not the program's.
+    const Row rows[] = {
+        {"U(5, -6) between numbers", seq({num(1000), "+", foreign(0, {num(5), num(-6)}), "+", num(100)}), 1100},
+        {"29 nested negated calls", nestedNegated(29, 1, 5), 6},
+        {"two readings", seq({"(", nothing(), "-", num(5), "+", num(100), "*", foreign(3, {num(-3)}), ")", "+", num(1)}), -4},
+        {"another expression inside an argument", seq({ext(7, {num(2)}), "+", "(", foreign(2, {num(-5)}), "-", num(1), ")"}),
+         61},
+    };
+    constexpr int TICKS = 3;
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        for (bool told : {true, false}) {
+            SCOPED_TRACE(told ? "told" : "untold");
+            std::vector<Build> all;
+            for (const Row& r : rows) all.push_back(r.expression);
+            if (told) all.push_back(plain());
+            LogCapture log;
+            const std::vector<int32_t> values = play(all, {}, {}, TICKS);
+            ASSERT_EQ(values.size(), TICKS * all.size());
+            for (size_t i = 0; i < values.size(); i++) {
+                const size_t row = i % all.size();
+                if (row >= std::size(rows)) continue;
+                EXPECT_EQ(values[i], rows[row].value) << rows[row].what << ", tick " << i / all.size();
+            }
+            EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                    [](const std::string& l) { return l.find("can be read two ways") != l.npos; }),
+                      1);
+        }
+    }
+}
+
 // Random expressions of calls with and without counts, parentheses, unary minus and subtractions,
 // written with every assignment, in files that tell their endings and files that do not. Where the
 // structure allows one reading only (nothing says it could be read two ways), it is the one
@@ -613,8 +652,29 @@ struct Written {
     Build build;
     int32_t value;
 };
-Written randomExpression(std::mt19937& random, int depth) {
+// `more`: also three-argument calls, calls of a type without instances (which read 0 and pass
+// their arguments) and negated parentheses.
+Written randomExpression(std::mt19937& random, int depth, bool more = false) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    if (more && depth > 0) {
+        switch (pick(5)) {
+            case 0: {
+                const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more),
+                              c = randomExpression(random, depth - 1, more);
+                return {ext(2, {a.build, b.build, c.build}), 100 * a.value + 10 * b.value + c.value};
+            }
+            case 1: {
+                std::vector<Build> args;
+                for (int i = 1 + pick(2); i > 0; i--) args.push_back(randomExpression(random, depth - 1, more).build);
+                return {absent(static_cast<int>(args.size()) - 1, args), 0};
+            }
+            case 2: {
+                const Written a = randomExpression(random, depth - 1, more);
+                return {seq({"-", "(", a.build, ")"}), -a.value};
+            }
+            default: break;
+        }
+    }
     const int kind = depth <= 0 ? pick(2) : pick(8);
     switch (kind) {
         case 0: {
@@ -624,34 +684,37 @@ Written randomExpression(std::mt19937& random, int depth) {
         case 1: return {nothing(), 0};
         case 2: case 3: {  // a call without a count: its arguments are passed, it reads 0
             std::vector<Build> args;
-            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1).build);
+            for (int i = pick(4); i > 0; i--) args.push_back(randomExpression(random, depth - 1, more).build);
             return {foreign(pick(4), args), 0};
         }
         case 4: {
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             return {ext(1, {a.build, b.build}), 10 * a.value + b.value};
         }
         case 5: {
-            const Written a = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more);
             return {ext(0, {a.build}), a.value + 1};
         }
         case 6: {
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             return {sys(MAX, {a.build, b.build}), std::max(a.value, b.value)};
         }
         default: {  // a subtraction or an addition in parentheses, or a bare one at the top
-            const Written a = randomExpression(random, depth - 1), b = randomExpression(random, depth - 1);
+            const Written a = randomExpression(random, depth - 1, more), b = randomExpression(random, depth - 1, more);
             const bool minus = pick(3) != 0;
             return {seq({"(", a.build, minus ? "-" : "+", b.build, ")"}), minus ? a.value - b.value : a.value + b.value};
         }
     }
 }
 
-TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
-    std::mt19937 random(78);
+class OneReading : public testing::TestWithParam<bool> {};
+
+TEST_P(OneReading, AnExpressionOfOneReadingReadsAsWritten) {
+    const bool more = GetParam();
+    std::mt19937 random(more ? 79 : 78);
     int checked = 0;
     for (int n = 0; n < 300; n++) {
-        const Written w = randomExpression(random, 5);
+        const Written w = randomExpression(random, 5, more);
         for (const Assignment& a : ASSIGNMENTS) {
             ScopedExpressionEndings writing(a.endings);
             for (bool told : {true, false}) {
@@ -669,6 +732,8 @@ TEST(ExtensionArguments, AnExpressionOfOneReadingReadsAsWritten) {
     }
     EXPECT_GT(checked, 1500);  // most expressions have one reading
 }
+INSTANTIATE_TEST_SUITE_P(ExtensionArguments, OneReading, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "MoreKinds" : "Counted"; });
 
 }  // namespace
 }  // namespace extarguments_test
