@@ -40,7 +40,8 @@ std::string followLinks(const std::string& path) {
     return std::string();
 }
 
-// Syncs the folder that holds the path, so that its new name survives a crash too.
+}  // namespace
+
 void syncFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
@@ -49,8 +50,6 @@ void syncFolderOf(const std::string& path) {
     ::fsync(fd);
     ::close(fd);
 }
-
-}  // namespace
 
 WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : path_(followLinks(path)) {
     if (path_.empty()) {

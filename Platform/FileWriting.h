@@ -42,4 +42,7 @@ private:
 // error, when any step fails; the file that was there before is then left as it was.
 bool writeFileWhole(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Syncs the folder that holds the path, so that a name it was just given survives a crash too.
+void syncFolderOf(const std::string& path);
+
 }  // namespace platform

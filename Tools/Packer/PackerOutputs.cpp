@@ -1,5 +1,7 @@
 #include "PackerOutputs.h"
 
+#include "FileWriting.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -65,15 +67,6 @@ public:
 private:
     sigset_t before_;
 };
-
-void syncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -226,7 +219,7 @@ bool Outputs::commit(std::string& error) {
     committed_ = true;
     for (File& f : files_) {
         if (!f.kept.empty()) ::unlink(f.kept.c_str());
-        syncFolderOf(f.target);
+        platform::syncFolderOf(f.target);
     }
     return true;
 }
