@@ -558,7 +558,7 @@ void tellOverWorked(CRun* rh) {
 // entry, and a floor for short expressions. An ordinary expression takes some 50 units an entry at
 // most, and nestings built to make the sets large that read within it up to some 4,000; where the
 // file does not tell its endings, the deepest of those grow faster than the expression, and meet
-// the bound at some 150 levels.
+// the bound between 72 and 144 levels.
 constexpr uint64_t WORK_PER_ENTRY = 64ull * MAX_LEVELS;
 constexpr uint64_t WORK_AT_LEAST = 1000000;
 
