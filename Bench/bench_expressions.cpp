@@ -123,8 +123,9 @@ void evaluateCallsWithoutCountReadLate(benchmark::State& state) {
 }
 BENCHMARK(evaluateCallsWithoutCountReadLate)->ArgsProduct({{0, 1, 2, 3}, {1453, 65536}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// Shapes that make the sets of stacks a choice merges as large as they can be, at 1, 2, 4 and 8
-// times a size, to see how the reading grows: 0, N levels alternately a two-argument system
+// Shapes that make the sets of stacks a choice merges as large as they can be, at 1, 2, 4, 8 and
+// 16 times a size, to see how the reading grows and where its work is bounded (the largest are read
+// with their calls taking no arguments): 0, N levels alternately a two-argument system
 // function and a call without a count followed by a minus, then a pair of such calls of which
 // either may take the one closing after it, then the levels' separators and closings (every
 // choice is made at a depth where each level below still needs something of its own); 1, N times
@@ -169,7 +170,7 @@ void readShapesAtSizes(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(readShapesAtSizes)
-    ->ArgsProduct({{0}, {18, 36, 72, 144}, {0, 1}})
+    ->ArgsProduct({{0}, {18, 36, 72, 144, 288}, {0, 1}})
     ->ArgsProduct({{1}, {10, 20, 40, 80}, {0, 1}})
     ->ArgsProduct({{2}, {9, 18, 36, 72}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);

@@ -167,6 +167,7 @@ void CEventProgram::freeAssembledData() {
     uncountedExpressions.clear();
     keptReadings.clear();
     twoReadingsTold = false;
+    overWorkedTold = false;
 }
 
 int32_t CEventProgram::eventIndexAt(int64_t offset) const {

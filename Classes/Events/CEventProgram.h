@@ -138,6 +138,8 @@ public:
     exparguments::KeptReading* keptReadingOf(const uint8_t* first);
     // Whether the frame said already that one of its expressions can be read two ways.
     bool twoReadingsTold = false;
+    // Whether it said already that one of its expressions took more work to read than allowed.
+    bool overWorkedTold = false;
 
     // A click of the touch mouse (tap count 2 is a double click): sets the current click and runs the
     // click conditions. Nothing happens without a run header, while the run is paused or before the

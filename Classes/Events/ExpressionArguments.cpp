@@ -436,7 +436,12 @@ public:
         nodes[BARE].bare = true;
         index.clear();
         unions.clear();
+        work = 0;
     }
+    // Each node made and each pair of sets a union meets counts one unit of work; past `limit` a
+    // union or a node comes out as no stack, and `over` says the sets are no longer right.
+    void limitWork(uint64_t most) { limit = most; }
+    bool over() const { return work > limit; }
     uint32_t under(uint32_t s, uint8_t label) const { return nodes[s].under[label]; }
     // Whether the set holds the stack of `size` labels, innermost last.
     bool holds(uint32_t s, const uint8_t* stack, size_t size) const {
@@ -445,7 +450,7 @@ public:
         return nodes[s].bare;
     }
     uint32_t make(const Node& n) {
-        if (n == nodes[NONE]) return NONE;
+        if (n == nodes[NONE] || ++work > limit) return NONE;
         const uint64_t key = keyOf(n);
         const uint32_t found = index.find(key);
         if (found != KeyTable::NONE && nodes[found] == n) return found;
@@ -462,6 +467,7 @@ public:
         steps.clear();
         steps.push_back(stepOf(a, b));
         while (true) {
+            if (++work > limit) return NONE;
             Step& s = steps.back();
             if (s.label == LABELS) {
                 r = make(s.n);
@@ -510,6 +516,7 @@ private:
     KeyTable index;   // node by its key
     KeyTable unions;  // union by the pair of sets
     std::vector<Step> steps;
+    uint64_t work = 0, limit = UINT64_MAX;
 };
 
 void tooDeep(CRun* rh) {
@@ -521,17 +528,39 @@ void tooDeep(CRun* rh) {
     }
 }
 
+// Says `line` once per frame, as the frame's program's flag `told` keeps (`outside`: once for the
+// evaluations without a frame).
+void tellOncePerFrame(CRun* rh, bool CEventProgram::*told, bool& outside, const char* line) {
+    CEventProgram* program = rh != nullptr ? rh->rhEvtProg : nullptr;
+    bool& flag = program != nullptr ? program->*told : outside;
+    if (flag) return;
+    flag = true;
+    platform::logLine(line);
+}
+
 // Says once per frame that an expression could be read two ways.
 void tellTwoReadings(CRun* rh) {
-    static bool toldOutsideAProgram = false;  // an evaluation without a frame: said once
-    CEventProgram* program = rh != nullptr ? rh->rhEvtProg : nullptr;
-    bool& told = program != nullptr ? program->twoReadingsTold : toldOutsideAProgram;
-    if (told) return;
-    told = true;
-    platform::logLine(
-        "An expression can be read two ways where a call whose arguments the engine does not count is followed "
-        "by a minus: the minus is read as a subtraction");
+    static bool toldOutsideAProgram = false;
+    tellOncePerFrame(rh, &CEventProgram::twoReadingsTold, toldOutsideAProgram,
+                     "An expression can be read two ways where a call whose arguments the engine does not count is "
+                     "followed by a minus: the minus is read as a subtraction");
 }
+
+// Says once per frame that an expression took more work to read than any ordinary one needs.
+void tellOverWorked(CRun* rh) {
+    static bool toldOutsideAProgram = false;
+    tellOncePerFrame(rh, &CEventProgram::overWorkedTold, toldOutsideAProgram,
+                     "An expression takes more work to read than any ordinary one: its calls whose arguments the engine "
+                     "does not count are read as taking none");
+}
+
+// The work the sets may take in one reading: 64 units for each depth evaluation goes, for each
+// entry, and a floor for short expressions. An ordinary expression takes some 50 units an entry at
+// most, and nestings built to make the sets large that read within it up to some 4,000; where the
+// file does not tell its endings, the deepest of those grow faster than the expression, and meet
+// the bound between 72 and 144 levels.
+constexpr uint64_t WORK_PER_ENTRY = 64ull * MAX_LEVELS;
+constexpr uint64_t WORK_AT_LEAST = 1000000;
 
 // Reads the choices of the expression from `start`, with the file's codes (null: untold).
 void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
@@ -561,7 +590,7 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
     });
     r.length = static_cast<uint32_t>(end - start);
     r.decided.clear();
-    r.tooDeep = r.twoWays = false;
+    r.tooDeep = r.twoWays = r.overWorked = false;
     if (choices == 0) return;
     constexpr int DEEPEST = MAX_LEVELS;
     // Forwards, the depths each entry can meet at most, from the labels the innermost construct may
@@ -611,6 +640,7 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
         if (least > most) least = 1, most = 0;
     }
     sets.clear();
+    sets.limitWork(WORK_PER_ENTRY * entries.size() + WORK_AT_LEAST);
     kept.clear();
     // Backwards, entry by entry: the sets of stacks from which the rest can be read without going
     // deeper than evaluation goes, one set for each depth from `low` to `high`, of the labels the
@@ -662,6 +692,11 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             if (d < x.least || d > x.most) g[static_cast<size_t>(d)] = StackSets::NONE;
         while (low <= high && g[static_cast<size_t>(low)] == StackSets::NONE) low++;
         while (high >= low && g[static_cast<size_t>(high)] == StackSets::NONE) high--;
+        if (sets.over()) {
+            // More work than any ordinary expression needs: read as when no reading is allowed.
+            r.overWorked = true;
+            return;
+        }
     }
     if (low != 0 || g[0] != StackSets::BARE) {
         // No reading is allowed: a damaged file, whose calls take no arguments, or one that is
@@ -726,6 +761,7 @@ const KeptReading& readingOf(CRun* rh, Reading& r) {
     r.kept = kept;
     if (k.tooDeep) tooDeep(rh);
     if (k.twoWays) tellTwoReadings(rh);
+    if (k.overWorked) tellOverWorked(rh);
     return k;
 }
 

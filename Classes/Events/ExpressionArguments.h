@@ -55,6 +55,7 @@ struct KeptReading {
     uint32_t length = 0;  // from the first token to the end token
     bool tooDeep = false;   // no reading but one deeper than evaluation goes: the evaluation stops
     bool twoWays = false;   // a choice could be read either way
+    bool overWorked = false;  // more work to read than any ordinary expression: no call takes arguments
     // Offsets of the choices read the other way: the calls that take arguments, the endings that
     // separate.
     std::vector<uint32_t> decided;

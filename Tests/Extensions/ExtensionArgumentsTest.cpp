@@ -552,6 +552,57 @@ TEST(ExtensionArguments, WhereTheFileDoesNotTellItsStructureDecides) {
     }
 }
 
+// 1000 + max(U - max(U - ... 1 + U - U - 1) ...), the levels alternating a two-argument call and a
+// call without a count followed by a minus; `u` writes that call (a number 0 reads as one taking none).
+Build alternating(int levels, const Build& u) {
+    return [=](ExpressionWriter& e) {
+        e.integer(1000).add();
+        for (int i = 0; i < levels; i++) {
+            if (i % 2 == 0) {
+                e.function(-1, MAX);
+            } else {
+                u(e);
+                e.sub();
+            }
+        }
+        e.integer(1).add();
+        u(e);
+        e.sub();
+        u(e);
+        e.sub().integer(1).close();
+        for (int i = levels; i-- > 0;) {
+            if (i % 2 == 0)
+                e.separator().integer(2).close();
+            else if (i % 4 == 1)
+                e.close();
+        }
+    };
+}
+
+TEST(ExtensionArguments, AnExpressionTooCostlyToReadReadsItsCallsAsTakingNone) {
+    // Where the file does not tell its endings, the reading of such nesting grows faster than its
+    // size: past the work any ordinary expression needs, the calls without a count take no
+    // arguments, as where no reading is allowed (each reads as the number 0 written in its place),
+    // said once for the frame, and kept: the later ticks read the same. The other expressions read
+    // as usual.
+    const Build u = [](ExpressionWriter& e) { e.object(UNHOSTED, 80, FOREIGN); };
+    const Build zero = [](ExpressionWriter& e) { e.integer(0); };
+    const std::vector<Build> costly = {alternating(150, u), alternating(160, u)};
+    const std::vector<int32_t> expected = play({alternating(150, zero), alternating(160, zero)});
+    ASSERT_EQ(expected.size(), 2u);
+    constexpr int TICKS = 2;
+    for (const Assignment& a : ASSIGNMENTS) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        LogCapture log;
+        const std::vector<int32_t> values = play({costly[0], costly[1], nestedNegated(29, 1, 5)}, {}, {}, TICKS);
+        EXPECT_EQ(values, (std::vector<int32_t>{expected[0], expected[1], 6, expected[0], expected[1], 6}));
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& l) { return l.find("more work to read than any ordinary") != l.npos; }),
+                  1);
+    }
+}
+
 TEST(ExtensionArguments, ReadingsAreFoundWhateverTheirNumberOfChoices) {
     // The closings say how many of the calls take arguments; the first calls take none. Pairs of
     // calls in parentheses whose either one may take arguments, ten and a hundred of them: the
