@@ -373,13 +373,9 @@ public:
     // change is noted first, so that the list's own selection can be given back: the cost follows
     // the links the raised events change, not the size of the selection kept.
     bool keepingLinks() const { return !keptLists.empty(); }
-    // Whether the links of the type's objects are noted as they change (a kept level holds it),
-    // and whether the raise level under way noted an object's already: the steps that relink a whole
-    // selection ask the first once, then note each object with keepLinkOfKeptType.
+    // Whether the links of the type's objects are noted as they change (a kept level holds it): the
+    // steps that relink a whole selection ask it once, then note each object with keepLinkOfKeptType.
     bool keepsLinksOf(const CObjInfo* oil) const { return !keptLists.empty() && oil != nullptr && oil->oilLinksKept > 0; }
-    bool linkNoted(int32_t number) const {
-        return number >= 0 && static_cast<size_t>(number) < linkDepths.size() && linkDepths[static_cast<size_t>(number)] == linkDepth;
-    }
     // The notes' room kept once the outermost raise ends: room for this many, or for as many as the
     // frame has object numbers, what one level can note (each link once), and the doubling's margin
     // over it; what nested levels took beyond that is given back.

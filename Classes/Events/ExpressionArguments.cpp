@@ -56,6 +56,14 @@ int countIn(const CExtLoader* list, int16_t type, int32_t n) {
     return list != nullptr ? CExtMaker::argumentsOf(list->getExpressionArguments(type), n) : UNKNOWN;
 }
 
+// A function token's count, the extension kinds' taken from `list`.
+int countOf(const CExtLoader* list, tagEXP token) {
+    const int16_t type = token.expType();
+    const int n = token.expNum();
+    if (type >= EXTENSION_TYPES_FROM && n >= OWN_EXPRESSIONS_FROM) return countIn(list, type, n - OWN_EXPRESSIONS_FROM);
+    return routineArguments(type, n);
+}
+
 // In operator position: whether the code is an operator (the evaluator applies any code below the
 // ending codes as one).
 bool isOperator(int32_t e) { return e != EXP_END && !isEndingCode(e); }
@@ -781,22 +789,14 @@ bool readOtherwise(CRun* rh, tagEXP token) {
 
 }  // namespace
 
-int argumentCount(CRun* rh, tagEXP token) {
-    const int16_t type = token.expType();
-    const int n = token.expNum();
-    if (type >= EXTENSION_TYPES_FROM && n >= OWN_EXPRESSIONS_FROM)
-        return extensionArgumentCount(rh, type, n - OWN_EXPRESSIONS_FROM);
-    return routineArguments(type, n);
-}
+int argumentCount(CRun* rh, tagEXP token) { return countOf(extensionList(rh), token); }
 
 int extensionArgumentCount(CRun* rh, int16_t type, int32_t n) { return countIn(extensionList(rh), type, n); }
 
 bool holdsCallWithoutCount(const CRunApp* app, tagEXP first) {
     const CExtLoader* list = app != nullptr ? app->extLoader.get() : nullptr;
     for (tagEXP t = first; !t.isEnd(); t = t.next())
-        if (t.expType() >= EXTENSION_TYPES_FROM && t.expNum() >= OWN_EXPRESSIONS_FROM &&
-            countIn(list, t.expType(), t.expNum() - OWN_EXPRESSIONS_FROM) == UNKNOWN)
-            return true;
+        if (countOf(list, t) == UNKNOWN) return true;
     return false;
 }
 

@@ -52,7 +52,7 @@ void ObjectSelection::selectAll(int16_t oi) {
     oil->oilListSelected = oil->oilObject < 0 ? CObject::NO_OBJECT : oil->oilObject;
     const bool keeping = eventProgram->keepsLinksOf(oil);
     for (CObject* ho = eventProgram->objectAt(oil->oilObject); ho != nullptr; ho = eventProgram->objectAt(ho->hoNumNext)) {
-        if (keeping && !eventProgram->linkNoted(ho->hoNumber)) eventProgram->keepLink(ho);
+        if (keeping) eventProgram->keepLinkOfKeptType(ho->hoNumber, ho->hoNextSelected);
         ho->hoNextSelected = ho->hoNumNext < 0 ? CObject::NO_OBJECT : ho->hoNumNext;
     }
 }
