@@ -3,35 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <span>
 #include <string>
 
 #include "CIni.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
+#include "FuzzTemporaryFolder.h"
 
 namespace {
 
 CRunApp& application() {
-    static CRunApp* app = [] {
-        auto* a = new CRunApp();
-        char pattern[] = "/tmp/gvd-fuzz-ini-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        a->folders.documents = made != nullptr ? made : "/tmp/gvd-fuzz-ini";
-        static std::string folder = a->folders.documents;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        return a;
-    }();
+    static CRunApp* app = applicationInTemporaryFolder("/tmp/gvd-fuzz-ini");
     return *app;
-}
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "CIni.h"
 #include "CRunApp.h"
 #include "FileWriting.h"
+#include "FuzzTemporaryFolder.h"
 #include "Log.h"
 #include "StringUtilities.h"
 
@@ -24,22 +25,9 @@ namespace {
 CRunApp& application() {
     static CRunApp* app = [] {
         platform::setLogSink([](const std::string&) {});
-        auto* a = new CRunApp();
-        char pattern[] = "/tmp/gvd-fuzz-ini-names-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        a->folders.documents = std::string(made != nullptr ? made : "/tmp/gvd-fuzz-ini-names") + "/docs";
-        static std::string folder = made != nullptr ? made : "/tmp/gvd-fuzz-ini-names";
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        return a;
+        return applicationInTemporaryFolder("/tmp/gvd-fuzz-ini-names", "docs");
     }();
     return *app;
-}
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
 }
 
 // The files, each with the names a game may give it.

@@ -172,8 +172,6 @@ private:
     void markStale();
     // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
     // with the quantity shown, and an active object of its type in the frame.
-    // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
-    // with the quantity shown, and an active object of its type in the frame.
     bool wouldShow(std::u16string_view name);
     // The frame's active types of that name (null when none).
     const std::vector<const CObjInfo*>* typesNamed(std::u16string_view name);
