@@ -737,7 +737,7 @@ void MatchLobby::endClientMatch(std::vector<MatchEvent>& out) {
         return;
     }
     const Member* host = memberNumbered(1);
-    if (started_ && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
+    if (host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
     ::close(hostFd_);
     hostFd_ = -1;
     hostOut_ = {};
