@@ -225,10 +225,6 @@ bool MatchLobby::find(int32_t minPlayers, int32_t maxPlayers, int32_t group) {
 MatchLobby::Step MatchLobby::tryFind() {
     sockaddr_un addr{};
     if (!addressOf(path_, addr)) return Step::Failed;
-    // A later try may find the folder gone (removed while the search waited): it is made and
-    // checked again, as the search's first try did.
-    std::string folder;
-    if (!openFolder(folder)) return Step::Failed;
     // Looking for a host, removing a stale socket and binding are one step among the copies.
     LobbyLock lock(path_ + ".lock");
     if (lock.busy) return Step::Later;
@@ -484,7 +480,10 @@ void MatchLobby::poll(std::vector<MatchEvent>& out) {
     if (finding_) {
         if (waitingRetry_ && !retryDue()) return;
         waitingRetry_ = false;
-        Step step = tryFind();
+        // A later try may find the folder gone (removed while the search waited): it is made and
+        // checked again, as find did before the first try.
+        std::string folder;
+        Step step = openFolder(folder) ? tryFind() : Step::Failed;
         if (step == Step::Later) return;
         finding_ = false;
         if (step == Step::Failed) {
@@ -738,7 +737,7 @@ void MatchLobby::endClientMatch(std::vector<MatchEvent>& out) {
         return;
     }
     const Member* host = memberNumbered(1);
-    if (started_ && host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
+    if (host != nullptr) out.push_back({MatchEvent::Kind::Disconnected, host->id, {}});
     ::close(hostFd_);
     hostFd_ = -1;
     hostOut_ = {};

@@ -69,12 +69,6 @@ bool withinBytes(uintmax_t size, size_t maxBytes) {
 
 bool withinPictureBytes(size_t size) { return withinBytes(size, kMaxPictureBytes); }
 
-bool withinPictureBytes(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // the read that follows tells
-    return withinPictureBytes(static_cast<size_t>(std::min<uintmax_t>(static_cast<uintmax_t>(info.st_size), SIZE_MAX)));
-}
-
 PictureFileRead readPictureFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -25,9 +25,6 @@ constexpr int kMaxPictureSide = 16384;
 constexpr size_t kMaxPictureBytes = size_t{128} << 20;
 // Whether the decoders take a picture file of that many bytes; a line is logged when they do not.
 bool withinPictureBytes(size_t size);
-// The same for the file at the path, asking its size before a byte is read; false (and a line)
-// when it is past the limit, true when it is within it or when its size cannot be told.
-bool withinPictureBytes(const std::string& path);
 // What readPictureFile found.
 enum class PictureFileRead { Read, NotOpened, Refused };
 // The bytes of the picture file at the path, read without trusting its size: opened without

@@ -362,10 +362,13 @@ TEST(JpegPictures, AFilePastTheSizeLimitIsRefusedFromItsSizeBeforeItIsRead) {
     ::close(fd);
     {
         LogCapture log;
-        EXPECT_FALSE(platform::withinPictureBytes(path));
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(platform::readPictureFile(path, bytes), platform::PictureFileRead::Refused);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("1073741824 bytes is refused"), std::string::npos) << log.lines[0];
-        EXPECT_TRUE(platform::withinPictureBytes((folder / "missing.png").string())) << "the read that follows tells";
+        EXPECT_EQ(platform::readPictureFile((folder / "missing.png").string(), bytes), platform::PictureFileRead::NotOpened)
+            << "a file that is not there is not refused";
+        EXPECT_EQ(log.lines.size(), 1u);
     }
     if (limiteddecode::LIMITS_HOLD) {
         const int status = runInChild([&] {

@@ -538,21 +538,24 @@ bool readSubApplication(const json& o, gvdwriter::ObjectInfo& info, std::string&
     return true;
 }
 
-// The frame objects of a layer, {"object", "x", "y"}, placed after its backdrops.
-bool readFrameObjects(const json& l, const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects,
-                      std::string& error) {
+// The placements a layer lists under `key`, each {"object", "x", "y"} of one of `handles`, as level
+// objects on that layer after `objects`. `noun` names one in the errors ("each backdrop must be
+// ...", "backdrop of unknown object 3"), `context` in those of unknown fields, `handleKind` the
+// object it must be.
+bool readPlacements(const json& l, const char* key, const std::string& noun, const char* context, const char* handleKind,
+                    const std::vector<int>& handles, int layer, std::vector<LevelObjectRecord>& objects, std::string& error) {
     const json* list = nullptr;
-    if (!readList(l, "objects", list, error)) return false;
+    if (!readList(l, key, list, error)) return false;
     for (const json& b : *list) {
-        if (!b.is_object()) return error = "each frame object must be a JSON object", false;
-        if (!knownFields(b, {"object", "x", "y"}, "a layer's object", error)) return false;
+        if (!b.is_object()) return error = "each " + noun + " must be a JSON object", false;
+        if (!knownFields(b, {"object", "x", "y"}, context, error)) return false;
         LevelObjectRecord lo;
         lo.handle = static_cast<int>(objects.size());
         lo.layer = layer;
         if (!readInt(b, "object", lo.oiHandle, error) || !readInt(b, "x", lo.x, error) || !readInt(b, "y", lo.y, error))
             return false;
         if (std::find(handles.begin(), handles.end(), lo.oiHandle) == handles.end())
-            return error = "frame object of unknown object " + std::to_string(lo.oiHandle), false;
+            return error = noun + " of unknown " + handleKind + " " + std::to_string(lo.oiHandle), false;
         objects.push_back(lo);
     }
     return true;
@@ -692,30 +695,6 @@ bool readObjects(const json& j, const std::vector<ImageSize>& images, AppDescrip
     return true;
 }
 
-// The actives each layer places, as level objects after `objects`.
-bool readActivePlacements(const json& f, const std::vector<int>& actives, std::vector<LevelObjectRecord>& objects,
-                          std::string& error) {
-    int layerIndex = 0;
-    for (const json& l : f["layers"]) {
-        const json* list = nullptr;
-        if (!readList(l, "actives", list, error)) return false;
-        for (const json& a : *list) {
-            if (!a.is_object()) return error = "each placed active must be a JSON object", false;
-            if (!knownFields(a, {"object", "x", "y"}, "a placed active", error)) return false;
-            LevelObjectRecord lo;
-            lo.handle = static_cast<int>(objects.size());
-            lo.layer = layerIndex;
-            if (!readInt(a, "object", lo.oiHandle, error) || !readInt(a, "x", lo.x, error) || !readInt(a, "y", lo.y, error))
-                return false;
-            if (std::find(actives.begin(), actives.end(), lo.oiHandle) == actives.end())
-                return error = "placed active of unknown active object " + std::to_string(lo.oiHandle), false;
-            objects.push_back(lo);
-        }
-        layerIndex++;
-    }
-    return true;
-}
-
 // The frame's layers and their backdrops, as layer records and level objects in layer order.
 bool readLayers(const json& f, const std::vector<int>& handles, const std::vector<int>& actives, FrameDescription& frame,
                 std::string& error) {
@@ -740,27 +719,19 @@ bool readLayers(const json& f, const std::vector<int>& handles, const std::vecto
         layer.options = (visible ? LAYER_VISIBLE : 0) | (wrapX ? LAYER_WRAPX : 0) | (wrapY ? LAYER_WRAPY : 0) |
                         (l.contains("xCoef") ? LAYER_XCOEF : 0) | (l.contains("yCoef") ? LAYER_YCOEF : 0);
         layer.firstLOIndex = static_cast<int32_t>(objects.size());
-        const json* list = nullptr;
-        if (!readList(l, "backdrops", list, error)) return false;
-        for (const json& b : *list) {
-            if (!b.is_object()) return error = "each backdrop must be a JSON object", false;
-            if (!knownFields(b, {"object", "x", "y"}, "a backdrop", error)) return false;
-            LevelObjectRecord lo;
-            lo.handle = static_cast<int>(objects.size());
-            lo.layer = static_cast<int>(layers.size());
-            if (!readInt(b, "object", lo.oiHandle, error) || !readInt(b, "x", lo.x, error) ||
-                !readInt(b, "y", lo.y, error))
-                return false;
-            if (std::find(handles.begin(), handles.end(), lo.oiHandle) == handles.end())
-                return error = "backdrop of unknown object " + std::to_string(lo.oiHandle), false;
-            objects.push_back(lo);
-        }
+        const int layerIndex = static_cast<int>(layers.size());
+        if (!readPlacements(l, "backdrops", "backdrop", "a backdrop", "object", handles, layerIndex, objects, error)) return false;
         layer.nBkdLOs = static_cast<int32_t>(objects.size()) - layer.firstLOIndex;
-        if (!readFrameObjects(l, handles, static_cast<int>(layers.size()), objects, error)) return false;
+        // The frame objects of a layer are placed after its backdrops.
+        if (!readPlacements(l, "objects", "frame object", "a layer's object", "object", handles, layerIndex, objects, error))
+            return false;
         layers.push_back(layer);
     }
     // The actives follow every layer's backdrops, so that each layer's backdrops stay together.
-    if (!readActivePlacements(f, actives, objects, error)) return false;
+    int layerIndex = 0;
+    for (const json& l : f["layers"])
+        if (!readPlacements(l, "actives", "placed active", "a placed active", "active object", actives, layerIndex++, objects, error))
+            return false;
     // A layer's number and a placement's handle are 16-bit: one past them would wrap onto another's.
     if (layers.size() > MAX_LAYERS) return error = "a frame has at most " + std::to_string(MAX_LAYERS) + " layers", false;
     if (objects.size() > MAX_PLACEMENTS)
