@@ -168,6 +168,7 @@ void CEventProgram::freeAssembledData() {
     keptReadings.clear();
     twoReadingsTold = false;
     overWorkedTold = false;
+    damagedTold = false;
 }
 
 int32_t CEventProgram::eventIndexAt(int64_t offset) const {

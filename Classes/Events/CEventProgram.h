@@ -140,6 +140,8 @@ public:
     bool twoReadingsTold = false;
     // Whether it said already that one of its expressions took more work to read than allowed.
     bool overWorkedTold = false;
+    // Whether it said already that one of its expressions has no reading at all.
+    bool damagedTold = false;
 
     // A click of the touch mouse (tap count 2 is a double click): sets the current click and runs the
     // click conditions. Nothing happens without a run header, while the run is paused or before the

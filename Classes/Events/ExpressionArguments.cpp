@@ -244,23 +244,45 @@ bool isLearnedEnding(const CExtLoader& codes, int32_t e) {
     return e == codes.closingCode || (codes.separatorCode != EXP_END && e == codes.separatorCode);
 }
 
+// A token with the bytes of a system function that holds no data and a code that ends an expression
+// in operator position: where an argument may begin it may be either, the function or an ending
+// (when the file tells its codes, only a token of one of them). The reading takes it both ways.
+bool mayBeEnding(const CExtLoader* codes, tagEXP t) {
+    const int32_t e = t.expCode();
+    if (e <= 0 || !isEndingCode(e) || t.expType() >= 0 || t.expSize() != tagEXP::HEADER) return false;
+    return codes == nullptr || codes->separatorCode == EXP_END || isLearnedEnding(*codes, e);
+}
+
+// The tokens of an expression that may be an ending or a function and that a reading takes as
+// endings, by their offsets from the expression's first token.
+struct TakenAsEndings {
+    const uint8_t* start = nullptr;
+    const std::vector<uint32_t>* offsets = nullptr;
+    bool ends(tagEXP t) const {
+        return offsets != nullptr && t.p >= start &&
+               std::binary_search(offsets->begin(), offsets->end(), static_cast<uint32_t>(t.p - start));
+    }
+};
+
 // Whether an ending token in operator position closes a call without a count (rather than
 // separating two of its arguments). When the file does not tell, an argument follows a separator;
 // a minus may begin one or be a subtraction after the closing: the structure decides
 // (minusEndingSeparates), and this answers the closing.
-bool closesUncounted(const CExtLoader* codes, tagEXP ending) {
+bool closesUncounted(const CExtLoader* codes, tagEXP ending, const TakenAsEndings& taken) {
     if (ending.isEnd()) return true;
     if (codes != nullptr) return ending.expCode() == codes->closingCode;
-    const Next next = nextOf(ending.next());
-    return next == Next::NONE || next == Next::MINUS;
+    const tagEXP next = ending.next();
+    if (mayBeEnding(codes, next)) return taken.ends(next);
+    const Next n = nextOf(next);
+    return n == Next::NONE || n == Next::MINUS;
 }
 
 // How the token after a call without a count reads: an argument, no argument, or a minus that may
 // be either (a unary minus beginning an argument, or a subtraction after a call without any). A
-// token that may be an operand or an ending is an ending when the file ends with its code, unless
-// it is an object expression, whose data an ending token does not have.
+// token that may be an ending or a function is what the reading takes it for; any other that may
+// be an operand or an ending is an operand (an object expression holds data an ending has not).
 enum class After { ARGUMENT, NONE, MINUS };
-After afterCall(const CExtLoader* codes, tagEXP call) {
+After afterCall(const CExtLoader* codes, tagEXP call, const TakenAsEndings& taken) {
     const tagEXP next = call.next();
     switch (nextOf(next)) {
         case Next::ARGUMENT: return After::ARGUMENT;
@@ -268,8 +290,7 @@ After afterCall(const CExtLoader* codes, tagEXP call) {
         case Next::MINUS: return After::MINUS;
         case Next::EITHER: break;
     }
-    return codes != nullptr && next.expType() < 0 && isLearnedEnding(*codes, next.expCode()) ? After::NONE
-                                                                                             : After::ARGUMENT;
+    return mayBeEnding(codes, next) && taken.ends(next) ? After::NONE : After::ARGUMENT;
 }
 
 // ---- Calls without a count followed by a minus.
@@ -325,23 +346,50 @@ enum class Item { OPENS, MAY_OPEN, SEPARATES, CLOSES, ENDS_EITHER };
 enum class Hint : uint8_t { CLOSES, SEPARATES, EITHER };
 constexpr int ANY = -1;  // a construct that takes any number of separators
 
+// Whether the code is one of the nine binary operators.
+bool isBinaryOperator(int32_t e) { return e >= EXP_PLUS && e <= EXP_XOR && (e & 0x1FFFF) == 0; }
+
+// Whether a token met in operator position can end an argument or a parenthesis: an ending token
+// without data (an object's token, or the opening parenthesis, ends the evaluation there but is no
+// file's ending), by the file's codes when it tells them.
+bool mayEnd(const CExtLoader* codes, tagEXP t) {
+    const int32_t e = t.expCode();
+    if (e == EXP_PARENTH_OPEN || t.expSize() != tagEXP::HEADER) return false;
+    if (codes == nullptr) return true;
+    return e == codes->closingCode || (codes->separatorCode != EXP_END ? e == codes->separatorCode : true);
+}
+
+// Lists the expression's structure to `visit`; answers where it ends, and in `valid` whether every
+// token stands where a file can put it: an operand (or a unary minus) where one is due, a binary
+// operator or an ending token after one, and the end after an operand. An expression that breaks
+// this has no reading.
+// `free` lists the tokens that may be an ending or a function where an argument may begin, and
+// `taken` those of them the reading takes as endings: each must stand where it is taken.
 template <typename Visit>
-const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&& visit) {
+const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, const std::vector<uint32_t>& free,
+                           const TakenAsEndings& taken, bool& valid, Visit&& visit) {
     bool operand = true;
+    valid = true;
     while (!at.isEnd()) {
         const int32_t e = at.expCode();
         const tagEXP token = at;
         at = at.next();
+        if (!free.empty() && std::binary_search(free.begin(), free.end(), static_cast<uint32_t>(token.p - taken.start)) &&
+            taken.ends(token) == operand)
+            valid = false;
         if (!operand) {
             if (isOperator(e)) {
+                valid = valid && isBinaryOperator(e);
                 operand = true;
+            } else if (!mayEnd(codes, token)) {
+                valid = false;
             } else if (codes != nullptr) {
                 const bool closes = e == codes->closingCode;
                 visit(closes ? Item::CLOSES : Item::SEPARATES, token, 0, Hint::CLOSES);
                 operand = !closes;
             } else {
                 const Hint hint = at.expCode() == EXP_MINUS     ? Hint::EITHER
-                                  : closesUncounted(nullptr, token) ? Hint::CLOSES
+                                  : closesUncounted(nullptr, token, taken) ? Hint::CLOSES
                                                                     : Hint::SEPARATES;
                 visit(Item::ENDS_EITHER, token, 0, hint);
                 operand = hint != Hint::CLOSES;  // a minus that follows stands before an operand either way
@@ -353,9 +401,10 @@ const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&&
             visit(Item::OPENS, token, 0, Hint::CLOSES);
             continue;
         }
+        if (isOperatorToken(e) || roleOf(token) == Role::ENDING) valid = false;
         const int m = token.expType() != 0 ? argumentCount(rh, token) : 0;
         if (m == UNKNOWN) {
-            const After after = afterCall(codes, token);
+            const After after = afterCall(codes, token, taken);
             if (after == After::MINUS) {
                 visit(Item::MAY_OPEN, token, 0, Hint::EITHER);  // the minus that follows is passed as an operand's
             } else if (after == After::ARGUMENT) {
@@ -369,6 +418,7 @@ const uint8_t* structureOf(CRun* rh, const CExtLoader* codes, tagEXP at, Visit&&
             operand = false;
         }
     }
+    if (operand) valid = false;  // the end where an operand is due
     return at.p;
 }
 
@@ -562,6 +612,14 @@ void tellOverWorked(CRun* rh) {
                      "does not count are read as taking none");
 }
 
+// Says once per frame that an expression could not be read at all.
+void tellDamaged(CRun* rh) {
+    static bool toldOutsideAProgram = false;
+    tellOncePerFrame(rh, &CEventProgram::damagedTold, toldOutsideAProgram,
+                     "An expression is damaged: no reading of its tokens ends where they end; its calls whose arguments "
+                     "the engine does not count are read as taking none");
+}
+
 // The work the sets may take in one reading: 64 units for each depth evaluation goes, for each
 // entry, and a floor for short expressions. An ordinary expression takes some 50 units an entry at
 // most, and nestings built to make the sets large that read within it up to some 4,000; where the
@@ -570,73 +628,77 @@ void tellOverWorked(CRun* rh) {
 constexpr uint64_t WORK_PER_ENTRY = 64ull * MAX_LEVELS;
 constexpr uint64_t WORK_AT_LEAST = 1000000;
 
-// Reads the choices of the expression from `start`, with the file's codes (null: untold).
-void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
-    struct Entry {
-        Item item;
-        Hint hint;
-        uint8_t label;  // for a construct that opens: what it needs
-        uint32_t offset;
-        // For a choice: the sets of stacks, by depth from `low`, from which what follows it can be
-        // read, kept in `sets` from `kept`.
-        uint32_t kept;
-        uint16_t low, high;
-        // The depths a reading can have before it, at most: the sets are worked out for those alone.
-        int16_t least, most;
-    };
+// One item of an expression's structure, with what the passes work out for it.
+struct Entry {
+    Item item;
+    Hint hint;
+    uint8_t label;  // for a construct that opens: what it needs
+    uint32_t offset;
+    // For a choice: the sets of stacks, by depth from `low`, from which what follows it can be
+    // read, kept in `sets` from `kept`.
+    uint32_t kept;
+    uint16_t low, high;
+    // The depths a reading can have before it, at most: the sets are worked out for those alone.
+    int16_t least, most;
+};
+
+// What an ending may do, by the one rule for endings: one the file tells by its code; one it does
+// not tell closes when an ending, the end or an operator other than minus follows it, separates
+// when an operand follows, and either when a minus follows. A counted construct or a parenthesis
+// then takes it only as that: a separator where it still needs one, a closing where it needs none.
+bool mayClose(const Entry& x) { return x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint != Hint::SEPARATES); }
+bool maySeparate(const Entry& x) {
+    return x.item == Item::SEPARATES || (x.item == Item::ENDS_EITHER && x.hint != Hint::CLOSES);
+}
+
+// How a reading within `deepest` levels went.
+enum class Outcome { READ, NONE, OVER_WORKED };
+
+// Works out whether the entries can be read within `deepest` levels and, when `follow`, the reading
+// itself into `r` (its choices, and whether one could be read either way). `cut` tells whether a
+// reading was left out for going deeper.
+Outcome readWithin(const std::vector<Entry>& given, int counted, int deepest, bool follow, KeptReading& r, bool& cut) {
     static std::vector<Entry> entries;
     static StackSets sets;
     static std::vector<uint32_t> kept;
     static std::vector<uint8_t> stack;
-    entries.clear();
-    size_t choices = 0;
-    int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
-    const uint8_t* end = structureOf(rh, codes, tagEXP{const_cast<uint8_t*>(start)}, [&](Item item, tagEXP t, int need, Hint hint) {
-        entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - start), 0, 1, 0, 0, 0});
-        choices += hint == Hint::EITHER;
-        if (item == Item::OPENS && need != ANY) counted = std::max(counted, static_cast<int>(labelOf(need)));
-    });
-    r.length = static_cast<uint32_t>(end - start);
-    r.decided.clear();
-    r.tooDeep = r.twoWays = r.overWorked = false;
-    if (choices == 0) return;
-    constexpr int DEEPEST = MAX_LEVELS;
+    static std::vector<uint16_t> at, seen, next;
+    static std::vector<uint32_t> g;
+    entries = given;
+    const size_t levels = static_cast<size_t>(deepest) + 2;
+    at.assign(levels, 0), seen.assign(levels, 0), next.assign(levels, 0), g.assign(levels, 0);
     // Forwards, the depths each entry can meet at most, from the labels the innermost construct may
     // have at each depth (BARE: the empty stack), a closing uncovering any label met at that depth
     // before. A reading's stack at the entry has one of those depths; the sets are worked out for
     // them alone, each entry's from the next entry's (the stacks a reading leaves are the next one's).
     constexpr uint16_t BARE = 1u << LABELS, ANY_BIT = 1u << ANY_LABEL;
-    std::array<uint16_t, DEEPEST + 2> at{}, seen{}, next{};
     at[0] = seen[0] = BARE;
     int least = 0, most = 0;
-    bool cut = false;  // a reading was left out for going deeper
+    cut = false;
     for (Entry& x : entries) {
         x.least = static_cast<int16_t>(least), x.most = static_cast<int16_t>(most);
         if (least > most) continue;  // no stack can get here
         const bool opens = x.item == Item::OPENS || x.item == Item::MAY_OPEN;
-        const int top = std::min(most + (opens ? 1 : 0), DEEPEST);
+        const int top = std::min(most + (opens ? 1 : 0), deepest);
         std::fill(next.begin() + std::max(least - 1, 0), next.begin() + top + 1, uint16_t{0});
         for (int d = least; d <= most; d++) {
             const uint16_t m = at[static_cast<size_t>(d)];
             if (m == 0) continue;
             if (opens) {
                 if (x.item == Item::MAY_OPEN) next[static_cast<size_t>(d)] |= m;
-                if (d < DEEPEST)
+                if (d < deepest)
                     next[static_cast<size_t>(d + 1)] |= x.item == Item::MAY_OPEN ? ANY_BIT : uint16_t(1u << x.label);
                 else
                     cut = true;
                 continue;
             }
             if (d == 0) continue;  // no ending at the expression's own level
-            const bool anyCloses = x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint != Hint::SEPARATES);
-            const bool anyStays = x.item == Item::SEPARATES || (x.item == Item::ENDS_EITHER && x.hint != Hint::CLOSES);
-            const bool zeroCloses = x.item != Item::SEPARATES;
-            const bool countedStay = x.item != Item::CLOSES;
-            if (((m & 1u) != 0 && zeroCloses) || ((m & ANY_BIT) != 0 && anyCloses))
+            const bool closes = mayClose(x), stays = maySeparate(x);
+            if (((m & (1u | ANY_BIT)) != 0 && closes))
                 next[static_cast<size_t>(d - 1)] |= seen[static_cast<size_t>(d - 1)];
-            uint16_t stays = (m & ANY_BIT) != 0 && anyStays ? ANY_BIT : 0;
-            if (countedStay) stays |= static_cast<uint16_t>((m & 0x1FEu) >> 1);  // one separator fewer
-            next[static_cast<size_t>(d)] |= stays;
+            uint16_t left = (m & ANY_BIT) != 0 && stays ? ANY_BIT : 0;
+            if (stays) left |= static_cast<uint16_t>((m & 0x1FEu) >> 1);  // one separator fewer
+            next[static_cast<size_t>(d)] |= left;
         }
         least = std::max(least - 1, 0), most = top;
         for (int d = least; d <= most; d++) {
@@ -651,9 +713,8 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
     sets.limitWork(WORK_PER_ENTRY * entries.size() + WORK_AT_LEAST);
     kept.clear();
     // Backwards, entry by entry: the sets of stacks from which the rest can be read without going
-    // deeper than evaluation goes, one set for each depth from `low` to `high`, of the labels the
+    // deeper than `deepest`, one set for each depth from `low` to `high`, of the labels the
     // expression's constructs have.
-    std::array<uint32_t, DEEPEST + 2> g{};
     g[0] = StackSets::BARE;
     int low = 0, high = 0;
     for (size_t i = entries.size(); i-- > 0 && low <= high;) {
@@ -669,19 +730,16 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             const uint8_t label = both ? ANY_LABEL : x.label;
             const int from = std::max(low - 1, 0);
             for (int d = from; d <= high; d++) {
-                const uint32_t opened = d < DEEPEST ? sets.under(g[static_cast<size_t>(d + 1)], label) : StackSets::NONE;
+                const uint32_t opened = d < deepest ? sets.under(g[static_cast<size_t>(d + 1)], label) : StackSets::NONE;
                 g[static_cast<size_t>(d)] = both ? sets.unite(g[static_cast<size_t>(d)], opened) : opened;
             }
             low = from;
         } else {
             // An ending: a stack of depth d is one of depth d - 1 after a closing, of the same
             // depth after a separator.
-            const bool closes = x.item == Item::CLOSES || x.item == Item::ENDS_EITHER;
-            const bool separates = x.item == Item::SEPARATES || x.item == Item::ENDS_EITHER;
-            const bool anyCloses = x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint != Hint::SEPARATES);
-            const bool anySeparates = x.item == Item::SEPARATES || (x.item == Item::ENDS_EITHER && x.hint != Hint::CLOSES);
-            if (closes && high == DEEPEST) cut = true;
-            const int top = std::min(high + (closes ? 1 : 0), DEEPEST);
+            const bool closes = mayClose(x), separates = maySeparate(x);
+            if (closes && high == deepest) cut = true;
+            const int top = std::min(high + (closes ? 1 : 0), deepest);
             const int bottom = std::max(low, 1);
             for (int d = top; d >= bottom; d--) {
                 const uint32_t here = g[static_cast<size_t>(d)], under = g[static_cast<size_t>(d - 1)];
@@ -690,7 +748,7 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
                 if (separates)
                     for (int l = 1; l <= counted; l++) n.under[static_cast<size_t>(l)] = sets.under(here, static_cast<uint8_t>(l - 1));
                 const uint32_t same = sets.under(here, ANY_LABEL);
-                n.under[ANY_LABEL] = anyCloses && anySeparates ? sets.unite(under, same) : anyCloses ? under : same;
+                n.under[ANY_LABEL] = closes && separates ? sets.unite(under, same) : closes ? under : same;
                 g[static_cast<size_t>(d)] = sets.make(n);
             }
             g[0] = StackSets::NONE;  // no ending at the expression's own level
@@ -700,18 +758,10 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             if (d < x.least || d > x.most) g[static_cast<size_t>(d)] = StackSets::NONE;
         while (low <= high && g[static_cast<size_t>(low)] == StackSets::NONE) low++;
         while (high >= low && g[static_cast<size_t>(high)] == StackSets::NONE) high--;
-        if (sets.over()) {
-            // More work than any ordinary expression needs: read as when no reading is allowed.
-            r.overWorked = true;
-            return;
-        }
+        if (sets.over()) return Outcome::OVER_WORKED;
     }
-    if (low != 0 || g[0] != StackSets::BARE) {
-        // No reading is allowed: a damaged file, whose calls take no arguments, or one that is
-        // only read deeper than evaluation goes, which then stops.
-        r.tooDeep = cut;
-        return;
-    }
+    if (low != 0 || g[0] != StackSets::BARE) return Outcome::NONE;
+    if (!follow) return Outcome::READ;
     // Forwards: the reading, the subtraction first.
     stack.clear();
     auto allowed = [&](const Entry& x, size_t depth) {
@@ -725,15 +775,14 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
         if (x.item == Item::MAY_OPEN) stack.push_back(ANY_LABEL);  // as if it took arguments
         if (stack.empty()) break;  // not reached: every stack of the sets has room for the entry
         uint8_t& top = stack.back();
-        if (x.item == Item::ENDS_EITHER && top != ANY_LABEL) {
+        if (top != ANY_LABEL && x.item != Item::MAY_OPEN) {
+            // A counted construct or a parenthesis: the sets let through only the ending it takes.
             if (top == 0)
                 stack.pop_back();
             else
                 top--;
-        } else if (x.item == Item::CLOSES || (x.item == Item::ENDS_EITHER && x.hint == Hint::CLOSES)) {
-            stack.pop_back();
-        } else if (x.item == Item::SEPARATES || x.hint == Hint::SEPARATES) {
-            if (top != ANY_LABEL && top > 0) top--;
+        } else if (x.hint != Hint::EITHER) {
+            if (mayClose(x)) stack.pop_back();  // a separator leaves a call without a count open
         } else {
             // A choice, the innermost construct a call's: without it the minus subtracts (the call
             // took none, the ending closed it), with it the minus begins an argument.
@@ -746,6 +795,90 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             r.twoWays = r.twoWays || (subtracts && begins);
         }
     }
+    return Outcome::READ;
+}
+
+// How one way of taking the tokens that may be endings or functions reads.
+struct Way {
+    Outcome outcome = Outcome::NONE;
+    bool cut = false;     // a reading was left out for going deeper
+    bool deeper = false;  // one deeper than evaluation goes is allowed
+};
+
+// The most tokens that may be an ending or a function where an argument may begin that are taken
+// both ways: each doubles the work. Past it, each is taken as the function, as evaluation meets it.
+constexpr size_t MOST_TAKEN_BOTH_WAYS = 10;
+
+// Reads the choices of the expression from `start`, with the file's codes (null: untold). Each token
+// that may be an ending or a function where an argument may begin is taken both ways, the ending
+// first, in the order of the tokens; the first way that reads gives the reading. Where no way reads
+// at any depth the expression is damaged; where one does, but only deeper than evaluation goes, it
+// is too deep.
+void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
+    static std::vector<Entry> entries;
+    static std::vector<uint32_t> free, taken;
+    static KeptReading scratch;
+    const tagEXP first{const_cast<uint8_t*>(start)};
+    // The tokens that may be either, right after a call without a count or an ending token.
+    free.clear();
+    tagEXP before = first;
+    for (tagEXP t = first; !t.isEnd(); before = t, t = t.next()) {
+        if (t.p == start || !mayBeEnding(codes, t)) continue;
+        const bool afterCall = before.expType() != 0 && argumentCount(rh, before) == UNKNOWN;
+        const bool afterEnding = isEndingCode(before.expCode()) && mayEnd(codes, before);
+        if (afterCall || afterEnding) free.push_back(static_cast<uint32_t>(t.p - start));
+    }
+    const size_t both = std::min(free.size(), MOST_TAKEN_BOTH_WAYS);
+    r.decided.clear();
+    r.takenAsEndings.clear();
+    r.tooDeep = r.twoWays = r.overWorked = r.damaged = false;
+    bool found = false, anyDeeper = false, anyOverWorked = false;
+    const uint8_t* end = start;
+    // Way w takes free token i (of the first `both`) as an ending when bit (both - 1 - i) of w is
+    // set: from the highest w down, the earlier tokens are endings first.
+    for (uint32_t w = (1u << both) - 1;; w--) {
+        taken.clear();
+        for (size_t i = 0; i < both; i++)
+            if ((w >> (both - 1 - i)) & 1u) taken.push_back(free[i]);
+        const TakenAsEndings asEndings{start, &taken};
+        entries.clear();
+        int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
+        int opening = 0;   // the constructs that may open: no reading nests deeper
+        bool valid = true;
+        end = structureOf(rh, codes, first, free, asEndings, valid, [&](Item item, tagEXP t, int need, Hint hint) {
+            entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - start), 0, 1, 0, 0, 0});
+            if (item == Item::OPENS && need != ANY) counted = std::max(counted, static_cast<int>(labelOf(need)));
+            opening += item == Item::OPENS || item == Item::MAY_OPEN;
+        });
+        if (valid) {
+            Way way;
+            KeptReading& into = found ? scratch : r;
+            way.outcome = readWithin(entries, counted, MAX_LEVELS, !found, into, way.cut);
+            if (way.outcome == Outcome::READ) {
+                if (found) {
+                    r.twoWays = true;  // another way reads too: the first is taken
+                    break;
+                }
+                found = true;
+                r.takenAsEndings = taken;
+            } else if (way.outcome == Outcome::OVER_WORKED) {
+                anyOverWorked = true;
+            } else if (way.cut && !anyDeeper) {
+                // No reading within the depth evaluation goes: is there one deeper?
+                anyDeeper = readWithin(entries, counted, std::max(opening + 1, MAX_LEVELS), false, scratch, way.deeper) ==
+                            Outcome::READ;
+            }
+        }
+        if (w == 0) break;
+    }
+    r.length = static_cast<uint32_t>(end - start);
+    if (found) return;
+    r.decided.clear();
+    r.takenAsEndings.clear();
+    r.twoWays = false;
+    r.overWorked = anyOverWorked;
+    r.tooDeep = !anyOverWorked && anyDeeper;
+    r.damaged = !anyOverWorked && !anyDeeper;
 }
 
 // The reading of the expression under evaluation: the one its program keeps when it is one of the
@@ -770,21 +903,37 @@ const KeptReading& readingOf(CRun* rh, Reading& r) {
     if (k.tooDeep) tooDeep(rh);
     if (k.twoWays) tellTwoReadings(rh);
     if (k.overWorked) tellOverWorked(rh);
+    if (k.damaged && holdsCallWithoutCount(rh != nullptr ? rh->rhApp : nullptr, tagEXP{const_cast<uint8_t*>(r.start)}))
+        tellDamaged(rh);
     return k;
 }
 
-// Whether the choice at `token` (a call without a count followed by a minus, or an ending token
-// followed by one in such a call) is read the other way: the call takes arguments, the ending
-// separates.
-bool readOtherwise(CRun* rh, tagEXP token) {
+// The reading of the innermost expression under evaluation that holds a token, and that
+// expression's first token; no reading when the token lies in none.
+struct ReadingHere {
+    const KeptReading* k = nullptr;
+    const uint8_t* start = nullptr;
+    // Whether no call without a count of the expression takes arguments: it has no reading, or one
+    // too costly to find.
+    bool noneTake() const { return k != nullptr && (k->damaged || k->overWorked); }
+    // Whether the choice at `token` (a call without a count followed by a minus, or an ending token
+    // followed by one in such a call) is read the other way: the call takes arguments, the ending
+    // separates.
+    TakenAsEndings taken() const { return {start, k != nullptr ? &k->takenAsEndings : nullptr}; }
+    bool otherwise(tagEXP token) const {
+        return k != nullptr &&
+               std::binary_search(k->decided.begin(), k->decided.end(), static_cast<uint32_t>(token.p - start));
+    }
+};
+ReadingHere readingAt(CRun* rh, tagEXP token) {
     for (size_t i = readingDepth; i-- > 0;) {
         Reading& r = readings[i];
         if (r.rh != rh || token.p < r.start) continue;
         const KeptReading& k = r.read ? r.found() : readingOf(rh, r);
         if (token.p >= r.start + k.length) continue;
-        return std::binary_search(k.decided.begin(), k.decided.end(), static_cast<uint32_t>(token.p - r.start));
+        return {&k, r.start};
     }
-    return false;  // not within an expression under evaluation
+    return {};
 }
 
 }  // namespace
@@ -807,6 +956,9 @@ void expressionStarts(CRun* rh, tagEXP first) {
     r.start = first.p;
     r.read = false;
     r.kept = nullptr;
+    // Read now: what it tells (a damaged expression, two readings) is told whether or not a call
+    // asks for it.
+    readingOf(rh, r);
 }
 
 void expressionEnds() {
@@ -814,19 +966,18 @@ void expressionEnds() {
 }
 
 bool argumentsFollow(CRun* rh, tagEXP token) {
-    switch (afterCall(learned(rh), token)) {
-        case After::ARGUMENT: return true;
-        case After::NONE: return false;
-        case After::MINUS: return readOtherwise(rh, token);
-    }
-    return false;
+    const ReadingHere here = readingAt(rh, token);
+    if (here.noneTake()) return false;
+    const After after = afterCall(learned(rh), token, here.taken());
+    return after == After::ARGUMENT || (after == After::MINUS && here.otherwise(token));
 }
 
 bool separatesArguments(CRun* rh, tagEXP ending) {
     if (ending.isEnd()) return false;
     const CExtLoader* codes = learned(rh);
-    if (codes == nullptr && ending.next().expCode() == EXP_MINUS) return readOtherwise(rh, ending);
-    return !closesUncounted(codes, ending);
+    const ReadingHere here = readingAt(rh, ending);
+    if (codes == nullptr && ending.next().expCode() == EXP_MINUS) return here.otherwise(ending);
+    return !closesUncounted(codes, ending, here.taken());
 }
 
 tagEXP passArguments(CRun* rh, tagEXP at, int count) {

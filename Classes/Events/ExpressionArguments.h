@@ -53,12 +53,16 @@ struct KeptReading {
     uint8_t endings = 0;          // and what it told of the file's codes
     int32_t closing = 0, separator = 0;
     uint32_t length = 0;  // from the first token to the end token
-    bool tooDeep = false;   // no reading but one deeper than evaluation goes: the evaluation stops
+    bool tooDeep = false;   // no reading but deeper than evaluation goes: the evaluation stops
     bool twoWays = false;   // a choice could be read either way
     bool overWorked = false;  // more work to read than any ordinary expression: no call takes arguments
+    bool damaged = false;     // no reading at any depth: no call takes arguments
     // Offsets of the choices read the other way: the calls that take arguments, the endings that
     // separate.
     std::vector<uint32_t> decided;
+    // Offsets of the tokens that may be an ending or a function where an argument may begin and
+    // that the reading takes as endings.
+    std::vector<uint32_t> takenAsEndings;
 };
 
 // Marks the first token of an expression about to be evaluated, and its end: what a call followed

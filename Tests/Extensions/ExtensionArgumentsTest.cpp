@@ -552,8 +552,10 @@ TEST(ExtensionArguments, WhereTheFileDoesNotTellItsStructureDecides) {
     }
 }
 
-// 1000 + max(U - max(U - ... 1 + U - U - 1) ...), the levels alternating a two-argument call and a
-// call without a count followed by a minus; `u` writes that call (a number 0 reads as one taking none).
+// 1000 + max(U - max(U - ... 1 + U - U - 1) ..., -2), the levels alternating a two-argument call and
+// a call without a count followed by a minus, each separator followed by a minus too; `u` writes that
+// call (a number 0 reads as one taking none). Where the file does not tell its endings, 28 such
+// calls (56 levels) take more work to read than any ordinary expression, 27 do not.
 Build alternating(int levels, const Build& u) {
     return [=](ExpressionWriter& e) {
         e.integer(1000).add();
@@ -572,7 +574,7 @@ Build alternating(int levels, const Build& u) {
         e.sub().integer(1).close();
         for (int i = levels; i-- > 0;) {
             if (i % 2 == 0)
-                e.separator().integer(2).close();
+                e.separator().sub().integer(2).close();
             else if (i % 4 == 1)
                 e.close();
         }
