@@ -266,8 +266,8 @@ struct TakenAsEndings {
 
 // Whether an ending token in operator position closes a call without a count (rather than
 // separating two of its arguments). When the file does not tell, an argument follows a separator;
-// a minus may begin one or be a subtraction after the closing: the structure decides
-// (minusEndingSeparates), and this answers the closing.
+// a minus may begin one or be a subtraction after the closing: the reading decides, and this
+// answers the closing.
 bool closesUncounted(const CExtLoader* codes, tagEXP ending, const TakenAsEndings& taken) {
     if (ending.isEnd()) return true;
     if (codes != nullptr) return ending.expCode() == codes->closingCode;
@@ -324,7 +324,9 @@ After afterCall(const CExtLoader* codes, tagEXP call, const TakenAsEndings& take
 // that leaves is in the next entry's set, which costs a walk of the stack. The work is bounded by
 // the entries times the depths they can have. A reading is found exactly when one is allowed that
 // evaluation can follow; when none is, no such call takes arguments (a damaged file), or, when one
-// was left out for going deeper, the expression is too deep to be evaluated.
+// is allowed only deeper than evaluation goes, the expression is too deep to be evaluated. Every
+// ending follows the one rule for endings (mayClose, maySeparate), in the structure and in the
+// passes alike.
 struct Reading {
     const CRun* rh = nullptr;
     const uint8_t* start = nullptr;  // the expression's first token

@@ -8,13 +8,15 @@
 // An extension kind the engine does not host has no counts: its calls are read by the file's own
 // two ending codes, learned once per file from every frame's program (from the parentheses and the
 // counted calls that hold no call without a count, also those opened after one followed by a
-// minus), or, when the file does not tell, by what follows an ending token (an operand follows a
-// separator; a token is an operand only if it can be one: the opening parenthesis is the only
-// negative one, and an object's token holds 4 bytes of data where an ending token has none). Such a call
-// followed by a minus takes arguments only when the expression's ending tokens cannot be read
-// otherwise, given what each open construct still needs; when the file does not tell, an ending
-// token in such a call followed by a minus likewise separates only when it cannot close
-// (ExpressionArguments.cpp).
+// minus), or, when the file does not tell, by what follows an ending token: one followed by an
+// operand separates, one followed by an ending, the end or an operator other than minus closes, one
+// followed by a minus may do either (a token is an operand only if it can be one: the opening
+// parenthesis is the only negative one, and an object's token holds 4 bytes of data where an
+// ending token has none). Such a call followed by a minus takes arguments, and such an ending
+// separates, only when the expression cannot be read otherwise, given what each open construct
+// still needs; a token with the bytes of a system function without data and of an ending code is
+// taken both ways where an argument may begin, the ending first. An expression that no reading
+// fits is damaged: none of its calls without a count takes arguments (ExpressionArguments.cpp).
 #pragma once
 
 #include <cstdint>
