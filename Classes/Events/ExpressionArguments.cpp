@@ -958,9 +958,11 @@ void expressionStarts(CRun* rh, tagEXP first) {
     r.start = first.p;
     r.read = false;
     r.kept = nullptr;
-    // Read now: what it tells (a damaged expression, two readings) is told whether or not a call
-    // asks for it.
-    readingOf(rh, r);
+    // A program's marked expression, which holds such a call, is read now (its reading is kept):
+    // what it tells (damaged, two ways) is told whether or not evaluation meets the call. Other
+    // tokens are read when a call first asks.
+    CEventProgram* program = rh != nullptr ? rh->rhEvtProg : nullptr;
+    if (program != nullptr && program->keptReadingOf(r.start) != nullptr) readingOf(rh, r);
 }
 
 void expressionEnds() {
@@ -968,6 +970,7 @@ void expressionEnds() {
 }
 
 bool argumentsFollow(CRun* rh, tagEXP token) {
+    if (nextOf(token.next()) == Next::NONE) return false;  // an operator, an ending or the end
     const ReadingHere here = readingAt(rh, token);
     if (here.noneTake()) return false;
     const After after = afterCall(learned(rh), token, here.taken());

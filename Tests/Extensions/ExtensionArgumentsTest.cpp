@@ -790,3 +790,65 @@ INSTANTIATE_TEST_SUITE_P(ExtensionArguments, OneReading, testing::Bool(),
 
 }  // namespace
 }  // namespace extarguments_test
+
+namespace extarguments_test {
+namespace {
+
+TEST(ExtensionArguments, OneRuleForEndingsInAPlayedFrame) {
+    // Rows of one reading, in a frame that is played, under the test's assignments and the pair of
+    // two system functions without data ("right part of a text" closes, "length of a text"
+    // separates), told by a parenthesis and untold; then rows no reading fits.
+    const Row rows[] = {
+        {"1000 + (U(-6, U - U - U)) + 100",
+         seq({num(1000), "+", "(", foreign(0, {num(-6), seq({nothing(), "-", nothing(), "-", nothing()})}), ")", "+", num(100)}),
+         1100},
+        {"1000 + max(1, U(-6, U - U - U)) + 100",
+         seq({num(1000), "+", sys(MAX, {num(1), foreign(0, {num(-6), seq({nothing(), "-", nothing(), "-", nothing()})})}), "+",
+              num(100)}),
+         1101},
+        {"U((U(-6, U) - 1) - 1) - 5",
+         seq({foreign(0, {seq({"(", foreign(1, {num(-6), nothing()}), "-", num(1), ")", "-", num(1)})}), "-", num(5)}), -5},
+        {"(U(-5, U - 7) - 11) + 100",
+         seq({"(", foreign(0, {num(-5), seq({nothing(), "-", num(7)})}), "-", num(11), ")", "+", num(100)}), 89},
+        {"1000 + max(U, 5) + 100", seq({num(1000), "+", sys(MAX, {nothing(), num(5)}), "+", num(100)}), 1105},
+        {"1000 + U(Len(3)) + 100", seq({num(1000), "+", foreign(0, {sys(22, {num(3)})}), "+", num(100)}), 1100},
+    };
+    const Row damaged[] = {
+        {"1000 + U(-5)) + 100", seq({num(1000), "+", foreign(0, {num(-5)}), ")", "+", num(100)}), 995},
+        {"max(U - 5, 3, its closing missing", [](ExpressionWriter& e) {
+             e.function(-1, MAX).object(UNHOSTED, 80, FOREIGN).sub().integer(5).separator().integer(3);
+         }, 3},
+    };
+    std::vector<Assignment> assignments(std::begin(ASSIGNMENTS), std::end(ASSIGNMENTS));
+    assignments.push_back({"system functions", {0x0014FFFF, 0x0016FFFF}});
+    for (const Assignment& a : assignments) {
+        SCOPED_TRACE(a.name);
+        ScopedExpressionEndings writing(a.endings);
+        for (bool told : {false, true}) {
+            SCOPED_TRACE(told ? "told" : "untold");
+            std::vector<Build> all;
+            if (told) all.push_back(plain());
+            for (const Row& r : rows) all.push_back(r.expression);
+            LogCapture log;
+            std::vector<int32_t> values = play(all);
+            ASSERT_EQ(values.size(), all.size());
+            for (size_t i = 0; i < std::size(rows); i++) EXPECT_EQ(values[i + (told ? 1 : 0)], rows[i].value) << rows[i].what;
+            EXPECT_FALSE(log.contains("can be read two ways"));
+            EXPECT_FALSE(log.contains("is damaged"));
+            EXPECT_FALSE(log.contains("too deep"));
+            all.clear();
+            if (told) all.push_back(plain());
+            for (const Row& r : damaged) all.push_back(r.expression);
+            LogCapture damagedLog;
+            values = play(all);
+            ASSERT_EQ(values.size(), all.size());
+            for (size_t i = 0; i < std::size(damaged); i++)
+                EXPECT_EQ(values[i + (told ? 1 : 0)], damaged[i].value) << damaged[i].what;
+            EXPECT_TRUE(damagedLog.contains("is damaged"));
+            EXPECT_FALSE(damagedLog.contains("too deep"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace extarguments_test
