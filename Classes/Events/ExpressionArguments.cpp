@@ -810,6 +810,7 @@ struct Way {
 // The most tokens that may be an ending or a function where an argument may begin that are taken
 // both ways: each doubles the work. Past it, each is taken as the function, as evaluation meets it.
 constexpr size_t MOST_TAKEN_BOTH_WAYS = 10;
+constexpr size_t MOST_WORK_OF_WAYS = 1u << 18;  // entries worked out, over all the ways
 
 // Reads the choices of the expression from `start`, with the file's codes (null: untold). Each token
 // that may be an ending or a function where an argument may begin is taken both ways, the ending
@@ -835,6 +836,7 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
     r.takenAsEndings.clear();
     r.tooDeep = r.twoWays = r.overWorked = r.damaged = false;
     bool found = false, anyDeeper = false, anyOverWorked = false;
+    size_t spent = 0;
     const uint8_t* end = start;
     // Way w takes free token i (of the first `both`) as an ending when bit (both - 1 - i) of w is
     // set: from the highest w down, the earlier tokens are endings first.
@@ -871,7 +873,13 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
                             Outcome::READ;
             }
         }
-        if (w == 0) break;
+        // The ways together take at most the work of some 64 readings of a long expression: past
+        // it, the reading found is kept, or none is (as for an expression too costly to read).
+        spent += entries.size() + 1;
+        if (w == 0 || spent > MOST_WORK_OF_WAYS) {
+            anyOverWorked = anyOverWorked || (w != 0 && !found);
+            break;
+        }
     }
     r.length = static_cast<uint32_t>(end - start);
     if (found) return;
