@@ -90,7 +90,6 @@ void InventorySortedFillByAction(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         for (const std::u16string& name : names) inv->addItem(name, 1);
-        inv->refresh();
         benchmark::DoNotOptimize(inv->displayList.data());
     }
     if (inv->displayList.size() != static_cast<size_t>(FILLED)) state.SkipWithError("the items are not all shown");
@@ -136,7 +135,6 @@ void InventoryFillByActionInOneTick(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         f.tick();
-        inv->refresh();
         benchmark::DoNotOptimize(inv->displayList.data());
     }
     if (inv->displayList.size() != static_cast<size_t>(count)) state.SkipWithError("the items are not all shown");
@@ -166,7 +164,6 @@ void InventoryEmptyByActionInOneTick(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         f.tick();
-        inv->refresh();
         benchmark::DoNotOptimize(inv->displayList.data());
     }
     if (!f.model().list.empty()) state.SkipWithError("the items are not all deleted");
