@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -135,8 +136,10 @@ public:
     std::u16string pDisplayString;
 
     // Run-time state.
-    std::vector<CInventoryItem*> displayList;  // items of the shared list, not owned
-    std::vector<int32_t> objectList;           // the fixed values of their frame objects
+    // Double-ended, so that an entry leaves or enters either end at no cost and the middle at the
+    // cost of moving the shorter side's pointers.
+    std::deque<CInventoryItem*> displayList;  // items of the shared list, not owned
+    std::deque<int32_t> objectList;           // the fixed values of their frame objects
     std::unique_ptr<CScrollBar> slider;
     int32_t nColumns = 1, nLines = 1;
     int32_t position = 0, xCursor = 0, yCursor = 0;
