@@ -39,6 +39,15 @@ int oiNamed(const char16_t* name) {
     return 0;
 }
 
+// A list of one column and two lines of 32-pixel cells, sorted or not.
+gvdwriter::InventoryBlock pageOfTwo(bool sorted) {
+    gvdwriter::InventoryBlock b;
+    b.width = 32;
+    b.height = 64;
+    if (sorted) b.flags |= gvdwriter::InventoryBlock::SORT;
+    return b;
+}
+
 struct Reading {
     int32_t position, displayed;
     std::vector<std::u16string> page;  // the pictures shown, in the display list's order
@@ -50,17 +59,13 @@ std::string describe(const Reading& r) {
     return s;
 }
 
-// A list of one column and two lines; the start's actions in the first tick, then, in the tick
+// The list of one column and two lines; the start's actions in the first tick, then, in the tick
 // global 7 is 1, the run of actions and the expressions read into globals 0 and 1 by the event
 // that follows them; in the ticks after, the expressions read into globals 2 and 3.
 struct Page {
     Page(bool sorted, uint32_t oeFlags, std::vector<EventRecord> start, std::vector<EventRecord> run) {
         InvOptions o;
-        gvdwriter::InventoryBlock b;
-        b.width = 32;
-        b.height = 64;
-        if (sorted) b.flags |= gvdwriter::InventoryBlock::SORT;
-        o.inventories = {b};
+        o.inventories = {pageOfTwo(sorted)};
         o.inventoryOeFlags = oeFlags;
         o.program.event({firstTime()}, std::move(start));
         o.program.event({whileGlobal(7, 1)}, std::move(run));
@@ -261,11 +266,7 @@ TEST(InventoryEachAction, FastLoopsAndPlainEventsFillAndEmptyTheList) {
     for (const bool sorted : {false, true}) {
         SCOPED_TRACE(sorted ? "sorted" : "in the list's order");
         InvOptions o;
-        gvdwriter::InventoryBlock b;
-        b.width = 32;
-        b.height = 64;
-        if (sorted) b.flags |= gvdwriter::InventoryBlock::SORT;
-        o.inventories = {b};
+        o.inventories = {pageOfTwo(sorted)};
         o.extraTypes = N;
         for (int k = 0; k < N; k++) o.actives.push_back({EXTRA_TYPES + k, 300, 10 + 5 * k});
         o.program.event({whileGlobal(7, 1)}, {turns(u"fill", N)});
