@@ -2,7 +2,9 @@
 // 100 types, per rebuild, beside one pass over the object table looking each object's type name up
 // in a hash set of the item names (the limit); and a sorted list filled with 1,000 items one action
 // after the other, over a frame of one active for each, per fill; and 1,000 to 20,000 items added by
-// the actions of one tick, sorted or not, and 1,000 to 32,000 deleted so, per tick.
+// the actions of one tick, sorted or not, and 1,000 to 32,000 deleted so, per tick; and 2,000 and
+// 8,000 items added by the turns of a fast loop and deleted by another's, with a picture for
+// each item or none, per tick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ void InventoryRebuild(benchmark::State& state) {
     }
     for (auto _ : state) {
         inv->UpdateDisplayList();
-        benchmark::DoNotOptimize(inv->displayList.data());
+        benchmark::DoNotOptimize(&inv->displayList);
     }
 }
 BENCHMARK(InventoryRebuild)->Unit(benchmark::kMicrosecond);
@@ -90,16 +92,14 @@ void InventorySortedFillByAction(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         for (const std::u16string& name : names) inv->addItem(name, 1);
-        inv->refresh();
-        benchmark::DoNotOptimize(inv->displayList.data());
+        benchmark::DoNotOptimize(&inv->displayList);
     }
     if (inv->displayList.size() != static_cast<size_t>(FILLED)) state.SkipWithError("the items are not all shown");
 }
 BENCHMARK(InventorySortedFillByAction)->Unit(benchmark::kMillisecond);
 
 // One tick whose events add N items by action 0, one action each, 50 actions an event, over a
-// frame of one active for each item; the list sorted or not. Per tick, the display list then
-// read up to date.
+// frame of one active for each item; the list sorted or not. Per tick.
 // A frame of one active for each of `count` item names, whose events run the inventory action
 // `action` once for each name, 50 actions an event, in one tick.
 // The frame holds `pictures` types and actives (at least `count`).
@@ -136,8 +136,7 @@ void InventoryFillByActionInOneTick(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         f.tick();
-        inv->refresh();
-        benchmark::DoNotOptimize(inv->displayList.data());
+        benchmark::DoNotOptimize(&inv->displayList);
     }
     if (inv->displayList.size() != static_cast<size_t>(count)) state.SkipWithError("the items are not all shown");
     state.SetItemsProcessed(state.iterations() * count);
@@ -150,12 +149,17 @@ BENCHMARK(InventoryFillByActionInOneTick)
 // A list of 1,000 to 32,000 items, one of each, emptied by the delete actions of one tick in the
 // order the items were added; the frame holds one picture for each item, or 16,000 pictures
 // whatever the count (the second argument), so that the tick's other work and the memory the
-// frame takes are the same for every count.
+// frame takes are the same for every count, or none (-1: no item name has an object type).
 void InventoryEmptyByActionInOneTick(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    InvFrame f(itemActionsInOneTick(count, 2, false, static_cast<int>(state.range(1))));
+    const int count = static_cast<int>(state.range(0)), pictures = static_cast<int>(state.range(1));
+    InvOptions o = itemActionsInOneTick(count, 2, false, std::max(pictures, 0));
+    if (pictures < 0) {
+        o.extraTypes = 0;
+        o.actives.clear();
+    }
+    InvFrame f(std::move(o));
     CRunInventory* inv = f.inventory();
-    if (inv == nullptr || f.run->rhNObjects < count) {
+    if (inv == nullptr || (pictures >= 0 && f.run->rhNObjects < count)) {
         state.SkipWithError("the frame did not start");
         return;
     }
@@ -166,17 +170,75 @@ void InventoryEmptyByActionInOneTick(benchmark::State& state) {
         inv->UpdateDisplayList();
         state.ResumeTiming();
         f.tick();
-        inv->refresh();
-        benchmark::DoNotOptimize(inv->displayList.data());
+        benchmark::DoNotOptimize(&inv->displayList);
     }
-    if (!f.model().list.empty()) state.SkipWithError("the items are not all deleted");
+    if (!f.model().list.empty() || !inv->displayList.empty()) state.SkipWithError("the items are not all deleted");
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(InventoryEmptyByActionInOneTick)
     ->ArgNames({"items", "pictures"})
-    ->ArgsProduct({{1000, 4000, 16000, 32000}, {0}})
+    ->ArgsProduct({{1000, 2000, 4000, 8000, 16000, 32000}, {0}})
+    ->ArgsProduct({{2000, 8000}, {-1}})
     ->Args({4000, 16000})
     ->Args({16000, 16000})
+    ->Unit(benchmark::kMillisecond);
+
+// The turns of a fast loop add N items named "Item" and the turn's index, and those of another
+// delete them; a picture for each item or none. Per tick that fills (or empties) the list.
+InvOptions fastLoops(int count, bool pictures) {
+    InvOptions o;
+    o.extraTypes = pictures ? count : 0;
+    o.actives.clear();
+    for (int k = 0; k < o.extraTypes; k++) o.actives.push_back({EXTRA_TYPES + k, 10 + k % 290, 60 + k % 170});
+    o.program.maxObjects = count + 100;
+    auto text = [](std::u16string_view s) { return eventparam::expression(45, 0, ExpressionWriter().string(s)); };
+    auto whileGlobal = [](int32_t v) {
+        return everyTick(condition(-1, -8, -1, {eventparam::shortValue(50, 7), invCompare(0, v)}));
+    };
+    auto named = [](std::u16string_view loop) {
+        return eventparam::expression(
+            45, 0, ExpressionWriter().string(u"Item").add().function(-1, 4).function(-1, 46).string(loop).close().close());
+    };
+    o.program.event({whileGlobal(1)}, {action(-1, 14, -1, {text(u"fill"), invNumber(count)})});
+    o.program.event({condition(-1, -16, -1, {text(u"fill")})}, {invAction(0, {named(u"fill")})});
+    o.program.event({whileGlobal(2)}, {action(-1, 14, -1, {text(u"empty"), invNumber(count)})});
+    o.program.event({condition(-1, -16, -1, {text(u"empty")})}, {invAction(2, {named(u"empty")})});
+    return o;
+}
+
+void InventoryFastLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool fill = state.range(1) == 0, pictures = state.range(2) != 0;
+    InvFrame f(fastLoops(count, pictures));
+    CRunInventory* inv = f.inventory();
+    if (inv == nullptr || (pictures && f.run->rhNObjects < count)) {
+        state.SkipWithError("the frame did not start");
+        return;
+    }
+    auto tickWith = [&](int32_t v) {
+        f.app->getGlobalValueAt(7)->forceInt(v);
+        f.tick();
+        f.app->getGlobalValueAt(7)->forceInt(0);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (fill) {
+            f.model().Reset();
+            inv->UpdateDisplayList();
+        } else {
+            tickWith(1);
+        }
+        state.ResumeTiming();
+        tickWith(fill ? 1 : 2);
+    }
+    const size_t want = fill ? static_cast<size_t>(count) : 0;
+    if (f.model().list.size() != want || inv->displayList.size() != (pictures ? want : 0))
+        state.SkipWithError("the loop did not fill or empty the list");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(InventoryFastLoop)
+    ->ArgNames({"items", "empty", "pictures"})
+    ->ArgsProduct({{2000, 8000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -291,9 +291,6 @@ const std::array<ExpressionDispatch, NUMBER_OF_TYPES> expressionDispatch = byTyp
     extensionExpression, expOperatorAsOperand);
 
 void callExpression(CRun* rh) {
-    // An object's expression reads the object: the changes left to be shown are brought up to date.
-    if (rh->rh4RefreshBeforeRead) [[unlikely]]
-        if (const int16_t type = rh->rh4ExpToken.expType(); type > 0) rh->refreshBeforeRead(type, rh->rh4ExpToken.expOi());
     ExpressionDispatch d = dispatchOf(expressionDispatch, rh->rh4ExpToken.expType());
     (d != nullptr ? d : expZero)(rh);
 }

@@ -21,8 +21,6 @@ void CEventProgram::onMouseButton(int32_t tapCount) {
     rhCurParam[0] = rh2CurrentClick;
     handle_GlobalEvents(CND_CLICK);
     handle_GlobalEvents(CND_CLICK_ANY);
-    // The objects under the pointer are found where those events left them.
-    run.refreshPending();
 
     auto clickOn = [&](CObject* ho) {
         rhCurParam[1] = ho->hoOi;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <span>
 
-#include "CRun.h"
 #include "EventRecords.h"
 
 class CObject;
@@ -93,25 +92,15 @@ template <typename D>
     if (type < FIRST_TYPE || type - FIRST_TYPE >= NUMBER_OF_TYPES) return nullptr;
     return table[static_cast<size_t>(type - FIRST_TYPE)];
 }
-// Before a condition or an action runs, the changes the events made and left to be shown are
-// brought up to date (CRun::refreshBeforeRead), unless it is one of a system type without
-// parameters, which reads no object.
-[[gnu::always_inline]] inline void refreshBeforeRecord(tagEVT evt, CRun* rh) {
-    if (rh->rh4RefreshBeforeRead) [[unlikely]]
-        if (evt.evtType() >= 0 || evt.evtNParams() != 0) rh->refreshBeforeRead(evt.evtType(), evt.evtOi());
-}
 inline bool callTriggerCondition(tagEVT cnd, CRun* rh, CObject* trigger) {
-    refreshBeforeRecord(cnd, rh);
     TriggerDispatch d = dispatchOf(triggerDispatch, cnd.evtType());
     return d != nullptr && d(cnd, rh, trigger);
 }
 inline bool callCondition(tagEVT cnd, CRun* rh) {
-    refreshBeforeRecord(cnd, rh);
     ConditionDispatch d = dispatchOf(conditionDispatch, cnd.evtType());
     return d != nullptr && d(cnd, rh);
 }
 inline void callAction(tagEVT act, CRun* rh) {
-    refreshBeforeRecord(act, rh);
     if (ActionDispatch d = dispatchOf(actionDispatch, act.evtType())) d(act, rh);
 }
 // The operand token at rh->rh4ExpToken.

@@ -336,8 +336,6 @@ void CRun::f_InitLoop() {
 int32_t CRun::doRunLoop() {
     int32_t r = f_GameLoop();
     parts->executeSysEvents(*this);
-    // Their events ran after the tick's: what reads the objects next sees their changes.
-    refreshPending();
     if ((rhGameFlags & GAMEFLAGS_FIRSTLOOPFADEIN) != 0 && rhFrame != nullptr) {
         rhFrame->fadeTimerDelta = doubleToIntSaturated(std::trunc(now() - rhTimerOld));
         y_KillLevel(true);
@@ -436,13 +434,9 @@ int32_t CRun::f_GameLoop() {
         if (object == nullptr) continue;
         rh4ObjectAddCreate = 0;
         rh4ObjectCurCreate = static_cast<int32_t>(i);
-        // Events the handling raises (collisions, touches, a sub-application's tick) may leave
-        // changes to be shown: the next object's handling reads them up to date.
-        refreshPending();
         parts->handleObject(*this, object);
         n = n + rh4ObjectAddCreate - 1;
     }
-    refreshPending();
 
     rh3CollisionCount++;
     rhBaseTempValues = 0;
@@ -452,11 +446,6 @@ int32_t CRun::f_GameLoop() {
         parts->computeEveryTickList(*this);
     }
     parts->handle_PushedEvents(*this);
-    // By index: a record may add another.
-    if (CRun* root = rhApp != nullptr ? rootStorage() : nullptr; root != nullptr && root->rhApp != nullptr)
-        for (size_t i = 0; i < root->storageList().size(); i++)
-            if (CExtStorage* record = root->storageList()[i].get()) record->afterEvents(*this);
-    rh4RefreshBeforeRead = false;
     parts->modif_ChangedObjects(*this);
     parts->destroy_List(*this);
     parts->setCurrentClick(*this, -1);
@@ -666,15 +655,6 @@ std::unique_ptr<CExtStorage> CRun::takeStorage(const CExtStorage* record) {
 CRun* CRun::rootStorage() {
     CRunApp* root = rootApp();
     return root != nullptr && root->run ? root->run.get() : this;
-}
-
-void CRun::refreshBeforeRead(int16_t type, int16_t oi) {
-    bool waiting = false;
-    // By index, as after the events: a record may add another.
-    if (CRun* root = rhApp != nullptr ? rootStorage() : nullptr; root != nullptr && root->rhApp != nullptr)
-        for (size_t i = 0; i < root->storageList().size(); i++)
-            if (CExtStorage* record = root->storageList()[i].get()) waiting = record->beforeRead(*this, type, oi) || waiting;
-    rh4RefreshBeforeRead = waiting;
 }
 
 void CRun::getMouseCoords() {

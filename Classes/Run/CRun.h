@@ -193,22 +193,6 @@ public:
     // across sub-applications keep it there. This run for the root application, or without a
     // root run.
     CRun* rootStorage();
-    // Set by a record of the storage that holds changes made by the events and not yet shown (an
-    // inventory's pictures placed anew): the events bring them up to date, through
-    // refreshBeforeRead, before they evaluate anything that could read them.
-    bool rh4RefreshBeforeRead = false;
-    // The events are about to run a condition, action or expression of the object type `oi` of
-    // the kind `type`: every record of the storage brings its changes up to date but those the
-    // type's own routines bring up to date themselves; the flag stays set while some wait.
-    void refreshBeforeRead(int16_t type, int16_t oi);
-    // The same for a reader that is no object's routine (the objects' handling, what reads the
-    // objects after events raised outside the pass over the events): every change is brought up to
-    // date.
-    void refreshPending() {
-        if (rh4RefreshBeforeRead) [[unlikely]]
-            refreshBeforeRead(NO_ROUTINE_TYPE, -1);
-    }
-    static constexpr int16_t NO_ROUTINE_TYPE = INT16_MIN;  // the kind of no object
     // The touch-mouse position in frame coordinates, into rh2MouseX and rh2MouseY.
     void getMouseCoords();
     void addSubApp(ISubApplicationObject* subApp);

@@ -120,7 +120,37 @@ int32_t CInventoryItem::GetProperty(std::u16string_view name) {
 void CInventoryList::Reset() {
     list.clear();
     forgetIndex();
+    orderedSize_ = 0;
     position = 0;
+}
+
+void CInventoryList::renumber() const {
+    uint64_t key = 0;
+    for (const auto& item : list) item->order = key += ORDER_GAP;
+    orderedSize_ = list.size();
+}
+
+void CInventoryList::orderInserted(size_t at) {
+    // The other items' keys were kept: only the new one's is made, unless no key lies between its
+    // neighbours' (or past the last one's).
+    if (orderedSize_ + 1 != list.size()) {
+        renumber();
+        return;
+    }
+    const uint64_t before = at > 0 ? list[at - 1]->order : 0;
+    if (at + 1 < list.size()) {
+        const uint64_t after = list[at + 1]->order;
+        if (after - before >= 2) {
+            list[at]->order = before + (after - before) / 2;
+            orderedSize_ = list.size();
+            return;
+        }
+    } else if (before <= UINT64_MAX - ORDER_GAP) {
+        list[at]->order = before + ORDER_GAP;
+        orderedSize_ = list.size();
+        return;
+    }
+    renumber();
 }
 
 void CInventoryList::makeIndex() const {
@@ -140,14 +170,12 @@ CInventoryItem* CInventoryList::GetItem(int32_t n, std::u16string_view name) con
 }
 
 int32_t CInventoryList::indexOf(const CInventoryItem* item) const {
-    // From both ends: an item near either end, as items added or deleted in order are, is found
-    // at once.
-    const size_t size = list.size();
-    for (size_t k = 0; k < size - k; k++) {
-        if (list[k].get() == item) return static_cast<int32_t>(k);
-        if (list[size - 1 - k].get() == item) return static_cast<int32_t>(size - 1 - k);
-    }
-    return -1;
+    if (item == nullptr) return -1;
+    // By its key: the keys ascend in the list's order.
+    ensureOrder();
+    auto it = std::lower_bound(list.begin(), list.end(), item->order,
+                               [](const std::unique_ptr<CInventoryItem>& a, uint64_t key) { return a->order < key; });
+    return it != list.end() && it->get() == item ? static_cast<int32_t>(it - list.begin()) : -1;
 }
 
 int32_t CInventoryList::GetItemIndex(int32_t n, std::u16string_view name) const {
@@ -176,7 +204,9 @@ void CInventoryList::RemoveAt(size_t index) {
     // The index forgets the item; another of its number and name, which only a file can bring,
     // takes its place when the index is made again.
     if (indexed && !duplicates_) index_.erase(Key{item->number, item->pName});
+    const bool ordered = orderedSize_ == list.size();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    if (ordered) orderedSize_ = list.size();
     if (!indexed || duplicates_)
         forgetIndex();
     else
@@ -192,24 +222,35 @@ CInventoryItem* CInventoryList::AddItem(int32_t n, std::u16string_view name, int
         return nullptr;
     }
     list.push_back(std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString));
+    orderInserted(list.size() - 1);
     // The index takes the new item: none of its number and name was there.
     index_.try_emplace(Key{n, list.back()->pName}, list.back().get());
     indexedSize_ = list.size();
     return list.back().get();
 }
 
+size_t CInventoryList::positionIndex(std::u16string_view positionName) const {
+    for (size_t k = 0; k < list.size(); k++)
+        if (list[k]->pName == positionName) return k;
+    return list.size();
+}
+
+CInventoryItem* CInventoryList::ExchangePartner(int32_t n, std::u16string_view positionName, std::u16string_view name) const {
+    if (GetItem(n, name) == nullptr || list.empty()) return nullptr;
+    const size_t at = positionIndex(positionName);
+    return list[at < list.size() ? at : list.size() - 1].get();
+}
+
 CInventoryItem* CInventoryList::AddItemToPosition(int32_t n, std::u16string_view positionName,
                                                   std::u16string_view name, int32_t quantity, int32_t maximum,
                                                   std::u16string_view displayString) {
-    size_t at = list.size();
-    for (size_t k = 0; k < list.size(); k++)
-        if (list[k]->pName == positionName) {
-            at = k;
-            break;
-        }
+    const size_t at = positionIndex(positionName);
     if (CInventoryItem* existing = GetItem(n, name)) {
         size_t other = at < list.size() ? at : list.size() - 1;
-        std::swap(list[static_cast<size_t>(indexOf(existing))], list[other]);
+        const auto mine = static_cast<size_t>(indexOf(existing));
+        // The places' keys stay with the places.
+        std::swap(list[mine]->order, list[other]->order);
+        std::swap(list[mine], list[other]);
         // Equal items exchanged change which one comes first.
         if (duplicates_) forgetIndex();
         return list[other].get();
@@ -217,6 +258,7 @@ CInventoryItem* CInventoryList::AddItemToPosition(int32_t n, std::u16string_view
     auto item = std::make_unique<CInventoryItem>(n, name, quantity, maximum, displayString);
     CInventoryItem* made = item.get();
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    orderInserted(at);
     index_.try_emplace(Key{n, made->pName}, made);
     indexedSize_ = list.size();
     return made;
@@ -370,5 +412,6 @@ bool CInventoryList::Load(CFile& file) {
     Reset();
     list.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     forgetIndex();
+    renumber();
     return true;
 }

@@ -75,11 +75,10 @@ public:
     int32_t quantity = 0, maximum = 1;
     int32_t x = 0, y = 0;
     std::vector<CInventoryProperty> properties;
-    // The picture the last rebuild of an inventory object showing the item gave it: that object,
-    // the count of its rebuilds then, and the picture's fixed value. Read by that object alone.
-    const void* shownBy = nullptr;
-    uint64_t shownStamp = 0;
-    int32_t shownPicture = 0;
+    // The item's place in the list as a key: the keys of the list's items ascend in its order
+    // (CInventoryList::ensureOrder), so that an inventory object finds an item among those it
+    // shows, and where one goes, by comparing keys.
+    uint64_t order = 0;
 
 private:
     void clampQuantity(int64_t q);
@@ -115,6 +114,21 @@ public:
     int32_t GetProperty(int32_t n, std::u16string_view name, std::u16string_view property) const;
     // Removes and destroys the item at the index (nothing outside the list).
     void RemoveAt(size_t index);
+    // The item AddItemToPosition would exchange the item (n, name) with (the item itself when it
+    // would stay); none when the item is absent, which that call creates.
+    CInventoryItem* ExchangePartner(int32_t n, std::u16string_view positionName, std::u16string_view name) const;
+    // Whether some number and name has two items (only a file brings them).
+    bool hasDuplicates() const {
+        makeIndex();
+        return duplicates_;
+    }
+    // The items' order keys made again when the list was changed other than through the
+    // operations (its size differs from the one they were made for); the operations keep them.
+    void ensureOrder() const {
+        if (orderedSize_ != list.size()) renumber();
+    }
+    // The item's place in the list; -1 when it is not there.
+    int32_t indexOf(const CInventoryItem* item) const;
 
     // The inventory file of the whole list appended to out; with no buffer only its size.
     size_t Save(std::vector<uint8_t>* out) const;
@@ -149,9 +163,13 @@ private:
     static constexpr size_t NO_INDEX = SIZE_MAX;
     void forgetIndex() const { indexedSize_ = NO_INDEX; }
     void makeIndex() const;
-    // The item's place in the list, looked for from both ends; -1 when it is not there.
-    int32_t indexOf(const CInventoryItem* item) const;
+    // Keys spread evenly over the list; the item just put at `at` a key between its neighbours'.
+    static constexpr uint64_t ORDER_GAP = uint64_t{1} << 32;
+    void renumber() const;
+    void orderInserted(size_t at);
+    size_t positionIndex(std::u16string_view positionName) const;
     mutable std::unordered_map<Key, CInventoryItem*, KeyHash> index_;
     mutable size_t indexedSize_ = NO_INDEX;  // the list's size the index was made for
     mutable bool duplicates_ = false;        // some number and name has two items (from a file)
+    mutable size_t orderedSize_ = 0;         // the list's size the order keys were made for
 };

@@ -73,49 +73,6 @@ void CRunInventory::detach() {
     storage = nullptr;
 }
 
-void CInventoryStorage::afterEvents(CRun& run) {
-    for (size_t i = 0; i < objects.size(); i++)
-        if (objects[i]->rh == &run) objects[i]->refresh();
-}
-
-bool CInventoryStorage::beforeRead(CRun& run, int16_t type, int16_t oi) {
-    // An inventory's own conditions, actions and expressions read, and bring up to date, only what
-    // they need: the list's other objects wait, and a fill by actions rebuilds nothing until
-    // something else runs. The raised events of a selection run through here again.
-    bool own = false, waiting = false;
-    for (const CRunInventory* o : objects)
-        if (o->rh == &run && o->ho != nullptr && o->ho->hoType == type && o->ho->hoOi == oi) own = true;
-    // By index: a rebuild registers nothing, but hides and shows objects.
-    for (size_t i = 0; i < objects.size(); i++) {
-        CRunInventory* o = objects[i];
-        if (o->rh != &run || !o->isStale()) continue;
-        if (own)
-            waiting = true;
-        else
-            o->refresh();
-    }
-    return waiting;
-}
-
-void CRunInventory::afterModelChange(bool everyNumber) {
-    if (storage == nullptr) return;
-    for (CRunInventory* other : storage->objects)
-        if (other != this && (everyNumber || other->number == number)) other->markStale();
-}
-
-void CRunInventory::markStale() {
-    // No redraw is asked here: an object drawn without a sprite would draw, and so rebuild, at
-    // once. The handling and the drawing that come next rebuild it, and the rebuild asks.
-    stale = true;
-    // The events bring it up to date before anything else reads the pictures.
-    if (rh != nullptr) rh->rh4RefreshBeforeRead = true;
-}
-
-void CRunInventory::modelChanged() {
-    markStale();
-    afterModelChange();
-}
-
 const std::vector<const CObjInfo*>* CRunInventory::typesNamed(std::u16string_view name) {
     if (rh == nullptr) return nullptr;
     if (typesOf != rh || typesCount != rh->rhOiList.size()) {
@@ -127,14 +84,6 @@ const std::vector<const CObjInfo*>* CRunInventory::typesNamed(std::u16string_vie
     }
     auto it = typesByName.find(name);
     return it != typesByName.end() ? &it->second : nullptr;
-}
-
-bool CRunInventory::wouldShow(std::u16string_view name) {
-    CInventoryList* model = list();
-    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
-    if (item == nullptr || (item->flags & CInventoryItem::FLAG_VISIBLE) == 0 || item->quantity < showQuantity) return false;
-    const std::vector<const CObjInfo*>* types = typesNamed(name);
-    return types != nullptr && std::any_of(types->begin(), types->end(), [](const CObjInfo* t) { return t->oilObject >= 0; });
 }
 
 void CRunInventory::eachActiveNamed(std::u16string_view name, const std::function<void(CObject*)>& visit) {
@@ -152,27 +101,141 @@ void CRunInventory::eachActiveNamed(std::u16string_view name, const std::functio
     }
 }
 
-CObject* CRunInventory::pictureOf(const CInventoryItem& item) {
-    // Shown by the last rebuild: the picture it gave, as the display list gives it.
-    if (shownByLastRebuild(item)) return GetHO(item.shownPicture);
-    if (!stale) return nullptr;
-    // Added or changed since: the first active of the name's types in the object table, as a
-    // rebuild takes it.
+CObject* CRunInventory::firstActive(std::u16string_view name) {
     CObject* first = nullptr;
-    eachActiveNamed(item.pName, [&first](CObject* o) {
+    eachActiveNamed(name, [&first](CObject* o) {
         if (first == nullptr || o->hoNumber < first->hoNumber) first = o;
     });
     return first;
 }
 
-void CRunInventory::hideAsARebuildWould(std::u16string_view name) {
+// ---------------------------------------------------------------------------------------------
+// Changes of the shared list
+
+bool CRunInventory::tableChanged() const {
+    return rh == nullptr || seenRun != rh || seenCreations != rh->rh2CreationCount || seenObjects != rh->rhNObjects;
+}
+
+void CRunInventory::takeBefore(std::initializer_list<CInventoryItem*> items) {
+    if (storage == nullptr) return;
+    int32_t other = number;
+    for (const CInventoryItem* item : items)
+        if (item != nullptr && item->number != number) other = item->number;
+    for (CRunInventory* o : storage->objects)
+        if (o->showsNumber(number) || o->showsNumber(other))
+            for (const CInventoryItem* item : items)
+                if (item != nullptr) o->takeItem(item);
+}
+
+void CRunInventory::settleAfter(const std::vector<CInventoryItem*>& items, int32_t number1, int32_t number2) {
+    settle(items);
+    if (storage == nullptr) return;
+    // By index: a layout registers nothing, but shows and hides objects.
+    for (size_t i = 0; i < storage->objects.size(); i++) {
+        CRunInventory* o = storage->objects[i];
+        if (o != this && (o->showsNumber(number1) || o->showsNumber(number2))) o->settle(items);
+    }
+}
+
+void CRunInventory::settle(const std::vector<CInventoryItem*>& items) {
     CInventoryList* model = list();
-    const CInventoryItem* item = model != nullptr ? model->GetItem(number, name) : nullptr;
-    if (item == nullptr || rh == nullptr) return;
-    if (item->quantity < showQuantity)
-        eachActiveNamed(name, [](CObject* o) { CRun::objectHide(o); });
-    else if ((item->flags & CInventoryItem::FLAG_VISIBLE) == 0)
-        if (CObject* o = pictureOf(*item)) CRun::objectHide(o);
+    if (model == nullptr || rh == nullptr) return;
+    if (isGrid() || tableChanged()) {
+        UpdateDisplayList();
+        return;
+    }
+    for (CInventoryItem* item : items)
+        if (item != nullptr) placeItem(item);
+    bUpdateList = true;
+    if (ho != nullptr) ho->redraw();
+}
+
+int32_t CRunInventory::entryOf(const CInventoryItem* item) const {
+    if (item == nullptr) return -1;
+    const size_t at = placeFor(item);
+    return at < displayList.size() && displayList[at] == item ? static_cast<int32_t>(at) : -1;
+}
+
+size_t CRunInventory::placeFor(const CInventoryItem* item) const {
+    // The display list follows the list's order, or the names' with the list's order among equal
+    // names: an item's keys compared, no two items have the same place.
+    if (sortedNow())
+        return static_cast<size_t>(std::lower_bound(displayList.begin(), displayList.end(), item,
+                                                    [](const CInventoryItem* a, const CInventoryItem* b) {
+                                                        const int c = a->pName.compare(b->pName);
+                                                        return c != 0 ? c < 0 : a->order < b->order;
+                                                    }) -
+                                   displayList.begin());
+    return static_cast<size_t>(std::lower_bound(displayList.begin(), displayList.end(), item,
+                                                [](const CInventoryItem* a, const CInventoryItem* b) { return a->order < b->order; }) -
+                               displayList.begin());
+}
+
+void CRunInventory::insertEntry(size_t at, CInventoryItem* item, int32_t fv) {
+    displayList.insert(displayList.begin() + static_cast<std::ptrdiff_t>(at), item);
+    objectList.insert(objectList.begin() + static_cast<std::ptrdiff_t>(at), fv);
+    pictures[fv]++;
+}
+
+void CRunInventory::eraseEntry(size_t at) {
+    const int32_t fv = objectList[at];
+    displayList.erase(displayList.begin() + static_cast<std::ptrdiff_t>(at));
+    objectList.erase(objectList.begin() + static_cast<std::ptrdiff_t>(at));
+    if (auto it = pictures.find(fv); it != pictures.end() && --it->second == 0) pictures.erase(it);
+}
+
+void CRunInventory::reorder() {
+    sorted_.clear();
+    for (size_t i = 0; i < displayList.size(); i++) sorted_.emplace_back(displayList[i], objectList[i]);
+    if (sortedNow())
+        std::stable_sort(sorted_.begin(), sorted_.end(),
+                         [](const auto& a, const auto& b) { return a.first->pName.compare(b.first->pName) < 0; });
+    else
+        std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first->order < b.first->order; });
+    for (size_t i = 0; i < sorted_.size(); i++) {
+        displayList[i] = sorted_[i].first;
+        objectList[i] = sorted_[i].second;
+    }
+}
+
+void CRunInventory::takeItem(const CInventoryItem* item) {
+    if (list() != nullptr) list()->ensureOrder();
+    const int32_t at = entryOf(item);
+    if (at < 0) return;
+    const bool wasSorted = sortedNow();
+    eraseEntry(static_cast<size_t>(at));
+    if (wasSorted != sortedNow()) reorder();
+}
+
+void CRunInventory::placeItem(CInventoryItem* item) {
+    // As a rebuild takes the item: its actives are all hidden while its quantity is below the one
+    // shown; else its first active pictures it, hidden when the item is.
+    if (item->number != number || rh == nullptr) return;
+    if (item->quantity < showQuantity) {
+        eachActiveNamed(item->pName, [](CObject* o) { CRun::objectHide(o); });
+        return;
+    }
+    CObject* o = firstActive(item->pName);
+    if (o == nullptr) return;
+    if ((item->flags & CInventoryItem::FLAG_VISIBLE) == 0) {
+        CRun::objectHide(o);
+        return;
+    }
+    if (list() != nullptr) list()->ensureOrder();
+    if (entryOf(item) >= 0) return;
+    const bool wasSorted = sortedNow();
+    const int32_t fv = GetFixedValue(o);
+    insertEntry(placeFor(item), item, fv);
+    if (wasSorted != sortedNow()) reorder();
+    entered.push_back(fv);
+}
+
+int32_t CRunInventory::indexOfName(std::u16string_view name) const {
+    CInventoryList* model = list();
+    if (model != nullptr && !model->hasDuplicates()) return entryOf(model->GetItem(number, name));
+    for (size_t i = 0; i < displayList.size(); i++)
+        if (displayList[i]->pName == name) return static_cast<int32_t>(i);
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,8 +301,6 @@ bool CRunInventory::createRunObject(CFile* file, CCreateObjectInfo* cob, int32_t
 
 void CRunInventory::destroyRunObject(bool) {
     detach();
-    stale = false;
-    toCenter.clear();
     typesByName.clear();
     typesOf = nullptr;
     textSurface.reset();
@@ -275,6 +336,8 @@ CObject* CRunInventory::GetHO(int32_t fixedValue) const {
 }
 
 void CRunInventory::showHide(bool hide) {
+    // Shown again, the pictures off the page are hidden by the next layout.
+    if (!hide) hideEveryPicture = true;
     for (int32_t fv : objectList) {
         CObject* o = GetHO(fv);
         if (o == nullptr) continue;
@@ -300,13 +363,18 @@ int32_t CRunInventory::blockLines(const CObject* o) const { return cellsFor(o->h
 // The display list
 
 void CRunInventory::UpdateDisplayList() {
-    stale = false;
-    rebuilds++;
     displayList.clear();
     objectList.clear();
+    pictures.clear();
+    entered.clear();
+    hideEveryPicture = true;
     if (isGrid()) pGrid.assign(static_cast<size_t>(nColumns) * static_cast<size_t>(nLines), 0);
     CInventoryList* model = list();
     if (model == nullptr || rh == nullptr) return;
+    seenRun = rh;
+    seenCreations = rh->rh2CreationCount;
+    seenObjects = rh->rhNObjects;
+    model->ensureOrder();
     // One pass over the frame's objects finds, for every item of the number, its first active in
     // table order, and hides the actives of the items below the quantity shown.
     const int32_t n = number;
@@ -348,9 +416,7 @@ void CRunInventory::UpdateDisplayList() {
             displayList.push_back(item);
             const int32_t fv = GetFixedValue(o);
             objectList.push_back(fv);
-            item->shownBy = this;
-            item->shownStamp = rebuilds;
-            item->shownPicture = fv;
+            pictures[fv]++;
             if (!isGrid()) continue;
             const int64_t right = static_cast<int64_t>(item->x) + blockColumns(o);
             const int64_t bottom = static_cast<int64_t>(item->y) + blockLines(o);
@@ -361,60 +427,46 @@ void CRunInventory::UpdateDisplayList() {
                 rh->spriteGen->moveSpriteToFront(o->roc->rcSprite);
         }
     }
-    if (!isGrid() && (flags & IFLAG_SORT) != 0 && displayList.size() >= 3) {
-        // By name, items of equal names kept in their order.
-        sorted_.clear();
-        for (size_t i = 0; i < displayList.size(); i++) sorted_.emplace_back(displayList[i], objectList[i]);
-        std::stable_sort(sorted_.begin(), sorted_.end(),
-                         [](const auto& a, const auto& b) { return a.first->pName.compare(b.first->pName) < 0; });
-        for (size_t i = 0; i < sorted_.size(); i++) {
-            displayList[i] = sorted_[i].first;
-            objectList[i] = sorted_[i].second;
-        }
-    }
-    // The items added unshown since the last rebuild, scrolled to in their order.
-    if (!toCenter.empty()) {
-        std::unordered_map<std::u16string_view, int32_t> at;
-        for (size_t i = displayList.size(); i-- > 0;) at[std::u16string_view(displayList[i]->pName)] = static_cast<int32_t>(i);
-        for (const std::u16string& name : toCenter)
-            if (auto it = at.find(std::u16string_view(name)); it != at.end()) CenterDisplay(it->second);
-        toCenter.clear();
-    }
+    // By name, items of equal names kept in their order.
+    if (sortedNow()) reorder();
     bUpdateList = true;
     if (ho != nullptr) ho->redraw();
 }
 
 bool CRunInventory::CheckDisplayList() {
-    refresh();
     bool removed = false;
+    const bool wasSorted = sortedNow();
     for (size_t i = displayList.size(); i-- > 0;) {
         if (GetHO(objectList[i]) != nullptr) continue;
-        displayList.erase(displayList.begin() + static_cast<std::ptrdiff_t>(i));
-        objectList.erase(objectList.begin() + static_cast<std::ptrdiff_t>(i));
+        eraseEntry(i);
         removed = true;
     }
+    if (wasSorted != sortedNow()) reorder();
     return removed;
 }
 
 void CRunInventory::cleanList() {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    refresh();
     bool dropped = false;
-    // The entries go from the display list with their items: none points at a destroyed item.
+    // The entries go from the display lists with their items: none points at a destroyed item.
+    const bool wasSorted = sortedNow();
     for (size_t i = displayList.size(); i-- > 0;) {
         if (GetHO(objectList[i]) != nullptr) continue;
         CInventoryItem* gone = displayList[i];
-        displayList.erase(displayList.begin() + static_cast<std::ptrdiff_t>(i));
-        objectList.erase(objectList.begin() + static_cast<std::ptrdiff_t>(i));
-        for (size_t k = 0; k < model->list.size(); k++)
-            if (model->list[k].get() == gone) {
-                model->RemoveAt(k);
-                break;
-            }
+        eraseEntry(i);
+        takeBefore({gone});
+        const int32_t at = model->indexOf(gone);
+        if (at >= 0) model->RemoveAt(static_cast<size_t>(at));
         dropped = droppedByClean = true;
     }
-    if (dropped) afterModelChange();
+    if (wasSorted != sortedNow()) reorder();
+    if (!dropped || storage == nullptr) return;
+    // The others of the number lay out their pages (or rebuild, the frame's objects having gone).
+    for (size_t i = 0; i < storage->objects.size(); i++) {
+        CRunInventory* o = storage->objects[i];
+        if (o != this && o->showsNumber(number)) o->settle({});
+    }
 }
 
 int32_t CRunInventory::lastPageStart() const {
@@ -466,21 +518,32 @@ int32_t CRunInventory::GetGridRect(int32_t x, int32_t y, CRect& out) const {
     return value;
 }
 
-CInventoryItem* CRunInventory::FindItem(std::u16string_view name) const {
+int32_t CRunInventory::shownEntry(std::u16string_view name) const {
+    // A picture's type has its item's name: without two items of a name, the one item of the name
+    // is the only candidate.
+    CInventoryList* model = list();
+    if (model != nullptr && !model->hasDuplicates()) {
+        model->ensureOrder();
+        const int32_t at = entryOf(model->GetItem(number, name));
+        if (at < 0) return -1;
+        const std::u16string* t = typeName(GetHO(objectList[static_cast<size_t>(at)]));
+        return t != nullptr && *t == name ? at : -1;
+    }
     for (size_t i = 0; i < displayList.size(); i++) {
         const std::u16string* t = typeName(GetHO(objectList[i]));
-        if (t != nullptr && *t == name) return displayList[i];
+        if (t != nullptr && *t == name) return static_cast<int32_t>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+CInventoryItem* CRunInventory::FindItem(std::u16string_view name) const {
+    const int32_t at = shownEntry(name);
+    return at >= 0 ? displayList[static_cast<size_t>(at)] : nullptr;
 }
 
 CObject* CRunInventory::FindHO(std::u16string_view name) const {
-    for (int32_t fv : objectList) {
-        CObject* o = GetHO(fv);
-        const std::u16string* t = typeName(o);
-        if (t != nullptr && *t == name) return o;
-    }
-    return nullptr;
+    const int32_t at = shownEntry(name);
+    return at >= 0 ? GetHO(objectList[static_cast<size_t>(at)]) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,7 +571,6 @@ std::optional<std::u16string> CRunInventory::itemText(const CInventoryItem& item
 
 void CRunInventory::displayRunObject(CRenderer* renderer) {
     if (ho == nullptr || rh == nullptr) return;
-    refresh();
     if (isGrid())
         displayGrid(renderer);
     else
@@ -524,14 +586,34 @@ void CRunInventory::displayList_(CRenderer* renderer) {
     if (cleared) textSurface->manualClear(fontColor);
     pNameHilighted.reset();
     numHilighted = -1;
+    const auto count = static_cast<int64_t>(displayList.size());
+    const int64_t first = std::max<int64_t>(position, 0);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(position) + pageSize(), count);
+    // The pictures off the page are hidden: after a rebuild and in a frame's drawing every one of
+    // them (something else may have shown one), else those the last layout showed and those that
+    // entered the display list since, the only ones that can stand shown off the page.
+    onPage.clear();
+    for (int64_t i = first; i < end; i++) onPage.push_back(objectList[static_cast<size_t>(i)]);
+    if (renderer != nullptr || hideEveryPicture) {
+        for (int64_t i = 0; i < count; i++)
+            if (i < first || i >= end)
+                if (CObject* o = GetHO(objectList[static_cast<size_t>(i)])) CRun::objectHide(o);
+        hideEveryPicture = false;
+    } else {
+        std::sort(onPage.begin(), onPage.end());
+        for (const std::vector<int32_t>* left : {&laidOut, &entered})
+            for (int32_t fv : *left)
+                if (pictures.count(fv) != 0 && !std::binary_search(onPage.begin(), onPage.end(), fv))
+                    if (CObject* o = GetHO(fv)) CRun::objectHide(o);
+    }
+    entered.clear();
+    laidOut.clear();
     const int64_t cursorIndex = static_cast<int64_t>(position) + static_cast<int64_t>(yCursor) * nColumns + xCursor;
-    for (size_t k = 0; k < displayList.size(); k++) {
-        const auto i = static_cast<int64_t>(k);
+    for (int64_t i = first; i < end; i++) {
+        const auto k = static_cast<size_t>(i);
         CObject* o = GetHO(objectList[k]);
-        if (o == nullptr || i < position || i >= static_cast<int64_t>(position) + pageSize()) {
-            if (o != nullptr) CRun::objectHide(o);
-            continue;
-        }
+        if (o == nullptr) continue;
+        laidOut.push_back(objectList[k]);
         CRun::objectShow(o);
         const CInventoryItem* item = displayList[k];
         const int32_t c = static_cast<int32_t>((i - position) % nColumns), l = static_cast<int32_t>((i - position) / nColumns);
@@ -639,7 +721,6 @@ int32_t CRunInventory::handleRunObject() {
     if (ho == nullptr || rh == nullptr) return 0;
     int32_t answer = 0;
     droppedByClean = false;
-    refresh();
     cleanList();
     if (bUpdateList) {
         UpdateDisplayList();
@@ -803,7 +884,6 @@ void CRunInventory::handleList(bool& changed) {
 // Dump
 
 void CRunInventory::dumpFields(DumpSink& sink) {
-    refresh();
     sink.integer("inventoryNumber", number);
     sink.integer("position", position);
     sink.text("selected", pNameSelected.value_or(u""));

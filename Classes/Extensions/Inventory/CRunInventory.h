@@ -6,15 +6,18 @@
 // select items (raising events 0 and 2) and drag the list.
 //
 // The list belongs to the root application, so sub-applications share it; every inventory object
-// registers with it. The display list points at items of the shared list, so every change of the
-// list marks the objects of its number (every object after a load) to be rebuilt, each once, when
-// it is next read or drawn or at the latest when the tick's events are done: they show the same
-// inventory and never read a destroyed item, and filling an inventory costs one rebuild, not one
-// for each item.
+// registers with it. The display list points at items of the shared list, so every change of an
+// item reaches, at once, every list object of its number (every object after a load): each takes
+// the item out of its display list before the change and puts it back where it then belongs (a
+// sorted insert), as a rebuild would, and lays out its page again. The work of a change is bounded
+// by the page, not by the list. A grid, and an object whose frame made or destroyed objects since
+// its last rebuild, is rebuilt whole instead.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,14 +46,6 @@ public:
     static constexpr int32_t ID = 0x494E5654;  // "INVT"
     CInventoryList model;
     std::vector<CRunInventory*> objects;  // not owned; each leaves at its destruction
-    // The objects of the run that wait for a rebuild make it before the tick's drawing and
-    // destructions: pictures are hidden in the tick their items are, and the pictures about to be
-    // destroyed still stand, so the next handling forgets their items.
-    void afterEvents(CRun& run) override;
-    // Before anything but an inventory's own routines runs in the events, the objects of the run
-    // that wait rebuild: every event reads the pictures as the inventory lays them out after each
-    // action.
-    bool beforeRead(CRun& run, int16_t type, int16_t oi) override;
 };
 
 class CRunInventory : public CRunExtension {
@@ -86,16 +81,8 @@ public:
     // The shared list (null before the object is created in a run).
     CInventoryList* list() const { return storage != nullptr ? &storage->model : nullptr; }
 
-    // The display list and its frame objects from the shared list and the frame; the list then
-    // scrolls to the items added since the last rebuild that were not shown, in their order.
+    // The display list and its frame objects from the shared list and the frame, whole.
     void UpdateDisplayList();
-    // The display list brought up to date when a change of the shared list left it to be rebuilt.
-    // Everything that reads the display list, the objects' list, the grid or the position calls it
-    // first: until then they may point at items that left the list.
-    void refresh() {
-        if (stale) UpdateDisplayList();
-    }
-    bool isStale() const { return stale; }
     bool CheckDisplayList();
     // Forgets, in the shared list too, the items whose frame object is gone.
     void cleanList();
@@ -109,6 +96,8 @@ public:
     // The shown item whose frame object's type has the name, and that object; null when none.
     CInventoryItem* FindItem(std::u16string_view name) const;
     CObject* FindHO(std::u16string_view name) const;
+    // The display index of that item; -1 when none.
+    int32_t shownEntry(std::u16string_view name) const;
     bool GridCanAdd(std::u16string_view name, int32_t x, int32_t y, bool highlight);
     // Whether the object's block of cells fits the grid at (x, y) over empty cells only; with
     // `highlight`, the cell at (x, y) becomes the drop rectangle.
@@ -119,6 +108,9 @@ public:
     // The operations of the actions, their parameters read.
     void addItem(std::u16string_view name, int32_t quantity);
     void delItem(std::u16string_view name, int32_t quantity);
+    // The item of the name (none without a name) changed in place, then every object of the number
+    // lays out its page (the change of actions 4, 5, 18 and 21).
+    void changeItem(const std::optional<std::u16string>& name, const std::function<void(CInventoryItem&)>& change);
     void addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y);
     void addListItemAt(std::u16string_view name, int32_t index, int32_t quantity);
     void select();
@@ -144,8 +136,10 @@ public:
     std::u16string pDisplayString;
 
     // Run-time state.
-    std::vector<CInventoryItem*> displayList;  // items of the shared list, not owned
-    std::vector<int32_t> objectList;           // the fixed values of their frame objects
+    // Double-ended, so that an entry leaves or enters either end at no cost and the middle at the
+    // cost of moving the shorter side's pointers.
+    std::deque<CInventoryItem*> displayList;  // items of the shared list, not owned
+    std::deque<int32_t> objectList;           // the fixed values of their frame objects
     std::unique_ptr<CScrollBar> slider;
     int32_t nColumns = 1, nLines = 1;
     int32_t position = 0, xCursor = 0, yCursor = 0;
@@ -163,28 +157,43 @@ private:
     // Registers with the root application's list, made on first use.
     void attach();
     void detach();
-    // After a change of the shared list: the other objects of the number (all objects when
-    // `everyNumber`) are marked to be rebuilt, so that every object of a number shows the same
-    // inventory and none reads an item that left the list.
-    void afterModelChange(bool everyNumber = false);
-    // After this object changed the shared list: it and the others of its number are marked.
-    void modelChanged();
-    void markStale();
-    // Whether the item of the name would be shown by a rebuild now: the item of the number, visible,
-    // with the quantity shown, and an active object of its type in the frame.
-    bool wouldShow(std::u16string_view name);
+    // A change of the shared list's items, made by `change` between the two halves: every object
+    // showing the items' numbers (or every object, for `everyNumber`) takes `before` out of its
+    // display list, then, this object first, puts back those of `after` it shows, as a rebuild of
+    // it would give them, and lays out its page. Items named in `before` may be destroyed by the
+    // change; `after` names those left, and the new ones.
+    template <typename Change>
+    void changeItems(std::initializer_list<CInventoryItem*> before, Change&& change);
+    void takeBefore(std::initializer_list<CInventoryItem*> items);
+    void settleAfter(const std::vector<CInventoryItem*>& items, int32_t number1, int32_t number2);
+    // Whether this object shows items of the number (an item's number, or that of another change).
+    bool showsNumber(int32_t n) const { return n == number; }
+    // This object's display list after the change: the items put back where a rebuild puts them,
+    // the page laid out; a grid, or an object whose frame's objects changed, rebuilt whole.
+    void settle(const std::vector<CInventoryItem*>& items);
+    // The frame made or destroyed objects since the last rebuild: an item's picture may be another.
+    bool tableChanged() const;
+    // The display index of the item (-1 when it is not shown), and where it would go.
+    int32_t entryOf(const CInventoryItem* item) const;
+    size_t placeFor(const CInventoryItem* item) const;
+    // Whether the display list is in the order of the names (else in the list's order).
+    bool sortedNow() const { return !isGrid() && (flags & IFLAG_SORT) != 0 && displayList.size() >= 3; }
+    // Out of the display list, or into it as a rebuild gives it: shown with its first active when
+    // visible and with the quantity shown, its pictures hidden otherwise.
+    void takeItem(const CInventoryItem* item);
+    void placeItem(CInventoryItem* item);
+    void insertEntry(size_t at, CInventoryItem* item, int32_t fv);
+    void eraseEntry(size_t at);
+    // The display list put back in its order when its size crossed the sorting threshold.
+    void reorder();
+    // The first display index of an item of the name (-1 when none).
+    int32_t indexOfName(std::u16string_view name) const;
     // The frame's active types of that name (null when none).
     const std::vector<const CObjInfo*>* typesNamed(std::u16string_view name);
     void eachActiveNamed(std::u16string_view name, const std::function<void(CObject*)>& visit);
-    // The item's picture as the display list up to date gives it: the one the last rebuild gave
-    // when it showed the item; else, while a rebuild waits, the first active of its types in the
-    // object table (null when the list is up to date and does not show the item).
-    CObject* pictureOf(const CInventoryItem& item);
-    bool shownByLastRebuild(const CInventoryItem& item) const { return item.shownBy == this && item.shownStamp == rebuilds; }
-    // While the rebuild waits, an item's pictures are hidden at once when it is hidden or falls
-    // below the quantity shown, as a rebuild then would: a picture hidden so stays hidden when the
-    // item leaves the list before the rebuild.
-    void hideAsARebuildWould(std::u16string_view name);
+    // The first active of the name's types in the object table, the one a rebuild pictures the
+    // item with.
+    CObject* firstActive(std::u16string_view name);
     // The block of cells the object covers.
     int32_t blockColumns(const CObject* ho) const;
     int32_t blockLines(const CObject* ho) const;
@@ -207,15 +216,23 @@ private:
     void raiseSelection(const std::u16string& name, int32_t fixedValue);
 
     CInventoryStorage* storage = nullptr;
-    bool stale = false;                        // the display list waits for a rebuild
-    uint64_t rebuilds = 0;                     // the display list's rebuilds, counted
-    std::vector<std::u16string> toCenter;      // names of items added unshown while stale
+    // The frame's object table as the last rebuild saw it.
+    uint16_t seenCreations = 0;
+    int32_t seenObjects = -1;
+    const CRun* seenRun = nullptr;
+    // The display list's pictures (fixed value, entries), the pictures the last layout showed on
+    // the page and those that entered the display list since: the layout hides those of them off
+    // the page, and every picture off the page after a rebuild or a frame's drawing.
+    std::unordered_map<int32_t, uint32_t> pictures;
+    std::vector<int32_t> laidOut, entered;
+    bool hideEveryPicture = true;
     // The frame's object types by name, made on first use (a frame's types do not change).
     std::unordered_map<std::u16string_view, std::vector<const CObjInfo*>> typesByName;
     const CRun* typesOf = nullptr;
     size_t typesCount = 0;
     bool droppedByClean = false;  // cleanList dropped entries in this handling
-    // The rebuild's buffers, kept so that a rebuild allocates nothing once they have grown.
+    // The rebuild's and the layout's buffers, kept so that they allocate nothing once grown.
+    std::vector<int32_t> onPage;
     std::unordered_map<std::u16string_view, size_t> byName;
     std::vector<CObject*> firstObject;
     std::vector<std::pair<CInventoryItem*, int32_t>> sorted_;

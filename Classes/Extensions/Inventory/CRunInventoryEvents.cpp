@@ -148,7 +148,6 @@ bool blockFits(const CObject* o, int32_t x, int32_t y, int32_t columns, int32_t 
 }  // namespace
 
 bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, bool highlight) {
-    refresh();
     if (rh == nullptr) return false;
     for (const auto& oil : rh->rhOiList) {
         if (!oil || !oil->oilName || *oil->oilName != name) continue;
@@ -159,7 +158,6 @@ bool CRunInventory::GridCanAdd(std::u16string_view name, int32_t x, int32_t y, b
 }
 
 bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool highlight) {
-    refresh();
     if (!isGrid() || rh == nullptr || ho == nullptr || o == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines)
         return false;
     int64_t cols = 0, rows = 0;
@@ -176,7 +174,6 @@ bool CRunInventory::GridCanAddBlock(const CObject* o, int32_t x, int32_t y, bool
 }
 
 void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) {
-    refresh();
     if (!isGrid() || rh == nullptr || ho == nullptr || x < 0 || y < 0 || x >= nColumns || y >= nLines) return;
     for (const auto& oil : rh->rhOiList) {
         if (!oil || !oil->oilName || *oil->oilName != name) continue;
@@ -196,87 +193,102 @@ void CRunInventory::HilightDrop(std::u16string_view name, int32_t x, int32_t y) 
 // ---------------------------------------------------------------------------------------------
 // Operations
 
+template <typename Change>
+void CRunInventory::changeItems(std::initializer_list<CInventoryItem*> before, Change&& change) {
+    int32_t other = number;
+    for (const CInventoryItem* item : before)
+        if (item != nullptr && item->number != number) other = item->number;
+    takeBefore(before);
+    const std::vector<CInventoryItem*> after = change();
+    settleAfter(after, number, other);
+}
+
 void CRunInventory::addItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
+    CInventoryItem* before = model->GetItem(number, name);
     if (isGrid()) {
-        // The cells free now decide where the item goes.
-        refresh();
+        // The first cell, line by line, where the item's block fits.
         for (int32_t y = 0; y < nLines; y++)
             for (int32_t x = 0; x < nColumns; x++) {
                 if (!GridCanAdd(name, x, y, false)) continue;
-                if (CInventoryItem* item = model->AddItem(number, name, quantity, maximum, pDisplayString)) {
-                    item->x = x;
-                    item->y = y;
-                }
-                modelChanged();
-                hideAsARebuildWould(name);
+                changeItems({before}, [&] {
+                    CInventoryItem* item = model->AddItem(number, name, quantity, maximum, pDisplayString);
+                    if (item != nullptr) {
+                        item->x = x;
+                        item->y = y;
+                    }
+                    return std::vector<CInventoryItem*>{item};
+                });
                 return;
             }
         return;
     }
-    // Whether it was shown before, from the list when it is up to date, else as a rebuild would
-    // show it: the rebuild waits, and then scrolls to the items that were not.
-    const bool shown = stale ? wouldShow(name) : FindItem(name) != nullptr;
-    model->AddItem(number, name, quantity, maximum, pDisplayString);
-    if (!shown) toCenter.emplace_back(name);
-    modelChanged();
-    hideAsARebuildWould(name);
+    // Scrolled to when it was not shown, in the list as this addition leaves it; an object drawn
+    // without a sprite has laid its page out before.
+    const bool shown = FindItem(name) != nullptr;
+    changeItems({before}, [&] { return std::vector<CInventoryItem*>{model->AddItem(number, name, quantity, maximum, pDisplayString)}; });
+    if (shown) return;
+    if (const int32_t at = indexOfName(name); at >= 0) CenterDisplay(at);
 }
 
 void CRunInventory::delItem(std::u16string_view name, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr) return;
-    // The item's picture, found before the item may go, is hidden when it goes (a picture the
-    // item did not show is hidden already). The display list waits for its rebuild, so that
-    // emptying a list by deletes rebuilds it once; but an item about to leave that the last
-    // rebuild did not show (added or shown since) is laid out first, as its addition left it, so
-    // that its picture is hidden in its cell.
-    const CInventoryItem* item = model->GetItem(number, name);
-    if (stale && item != nullptr && int64_t{item->quantity} - quantity <= 0 && !shownByLastRebuild(*item)) {
-        refresh();
-        item = model->GetItem(number, name);
-    }
-    CObject* picture = item != nullptr ? pictureOf(*item) : nullptr;
-    const bool removed = model->SubQuantity(number, name, quantity);
-    modelChanged();
-    if (removed && picture != nullptr)
-        CRun::objectHide(picture);
-    else if (!removed)
-        hideAsARebuildWould(name);
+    // The picture the list shows the item with, hidden when the item goes.
+    CObject* picture = FindHO(name);
+    CInventoryItem* before = model->GetItem(number, name);
+    changeItems({before}, [&] {
+        const bool removed = model->SubQuantity(number, name, quantity);
+        if (removed && picture != nullptr) CRun::objectHide(picture);
+        return std::vector<CInventoryItem*>{removed ? nullptr : before};
+    });
+}
+
+void CRunInventory::changeItem(const std::optional<std::u16string>& name, const std::function<void(CInventoryItem&)>& change) {
+    CInventoryList* model = list();
+    if (model == nullptr) return;
+    CInventoryItem* item = name ? model->GetItem(number, *name) : nullptr;
+    changeItems({item}, [&] {
+        if (item != nullptr) change(*item);
+        return std::vector<CInventoryItem*>{item};
+    });
 }
 
 void CRunInventory::addGridItemAt(std::u16string_view name, int32_t quantity, int32_t x, int32_t y) {
     CInventoryList* model = list();
     if (model == nullptr || !GridCanAdd(name, x, y, false)) return;
-    if (FindItem(name) == nullptr) model->AddItem(number, name, quantity, maximum, pDisplayString);
-    if (CInventoryItem* item = model->GetItem(number, name)) {
-        item->x = x;
-        item->y = y;
-    }
-    modelChanged();
+    const bool shown = FindItem(name) != nullptr;
+    CInventoryItem* before = model->GetItem(number, name);
+    changeItems({before}, [&] {
+        if (!shown) model->AddItem(number, name, quantity, maximum, pDisplayString);
+        CInventoryItem* item = model->GetItem(number, name);
+        if (item != nullptr) {
+            item->x = x;
+            item->y = y;
+        }
+        return std::vector<CInventoryItem*>{item};
+    });
 }
 
 void CRunInventory::addListItemAt(std::u16string_view name, int32_t index, int32_t quantity) {
     CInventoryList* model = list();
     if (model == nullptr || isGrid()) return;
-    refresh();
     std::u16string at;
     if (index >= 0 && static_cast<size_t>(index) < displayList.size()) at = displayList[static_cast<size_t>(index)]->pName;
     const bool shown = FindItem(name) != nullptr;
-    model->AddItemToPosition(number, at, name, quantity, maximum, pDisplayString);
-    UpdateDisplayList();
-    afterModelChange();
+    // An item that exists exchanges its place with another, which may be of another number.
+    CInventoryItem* before = model->GetItem(number, name);
+    CInventoryItem* partner = model->ExchangePartner(number, at, name);
+    changeItems({before, partner}, [&] {
+        CInventoryItem* item = model->AddItemToPosition(number, at, name, quantity, maximum, pDisplayString);
+        return std::vector<CInventoryItem*>{item, partner != item ? partner : nullptr};
+    });
     if (shown) return;
-    for (size_t i = 0; i < displayList.size(); i++)
-        if (displayList[i]->pName == name) {
-            CenterDisplay(static_cast<int32_t>(i));
-            break;
-        }
+    if (const int32_t i = indexOfName(name); i >= 0) CenterDisplay(i);
 }
 
 void CRunInventory::select() {
-    refresh();
     const int64_t index = static_cast<int64_t>(position) + static_cast<int64_t>(yCursor) * nColumns + xCursor;
     if (index >= 0 && index < static_cast<int64_t>(displayList.size())) {
         const std::u16string name = displayList[static_cast<size_t>(index)]->pName;
@@ -348,9 +360,11 @@ void CRunInventory::load(std::u16string_view name) {
         return;
     }
     if (!model->Load(*reader)) return;
+    // Every object shows the items read, this one first.
     position = xCursor = yCursor = 0;
     UpdateDisplayList();
-    afterModelChange(true);
+    for (size_t i = 0; i < storage->objects.size(); i++)
+        if (storage->objects[i] != this) storage->objects[i]->UpdateDisplayList();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,7 +373,6 @@ void CRunInventory::load(std::u16string_view name) {
 bool CRunInventory::condition(int32_t num, CCndExtension* cnd) {
     CInventoryList* model = list();
     if (cnd == nullptr || rh == nullptr || ho == nullptr || model == nullptr) return false;
-    refresh();
     auto name = [&](int32_t n) { return std::u16string(cnd->getParamExpString(rh, n)); };
     auto compareQuantity = [&](int32_t q) {
         tempValue.forceInt(q);
@@ -438,16 +451,6 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         const std::u16string* t = typeNameOfParam(act, 0);
         return t != nullptr ? std::optional<std::u16string>(*t) : std::nullopt;
     };
-    // The actions that change only the shared list mark the display lists and read none of them;
-    // every other action reads this object's list up to date.
-    auto rebuild = [&] { modelChanged(); };
-    const bool marksOnly = num == ACT_NAMEDADDITEM || num == ACT_NAMEDADDNITEMS || num == ACT_NAMEDDELITEM || num == ACT_NAMEDDELNITEMS ||
-                           num == ACT_DELITEM || num == ACT_DELNITEMS || num == ACT_NAMEDHIDEITEM || num == ACT_NAMEDSHOWITEM || num == ACT_HIDEITEM ||
-                           num == ACT_SHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_SETSTRING ||
-                           num == ACT_NAMEDSETMAXIMUM || num == ACT_SETMAXIMUM || num == ACT_ADDPROPERTY ||
-                           num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDSETPROPMINMAX || num == ACT_SETPROPMINMAX ||
-                           num == ACT_SAVE || num == ACT_ADDITEM || num == ACT_ADDNITEMS;
-    if (!marksOnly) refresh();
     const bool named = num <= ACT_NAMEDSHOWITEM || num == ACT_NAMEDSETSTRING || num == ACT_NAMEDSETMAXIMUM ||
                        num == ACT_NAMEDSETPROPMINMAX || num == ACT_NAMEDADDPROPERTY || num == ACT_NAMEDADDGRIDITEM ||
                        num == ACT_NAMEDADDGRIDNITEMS || num == ACT_NAMEDHILIGHTDROP || num == ACT_NAMEDADDLISTITEM ||
@@ -477,20 +480,11 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         }
         case ACT_NAMEDHIDEITEM:
         case ACT_HIDEITEM:
-            if (auto n = itemName(named)) {
-                // The picture is hidden where the actions before left it laid out.
-                if (stale) refresh();
-                model->SetFlags(number, *n, -2, 0);
-                rebuild();
-                hideAsARebuildWould(*n);
-            } else {
-                rebuild();
-            }
+            changeItem(itemName(named), [](CInventoryItem& item) { item.SetFlags(-2, 0); });
             break;
         case ACT_NAMEDSHOWITEM:
         case ACT_SHOWITEM:
-            if (auto n = itemName(named)) model->SetFlags(number, *n, -1, 1);
-            rebuild();
+            changeItem(itemName(named), [](CInventoryItem& item) { item.SetFlags(-1, 1); });
             break;
         case ACT_LEFT:
             if (!displayList.empty()) {
@@ -542,8 +536,7 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
         case ACT_SETSTRING: {
             auto n = itemName(named);
             const std::u16string s = text(1);
-            if (n) model->SetDisplayString(number, *n, s);
-            rebuild();
+            changeItem(n, [&s](CInventoryItem& item) { item.SetDisplayString(s); });
             break;
         }
         case ACT_ACTIVATE:
@@ -559,9 +552,7 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
             auto n = itemName(named);
             const int32_t m = integer(1);
             if (!n || m < 0) break;
-            model->SetMaximum(number, *n, m);
-            rebuild();
-            hideAsARebuildWould(*n);
+            changeItem(n, [m](CInventoryItem& item) { item.SetMaximum(m); });
             break;
         }
         case ACT_SETPOSITION:
@@ -642,7 +633,6 @@ void CRunInventory::action(int32_t num, CActExtension* act) {
 CValue* CRunInventory::expression(int32_t num) {
     CInventoryList* model = list();
     if (rh == nullptr || ho == nullptr || model == nullptr) return nullptr;
-    refresh();
     auto integer = [&] {
         CValue* v = ho->getExpParam();
         return v != nullptr ? v->getInt() : 0;

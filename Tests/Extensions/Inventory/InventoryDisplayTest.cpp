@@ -106,7 +106,6 @@ TEST(InventoryDisplay, PicturesAreCentredInTheirCellsWithoutTextAndANewItemIsScr
     EXPECT_EQ(corner(f.active(POTION)), std::make_pair(10 + 64 + 8, 10 + 8));
     // A fourth item, past the page of three, moves the page to it.
     inv->addItem(u"Gem", 1);
-    inv->refresh();  // the list as it is next read
     EXPECT_EQ(inv->position, 1);
     inv->bUpdateList = true;
     inv->displayRunObject(nullptr);
@@ -336,7 +335,6 @@ TEST_F(InventoryPixels, GridLinesGoAroundTheBlockAndTheDropIsFilled) {
     ASSERT_NE(inv, nullptr);
     inv->addItem(u"Bow", 1);  // 70 wide: 3 columns
     const int32_t bow = f.active(BOW)->fixedValue();
-    inv->refresh();
     EXPECT_EQ(inv->pGrid, (std::vector<int32_t>{bow, bow, bow, 0, 0, 0}));
     draw(inv);
     expectPixelColour(*h, 10, 10 + 10, abgr(GRID_RGB));

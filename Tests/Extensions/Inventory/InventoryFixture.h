@@ -140,6 +140,9 @@ struct InvOptions {
     bool xdgFolders = false;
     // Further active types, from EXTRA_TYPES on, named "Item0", "Item1"... (16 by 16).
     int extraTypes = 0;
+    // The inventories' object flags: with the sprite flag they are drawn as sprites, in the frame's
+    // drawing; without it each redraw they ask for draws them at once.
+    uint32_t inventoryOeFlags = 0;
 };
 
 class InvFrame {
@@ -163,6 +166,7 @@ public:
         }
         for (size_t k = 0; k < o.inventories.size(); k++) {
             gvdwriter::ObjectDefinition def;
+            def.oeFlags = o.inventoryOeFlags;
             def.flags2 = 0x8;
             def.extension = gvdwriter::extensionBlock(0, 0, 0, k == 0 && o.rawBlock ? *o.rawBlock : o.inventories[k].bytes(o.unicode));
             infos.push_back({INV + static_cast<int>(k), INV_KIND, 0, 0, 0, k == 0 ? u"Bag" : u"Chest", def.bytes()});
@@ -235,7 +239,6 @@ public:
     std::vector<std::u16string> shown(int oi = INV) const {
         std::vector<std::u16string> out;
         CRunInventory* inv = inventory(oi);
-        inv->refresh();
         for (const CInventoryItem* item : inv->displayList) out.push_back(item->pName);
         return out;
     }
