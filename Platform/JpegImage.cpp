@@ -18,13 +18,7 @@ namespace {
 
 constexpr uint64_t MiB = uint64_t{1} << 20;
 
-std::string mebibytes(uint64_t bytes) {
-    if (bytes >= 10 * 1024 * MiB) return std::to_string((bytes + 512 * MiB) / (1024 * MiB)) + " GiB";
-    if (bytes % MiB == 0 || bytes >= 100 * MiB) return std::to_string((bytes + MiB / 2) / MiB) + " MiB";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / MiB);
-    return text;
-}
+std::string mebibytes(uint64_t bytes) { return pictureBytesText(bytes); }
 
 // Where the entropy-coded data that starts at `at` ends: at the first marker other than a restart
 // (a 0xFF byte followed by neither a stuffed 0x00 nor 0xD0 to 0xD7), or at the end of the bytes.
@@ -80,8 +74,17 @@ Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
     refuse(info, other ? Refusal::OtherCoding : Refusal::Damaged);
 }
 
+// The warnings that mean data is missing or wrong: codes that are bad or run out, restarts out of
+// step, scans that refine what was not sent or was sent whole. After the others (bytes between
+// segments, an unknown JFIF revision or Adobe transform, odd parameters of a sequential scan)
+// libjpeg decodes the whole picture, as viewers show it.
+bool meansDamage(int code) {
+    return code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC ||
+           code == JWRN_BOGUS_PROGRESSION || code == JWRN_JPEG_EOF;
+}
+
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0) refuse(info, Refusal::Damaged);  // a warning: the data is damaged or cut short
+    if (level < 0 && meansDamage(info->err->msg_code)) refuse(info, Refusal::Damaged);
 }
 
 void silent(j_common_ptr) {}
@@ -175,14 +178,14 @@ uint64_t mostBlocks(const jpeg_decompress_struct& info, uint64_t maxDecodedBytes
 }
 
 // Sets the largest output size of 8/8, 7/8 ... 1/8 of the picture's sides whose sides fit
-// maxSide and whose pixels fit the cap; false when none does.
+// maxSide and whose texture (not only its pixels) fits the cap; false when none does.
 bool scaleToFit(j_decompress_ptr info, int maxSide, uint64_t maxDecodedBytes) {
     for (unsigned eighths = 8; eighths >= 1; eighths--) {
         info->scale_num = eighths;
         info->scale_denom = 8;
         jpeg_calc_output_dimensions(info);
         if (info->output_width <= static_cast<JDIMENSION>(maxSide) && info->output_height <= static_cast<JDIMENSION>(maxSide) &&
-            uint64_t{info->output_width} * info->output_height * 4 <= maxDecodedBytes)
+            textureBytes(info->output_width, info->output_height) <= maxDecodedBytes)
             return true;
     }
     return false;
@@ -307,15 +310,18 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
                 if (info.output_width > JDIMENSION(maxSide) || info.output_height > JDIMENSION(maxSide))
                     refusal = "even at an eighth of its sides it would be wider or taller than the " + std::to_string(maxSide) +
                               " pixels a side may be";
-                else
-                    refusal = "even at an eighth of its sides it would take " +
-                              mebibytes(uint64_t{info.output_width} * info.output_height * 4) + ", more than the " +
-                              mebibytes(maxDecodedBytes) + " a picture may";
+                else {
+                    const auto [needed, most] = distinctPictureBytesTexts(textureBytes(info.output_width, info.output_height), maxDecodedBytes);
+                    refusal = "even at an eighth of its sides its texture would take " + needed + ", more than the " + most +
+                              " a picture may";
+                }
                 break;
-            case Stop::TooManyCoefficients:
-                refusal = "its scans would hold " + mebibytes(claim.coefficients) + " of coefficients, more than the " +
-                          mebibytes(coefficientBound(info, maxDecodedBytes)) + " a picture of " + mebibytes(maxDecodedBytes) + " needs";
+            case Stop::TooManyCoefficients: {
+                const auto [held, most] = distinctPictureBytesTexts(claim.coefficients, coefficientBound(info, maxDecodedBytes));
+                refusal = "its scans would hold " + held + " of coefficients, more than the " + most + " a picture of " +
+                          mebibytes(maxDecodedBytes) + " needs";
                 break;
+            }
             case Stop::None: break;
         }
         jpeg_destroy_decompress(&info);
@@ -399,12 +405,7 @@ std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide,
         return std::nullopt;
     }
     if (out.width != out.fileWidth || out.height != out.fileHeight) {
-        const uint64_t whole = uint64_t(out.fileWidth) * uint64_t(out.fileHeight) * 4;
-        std::string why;
-        if (out.fileWidth > maxSide || out.fileHeight > maxSide) why = "a side may be at most " + std::to_string(maxSide) + " pixels";
-        if (whole > maxDecodedBytes)
-            why += (why.empty() ? "" : ", and ") + ("at its own size it would take " + mebibytes(whole) + ", more than the " +
-                                                    mebibytes(maxDecodedBytes) + " a picture may");
+        const std::string why = whyPictureIsSmaller(uint64_t(out.fileWidth), uint64_t(out.fileHeight), maxSide, maxDecodedBytes);
         logLine("A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " is decoded at " +
                 sides(JDIMENSION(out.width), JDIMENSION(out.height)) + " and shown at its own size: " + why);
     }

@@ -85,13 +85,15 @@ TEST(JpegPictures, OrdinaryPicturesInEveryCodingDecodeWholeAtTheirOwnSize) {
 }
 
 TEST(JpegPictures, PhotosUpToTheCapDecodeWholeAndLargerOnesAtTheLargestSizeWithinIt) {
-    // 8000 x 6000 (183 MiB of pixels) is within the cap in either coding; 12000 x 9000 (412 MiB)
-    // is past it and decodes at six eighths (9000 x 6750, 232 MiB), progressive as baseline: its
-    // coefficients (309 MiB, the colour differences at a quarter) are within the 396 MiB a
-    // picture of the cap's pixels in three components needs.
+    // 8000 x 6000 (183 MiB of pixels, an 8192 x 8192 texture) is within the cap in either
+    // coding; 12000 x 9000 (412 MiB) is past it and decodes at five eighths (7500 x 5625, whose
+    // texture of 8192 x 8192 takes the cap's 256 MiB; at six eighths, 9000 x 6750, it would take a
+    // texture of 16384 x 8192), progressive as baseline: its coefficients (309 MiB, the colour
+    // differences at a quarter) are within the 396 MiB a picture of the cap's pixels in three
+    // components needs.
     const struct {
         int width, height, decodedWidth, decodedHeight;
-    } cases[] = {{8000, 6000, 8000, 6000}, {12000, 9000, 9000, 6750}};
+    } cases[] = {{8000, 6000, 8000, 6000}, {12000, 9000, 7500, 5625}};
     // Under the sanitizer, making their 300 million pixels takes a minute; the same rules at a cap
     // of 4 MiB run there in JpegCoding.APicturePastTheCapIsDecodedSmallerAndOnePastTheCoefficientsItNeedsIsRefused.
     if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "too slow under the sanitizer";
@@ -108,7 +110,9 @@ TEST(JpegPictures, PhotosUpToTheCapDecodeWholeAndLargerOnesAtTheLargestSizeWithi
             EXPECT_EQ(picture->fileHeight, c.height) << what;
             EXPECT_EQ(log.lines.size(), c.width == c.decodedWidth ? 0u : 1u) << what;
             if (c.width != c.decodedWidth) {
-                EXPECT_NE(log.lines[0].find("is decoded at 9000 x 6750 and shown at its own size"), std::string::npos) << log.lines[0];
+                EXPECT_NE(log.lines[0].find("is decoded at 7500 x 5625 and shown at its own size"), std::string::npos) << log.lines[0];
+                EXPECT_NE(log.lines[0].find("its texture of 16384 x 16384 would take 1024 MiB, more than the 256 MiB"), std::string::npos)
+                    << log.lines[0];
             }
             const int x = c.decodedWidth / 2 + 11, y = c.decodedHeight / 2 + 13;
             EXPECT_TRUE(near(*picture, x, y, background(x * c.width / c.decodedWidth, y * c.height / c.decodedHeight), 40)) << what;
