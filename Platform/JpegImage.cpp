@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include <string>
+#include <vector>
 
 #include "Log.h"
 
@@ -50,6 +51,16 @@ struct Session {
     // Set once the data ran out (libjpeg is then given an end marker): where that happened.
     bool ranOut = false;
     bool ranOutBeforeLastRow = false;
+    bool ranOutInArithmeticScan = false;
+    // What arithmetic-coded data that runs out inside a scan goes on with: zeros (libjpeg's own
+    // filling after a marker), or bits of one, of which it must need no more than it is given.
+    bool fillWithOnes = false;
+    bool needsMoreOnes = false;
+    // A second decoding made to compare: each row read into compareRow and compared with the
+    // first decoding's.
+    const RgbaImage* compareWith = nullptr;
+    uint8_t* compareRow = nullptr;
+    bool differs = false;
     int scans = 0;                   // the scans libjpeg has begun to read
     uint32_t componentsScanned = 0;  // bit i: component i was in a scan
     uint64_t blocksRead = 0;         // the blocks of the scans begun, each scan's counted
@@ -107,17 +118,38 @@ void onProgress(j_common_ptr common) {
 }
 
 // The bytes in memory, then an end marker as often as more are asked for. Data that runs out in
-// a scan shows so: Huffman-coded data by the warning that its codes hit a marker; arithmetic-coded
-// data (which reads no further than it needs) by where it ran out.
+// a scan shows so: Huffman-coded data by the warning that its codes hit a marker. Arithmetic-coded
+// data reads on past its end as zeros (a whole file drops its last zero bytes, and its decoding
+// reads a few bytes ahead), so any bits may follow where it ran out: before its last row of
+// blocks it was cut; in its last row, the picture is whole only when it is the same whatever
+// follows. The pictures decoded with zeros and with ones after the end (the least and the
+// greatest code that can follow) tell it, since every code between them decodes as they do when
+// they decode alike.
 const JOCTET END_MARKER[2] = {0xFF, JPEG_EOI};
+// Bytes of all ones in arithmetic-coded data, each 0xFF followed by the zero that stuffs it.
+const JOCTET ONES[] = {
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+};
 
 void initSource(j_decompress_ptr) {}
 void termSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr info) {
     Session& s = sessionOf(reinterpret_cast<j_common_ptr>(info));
-    if (!s.ranOut && info->arith_code && info->input_scan_number > 0 && info->input_iMCU_row + 1 < info->total_iMCU_rows)
-        s.ranOutBeforeLastRow = true;
+    const bool inScan = info->arith_code && info->input_scan_number > 0 && info->input_iMCU_row < info->total_iMCU_rows;
+    if (!s.ranOut && inScan && info->input_iMCU_row + 1 < info->total_iMCU_rows) s.ranOutBeforeLastRow = true;
+    if (s.fillWithOnes && inScan) {
+        if (s.ranOutInArithmeticScan) s.needsMoreOnes = true;
+        s.ranOutInArithmeticScan = s.ranOut = true;
+        if (!s.needsMoreOnes) {
+            info->src->next_input_byte = ONES;
+            info->src->bytes_in_buffer = sizeof ONES;
+            return TRUE;
+        }
+    }
+    if (!s.ranOut && inScan) s.ranOutInArithmeticScan = true;
     s.ranOut = true;
     info->src->next_input_byte = END_MARKER;
     info->src->bytes_in_buffer = sizeof END_MARKER;
@@ -336,17 +368,27 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
     out.height = static_cast<int>(info.output_height);
     out.fileWidth = static_cast<int>(info.image_width);
     out.fileHeight = static_cast<int>(info.image_height);
-    out.pixels.resize(stride * info.output_height);
+    const bool comparing = s.compareWith != nullptr && s.compareRow != nullptr && s.compareWith->pixels.size() == stride * info.output_height;
+    if (s.compareWith == nullptr) out.pixels.resize(stride * info.output_height);
     const bool cmyk = info.out_color_space == JCS_CMYK, inverted = info.saw_Adobe_marker != 0;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.pixels.data() + stride * info.output_scanline;
+        const size_t at = stride * info.output_scanline;
+        JSAMPROW row = comparing ? s.compareRow : out.pixels.data() + at;
+        if (s.compareWith != nullptr && !comparing) {
+            s.differs = true;
+            break;
+        }
         jpeg_read_scanlines(&info, &row, 1);
         if (cmyk) cmykToRgba(row, info.output_width, inverted);
+        if (comparing && std::memcmp(row, s.compareWith->pixels.data() + at, stride) != 0) s.differs = true;
     }
     // A progressive file's input is all read once its first rows are made; what its scans sent is
     // asked before finishing, which frees it.
     const bool scansWhole = scansMakeTheWholePicture(info, s);
-    jpeg_finish_decompress(&info);
+    if (info.output_scanline < info.output_height)
+        jpeg_abort_decompress(&info);
+    else
+        jpeg_finish_decompress(&info);
     const bool whole = !s.ranOut || (scansWhole && !s.ranOutBeforeLastRow);
     const int scansRead = s.scans;
     jpeg_destroy_decompress(&info);
@@ -398,7 +440,25 @@ std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide,
     Session session;
     RgbaImage out;
     std::string refusal;
-    if (!decodeInto(bytes, jpegScans(bytes), maxSide, maxDecodedBytes, session, out, refusal)) {
+    const JpegScans scans = jpegScans(bytes);
+    bool decoded = decodeInto(bytes, scans, maxSide, maxDecodedBytes, session, out, refusal);
+    if (decoded && session.ranOutInArithmeticScan) {
+        // Its arithmetic-coded data ran out in its last row: decoded again with ones after the
+        // end, each row compared with the first decoding's.
+        std::vector<uint8_t> row(size_t(out.width) * 4);
+        Session again;
+        again.fillWithOnes = true;
+        again.compareWith = &out;
+        again.compareRow = row.data();
+        RgbaImage scratch;
+        std::string ignored;
+        const bool same = decodeInto(bytes, scans, maxSide, maxDecodedBytes, again, scratch, ignored) && !again.differs && !again.needsMoreOnes;
+        if (!same) {
+            decoded = false;
+            refusal = "its data ends inside its last row of blocks, before the picture is whole";
+        }
+    }
+    if (!decoded) {
         const std::string what = out.fileWidth > 0 ? "A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " in "
                                                    : std::string("A JPEG file of ");
         logLine(what + std::to_string(bytes.size()) + " bytes is refused: " + refusal);

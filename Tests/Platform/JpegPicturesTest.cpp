@@ -246,6 +246,10 @@ TEST(JpegPictures, ScansThatRefineWhatIsWholeAreRefused) {
 }
 
 TEST(JpegPictures, AFileWithoutItsEndMarkerDecodesAsTheWholeFile) {
+    // Huffman-coded data always. Arithmetic-coded data reads past its end as zeros, and a whole
+    // file leaves its last zero bytes out: without its end marker it is taken when its picture is
+    // the same whatever follows, and refused when other bits after its end (ones, then its end
+    // marker) would show another picture, as a cut file is.
     for (const Coding coding : EVERY_CODING)
         for (const int restartRows : {0, 2}) {
             const std::string what = "coding " + std::to_string(int(coding)) + ", restarts " + std::to_string(restartRows);
@@ -256,6 +260,17 @@ TEST(JpegPictures, AFileWithoutItsEndMarkerDecodesAsTheWholeFile) {
             ASSERT_TRUE(reference) << what;
             LogCapture log;
             std::optional<platform::RgbaImage> picture = platform::decodePicture(std::span(whole.data(), whole.size() - 2));
+            const bool arithmetic = coding == Coding::Arithmetic || coding == Coding::ProgressiveArithmetic;
+            if (!picture && arithmetic) {
+                ASSERT_EQ(log.lines.size(), 1u) << what;
+                EXPECT_NE(log.lines[0].find("its data ends inside its last row of blocks"), std::string::npos) << log.lines[0];
+                std::vector<uint8_t> other(whole.begin(), whole.end() - 2);
+                for (int i = 0; i < 8; i++) other.insert(other.end(), {0xFF, 0x00});
+                other.insert(other.end(), {0xFF, 0xD9});
+                std::optional<platform::RgbaImage> shown = platform::decodePicture(other);
+                EXPECT_TRUE(!shown || shown->pixels != reference->pixels) << what << ": refused, yet the bits after its end change nothing";
+                continue;
+            }
             ASSERT_TRUE(picture) << what << ": " << (log.lines.empty() ? "" : log.lines[0]);
             EXPECT_TRUE(log.lines.empty()) << what;
             EXPECT_TRUE(picture->pixels == reference->pixels) << what;
