@@ -173,4 +173,23 @@ TEST(PictureDecode, APngPastTheCapIsSampledDownWithoutItsPixelsAtItsOwnSize) {
         << "(0: taken, 2: no limit set, 4: its pixels were made)";
 }
 
+TEST(PictureDecode, SizesInALineDifferWhereTheyDo) {
+    constexpr uint64_t MiB = uint64_t{1} << 20;
+    const struct {
+        uint64_t a, b;
+        const char *first, *second;
+    } cases[] = {
+        {528 * MiB + 300 * 1024, 528 * MiB, "528.3 MiB", "528.0 MiB"},
+        {512 * MiB, 132 * MiB, "512 MiB", "132 MiB"},
+        {2163200, 2162688, "2.063 MiB", "2.062 MiB"},
+        {256 * MiB + 1, 256 * MiB, "268435457 bytes", "268435456 bytes"},
+        {256 * MiB, 256 * MiB, "256 MiB", "256 MiB"},
+    };
+    for (const auto& c : cases) {
+        const auto [first, second] = platform::distinctPictureBytesTexts(c.a, c.b);
+        EXPECT_EQ(first, c.first) << c.a;
+        EXPECT_EQ(second, c.second) << c.b;
+    }
+}
+
 }  // namespace

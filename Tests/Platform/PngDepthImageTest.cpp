@@ -26,6 +26,7 @@ struct Written {
     int gamma = 0;  // the gAMA chunk's value (100000 times the file's gamma), 0 for none
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha;  // tRNS of a palette picture
+    int transparentGrey = -1;            // tRNS of a grey picture, at the file's depth
 };
 
 int channelsOf(int colourType) {
@@ -61,6 +62,9 @@ std::vector<uint8_t> pngWith(int width, int height, const Written& w, const std:
     if (w.gamma != 0) png_set_gAMA_fixed(png, info, w.gamma);
     if (!w.palette.empty()) png_set_PLTE(png, info, w.palette.data(), int(w.palette.size()));
     if (!w.paletteAlpha.empty()) png_set_tRNS(png, info, w.paletteAlpha.data(), int(w.paletteAlpha.size()), nullptr);
+    png_color_16 key{};
+    key.gray = png_uint_16(w.transparentGrey);
+    if (w.transparentGrey >= 0) png_set_tRNS(png, info, nullptr, 0, &key);
     png_write_info(png, info);
     if (w.depth < 8) png_set_packing(png);
     const int channels = channelsOf(w.colourType), bytes = w.depth == 16 ? 2 : 1;
@@ -178,6 +182,22 @@ TEST(PngDepthImage, ASampleOfAHundredTimes257ShowsAsAHundred) {
         std::optional<platform::RgbaImage> picture = platform::decodePng(png);
         ASSERT_TRUE(picture) << interlaced;
         for (int x = 0; x < 16; x++) EXPECT_EQ(pixelAt(*picture, x, 9), uint32_t(100 + x) << 24 | uint32_t(101 + x) << 16 | uint32_t(102 + x) << 8 | 0xFF) << x;
+    }
+}
+
+TEST(PngDepthImage, ATransparentGreyOfSixteenBitsIsClearAsInItsTwin) {
+    // Grey 0x1234 is transparent; its twin's transparent grey is 0x12 (0x1212 in 16 bits is not).
+    const auto deep = [](int x, int, int) { return x % 3 == 0 ? 0x1234u : x % 3 == 1 ? 0x1212u : 0x8080u; };
+    const auto shallow = [](int x, int, int) { return x % 3 == 0 ? 0x12u : x % 3 == 1 ? 0x11u : 0x80u; };
+    for (const bool interlaced : {false, true}) {
+        Written sixteen{PNG_COLOR_TYPE_GRAY, 16, interlaced, 0, {}, {}, 0x1234}, eight{PNG_COLOR_TYPE_GRAY, 8, interlaced, 0, {}, {}, 0x12};
+        std::optional<platform::RgbaImage> picture = platform::decodePng(pngWith(30, 9, sixteen, deep));
+        std::optional<platform::RgbaImage> twin = platform::decodePng(pngWith(30, 9, eight, shallow));
+        ASSERT_TRUE(picture && twin) << interlaced;
+        EXPECT_EQ(pixelAt(*picture, 3, 4), 0x12121200u) << interlaced;
+        EXPECT_EQ(pixelAt(*picture, 4, 4), 0x121212FFu) << interlaced;
+        EXPECT_EQ(pixelAt(*picture, 5, 4), 0x808080FFu) << interlaced;
+        EXPECT_EQ(pixelAt(*twin, 3, 4), 0x12121200u) << interlaced;
     }
 }
 
