@@ -42,7 +42,7 @@ PictureFileRead readPictureFile(const std::string& path, std::vector<uint8_t>& b
 // at a smaller scale, JpegImage.h).
 constexpr uint64_t kMaxDecodedPictureBytes = uint64_t{256} << 20;
 // The most pixels a PNG picture may have, in pictures of the cap's pixels: each row is inflated
-// and unfiltered whatever size it is shown at, some 3 ns a pixel, so a picture at it takes a few
+// and unfiltered whatever size it is shown at, some 4 ns a pixel, so a picture at it takes a few
 // seconds.
 constexpr uint64_t kMaxPngPixelsInCaps = 16;
 
