@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include <string>
+#include <vector>
 
 #include "Log.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 constexpr uint64_t MiB = uint64_t{1} << 20;
 
-std::string mebibytes(uint64_t bytes) {
-    if (bytes >= 10 * 1024 * MiB) return std::to_string((bytes + 512 * MiB) / (1024 * MiB)) + " GiB";
-    if (bytes % MiB == 0 || bytes >= 100 * MiB) return std::to_string((bytes + MiB / 2) / MiB) + " MiB";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / MiB);
-    return text;
-}
+std::string mebibytes(uint64_t bytes) { return pictureBytesText(bytes); }
 
 // Where the entropy-coded data that starts at `at` ends: at the first marker other than a restart
 // (a 0xFF byte followed by neither a stuffed 0x00 nor 0xD0 to 0xD7), or at the end of the bytes.
@@ -56,6 +51,16 @@ struct Session {
     // Set once the data ran out (libjpeg is then given an end marker): where that happened.
     bool ranOut = false;
     bool ranOutBeforeLastRow = false;
+    bool ranOutInArithmeticScan = false;
+    // What arithmetic-coded data that runs out inside a scan goes on with: zeros (libjpeg's own
+    // filling after a marker), or bits of one, of which it must need no more than it is given.
+    bool fillWithOnes = false;
+    bool needsMoreOnes = false;
+    // A second decoding made to compare: each row read into compareRow and compared with the
+    // first decoding's.
+    const RgbaImage* compareWith = nullptr;
+    uint8_t* compareRow = nullptr;
+    bool differs = false;
     int scans = 0;                   // the scans libjpeg has begun to read
     uint32_t componentsScanned = 0;  // bit i: component i was in a scan
     uint64_t blocksRead = 0;         // the blocks of the scans begun, each scan's counted
@@ -80,8 +85,17 @@ Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
     refuse(info, other ? Refusal::OtherCoding : Refusal::Damaged);
 }
 
+// The warnings that mean data is missing or wrong: codes that are bad or run out, restarts out of
+// step, scans that refine what was not sent or was sent whole. After the others (bytes between
+// segments, an unknown JFIF revision or Adobe transform, odd parameters of a sequential scan)
+// libjpeg decodes the whole picture, as viewers show it.
+bool meansDamage(int code) {
+    return code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC ||
+           code == JWRN_BOGUS_PROGRESSION || code == JWRN_JPEG_EOF;
+}
+
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0) refuse(info, Refusal::Damaged);  // a warning: the data is damaged or cut short
+    if (level < 0 && meansDamage(info->err->msg_code)) refuse(info, Refusal::Damaged);
 }
 
 void silent(j_common_ptr) {}
@@ -104,17 +118,38 @@ void onProgress(j_common_ptr common) {
 }
 
 // The bytes in memory, then an end marker as often as more are asked for. Data that runs out in
-// a scan shows so: Huffman-coded data by the warning that its codes hit a marker; arithmetic-coded
-// data (which reads no further than it needs) by where it ran out.
+// a scan shows so: Huffman-coded data by the warning that its codes hit a marker. Arithmetic-coded
+// data reads on past its end as zeros (a whole file drops its last zero bytes, and its decoding
+// reads a few bytes ahead), so any bits may follow where it ran out: before its last row of
+// blocks it was cut; in its last row, the picture is whole only when it is the same whatever
+// follows. The pictures decoded with zeros and with ones after the end (the least and the
+// greatest code that can follow) tell it, since every code between them decodes as they do when
+// they decode alike.
 const JOCTET END_MARKER[2] = {0xFF, JPEG_EOI};
+// Bytes of all ones in arithmetic-coded data, each 0xFF followed by the zero that stuffs it.
+const JOCTET ONES[] = {
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+};
 
 void initSource(j_decompress_ptr) {}
 void termSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr info) {
     Session& s = sessionOf(reinterpret_cast<j_common_ptr>(info));
-    if (!s.ranOut && info->arith_code && info->input_scan_number > 0 && info->input_iMCU_row + 1 < info->total_iMCU_rows)
-        s.ranOutBeforeLastRow = true;
+    const bool inScan = info->arith_code && info->input_scan_number > 0 && info->input_iMCU_row < info->total_iMCU_rows;
+    if (!s.ranOut && inScan && info->input_iMCU_row + 1 < info->total_iMCU_rows) s.ranOutBeforeLastRow = true;
+    if (s.fillWithOnes && inScan) {
+        if (s.ranOutInArithmeticScan) s.needsMoreOnes = true;
+        s.ranOutInArithmeticScan = s.ranOut = true;
+        if (!s.needsMoreOnes) {
+            info->src->next_input_byte = ONES;
+            info->src->bytes_in_buffer = sizeof ONES;
+            return TRUE;
+        }
+    }
+    if (!s.ranOut && inScan) s.ranOutInArithmeticScan = true;
     s.ranOut = true;
     info->src->next_input_byte = END_MARKER;
     info->src->bytes_in_buffer = sizeof END_MARKER;
@@ -175,14 +210,14 @@ uint64_t mostBlocks(const jpeg_decompress_struct& info, uint64_t maxDecodedBytes
 }
 
 // Sets the largest output size of 8/8, 7/8 ... 1/8 of the picture's sides whose sides fit
-// maxSide and whose pixels fit the cap; false when none does.
+// maxSide and whose texture (not only its pixels) fits the cap; false when none does.
 bool scaleToFit(j_decompress_ptr info, int maxSide, uint64_t maxDecodedBytes) {
     for (unsigned eighths = 8; eighths >= 1; eighths--) {
         info->scale_num = eighths;
         info->scale_denom = 8;
         jpeg_calc_output_dimensions(info);
         if (info->output_width <= static_cast<JDIMENSION>(maxSide) && info->output_height <= static_cast<JDIMENSION>(maxSide) &&
-            uint64_t{info->output_width} * info->output_height * 4 <= maxDecodedBytes)
+            textureBytes(info->output_width, info->output_height) <= maxDecodedBytes)
             return true;
     }
     return false;
@@ -307,15 +342,18 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
                 if (info.output_width > JDIMENSION(maxSide) || info.output_height > JDIMENSION(maxSide))
                     refusal = "even at an eighth of its sides it would be wider or taller than the " + std::to_string(maxSide) +
                               " pixels a side may be";
-                else
-                    refusal = "even at an eighth of its sides it would take " +
-                              mebibytes(uint64_t{info.output_width} * info.output_height * 4) + ", more than the " +
-                              mebibytes(maxDecodedBytes) + " a picture may";
+                else {
+                    const auto [needed, most] = distinctPictureBytesTexts(textureBytes(info.output_width, info.output_height), maxDecodedBytes);
+                    refusal = "even at an eighth of its sides its texture would take " + needed + ", more than the " + most +
+                              " a picture may";
+                }
                 break;
-            case Stop::TooManyCoefficients:
-                refusal = "its scans would hold " + mebibytes(claim.coefficients) + " of coefficients, more than the " +
-                          mebibytes(coefficientBound(info, maxDecodedBytes)) + " a picture of " + mebibytes(maxDecodedBytes) + " needs";
+            case Stop::TooManyCoefficients: {
+                const auto [held, most] = distinctPictureBytesTexts(claim.coefficients, coefficientBound(info, maxDecodedBytes));
+                refusal = "its scans would hold " + held + " of coefficients, more than the " + most + " a picture of " +
+                          mebibytes(maxDecodedBytes) + " needs";
                 break;
+            }
             case Stop::None: break;
         }
         jpeg_destroy_decompress(&info);
@@ -330,17 +368,27 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
     out.height = static_cast<int>(info.output_height);
     out.fileWidth = static_cast<int>(info.image_width);
     out.fileHeight = static_cast<int>(info.image_height);
-    out.pixels.resize(stride * info.output_height);
+    const bool comparing = s.compareWith != nullptr && s.compareRow != nullptr && s.compareWith->pixels.size() == stride * info.output_height;
+    if (s.compareWith == nullptr) out.pixels.resize(stride * info.output_height);
     const bool cmyk = info.out_color_space == JCS_CMYK, inverted = info.saw_Adobe_marker != 0;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.pixels.data() + stride * info.output_scanline;
+        const size_t at = stride * info.output_scanline;
+        JSAMPROW row = comparing ? s.compareRow : out.pixels.data() + at;
+        if (s.compareWith != nullptr && !comparing) {
+            s.differs = true;
+            break;
+        }
         jpeg_read_scanlines(&info, &row, 1);
         if (cmyk) cmykToRgba(row, info.output_width, inverted);
+        if (comparing && std::memcmp(row, s.compareWith->pixels.data() + at, stride) != 0) s.differs = true;
     }
     // A progressive file's input is all read once its first rows are made; what its scans sent is
     // asked before finishing, which frees it.
     const bool scansWhole = scansMakeTheWholePicture(info, s);
-    jpeg_finish_decompress(&info);
+    if (info.output_scanline < info.output_height)
+        jpeg_abort_decompress(&info);
+    else
+        jpeg_finish_decompress(&info);
     const bool whole = !s.ranOut || (scansWhole && !s.ranOutBeforeLastRow);
     const int scansRead = s.scans;
     jpeg_destroy_decompress(&info);
@@ -392,19 +440,32 @@ std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide,
     Session session;
     RgbaImage out;
     std::string refusal;
-    if (!decodeInto(bytes, jpegScans(bytes), maxSide, maxDecodedBytes, session, out, refusal)) {
+    const JpegScans scans = jpegScans(bytes);
+    bool decoded = decodeInto(bytes, scans, maxSide, maxDecodedBytes, session, out, refusal);
+    if (decoded && session.ranOutInArithmeticScan) {
+        // Its arithmetic-coded data ran out in its last row: decoded again with ones after the
+        // end, each row compared with the first decoding's.
+        std::vector<uint8_t> row(size_t(out.width) * 4);
+        Session again;
+        again.fillWithOnes = true;
+        again.compareWith = &out;
+        again.compareRow = row.data();
+        RgbaImage scratch;
+        std::string ignored;
+        const bool same = decodeInto(bytes, scans, maxSide, maxDecodedBytes, again, scratch, ignored) && !again.differs && !again.needsMoreOnes;
+        if (!same) {
+            decoded = false;
+            refusal = "its data ends inside its last row of blocks, before the picture is whole";
+        }
+    }
+    if (!decoded) {
         const std::string what = out.fileWidth > 0 ? "A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " in "
                                                    : std::string("A JPEG file of ");
         logLine(what + std::to_string(bytes.size()) + " bytes is refused: " + refusal);
         return std::nullopt;
     }
     if (out.width != out.fileWidth || out.height != out.fileHeight) {
-        const uint64_t whole = uint64_t(out.fileWidth) * uint64_t(out.fileHeight) * 4;
-        std::string why;
-        if (out.fileWidth > maxSide || out.fileHeight > maxSide) why = "a side may be at most " + std::to_string(maxSide) + " pixels";
-        if (whole > maxDecodedBytes)
-            why += (why.empty() ? "" : ", and ") + ("at its own size it would take " + mebibytes(whole) + ", more than the " +
-                                                    mebibytes(maxDecodedBytes) + " a picture may");
+        const std::string why = whyPictureIsSmaller(uint64_t(out.fileWidth), uint64_t(out.fileHeight), maxSide, maxDecodedBytes);
         logLine("A JPEG picture of " + sides(JDIMENSION(out.fileWidth), JDIMENSION(out.fileHeight)) + " is decoded at " +
                 sides(JDIMENSION(out.width), JDIMENSION(out.height)) + " and shown at its own size: " + why);
     }

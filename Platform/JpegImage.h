@@ -3,9 +3,10 @@
 // PNG pictures; decodePicture takes either.
 //
 // What a picture may cost is bounded by what the cap's pixels need, whatever its file claims:
-// - its decoded pixels: at most kMaxDecodedPictureBytes (8192 x 8192), and no side past the side
-//   asked for (the texture side); a picture past either is decoded smaller, at the largest of
-//   7/8, 6/8 ... 1/8 of its sides that fits, with a line in the log;
+// - its decoded pixels: a texture of at most kMaxDecodedPictureBytes (8192 x 8192; its sides
+//   powers of two), and no side past the side asked for (the texture side); a picture past either
+//   is decoded smaller, at the largest of 7/8, 6/8 ... 1/8 of its sides that fits, with a line in
+//   the log;
 // - the coefficients a file of more than one scan holds until its last scan: at most what a
 //   picture of the cap's pixels with the same components holds (128 MiB a component), whatever
 //   size it is decoded at; a file past that is refused with a line;

@@ -399,11 +399,10 @@ void CImage::cleanMemory() {
     cleanPixelBuffer();
 }
 
+// The picture decoders choose a picture's size by the same texture (platform::textureBytes).
 void CImage::calculateTextureSize() {
-    textureWidth = 8;
-    while (textureWidth < width) textureWidth *= 2;
-    textureHeight = 8;
-    while (textureHeight < height) textureHeight *= 2;
+    textureWidth = static_cast<int32_t>(platform::textureSide(width));
+    textureHeight = static_cast<int32_t>(platform::textureSide(height));
 }
 
 void CImage::updateFilter() {

@@ -187,7 +187,7 @@ TEST(JpegCoding, APicturePastTheCapIsDecodedSmallerAndOnePastTheCoefficientsItNe
          jpegcodings::flatJpeg(1024, 1024, Coding::ProgressiveArithmetic), 1024, nullptr, true},
         {"progressive and arithmetic-coded, 1040 x 1040 of one level: its coefficients past 2 MiB",
          jpegcodings::flatJpeg(1040, 1040, Coding::ProgressiveArithmetic), 0,
-         "its scans would hold 2.1 MiB of coefficients, more than the 2.1 MiB a picture of 4 MiB needs"},
+         "its scans would hold 2.063 MiB of coefficients, more than the 2.062 MiB a picture of 4 MiB needs"},
         {"progressive and arithmetic-coded, claiming 2048 x 2048", patched(Coding::ProgressiveArithmetic, 2048), 0,
          "its scans would hold 8 MiB of coefficients"},
     };

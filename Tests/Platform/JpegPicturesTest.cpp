@@ -85,13 +85,15 @@ TEST(JpegPictures, OrdinaryPicturesInEveryCodingDecodeWholeAtTheirOwnSize) {
 }
 
 TEST(JpegPictures, PhotosUpToTheCapDecodeWholeAndLargerOnesAtTheLargestSizeWithinIt) {
-    // 8000 x 6000 (183 MiB of pixels) is within the cap in either coding; 12000 x 9000 (412 MiB)
-    // is past it and decodes at six eighths (9000 x 6750, 232 MiB), progressive as baseline: its
-    // coefficients (309 MiB, the colour differences at a quarter) are within the 396 MiB a
-    // picture of the cap's pixels in three components needs.
+    // 8000 x 6000 (183 MiB of pixels, an 8192 x 8192 texture) is within the cap in either
+    // coding; 12000 x 9000 (412 MiB) is past it and decodes at five eighths (7500 x 5625, whose
+    // texture of 8192 x 8192 takes the cap's 256 MiB; at six eighths, 9000 x 6750, it would take a
+    // texture of 16384 x 8192), progressive as baseline: its coefficients (309 MiB, the colour
+    // differences at a quarter) are within the 396 MiB a picture of the cap's pixels in three
+    // components needs.
     const struct {
         int width, height, decodedWidth, decodedHeight;
-    } cases[] = {{8000, 6000, 8000, 6000}, {12000, 9000, 9000, 6750}};
+    } cases[] = {{8000, 6000, 8000, 6000}, {12000, 9000, 7500, 5625}};
     // Under the sanitizer, making their 300 million pixels takes a minute; the same rules at a cap
     // of 4 MiB run there in JpegCoding.APicturePastTheCapIsDecodedSmallerAndOnePastTheCoefficientsItNeedsIsRefused.
     if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "too slow under the sanitizer";
@@ -108,7 +110,9 @@ TEST(JpegPictures, PhotosUpToTheCapDecodeWholeAndLargerOnesAtTheLargestSizeWithi
             EXPECT_EQ(picture->fileHeight, c.height) << what;
             EXPECT_EQ(log.lines.size(), c.width == c.decodedWidth ? 0u : 1u) << what;
             if (c.width != c.decodedWidth) {
-                EXPECT_NE(log.lines[0].find("is decoded at 9000 x 6750 and shown at its own size"), std::string::npos) << log.lines[0];
+                EXPECT_NE(log.lines[0].find("is decoded at 7500 x 5625 and shown at its own size"), std::string::npos) << log.lines[0];
+                EXPECT_NE(log.lines[0].find("its texture of 16384 x 16384 would take 1024 MiB, more than the 256 MiB"), std::string::npos)
+                    << log.lines[0];
             }
             const int x = c.decodedWidth / 2 + 11, y = c.decodedHeight / 2 + 13;
             EXPECT_TRUE(near(*picture, x, y, background(x * c.width / c.decodedWidth, y * c.height / c.decodedHeight), 40)) << what;
@@ -242,6 +246,10 @@ TEST(JpegPictures, ScansThatRefineWhatIsWholeAreRefused) {
 }
 
 TEST(JpegPictures, AFileWithoutItsEndMarkerDecodesAsTheWholeFile) {
+    // Huffman-coded data always. Arithmetic-coded data reads past its end as zeros, and a whole
+    // file leaves its last zero bytes out: without its end marker it is taken when its picture is
+    // the same whatever follows, and refused when other bits after its end (ones, then its end
+    // marker) would show another picture, as a cut file is.
     for (const Coding coding : EVERY_CODING)
         for (const int restartRows : {0, 2}) {
             const std::string what = "coding " + std::to_string(int(coding)) + ", restarts " + std::to_string(restartRows);
@@ -252,6 +260,17 @@ TEST(JpegPictures, AFileWithoutItsEndMarkerDecodesAsTheWholeFile) {
             ASSERT_TRUE(reference) << what;
             LogCapture log;
             std::optional<platform::RgbaImage> picture = platform::decodePicture(std::span(whole.data(), whole.size() - 2));
+            const bool arithmetic = coding == Coding::Arithmetic || coding == Coding::ProgressiveArithmetic;
+            if (!picture && arithmetic) {
+                ASSERT_EQ(log.lines.size(), 1u) << what;
+                EXPECT_NE(log.lines[0].find("its data ends inside its last row of blocks"), std::string::npos) << log.lines[0];
+                std::vector<uint8_t> other(whole.begin(), whole.end() - 2);
+                for (int i = 0; i < 8; i++) other.insert(other.end(), {0xFF, 0x00});
+                other.insert(other.end(), {0xFF, 0xD9});
+                std::optional<platform::RgbaImage> shown = platform::decodePicture(other);
+                EXPECT_TRUE(!shown || shown->pixels != reference->pixels) << what << ": refused, yet the bits after its end change nothing";
+                continue;
+            }
             ASSERT_TRUE(picture) << what << ": " << (log.lines.empty() ? "" : log.lines[0]);
             EXPECT_TRUE(log.lines.empty()) << what;
             EXPECT_TRUE(picture->pixels == reference->pixels) << what;

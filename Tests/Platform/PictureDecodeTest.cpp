@@ -1,7 +1,7 @@
 // The picture decoders against headers that claim more than their data: such a picture is refused
 // from its header, before its pixels are made, while a whole picture packed as tightly as its
 // compression allows still decodes, and a side above the one asked for is sampled down to fit. A
-// whole picture whose pixels would take more than any picture may is refused from its header too.
+// whole PNG whose texture would take more than any picture may is sampled down to fit too.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -116,43 +116,80 @@ std::vector<uint8_t> blackOneBitPng(uint32_t width, uint32_t height) {
     return png;
 }
 
-TEST(PictureDecode, APngPastWhatAnyPictureMayTakeIsRefusedFromItsHeaderWithALogLine) {
-    // 256 MiB of pixels, 8192 x 8192, is the most; the same limit for any sides, a side up to
-    // 16384 taken when the other is short enough.
+TEST(PictureDecode, APngPastTheCapIsSampledDownToTheLargestTextureWithinItWithALogLine) {
+    // 256 MiB of texture, 8192 x 8192, is the most; a side up to 16384 taken when the other is
+    // short enough. Past it, the picture is sampled down to the largest sides whose texture fits;
+    // past 16 times the cap's pixels it is refused from its header.
     const struct {
-        uint32_t width, height;
-        bool decodes;
+        uint32_t width, height, shownWidth, shownHeight;  // shown 0: refused
     } cases[] = {
-        {16384, 16384, false}, {8192, 8193, false}, {16384, 4097, false}, {8192, 8192, true}, {16384, 1024, true},
+        {8192, 8192, 8192, 8192},   {16384, 1024, 16384, 1024}, {9000, 9000, 8192, 8192},
+        {16384, 16384, 8192, 8192}, {8192, 8193, 8191, 8192},   {16384, 4097, 16380, 4096},
+        {32768, 32769, 0, 0},
     };
     for (const auto& c : cases) {
         const std::string sides = std::to_string(c.width) + " x " + std::to_string(c.height);
         const std::vector<uint8_t> png = blackOneBitPng(c.width, c.height);
         ASSERT_FALSE(png.empty()) << sides;
-        EXPECT_LT(png.size(), 40000u) << sides;
         LogCapture log;
         std::optional<platform::RgbaImage> picture = platform::decodePicture(png);
-        EXPECT_EQ(picture.has_value(), c.decodes) << sides;
-        if (picture) {
-            EXPECT_EQ(picture->width, int(c.width)) << sides;
-            EXPECT_EQ(picture->height, int(c.height)) << sides;
-            ASSERT_EQ(picture->pixels.size(), size_t{c.width} * c.height * 4) << sides;
-            EXPECT_EQ(std::string(picture->pixels.end() - 4, picture->pixels.end()), std::string("\0\0\0\xFF", 4))
-                << sides << ": its last pixel";
+        EXPECT_EQ(picture.has_value(), c.shownWidth != 0) << sides;
+        if (!picture) {
+            ASSERT_EQ(log.lines.size(), 1u) << sides;
+            EXPECT_NE(log.lines[0].find("its " + sides + " pixels are more than the 1073741824 a picture may take the time of"),
+                      std::string::npos)
+                << log.lines[0];
+            continue;
+        }
+        EXPECT_EQ(picture->width, int(c.shownWidth)) << sides;
+        EXPECT_EQ(picture->height, int(c.shownHeight)) << sides;
+        EXPECT_EQ(picture->fileWidth, int(c.width)) << sides;
+        EXPECT_EQ(picture->fileHeight, int(c.height)) << sides;
+        EXPECT_LE(platform::textureBytes(uint64_t(picture->width), uint64_t(picture->height)), platform::kMaxDecodedPictureBytes) << sides;
+        ASSERT_EQ(picture->pixels.size(), size_t{c.shownWidth} * c.shownHeight * 4) << sides;
+        EXPECT_EQ(std::string(picture->pixels.end() - 4, picture->pixels.end()), std::string("\0\0\0\xFF", 4))
+            << sides << ": its last pixel";
+        if (c.shownWidth == c.width && c.shownHeight == c.height) {
             EXPECT_TRUE(log.lines.empty()) << sides;
             continue;
         }
         ASSERT_EQ(log.lines.size(), 1u) << sides;
-        EXPECT_NE(log.lines[0].find(sides), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find("256 MiB"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("A PNG picture of " + sides + " is sampled down to " + std::to_string(c.shownWidth) + " x " +
+                                    std::to_string(c.shownHeight) + " and shown at its own size"),
+                  std::string::npos)
+            << log.lines[0];
+        EXPECT_NE(log.lines[0].find("more than the 256 MiB a picture may"), std::string::npos) << log.lines[0];
     }
 }
 
-TEST(PictureDecode, APngPastWhatAnyPictureMayTakeMakesNoPixels) {
+TEST(PictureDecode, APngPastTheCapIsSampledDownWithoutItsPixelsAtItsOwnSize) {
     if (!limiteddecode::LIMITS_HOLD) GTEST_SKIP() << "the sanitizer's own memory does not keep to a lowered limit";
-    // In a child allowed 128 MB more than it holds: its gigabyte of pixels would not fit.
-    EXPECT_EQ(limiteddecode::decodeWithin(blackOneBitPng(16384, 16384), size_t{128} << 20), limiteddecode::REFUSED)
+    // In a child allowed 64 MB more than the 256 MiB it is shown at: its gigabyte of pixels at
+    // its own size would not fit; a picture claiming as much that its data cannot hold makes none.
+    EXPECT_EQ(limiteddecode::decodeWithin(blackOneBitPng(16384, 16384), (size_t{256} << 20) + (size_t{64} << 20)),
+              limiteddecode::DECODED)
+        << "(3: refused, 2: no limit set, 4: its pixels were made at its own size)";
+    EXPECT_EQ(limiteddecode::decodeWithin(claimedsize::pngClaiming(16384, 16384), size_t{128} << 20), limiteddecode::REFUSED)
         << "(0: taken, 2: no limit set, 4: its pixels were made)";
+}
+
+TEST(PictureDecode, SizesInALineDifferWhereTheyDo) {
+    constexpr uint64_t MiB = uint64_t{1} << 20;
+    const struct {
+        uint64_t a, b;
+        const char *first, *second;
+    } cases[] = {
+        {528 * MiB + 300 * 1024, 528 * MiB, "528.3 MiB", "528.0 MiB"},
+        {512 * MiB, 132 * MiB, "512 MiB", "132 MiB"},
+        {2163200, 2162688, "2.063 MiB", "2.062 MiB"},
+        {256 * MiB + 1, 256 * MiB, "268435457 bytes", "268435456 bytes"},
+        {256 * MiB, 256 * MiB, "256 MiB", "256 MiB"},
+    };
+    for (const auto& c : cases) {
+        const auto [first, second] = platform::distinctPictureBytesTexts(c.a, c.b);
+        EXPECT_EQ(first, c.first) << c.a;
+        EXPECT_EQ(second, c.second) << c.b;
+    }
 }
 
 }  // namespace
