@@ -24,6 +24,7 @@
 
 #include "ImmutableFile.h"
 #include "PlayerSupport.h"
+#include "Support/SmallVolume.h"
 
 namespace outputs_test {
 
@@ -180,6 +181,24 @@ TEST(Outputs, AFileSizeLimitFailsTheWriteAsAWriteFails) {
     EXPECT_NE(r.errors.find("cannot write the dump"), std::string::npos) << r.errors;
     EXPECT_NE(r.errors.find("File too large"), std::string::npos) << r.errors;
     EXPECT_TRUE(folderFiles(tmp.file("out")) == before);
+}
+
+// On a full disk a video clip's failure says so, rather than naming the encoding step it stopped at.
+TEST(Outputs, AFullDiskIsToldAsSuchForAVideoClip) {
+    TempFolder tmp;
+    SmallVolume volume = SmallVolume::tmpfs(tmp.file("volume"), 8 * 1024);
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    for (bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "with sound" : "without sound");
+        json game = json::parse(kGame);
+        game["videoClips"] = {{{"file", "clip.mkv"}, {"width", 320}, {"height", 240}, {"milliseconds", 4000}, {"fps", 25}, {"sound", sound}}};
+        writeFile(tmp.file("game.json"), game.dump());
+        PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), volume.path() + "/game.gvd"});
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_EQ(r.errorLines(), 1) << r.errors;
+        EXPECT_NE(r.errors.find("cannot write " + volume.path() + "/clip.mkv: No space left on device"), std::string::npos) << r.errors;
+        EXPECT_TRUE(folderFiles(volume.path()).empty()) << "a file was left";
+    }
 }
 
 // The old files belong to another user, so the packer may give them no second name (as on FAT and
