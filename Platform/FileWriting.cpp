@@ -67,6 +67,16 @@ void syncFolderOf(const std::string& path) {
 }
 
 WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : path_(followLinks(path)) {
+    // A device, a FIFO or a socket there (through any links, /dev/stdout's among them) is written
+    // through as it is, never replaced by a file.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        path_ = path;
+        through_ = true;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) failWith(systemReason(path));
+        return;
+    }
     if (path_.empty()) {
         path_ = path;
         failWith(systemReason(path));
@@ -84,15 +94,7 @@ WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : pa
     // The file keeps the permissions it had; a new one is an ordinary file (a temporary file is
     // made private).
     struct stat status {};
-    const bool exists = ::stat(path_.c_str(), &status) == 0;
-    // A device, a FIFO or a socket there is written through as it is, never replaced by a file.
-    if (exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-        through_ = true;
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) failWith(systemReason(path));
-        return;
-    }
-    mode_ = exists && S_ISREG(status.st_mode) ? (status.st_mode & 07777) : 0644;
+    mode_ = ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? (status.st_mode & 07777) : 0644;
     temporary_ = temporaryNameFor(path_);
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {

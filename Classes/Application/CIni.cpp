@@ -581,7 +581,11 @@ void CIni::retryWaiting(CRunApp& owner, bool last, const inifile::SharedFile* he
     }
 }
 
-void CIni::applicationEnds(CRunApp& owner) { retryWaiting(owner, true, nullptr); }
+void CIni::applicationEnds(CRunApp& owner) {
+    retryWaiting(owner, true, nullptr);
+    // Lines left waiting by what the last tries' log lines led to go with the application.
+    std::erase_if(inifile::sharedFiles().waiting, [&owner](const inifile::Waiting& w) { return w.app == &owner; });
+}
 
 CRunApp* CIni::application() const { return app != nullptr ? app : CRunApp::getRunApp(); }
 

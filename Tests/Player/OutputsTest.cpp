@@ -93,6 +93,20 @@ TEST(Outputs, ADeviceOrAFifoNamedAsAnOutputIsWrittenThrough) {
     ASSERT_TRUE(stillThere());
     // No file beside the data file, nor a temporary one.
     EXPECT_EQ(folderFiles(tmp.file("out")).size(), 2u);
+    // Through a symbolic link, and through /dev/stdout when it is a pipe.
+    fs::create_directories(tmp.file("links"));
+    fs::create_symlink(fifo, tmp.file("links/fifo"));
+    {
+        FifoReader reader(fifo);
+        PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("links/fifo")});
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_TRUE(reader.wait() == expected);
+        EXPECT_TRUE(fs::is_symlink(tmp.file("links/fifo")));
+        EXPECT_EQ(folderFiles(tmp.file("links")).size(), 1u);
+    }
+    PlayerResult piped = runProgram("/bin/sh", {"-c", "set -e; " + quoted(GVD_PACKER_PATH) + " " + quoted(tmp.file("game.json")) +
+                                                          " /dev/stdout | cmp - " + quoted(tmp.file("plain/game.gvd")) + " >&2"});
+    EXPECT_EQ(piped.status, 0) << piped.errors;
 
     // The player's dump and screenshot, into the device and into the FIFO.
     const std::string game = tmp.file("plain/game.gvd");

@@ -108,10 +108,8 @@ bool copyInto(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool writtenThrough(const std::string& target) {
-    std::string followed;
     struct stat status {};
-    return followLinks(target, followed) && ::stat(followed.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !S_ISDIR(status.st_mode);
+    return ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -167,6 +165,17 @@ void Outputs::undo() {
 bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string& error) {
     HeldSignals held;
     File& file = *(made = &files_.emplace_back());
+    // A device or a FIFO (through any links, /dev/stdout's among them) is written through as it is,
+    // never replaced by a file.
+    if (writtenThrough(target)) {
+        file.target = target;
+        file.through = true;
+        if (!input_.empty() && sameFile(target, input_))
+            return error = "cannot write " + target + ": it is the description being packed", false;
+        fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return error = reasonOf(target), false;
+        return true;
+    }
     if (!followLinks(target, file.target)) return error = reasonOf(target), false;
     // The folders missing on the way to the file, made from the outermost.
     std::filesystem::path folder = std::filesystem::path(file.target).parent_path();
@@ -186,13 +195,6 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
     struct stat status {};
     if (::stat(file.target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return error = "cannot write " + target + ": it is a folder", false;
-        // A device or a FIFO is written through as it is, never replaced by a file.
-        if (!S_ISREG(status.st_mode)) {
-            file.through = true;
-            fd = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) return error = reasonOf(target), false;
-            return true;
-        }
         file.existed = true;
         file.mode = status.st_mode & 07777;
     }
