@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,41 @@ TEST(IniCaseBlindVolume, EverySpellingOfAFileIsOneList) {
             EXPECT_EQ(filesUnder(docs), std::vector<std::string>{c.file});
         }
     }
+}
+
+// A volume spanning several file systems (the backing folder's two parts are file systems of their
+// own, which number their files alike) gives two different files one identity: each name keeps its
+// own file and lines, through every write (each write makes a file numbered alike again).
+TEST(IniCaseBlindVolume, TwoFilesOfOneInodeNumberStayTwo) {
+    TempFolder tmp;
+    const std::string backing = tmp.file("backing"), docs = backing + "/docs";
+    SmallVolume first = SmallVolume::tmpfs(docs + "/a", 64 * 1024);
+    if (!first.mounted()) GTEST_SKIP() << first.why();
+    SmallVolume second = SmallVolume::tmpfs(docs + "/b", 64 * 1024);
+    ASSERT_TRUE(second.mounted()) << second.why();
+    writeFile(docs + "/a/x.ini", "[A]\nk=a");
+    writeFile(docs + "/b/x.ini", "[B]\nk=b");
+    CaseBlindVolume volume(backing, tmp.file("volume"));
+    if (!volume.mounted()) GTEST_SKIP() << "no volume that ignores case here: " << volume.why();
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat((volume.path() + "/docs/a/x.ini").c_str(), &a), 0);
+    ASSERT_EQ(::stat((volume.path() + "/docs/b/x.ini").c_str(), &b), 0);
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) GTEST_SKIP() << "the two file systems number their files apart here";
+    CRunApp app;
+    app.folders.documents = volume.path() + "/docs";
+    CIni one(&app), two(&app);
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(get(one, u"A", u"k", u"a/x.ini"), "a");
+        EXPECT_EQ(get(two, u"B", u"k", u"b/x.ini"), "b");
+        EXPECT_EQ(get(two, u"A", u"k", u"b/x.ini"), "dflt");
+        one.writePrivateProfileString(u"A", utf8ToText("r" + std::to_string(round)), u"1", u"a/x.ini");
+        two.writePrivateProfileString(u"B", utf8ToText("r" + std::to_string(round)), u"2", u"b/x.ini");
+        EXPECT_TRUE(one.saveIni());
+        EXPECT_TRUE(two.saveIni());
+    }
+    EXPECT_EQ(readText(docs + "/a/x.ini"), "[A]\nk=a\nr0=1\nr1=1\nr2=1");
+    EXPECT_EQ(readText(docs + "/b/x.ini"), "[B]\nk=b\nr0=2\nr1=2\nr2=2");
 }
 
 // A server that stops answering (stopped here, as a stuck one would be) is ended at the volume's
