@@ -302,6 +302,43 @@ TEST(IniFiles, AFailedWriteOutlivesItsObject) {
     EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"other.ini", "save.ini"})) << "a temporary file was left";
 }
 
+// The same through a game on a full disk: frame 1's INI object stores G/k=7 and the game goes to
+// frame 2, whose INI object on the file reads 7 into a global; the write still failing at the
+// game's end is told there in one line.
+TEST(IniFiles, AChangeWhoseWriteFailedReachesTheNextFrame) {
+    TempFolder tmp;
+    SmallVolume volume = SmallVolume::tmpfs(tmp.file("data"), 64 * 1024);
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    const char* const game = R"j({"name": "Kept", "globals": {"values": [0]},
+        "objects": [{"handle": 1, "name": "Store", "type": "extension", "extension": "jxini", "fileName": "save.ini"}],
+        "frames": [
+          {"name": "One", "layers": [{"name": "L", "objects": [{"object": 1, "x": 0, "y": 0}]}], "events": [
+            {"everyTick": true, "conditions": [{"number": -1}], "actions": [
+              {"object": 1, "number": 8, "params": [{"stringExpression": [{"string": "G"}]},
+                  {"stringExpression": [{"string": "k"}]}, {"expression": [7]}]},
+              {"object": "frame", "number": 2, "params": [{"expression": [2]}]}]}]},
+          {"name": "Two", "layers": [{"name": "L", "objects": [{"object": 1, "x": 0, "y": 0}]}], "events": [
+            {"everyTick": true, "conditions": [{"number": -1}], "actions": [
+              {"number": 3, "params": [{"global": 1}, {"expression": [{"object": 1, "expression": 3, "arguments": 2},
+                  {"string": "G"}, ",", {"string": "k"}, ")"]}]}]}]}]})j";
+    writeFile(tmp.file("game.json"), game);
+    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    const std::string documents = volume.path() + "/gvdrun/Kept";
+    writeFile(documents + "/save.ini", "[G]\nk=0");
+    volume.fill("filler");
+    PlayerResult r = runProgram("/usr/bin/env", {"XDG_DATA_HOME=" + volume.path(), "XDG_CACHE_HOME=" + tmp.file("cache"),
+                                                 GVD_PLAYER_PATH, "--headless", "--fixed-step", "--ticks", "10", "--dump",
+                                                 tmp.file("state.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    nlohmann::json state = nlohmann::json::parse(readText(tmp.file("state.json")), nullptr, false);
+    EXPECT_EQ(state["frame"]["name"], "Two");
+    EXPECT_EQ(state["globals"]["values"][0], 7) << "frame 2 read the file anew";
+    EXPECT_NE(r.errors.find("INI file save.ini not written at the application's end: "), std::string::npos) << r.errors;
+    EXPECT_EQ(readText(documents + "/save.ini"), "[G]\nk=0");
+    EXPECT_EQ(filesUnder(documents), std::vector<std::string>{"save.ini"}) << "a temporary file was left";
+}
+
 // Names of 244 to 255 bytes are valid: the temporary name beside the file fits too.
 TEST(IniFiles, ALongValidNameIsWritten) {
     TempFolder tmp;
