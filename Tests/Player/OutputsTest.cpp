@@ -216,32 +216,37 @@ TEST(Outputs, AFullDiskIsToldAsSuchForAVideoClip) {
 }
 
 // The old files belong to another user, so the packer may give them no second name (as on FAT and
-// exFAT media): the data file's name cannot change, and the list that took its name already gets
-// its old bytes back.
+// exFAT media): it copies them, or, where it cannot read them either, moves them aside as the new
+// files take their names. The data file's name cannot change, and the list that took its name
+// already gets its old bytes back.
 TEST(Outputs, APackThatFailsWhereOldFilesTakeNoSecondNameLeavesThemWhole) {
     if (::geteuid() != 0) GTEST_SKIP() << "the test runs the packer as another user, which takes root";
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv here";
-    TempFolder tmp;
-    ::chmod(tmp.path.c_str(), 0777);
-    writeFile(tmp.file("game.json"), kGame);
-    ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
-    json next = json::parse(kGame);
-    next["sideFiles"][0]["lines"].push_back("three");
-    next["name"] = "Outputs again";
-    writeFile(tmp.file("next.json"), next.dump());
-    for (const char* name : {"game.json", "next.json", "game.gvd", "levels.txt"}) ::chmod(tmp.file(name).c_str(), 0644);
-    if (!setImmutable(tmp.file("game.gvd"), true)) GTEST_SKIP() << "no immutable files here";
-    struct Mutable {
-        std::string path;
-        ~Mutable() { setImmutable(path, false); }
-    } undo{tmp.file("game.gvd")};
-    const auto before = folderFiles(tmp.path.string());
-    PlayerResult r = runProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", GVD_PACKER_PATH,
-                                                     tmp.file("next.json"), tmp.file("game.gvd")});
-    EXPECT_EQ(r.status, 1) << r.errors;
-    EXPECT_EQ(r.errorLines(), 1) << r.errors;
-    EXPECT_NE(r.errors.find("cannot write " + tmp.file("game.gvd")), std::string::npos) << r.errors;
-    EXPECT_TRUE(folderFiles(tmp.path.string()) == before);
+    for (mode_t mode : {0644, 0200}) {
+        SCOPED_TRACE(mode == 0644 ? "copied" : "moved aside");
+        TempFolder tmp;
+        ::chmod(tmp.path.c_str(), 0777);
+        writeFile(tmp.file("game.json"), kGame);
+        ASSERT_EQ(runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")}).status, 0);
+        json next = json::parse(kGame);
+        next["sideFiles"][0]["lines"].push_back("three");
+        next["name"] = "Outputs again";
+        writeFile(tmp.file("next.json"), next.dump());
+        for (const char* name : {"game.json", "next.json"}) ::chmod(tmp.file(name).c_str(), 0644);
+        for (const char* name : {"game.gvd", "levels.txt"}) ::chmod(tmp.file(name).c_str(), mode);
+        if (!setImmutable(tmp.file("game.gvd"), true)) GTEST_SKIP() << "no immutable files here";
+        struct Mutable {
+            std::string path;
+            ~Mutable() { setImmutable(path, false); }
+        } undo{tmp.file("game.gvd")};
+        const auto before = folderFiles(tmp.path.string());
+        PlayerResult r = runProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", GVD_PACKER_PATH,
+                                                         tmp.file("next.json"), tmp.file("game.gvd")});
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_EQ(r.errorLines(), 1) << r.errors;
+        EXPECT_NE(r.errors.find("cannot write " + tmp.file("game.gvd")), std::string::npos) << r.errors;
+        EXPECT_TRUE(folderFiles(tmp.path.string()) == before);
+    }
 }
 
 // A second stop signal while the player writes its dump ends it at once, and the temporary file of

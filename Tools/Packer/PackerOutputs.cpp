@@ -250,40 +250,30 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
 
 bool Outputs::commit(std::string& error) {
     HeldSignals held;
-    // Each old file gets a second name first, so that a name that cannot change puts every file back;
-    // where the volume takes no second name (FAT, exFAT, another user's file) it gets a copy. A file
-    // that can be kept neither way, among others, fails the pack before any name changes.
-    size_t renamed = 0;
-    for (const File& f : files_) renamed += f.through ? 0 : 1;
+    // Each old file gets a second name first, so that a name that cannot change puts every file back.
+    // Where the volume takes no second name (FAT, exFAT, another user's file) it gets a copy, and
+    // where there is no room for one it is moved aside to that name just before the new file takes
+    // its own.
     for (File& f : files_) {
         if (!f.existed) continue;
         int fd = makeBeside(f.target, ".old", f.kept);
-        if (fd >= 0) {
-            ::close(fd);
-            if (::unlink(f.kept.c_str()) == 0 && ::link(f.target.c_str(), f.kept.c_str()) == 0) continue;
-            if (copyInto(f.target, f.kept)) continue;
-            const int saved = errno;
-            ::unlink(f.kept.c_str());
-            errno = saved;
-            f.kept.clear();
-        }
-        if (renamed < 2) continue;
-        error = "cannot keep " + f.target + " while it is replaced: " + std::strerror(errno);
-        for (File& k : files_)
-            if (!k.kept.empty()) {
-                ::unlink(k.kept.c_str());
-                k.kept.clear();
-            }
-        return false;
+        if (fd < 0) continue;
+        ::close(fd);
+        if (::unlink(f.kept.c_str()) == 0 && ::link(f.target.c_str(), f.kept.c_str()) == 0) continue;
+        if (copyInto(f.target, f.kept)) continue;
+        ::unlink(f.kept.c_str());
+        f.aside = true;
     }
     for (size_t i = 0; i < files_.size(); i++) {
         File& f = files_[i];
         if (f.through) continue;
+        if (f.aside && ::rename(f.target.c_str(), f.kept.c_str()) != 0) f.kept.clear();
         if (::rename(f.temporary.c_str(), f.target.c_str()) == 0) {
             f.temporary.clear();
             continue;
         }
         error = reasonOf(f.target);
+        if (f.aside && !f.kept.empty() && ::rename(f.kept.c_str(), f.target.c_str()) == 0) f.kept.clear();
         for (size_t k = 0; k < i; k++) {
             if (files_[k].through) continue;
             if (!files_[k].kept.empty() && ::rename(files_[k].kept.c_str(), files_[k].target.c_str()) == 0)

@@ -47,6 +47,7 @@ private:
         mode_t mode = 0644;
         bool existed = false;
         bool through = false;  // a device or a FIFO: written in place, no temporary
+        bool aside = false;    // the old file takes the kept name only as the new one takes its own
     };
     bool begin(const std::string& target, File*& made, int& fd, std::string& error);
     bool finish(File& file, int fd, std::string& error);
