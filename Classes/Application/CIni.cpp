@@ -138,6 +138,7 @@ struct SharedFile {
 // again, and the application's end tries them a last time.
 struct Waiting {
     CRunApp* app;
+    std::string documents;  // the application's Documents folder then
     std::u16string fileName;
     std::shared_ptr<SharedFile> file;
 };
@@ -552,7 +553,7 @@ CIni::~CIni() {
     auto keep = [&](const std::u16string& fileName, const std::shared_ptr<inifile::SharedFile>& file) {
         if (!file->lines.pending() || !file->failing) return;
         if (std::none_of(waiting.begin(), waiting.end(), [&file](const inifile::Waiting& w) { return w.file == file; }))
-            waiting.push_back({owner, fileName, file});
+            waiting.push_back({owner, owner->folders.documents, fileName, file});
     };
     for (const Unsaved& u : unsaved) keep(u.fileName, u.file);
     if (currentFileName) keep(*currentFileName, shared);
@@ -571,6 +572,8 @@ void CIni::retryWaiting(CRunApp& owner, bool last, const inifile::SharedFile* he
         }
     }
     for (inifile::Waiting& w : mine) {
+        // Lines are only ever written where they were meant to go.
+        if (w.documents != owner.folders.documents) continue;
         if (!w.file->lines.pending() || writeLines(owner, w.fileName, w.file)) continue;
         if (last) {
             platform::logLine("INI file " + textToUtf8(w.fileName) + " not written at the application's end: " + w.file->lastError);
