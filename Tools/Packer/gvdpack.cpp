@@ -1,6 +1,8 @@
 // gvdpack: turns a JSON description of a game into an application data file.
 //   gvdpack GAME.json OUT.gvd
 // The description's form is in Tools/Packer/README.md (and, in short, PackerGame.cpp).
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +38,10 @@ bool fail(const std::string& line) {
 bool readDescription(const char* path, std::string& text, std::string& error) {
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) return error = std::string("cannot open ") + path, false;
+    // Room for the whole file at once: a text grown as it is read would take up to twice its size.
+    struct stat status {};
+    if (::fstat(::fileno(in), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        text.reserve(static_cast<size_t>(status.st_size) + 1);
     char block[65536];
     size_t n = 0;
     while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
