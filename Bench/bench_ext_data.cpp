@@ -9,6 +9,7 @@
 
 #include "Data/CRunJxArray.h"
 #include "Data/CRunparser.h"
+#include "Log.h"
 
 namespace {
 
@@ -34,6 +35,35 @@ void BM_ArrayReferenceVectorPushBack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * WRITES);
 }
 BENCHMARK(BM_ArrayReferenceVectorPushBack);
+
+// A text array of 100 rows filled one column past its end until its room runs out (its text memory
+// lowered to 16 MiB, so that the cap comes at some 5,000 columns): with rows grown one at a time,
+// which leaves room for 128, and with the 100 rows made at once.
+void fillColumnsToTheCap(benchmark::State& state, bool rowsGrown) {
+    platform::LogSink previous = platform::setLogSink([](const std::string&) {});
+    int32_t columns = 0;
+    for (auto _ : state) {
+        JxArrayData a;
+        a.maxTextBytes = uint64_t(16) << 20;
+        a.initWithFlags(JxArrayData::FLAG_TEXTS, 1, rowsGrown ? 1 : 100, 1);
+        if (rowsGrown)
+            for (int32_t y = 1; y < 100; y++) a.writeString(u"r", 0, y, 0);
+        for (int32_t x = 0;; x++) {
+            a.writeString(u"c", x, 0, 0);
+            if (a.lDimensionX <= x) break;
+        }
+        columns = a.lDimensionX;
+        benchmark::DoNotOptimize(columns);
+    }
+    state.counters["columns"] = columns;
+    platform::setLogSink(previous);
+}
+
+void BM_ArrayTextColumnsToTheCapRowsGrown(benchmark::State& state) { fillColumnsToTheCap(state, true); }
+BENCHMARK(BM_ArrayTextColumnsToTheCapRowsGrown)->Unit(benchmark::kMillisecond);
+
+void BM_ArrayTextColumnsToTheCapRowsMadeAtOnce(benchmark::State& state) { fillColumnsToTheCap(state, false); }
+BENCHMARK(BM_ArrayTextColumnsToTheCapRowsMadeAtOnce)->Unit(benchmark::kMillisecond);
 
 // 64 KB of "token" and a number, each followed by a comma.
 std::u16string source64k() {

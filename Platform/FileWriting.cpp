@@ -40,6 +40,21 @@ std::string followLinks(const std::string& path) {
     return std::string();
 }
 
+// The temporary name beside the target: its name and ".part-XXXXXX", the name shortened (at a
+// character's start) so that the whole fits the 255 bytes a folder entry may hold.
+std::string temporaryNameFor(const std::string& path) {
+    static constexpr char kTag[] = ".part-XXXXXX";
+    static constexpr size_t kLongestEntry = 255;
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t keep = path.size() - nameStart;
+    if (keep + sizeof kTag - 1 > kLongestEntry) {
+        keep = kLongestEntry - (sizeof kTag - 1);
+        while (keep > 0 && (static_cast<unsigned char>(path[nameStart + keep]) & 0xC0) == 0x80) keep--;
+    }
+    return path.substr(0, nameStart + keep) + kTag;
+}
+
 }  // namespace
 
 void syncFolderOf(const std::string& path) {
@@ -52,6 +67,16 @@ void syncFolderOf(const std::string& path) {
 }
 
 WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : path_(followLinks(path)) {
+    // A device, a FIFO or a socket there (through any links, /dev/stdout's among them) is written
+    // through as it is, never replaced by a file.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        path_ = path;
+        through_ = true;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) failWith(systemReason(path));
+        return;
+    }
     if (path_.empty()) {
         path_ = path;
         failWith(systemReason(path));
@@ -70,7 +95,7 @@ WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : pa
     // made private).
     struct stat status {};
     mode_ = ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? (status.st_mode & 07777) : 0644;
-    temporary_ = path_ + ".part-XXXXXX";
+    temporary_ = temporaryNameFor(path_);
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {
         temporary_.clear();
@@ -105,6 +130,12 @@ bool WholeFileWriter::write(std::span<const uint8_t> bytes) {
 }
 
 bool WholeFileWriter::commit(std::string* error) {
+    if (through_) {
+        if (fd_ >= 0 && ::close(fd_) != 0) failWith(systemReason(path_));
+        fd_ = -1;
+        if (failed_ && error != nullptr) *error = reason_;
+        return !failed_;
+    }
     if (!failed_ && fd_ >= 0) {
         // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
         if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) failWith(systemReason(path_));

@@ -1,6 +1,7 @@
 // Files the engine writes are written whole or not at all: the bytes go to a temporary file beside
 // the target, synced to the disk, which then takes the target's name; the folder is synced after.
-// The file keeps its permissions, and a symbolic link is written through to its target.
+// The file keeps its permissions, and a symbolic link is written through to its target. A target
+// that is no regular file (a device, a FIFO) is written through as it is, never replaced.
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +28,8 @@ public:
     // The file takes the target's name. False, with the system's reason in error, when this or any
     // earlier step failed.
     bool commit(std::string* error = nullptr);
+    // The temporary file's name while there is one (for a handler that must remove it); empty else.
+    const std::string& temporaryPath() const { return temporary_; }
 
 private:
     void failWith(std::string reason);
@@ -35,6 +38,7 @@ private:
     int fd_ = -1;
     mode_t mode_ = 0644;  // the permissions the file gets
     bool failed_ = false;
+    bool through_ = false;  // the target is no regular file: written in place
     std::string reason_;
 };
 

@@ -149,13 +149,30 @@ std::string gamePath(const std::string& game) {
     return game;
 }
 
-// Writes the text whole to the path, or to the file a link there names; its folder is not made.
-// False, with the system's reason, when a step fails: the temporary file is then removed and the
-// file left as it was.
+// The temporary file of the output being written, which a second stop signal removes as it ends
+// the player at once.
+const char* volatile gPartFile = nullptr;
+
+// Writes the bytes whole to the path, or to the file a link there names, making its folder when
+// asked. False, with the system's reason, when a step fails: the temporary file is then removed and
+// the file left as it was.
+bool writeWhole(const std::string& path, std::span<const uint8_t> bytes, bool makeFolder, std::string& reason) {
+    platform::WholeFileWriter writer(path, makeFolder);
+    gPartFile = writer.temporaryPath().empty() ? nullptr : writer.temporaryPath().c_str();
+    writer.write(bytes);
+    const bool written = writer.commit(&reason);
+    gPartFile = nullptr;
+    return written;
+}
+
 bool writeWhole(const std::string& path, const std::string& text, std::string& reason) {
-    platform::WholeFileWriter writer(path, false);
-    writer.write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return writer.commit(&reason);
+    return writeWhole(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), false, reason);
+}
+
+// Whether the output is the game's own file, under any name or link: false when either is not there.
+bool isTheGame(const std::string& output, const std::string& game) {
+    struct stat a {}, b {};
+    return ::stat(output.c_str(), &a) == 0 && ::stat(game.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The last frame shown as a PNG file, its folder made when missing. False, with the reason, when
@@ -170,7 +187,7 @@ bool writeScreenshot(const std::string& path, const CRunView& view, std::string&
         reason = "the frame cannot be encoded";
         return false;
     }
-    return platform::writeFileWhole(path, png, &reason);
+    return writeWhole(path, png, true, reason);
 }
 
 // Every library loaded now stays loaded for the process: the GL driver is not unloaded at exit while
@@ -233,6 +250,7 @@ void writeAlone(const char* text, size_t length) {
 extern "C" void onStopSignal(int signal) {
     if (gStopSignal != 0) {
         static const char kAgain[] = "gvdrun: stopped at once by a second signal\n";
+        if (const char* part = gPartFile) ::unlink(part);
         writeAlone(kAgain, sizeof kAgain - 1);
         _exit(128 + gStopSignal);
     }
@@ -286,9 +304,16 @@ int main(int argc, char** argv) {
     if (o.headless) platform::setUrlOpener(&recordingOpener);
 
     catchStopSignals();
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the player.
+    signal(SIGXFSZ, SIG_IGN);
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;
     launch.appPath = gamePath(o.game);
+    for (const auto& [option, output] : {std::pair{"--screenshot", &o.screenshot}, std::pair{"--dump", &o.dump}})
+        if (!output->empty() && isTheGame(*output, launch.appPath)) {
+            fail(std::string(option) + " " + *output + ": it is the game being played");
+            return 2;
+        }
     launch.headless = o.headless;
     launch.clock = clock;
     if (!delegate.didFinishLaunching(launch)) return 1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -67,7 +68,10 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
 
 namespace inifile {
 
-// A file's identity: the device and inode every name of it and every link to it share.
+// A file's identity: the device and inode of the file a name finds. Two names of one identity are
+// one file only where they also lead to one path (see SharedFile::where): a hard link is another
+// name of its own, and some volumes (a share spanning several file systems, a union of folders)
+// give different files one inode number.
 struct FileIdentity {
     uint64_t device = 0, inode = 0;
     bool operator==(const FileIdentity&) const = default;
@@ -88,20 +92,55 @@ std::optional<FileIdentity> identityAt(const std::string& path) {
     return identityOf(status);
 }
 
+// The path a name leads to once its symbolic links, "." and doubled slashes are resolved, folded to
+// one case (a volume that ignores case finds one file under every spelling); the path as given,
+// folded, when it cannot be resolved.
+std::string pathLedTo(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    std::string led = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    return textToUtf8(foldCaseText(utf8ToText(led)));
+}
+
 // The lines of one file as the objects on it share them, and where the file stands.
 struct SharedFile {
+    SharedFile() = default;
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    ~SharedFile() {
+        if (handle >= 0) ::close(handle);
+    }
+
     CIniLines lines;
-    // The Documents path the lines were last read from or written to, and the identity of the file
-    // there then; no identity while no file of theirs is in Documents.
-    std::string path;
+    // The Documents path the lines were last read from or written to, the path it leads to, and the
+    // identity of the file there then; no identity while no file of theirs is in Documents.
+    std::string path, where;
     std::optional<FileIdentity> identity;
+    // The file, held open while the lines are shared: some volumes (FAT and exFAT on Linux) number a
+    // file afresh when its inode leaves their cache, and an open file keeps its number.
+    int handle = -1;
     // A file that could not be read or decoded, and is never written over while it stands there.
     std::optional<FileIdentity> kept;
     bool failing = false;  // the last write failed, and was logged
+    std::string lastError;  // why it failed
 
     // The file is no longer where the lines were read from or written to: another program removed,
     // renamed or replaced it.
     bool displaced() const { return identity && identityAt(path) != identity; }
+    // The lines are those of the file at the path, which has the identity.
+    bool standsAt(const std::string& other, const FileIdentity& otherIdentity) const {
+        return identity == otherIdentity && !displaced() && where == pathLedTo(other);
+    }
+};
+
+// Lines whose write failed, kept after the last object holding them is gone, with the name they are
+// written under: the next object on the file takes them, every save of the application tries them
+// again, and the application's end tries them a last time.
+struct Waiting {
+    CRunApp* app;
+    std::string documents;  // the application's Documents folder then
+    std::u16string fileName;
+    std::shared_ptr<SharedFile> file;
 };
 
 // The shared files of the lines objects hold: by the identity of their file in Documents, and by
@@ -109,19 +148,36 @@ struct SharedFile {
 // Entries go with the last object holding their lines; an identity entry whose file has moved on
 // is passed over.
 struct SharedFiles {
-    std::unordered_map<FileIdentity, std::weak_ptr<SharedFile>, IdentityHash> byIdentity;
+    std::unordered_multimap<FileIdentity, std::weak_ptr<SharedFile>, IdentityHash> byIdentity;
     std::unordered_multimap<std::string, std::weak_ptr<SharedFile>> byName;
     // The files found unreadable (path and identity), told once each however often they are read.
     std::unordered_set<std::string> toldUnreadable;
+    std::vector<Waiting> waiting;
 
+    // The entry of the identity for these lines.
+    auto entryOf(const FileIdentity& identity, const std::shared_ptr<SharedFile>& file) {
+        auto [from, to] = byIdentity.equal_range(identity);
+        auto found = std::find_if(from, to, [&file](const auto& entry) { return entry.second.lock() == file; });
+        return found != to ? found : byIdentity.end();
+    }
     void place(const std::shared_ptr<SharedFile>& file, std::string path, FileIdentity identity) {
         // Each write gives the file a new identity: the one it leaves goes, or a game that writes
         // one file all along would keep an entry for every write.
         if (file->identity && *file->identity != identity)
-            if (auto left = byIdentity.find(*file->identity); left != byIdentity.end() && left->second.lock() == file) byIdentity.erase(left);
+            if (auto left = entryOf(*file->identity, file); left != byIdentity.end()) byIdentity.erase(left);
+        const bool moved = file->identity != identity || file->path != path;
         file->path = std::move(path);
+        file->where = pathLedTo(file->path);
         file->identity = identity;
-        byIdentity[identity] = file;
+        if (entryOf(identity, file) == byIdentity.end()) byIdentity.emplace(identity, file);
+        if (!moved && file->handle >= 0) return;
+        if (file->handle >= 0) ::close(file->handle);
+        file->handle = ::open(file->path.c_str(), O_PATH | O_CLOEXEC);
+        struct stat status {};
+        if (file->handle >= 0 && (::fstat(file->handle, &status) != 0 || identityOf(status) != identity)) {
+            ::close(file->handle);
+            file->handle = -1;
+        }
     }
     void addName(const std::string& name, const std::shared_ptr<SharedFile>& file) {
         auto [from, to] = byName.equal_range(name);
@@ -160,9 +216,10 @@ std::shared_ptr<SharedFile> findShared(const CRunApp& app, std::u16string_view f
     std::optional<std::string> present = app.documentsFile(fileName);
     const std::optional<FileIdentity> identity = present ? identityAt(*present) : std::nullopt;
     if (identity) {
-        if (auto found = files.byIdentity.find(*identity); found != files.byIdentity.end()) {
-            std::shared_ptr<SharedFile> held = found->second.lock();
-            if (held && held->identity == identity && !held->displaced()) {
+        auto [from, to] = files.byIdentity.equal_range(*identity);
+        for (auto it = from; it != to; ++it) {
+            std::shared_ptr<SharedFile> held = it->second.lock();
+            if (held && held->standsAt(*present, *identity)) {
                 files.addName(name, held);
                 return held;
             }
@@ -184,10 +241,11 @@ bool heldByAnother(const std::string& path, const std::shared_ptr<SharedFile>& f
     const std::optional<FileIdentity> identity = identityAt(path);
     if (!identity || identity == file->identity) return false;
     const SharedFiles& files = sharedFiles();
-    auto found = files.byIdentity.find(*identity);
-    if (found == files.byIdentity.end()) return false;
-    std::shared_ptr<SharedFile> other = found->second.lock();
-    return other && other != file && other->identity == identity && !other->displaced();
+    auto [from, to] = files.byIdentity.equal_range(*identity);
+    return std::any_of(from, to, [&](const auto& entry) {
+        std::shared_ptr<SharedFile> other = entry.second.lock();
+        return other && other != file && other->standsAt(path, *identity);
+    });
 }
 
 }  // namespace inifile
@@ -486,7 +544,51 @@ CIni::CIni(CRunApp* owner) : decodeText(&CRunApp::stringGuessingEncoding), app(o
     hold(std::make_shared<inifile::SharedFile>());
 }
 
-CIni::~CIni() = default;
+CIni::~CIni() {
+    // Lines whose write failed outlive the object: they wait for the next object on their file,
+    // the application's next save, or its end.
+    CRunApp* owner = application();
+    if (owner == nullptr) return;
+    std::vector<inifile::Waiting>& waiting = inifile::sharedFiles().waiting;
+    auto keep = [&](const std::u16string& fileName, const std::shared_ptr<inifile::SharedFile>& file) {
+        if (!file->lines.pending() || !file->failing) return;
+        if (std::none_of(waiting.begin(), waiting.end(), [&file](const inifile::Waiting& w) { return w.file == file; }))
+            waiting.push_back({owner, owner->folders.documents, fileName, file});
+    };
+    for (const Unsaved& u : unsaved) keep(u.fileName, u.file);
+    if (currentFileName) keep(*currentFileName, shared);
+}
+
+void CIni::retryWaiting(CRunApp& owner, bool last, const inifile::SharedFile* held) {
+    std::vector<inifile::Waiting>& waiting = inifile::sharedFiles().waiting;
+    // Taken out first: a write's log line may lead anywhere, a new object or a save among them.
+    std::vector<inifile::Waiting> mine;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->app == &owner && it->file.get() != held) {
+            mine.push_back(std::move(*it));
+            it = waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (inifile::Waiting& w : mine) {
+        // Lines are only ever written where they were meant to go.
+        if (w.documents != owner.folders.documents) continue;
+        if (!w.file->lines.pending() || writeLines(owner, w.fileName, w.file)) continue;
+        if (last) {
+            platform::logLine("INI file " + textToUtf8(w.fileName) + " not written at the application's end: " + w.file->lastError);
+            continue;
+        }
+        if (std::none_of(waiting.begin(), waiting.end(), [&w](const inifile::Waiting& o) { return o.file == w.file; }))
+            waiting.push_back(std::move(w));
+    }
+}
+
+void CIni::applicationEnds(CRunApp& owner) {
+    retryWaiting(owner, true, nullptr);
+    // Lines left waiting by what the last tries' log lines led to go with the application.
+    std::erase_if(inifile::sharedFiles().waiting, [&owner](const inifile::Waiting& w) { return w.app == &owner; });
+}
 
 CRunApp* CIni::application() const { return app != nullptr ? app : CRunApp::getRunApp(); }
 
@@ -669,6 +771,8 @@ void CIni::saveBeforeSwitch() {
 
 bool CIni::saveIni() {
     CRunApp* owner = application();
+    // Lines that outlived their objects on a failed write are tried again too.
+    if (owner != nullptr && !inifile::sharedFiles().waiting.empty()) retryWaiting(*owner, false, shared.get());
     // The files whose write failed at a switch first; lines current again are written below.
     std::erase_if(unsaved, [&](const Unsaved& u) {
         return u.file == shared || !u.file->lines.pending() || (owner != nullptr && writeLines(*owner, u.fileName, u.file));
@@ -705,6 +809,7 @@ bool CIni::writeLines(CRunApp& owner, std::u16string_view fileName, const std::s
     if (!error.empty()) {
         const bool told = file.failing;
         file.failing = true;
+        file.lastError = error;
         // Tried again every delay while it fails: told once.
         if (!told) platform::logFormat("INI file write error: %@", error);
         return false;

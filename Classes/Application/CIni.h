@@ -3,7 +3,10 @@
 // when another file becomes current or when its owner asks, if its lines changed. Sections, keys
 // and file names match without regard to case. The objects of an application that name one file
 // share its lines, so that each write keeps the others' changes: a file in Documents is known by
-// its identity (device and inode), which every spelling of its name and every link to it share.
+// its identity (device and inode) and the path its name leads to, which every spelling of its name
+// and every symbolic link to it share; a hard link is a name of its own, which keeps its writes.
+// Lines whose write failed outlive the objects that held them, until a write succeeds or the
+// application ends.
 #pragma once
 
 #include <algorithm>
@@ -144,6 +147,9 @@ public:
     // The entries by which the objects of every application find the files they share (a file's
     // identity, each name it was taken under): what the process keeps for them.
     static size_t sharedEntries();
+    // The application ends: the lines still waiting for a write of its files are tried a last time,
+    // and each file still unwritten is told in one line.
+    static void applicationEnds(CRunApp& owner);
 
     // The bytes the file is written with.
     std::string contents() const { return lines->fileBytes(); }
@@ -167,6 +173,9 @@ private:
     void saveBeforeSwitch();
     // Writes the lines to the file name's Documents path; false when the write failed or was
     // refused.
+    // Tries the application's waiting lines again but the held ones (which their object writes); the
+    // last time, what still fails is told and let go.
+    static void retryWaiting(CRunApp& owner, bool last, const inifile::SharedFile* held);
     static bool writeLines(CRunApp& owner, std::u16string_view fileName, const std::shared_ptr<inifile::SharedFile>& file);
 
     CRunApp* app = nullptr;

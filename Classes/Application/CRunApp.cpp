@@ -12,6 +12,7 @@
 #include "CColMask.h"
 #include "CEventProgram.h"
 #include "CExtLoader.h"
+#include "CIni.h"
 #include "CFontBank.h"
 #include "CImageBank.h"
 #include "CJoystick.h"
@@ -88,6 +89,8 @@ CRunApp::~CRunApp() {
     // An application let go of without its end still ends its running frame: its objects' kinds
     // hear that they are destroyed (an INI object saves then).
     endRunningFrame();
+    // INI lines whose write failed and that no object holds any more are tried a last time.
+    CIni::applicationEnds(*this);
     // The accelerometer is the machine's: it must not keep calling an application that is gone.
     joystickAcc.reset();
     killAccelerometer();

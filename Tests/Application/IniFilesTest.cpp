@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "Support/CaseBlindVolume.h"
 #include "Support/ChildProcess.h"
 #include "Support/LogCapture.h"
+#include "Support/SmallVolume.h"
 
 namespace ini_files_test {
 
@@ -111,6 +113,41 @@ TEST(IniCaseBlindVolume, EverySpellingOfAFileIsOneList) {
     }
 }
 
+// A volume spanning several file systems (the backing folder's two parts are file systems of their
+// own, which number their files alike) gives two different files one identity: each name keeps its
+// own file and lines, through every write (each write makes a file numbered alike again).
+TEST(IniCaseBlindVolume, TwoFilesOfOneInodeNumberStayTwo) {
+    TempFolder tmp;
+    const std::string backing = tmp.file("backing"), docs = backing + "/docs";
+    SmallVolume first = SmallVolume::tmpfs(docs + "/a", 64 * 1024);
+    if (!first.mounted()) GTEST_SKIP() << first.why();
+    SmallVolume second = SmallVolume::tmpfs(docs + "/b", 64 * 1024);
+    ASSERT_TRUE(second.mounted()) << second.why();
+    writeFile(docs + "/a/x.ini", "[A]\nk=a");
+    writeFile(docs + "/b/x.ini", "[B]\nk=b");
+    CaseBlindVolume volume(backing, tmp.file("volume"));
+    if (!volume.mounted()) GTEST_SKIP() << "no volume that ignores case here: " << volume.why();
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat((volume.path() + "/docs/a/x.ini").c_str(), &a), 0);
+    ASSERT_EQ(::stat((volume.path() + "/docs/b/x.ini").c_str(), &b), 0);
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) GTEST_SKIP() << "the two file systems number their files apart here";
+    CRunApp app;
+    app.folders.documents = volume.path() + "/docs";
+    CIni one(&app), two(&app);
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(get(one, u"A", u"k", u"a/x.ini"), "a");
+        EXPECT_EQ(get(two, u"B", u"k", u"b/x.ini"), "b");
+        EXPECT_EQ(get(two, u"A", u"k", u"b/x.ini"), "dflt");
+        one.writePrivateProfileString(u"A", utf8ToText("r" + std::to_string(round)), u"1", u"a/x.ini");
+        two.writePrivateProfileString(u"B", utf8ToText("r" + std::to_string(round)), u"2", u"b/x.ini");
+        EXPECT_TRUE(one.saveIni());
+        EXPECT_TRUE(two.saveIni());
+    }
+    EXPECT_EQ(readText(docs + "/a/x.ini"), "[A]\nk=a\nr0=1\nr1=1\nr2=1");
+    EXPECT_EQ(readText(docs + "/b/x.ini"), "[B]\nk=b\nr0=2\nr1=2\nr2=2");
+}
+
 // A server that stops answering (stopped here, as a stuck one would be) is ended at the volume's
 // deadline: what waited on the volume fails instead of hanging the tests, and no mount stays.
 TEST(IniCaseBlindVolume, AServerThatStopsAnsweringIsEndedAtTheDeadline) {
@@ -136,9 +173,9 @@ TEST(IniCaseBlindVolume, AServerThatStopsAnsweringIsEndedAtTheDeadline) {
     EXPECT_EQ(all.find(" " + mountPoint + " "), std::string::npos) << "still mounted";
 }
 
-// Where the volume tells case apart, links give one file several names: a symbolic link (to the
-// file, or to its folder) and a hard link share the file's identity, so they share its lines.
-TEST(IniFiles, EveryLinkToAFileIsOneList) {
+// Where the volume tells case apart, symbolic links give one file several names: a link to the file
+// or to its folder leads to the file's own path, so it shares its lines.
+TEST(IniFiles, EverySymbolicLinkToAFileIsOneList) {
     const struct {
         const char* what;
         const char16_t* second;
@@ -146,7 +183,6 @@ TEST(IniFiles, EveryLinkToAFileIsOneList) {
         {"a link in another case", u"SAVE.INI"},
         {"a link in a folder", u"links/save.ini"},
         {"a link to the folder", u"shelf/save.ini"},
-        {"a hard link", u"copy.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,12 +195,174 @@ TEST(IniFiles, EveryLinkToAFileIsOneList) {
         fs::create_symlink("save.ini", docs + "/SAVE.INI");
         fs::create_symlink("../save.ini", docs + "/links/save.ini");
         fs::create_directory_symlink(".", docs + "/shelf");
-        fs::create_hard_link(docs + "/save.ini", docs + "/copy.ini");
         expectOneList(app, u"save.ini", c.second, false, "[Old]\nk=0\n", docs + "/save.ini");
         // A write through a symbolic link goes to its target, and the link stays.
         EXPECT_TRUE(fs::is_symlink(docs + "/SAVE.INI"));
         EXPECT_TRUE(fs::is_symlink(docs + "/links/save.ini"));
     }
+}
+
+// A hard link is a name of its own, though it has the file's identity: each name keeps what the game
+// wrote through it (the write replaces the name it goes to, and the other keeps the old file), and
+// a later object on either name takes that name's lines, never the other's.
+TEST(IniFiles, AHardLinkKeepsItsOwnWrites) {
+    TempFolder tmp;
+    CRunApp app;
+    app.folders.documents = tmp.file("docs");
+    const std::string docs = app.folders.documents;
+    writeFile(docs + "/save.ini", "[Old]\nk=0");
+    fs::create_hard_link(docs + "/save.ini", docs + "/copy.ini");
+    {
+        CIni save(&app), copy(&app);
+        save.writePrivateProfileString(u"A", u"one", u"1", u"save.ini");
+        copy.writePrivateProfileString(u"B", u"two", u"2", u"copy.ini");
+        EXPECT_EQ(get(copy, u"A", u"one", u"copy.ini"), "dflt") << "the hard link shares the other name's lines";
+        EXPECT_TRUE(save.saveIni());
+        EXPECT_TRUE(copy.saveIni());
+        // A third object on the link, while the others still hold their lines.
+        CIni third(&app);
+        EXPECT_EQ(get(third, u"B", u"two", u"copy.ini"), "2");
+        third.writePrivateProfileString(u"C", u"three", u"3", u"copy.ini");
+        EXPECT_TRUE(third.saveIni());
+        EXPECT_EQ(get(copy, u"C", u"three", u"copy.ini"), "3");
+    }
+    EXPECT_EQ(readText(docs + "/save.ini"), "[Old]\nk=0\n[A]\none=1");
+    EXPECT_EQ(readText(docs + "/copy.ini"), "[Old]\nk=0\n[B]\ntwo=2\n[C]\nthree=3");
+    // What a restart reads through each name.
+    CIni again(&app);
+    EXPECT_EQ(get(again, u"B", u"two", u"copy.ini"), "2");
+    EXPECT_EQ(get(again, u"A", u"one", u"save.ini"), "1");
+}
+
+// On a full disk the write fails and the object ends (its frame ends): the lines wait, and the
+// next object on the file, in the next frame, reads them and writes them once there is room. Lines
+// no object takes are written at the application's end, or told there in one line.
+TEST(IniFiles, AFailedWriteOutlivesItsObject) {
+    TempFolder tmp;
+    SmallVolume volume = SmallVolume::tmpfs(tmp.file("volume"), 64 * 1024);
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    const std::string docs = volume.path() + "/docs";
+    writeFile(docs + "/save.ini", "[G]\nk=0");
+    writeFile(docs + "/other.ini", "[O]\nk=0");
+    LogCapture log;
+    {
+        CRunApp app;
+        app.folders.documents = docs;
+        volume.fill("filler");
+        {
+            CIni frame1(&app);
+            EXPECT_EQ(get(frame1, u"G", u"k", u"save.ini"), "0");
+            frame1.writePrivateProfileString(u"G", u"k", u"7", u"save.ini");
+            EXPECT_FALSE(frame1.saveIni());
+        }
+        {
+            // Still no room: the next frame's object reads the change, and still cannot write it.
+            CIni frame2(&app);
+            EXPECT_EQ(get(frame2, u"G", u"k", u"SAVE.INI"), "7");
+            EXPECT_FALSE(frame2.saveIni());
+            frame2.writePrivateProfileString(u"G", u"j", u"8", u"save.ini");
+            EXPECT_FALSE(frame2.saveIni());
+        }
+        EXPECT_EQ(readText(docs + "/save.ini"), "[G]\nk=0");
+        fs::remove(volume.path() + "/filler");
+        {
+            // An object on another file saves: the waiting lines are written too.
+            CIni frame3(&app);
+            frame3.writePrivateProfileString(u"O", u"k", u"1", u"other.ini");
+            EXPECT_TRUE(frame3.saveIni());
+        }
+        EXPECT_EQ(readText(docs + "/save.ini"), "[G]\nk=7\nj=8");
+        EXPECT_EQ(readText(docs + "/other.ini"), "[O]\nk=1");
+        EXPECT_EQ(linesHolding(log, "INI file write error: "), 1u);
+        EXPECT_EQ(linesHolding(log, "INI file written again: save.ini"), 1u);
+
+        // Lines waiting when the application ends: tried once more, at its end.
+        volume.fill("filler");
+        {
+            CIni frame4(&app);
+            frame4.writePrivateProfileString(u"G", u"k", u"9", u"save.ini");
+            EXPECT_FALSE(frame4.saveIni());
+        }
+        fs::remove(volume.path() + "/filler");
+    }
+    EXPECT_EQ(readText(docs + "/save.ini"), "[G]\nk=9\nj=8");
+    EXPECT_EQ(linesHolding(log, "not written at the application's end"), 0u);
+    {
+        CRunApp app;
+        app.folders.documents = docs;
+        volume.fill("filler");
+        {
+            CIni last(&app);
+            last.writePrivateProfileString(u"G", u"k", u"10", u"save.ini");
+            EXPECT_FALSE(last.saveIni());
+        }
+    }
+    EXPECT_EQ(linesHolding(log, "INI file save.ini not written at the application's end: "), 1u);
+    EXPECT_EQ(readText(docs + "/save.ini"), "[G]\nk=9\nj=8");
+    EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"other.ini", "save.ini"})) << "a temporary file was left";
+}
+
+// The same through a game on a full disk: frame 1's INI object stores G/k=7 and the game goes to
+// frame 2, whose INI object on the file reads 7 into a global; the write still failing at the
+// game's end is told there in one line.
+TEST(IniFiles, AChangeWhoseWriteFailedReachesTheNextFrame) {
+    TempFolder tmp;
+    SmallVolume volume = SmallVolume::tmpfs(tmp.file("data"), 64 * 1024);
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    const char* const game = R"j({"name": "Kept", "globals": {"values": [0]},
+        "objects": [{"handle": 1, "name": "Store", "type": "extension", "extension": "jxini", "fileName": "save.ini"}],
+        "frames": [
+          {"name": "One", "layers": [{"name": "L", "objects": [{"object": 1, "x": 0, "y": 0}]}], "events": [
+            {"everyTick": true, "conditions": [{"number": -1}], "actions": [
+              {"object": 1, "number": 8, "params": [{"stringExpression": [{"string": "G"}]},
+                  {"stringExpression": [{"string": "k"}]}, {"expression": [7]}]},
+              {"object": "frame", "number": 2, "params": [{"expression": [2]}]}]}]},
+          {"name": "Two", "layers": [{"name": "L", "objects": [{"object": 1, "x": 0, "y": 0}]}], "events": [
+            {"everyTick": true, "conditions": [{"number": -1}], "actions": [
+              {"number": 3, "params": [{"global": 1}, {"expression": [{"object": 1, "expression": 3, "arguments": 2},
+                  {"string": "G"}, ",", {"string": "k"}, ")"]}]}]}]}]})j";
+    writeFile(tmp.file("game.json"), game);
+    PlayerResult packed = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    const std::string documents = volume.path() + "/gvdrun/Kept";
+    writeFile(documents + "/save.ini", "[G]\nk=0");
+    volume.fill("filler");
+    PlayerResult r = runProgram("/usr/bin/env", {"XDG_DATA_HOME=" + volume.path(), "XDG_CACHE_HOME=" + tmp.file("cache"),
+                                                 GVD_PLAYER_PATH, "--headless", "--fixed-step", "--ticks", "10", "--dump",
+                                                 tmp.file("state.json"), tmp.file("game.gvd")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    nlohmann::json state = nlohmann::json::parse(readText(tmp.file("state.json")), nullptr, false);
+    EXPECT_EQ(state["frame"]["name"], "Two");
+    EXPECT_EQ(state["globals"]["values"][0], 7) << "frame 2 read the file anew";
+    EXPECT_NE(r.errors.find("INI file save.ini not written at the application's end: "), std::string::npos) << r.errors;
+    EXPECT_EQ(readText(documents + "/save.ini"), "[G]\nk=0");
+    EXPECT_EQ(filesUnder(documents), std::vector<std::string>{"save.ini"}) << "a temporary file was left";
+}
+
+// Names of 244 to 255 bytes are valid: the temporary name beside the file fits too.
+TEST(IniFiles, ALongValidNameIsWritten) {
+    TempFolder tmp;
+    CRunApp app;
+    app.folders.documents = tmp.file("docs");
+    fs::create_directories(app.folders.documents);
+    LogCapture log;
+    for (size_t length : {244u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        for (bool wide : {false, true}) {
+            // Plain letters, or letters of two bytes each.
+            std::string name;
+            while (name.size() + (wide ? 2 : 1) <= length - 4) name += wide ? "\xc3\xa9" : "n";
+            while (name.size() < length - 4) name += "e";
+            name += ".ini";
+            ASSERT_EQ(name.size(), length);
+            CIni ini(&app);
+            ini.writePrivateProfileString(u"A", u"k", u"1", utf8ToText(name));
+            EXPECT_TRUE(ini.saveIni());
+            EXPECT_EQ(readText(app.folders.documents + "/" + name), "[A]\nk=1");
+        }
+    }
+    EXPECT_EQ(linesHolding(log, "INI file write error: "), 0u);
+    EXPECT_EQ(filesUnder(app.folders.documents).size(), 6u) << "a temporary file was left";
 }
 
 // Another program removes, renames or replaces the file while an object holds its lines: an

@@ -124,4 +124,40 @@ TEST(PackerLimits, AFrameOfMorePlacementsThanItsHandlesNumberIsRefused) {
     }
 }
 
+// The game's flags and newFlags and a counter's flags and font are bit patterns: a value from -32768
+// to 65535 packs, a negative one as the same 16 bits as its unsigned value (-1 as 65535).
+TEST(PackerLimits, SixteenBitPatternsAreTakenSignedOrUnsigned) {
+    json game = gameOfEveryWidth();
+    game["newFlags"] = 0;
+    auto packed = [](const json& g, const std::string& what) {
+        TempFolder tmp;
+        PlayerResult r = pack(tmp, g);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.errors;
+        return readText(tmp.file("game.gvd"));
+    };
+    for (const char* pointer : {"/flags", "/newFlags", "/objects/3/flags", "/objects/3/font"}) {
+        for (const auto& [value, same] : {std::pair{-1, 65535}, std::pair{-32768, 32768}, std::pair{-2, 65534}}) {
+            const std::string what = std::string(pointer) + " = " + std::to_string(value);
+            json negative = game, positive = game;
+            negative[json::json_pointer(pointer)] = value;
+            positive[json::json_pointer(pointer)] = same;
+            EXPECT_TRUE(packed(negative, what) == packed(positive, what)) << what << " is not packed as " << same;
+        }
+        json below = game;
+        below[json::json_pointer(pointer)] = -32769;
+        expectPackerRefuses(below.dump(), std::string(pointer) + " = -32769", "must be an integer of 16 bits, not -32769");
+    }
+}
+
+// A NUL byte ends the text for the JSON reader: a description with anything from one on is refused,
+// as the same tail after a space is, rather than packed with the tail dropped.
+TEST(PackerLimits, ANulByteAfterTheDescriptionIsRefused) {
+    const std::string text = gameOfEveryWidth().dump();
+    using namespace std::string_literals;
+    for (const std::string& tail : {"\0"s, "\0{\"more\": 1}"s, " \0"s, "\n\0 "s, " x"s}) {
+        const std::string what = "a tail of " + std::to_string(tail.size()) + " bytes";
+        expectPackerRefuses(text + tail, what, "is not valid JSON");
+    }
+}
+
 }  // namespace packerlimits_test

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ImmutableFile.h"
 #include "PlayerSupport.h"
 
 namespace packerwriting_test {
@@ -106,18 +107,6 @@ TEST(PackerWriting, AWriteThatFailsLeavesEveryOldFileAsItWas) {
             EXPECT_TRUE(folderFiles(tmp) == before) << what;
         }
     }
-}
-
-// Makes the file immutable, or no longer: false where the file system or the user cannot.
-bool setImmutable(const std::string& path, bool immutable) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 TEST(PackerWriting, ANameThatCannotChangePutsBackTheFilesThatTookTheirs) {

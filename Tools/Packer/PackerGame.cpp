@@ -496,8 +496,8 @@ bool readShownObject(const json& o, const std::string& type, const std::vector<I
         if (kind == kinds[k]) d.displayType = k;
     if (d.displayType < 0) return error = "display is hidden, digits, vbar, hbar, images or text", false;
     bool reverse = false, gradient = false, vertical = false;
-    if (!readInt(o, "player", d.player, error) || !readIntAs<uint16_t>(o, "flags", d.displayFlags, error) ||
-        !readIntAs<uint16_t>(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
+    if (!readInt(o, "player", d.player, error) || !readIntAs<int16_t>(o, "flags", d.displayFlags, error) ||
+        !readIntAs<int16_t>(o, "font", d.font, error) || !readColour(o, "colour", d.color1, error) ||
         !readColour(o, "colour2", d.color2, error) || !readBool(o, "reverse", reverse, error) ||
         !readBool(o, "gradient", gradient, error) || !readBool(o, "vertical", vertical, error) ||
         !imageHandles(o, "images", images, d.frames, error))
@@ -802,8 +802,8 @@ bool describe(const json& j, AppDescription& app, std::string& error) {
         if (!readIntAs<int16_t>(j["window"], "width", h.cxWin, error) || !readIntAs<int16_t>(j["window"], "height", h.cyWin, error))
             return false;
     }
-    if (!readInt(j, "frameRate", h.frameRate, error) || !readIntAs<uint16_t>(j, "flags", h.flags, error) ||
-        !readIntAs<uint16_t>(j, "newFlags", h.newFlags, error) || !readColour(j, "borderColour", h.borderColour, error) ||
+    if (!readInt(j, "frameRate", h.frameRate, error) || !readIntAs<int16_t>(j, "flags", h.flags, error) ||
+        !readIntAs<int16_t>(j, "newFlags", h.newFlags, error) || !readColour(j, "borderColour", h.borderColour, error) ||
         !readIntAs<int16_t>(j, "viewMode", app.viewMode, error) || !readIntAs<int16_t>(j, "orientation", app.orientation, error))
         return false;
     if (j.contains("header2Options")) {

@@ -68,7 +68,49 @@ private:
     sigset_t before_;
 };
 
+// Copies the file at `from` into a new file `to`, with its permissions and
+// owner: a second copy of an old file where the volume takes no second name. False, with errno
+// set, when a step fails.
+bool copyInto(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    struct stat status {};
+    ok = ok && ::fstat(in, &status) == 0;
+    char block[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, block + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w == 0) errno = ENOSPC;
+            ok = w > 0;
+            if (ok) done += w;
+        }
+    }
+    if (ok && ::fchown(out, status.st_uid, status.st_gid) != 0) {
+        // Another owner is no loss of bytes.
+    }
+    ok = ok && ::fchmod(out, status.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    const int saved = errno;
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && ok) return false;
+    errno = saved;
+    return ok;
+}
+
 }  // namespace
+
+bool writtenThrough(const std::string& target) {
+    struct stat status {};
+    return ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
@@ -123,6 +165,17 @@ void Outputs::undo() {
 bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string& error) {
     HeldSignals held;
     File& file = *(made = &files_.emplace_back());
+    // A device or a FIFO (through any links, /dev/stdout's among them) is written through as it is,
+    // never replaced by a file.
+    if (writtenThrough(target)) {
+        file.target = target;
+        file.through = true;
+        if (!input_.empty() && sameFile(target, input_))
+            return error = "cannot write " + target + ": it is the description being packed", false;
+        fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return error = reasonOf(target), false;
+        return true;
+    }
     if (!followLinks(target, file.target)) return error = reasonOf(target), false;
     // The folders missing on the way to the file, made from the outermost.
     std::filesystem::path folder = std::filesystem::path(file.target).parent_path();
@@ -143,7 +196,7 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
     if (::stat(file.target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return error = "cannot write " + target + ": it is a folder", false;
         file.existed = true;
-        if (S_ISREG(status.st_mode)) file.mode = status.st_mode & 07777;
+        file.mode = status.st_mode & 07777;
     }
     fd = makeBeside(file.target, ".part", file.temporary);
     if (fd < 0) return error = reasonOf(target), false;
@@ -151,6 +204,10 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
 }
 
 bool Outputs::finish(File& file, int fd, std::string& error) {
+    if (file.through) {
+        if (::close(fd) != 0) return error = reasonOf(file.target), false;
+        return true;
+    }
     // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
     bool ok = ::fchmod(fd, file.mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -183,6 +240,7 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
     if (!begin(target, made, fd, error)) return false;
     File& file = *made;
     ::close(fd);
+    if (file.through) return error = "cannot write " + target + ": it is not a regular file", false;
     std::string reason;
     if (!write(file.temporary, reason)) return error = "cannot write " + target + ": " + reason, false;
     fd = ::open(file.temporary.c_str(), O_WRONLY | O_CLOEXEC);
@@ -193,22 +251,31 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
 bool Outputs::commit(std::string& error) {
     HeldSignals held;
     // Each old file gets a second name first, so that a name that cannot change puts every file back.
-    // Where the file system takes no second name the old file is only replaced.
+    // Where the volume takes no second name (FAT, exFAT, another user's file) it gets a copy, and
+    // where there is no room for one it is moved aside to that name just before the new file takes
+    // its own.
     for (File& f : files_) {
         if (!f.existed) continue;
         int fd = makeBeside(f.target, ".old", f.kept);
         if (fd < 0) continue;
         ::close(fd);
-        if (::unlink(f.kept.c_str()) != 0 || ::link(f.target.c_str(), f.kept.c_str()) != 0) f.kept.clear();
+        if (::unlink(f.kept.c_str()) == 0 && ::link(f.target.c_str(), f.kept.c_str()) == 0) continue;
+        if (copyInto(f.target, f.kept)) continue;
+        ::unlink(f.kept.c_str());
+        f.aside = true;
     }
     for (size_t i = 0; i < files_.size(); i++) {
         File& f = files_[i];
+        if (f.through) continue;
+        if (f.aside && ::rename(f.target.c_str(), f.kept.c_str()) != 0) f.kept.clear();
         if (::rename(f.temporary.c_str(), f.target.c_str()) == 0) {
             f.temporary.clear();
             continue;
         }
         error = reasonOf(f.target);
+        if (f.aside && !f.kept.empty() && ::rename(f.kept.c_str(), f.target.c_str()) == 0) f.kept.clear();
         for (size_t k = 0; k < i; k++) {
+            if (files_[k].through) continue;
             if (!files_[k].kept.empty() && ::rename(files_[k].kept.c_str(), files_[k].target.c_str()) == 0)
                 files_[k].kept.clear();
             else if (!files_[k].existed)
@@ -218,6 +285,7 @@ bool Outputs::commit(std::string& error) {
     }
     committed_ = true;
     for (File& f : files_) {
+        if (f.through) continue;
         if (!f.kept.empty()) ::unlink(f.kept.c_str());
         platform::syncFolderOf(f.target);
     }

@@ -17,7 +17,8 @@ namespace packer {
 // that it takes its name after the files beside it). A failure on the way, or an Outputs destroyed
 // before `commit`, removes the temporary files and the folders it made, and leaves every old file as
 // it was, byte for byte. A target that is a symbolic link is written through to the file it names,
-// and a file that was there keeps its permissions. A signal that ends the run (an interrupt, a
+// and a file that was there keeps its permissions; a target that is a device or a FIFO is written
+// through as it is (at once), never replaced. A signal that ends the run (an interrupt, a
 // termination, a hang-up) while one is being written removes them the same way; the names change
 // with those signals held back, so that they come after all have changed or all are back.
 class Outputs {
@@ -45,6 +46,8 @@ private:
         std::string kept;       // the old file's second name while the names change; empty for none
         mode_t mode = 0644;
         bool existed = false;
+        bool through = false;  // a device or a FIFO: written in place, no temporary
+        bool aside = false;    // the old file takes the kept name only as the new one takes its own
     };
     bool begin(const std::string& target, File*& made, int& fd, std::string& error);
     bool finish(File& file, int fd, std::string& error);
@@ -57,6 +60,10 @@ private:
     bool committed_ = false;
     bool listening_ = false;  // the signal handler is this one's
 };
+
+// Whether the target (its links followed) is there and is neither a regular file nor a folder: a
+// device or a FIFO, which is written through.
+bool writtenThrough(const std::string& target);
 
 // Whether the two paths name one file (one spelling and another, a hard link or a symbolic link);
 // false when either is not there.

@@ -1,7 +1,12 @@
 // gvdpack: turns a JSON description of a game into an application data file.
 //   gvdpack GAME.json OUT.gvd
 // The description's form is in Tools/Packer/README.md (and, in short, PackerGame.cpp).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -28,6 +33,25 @@ bool fail(const std::string& line) {
     return false;
 }
 
+// The description's bytes, read whole. False, with the error, when the file cannot be opened or
+// read; out of memory throws, as elsewhere.
+bool readDescription(const char* path, std::string& text, std::string& error) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) return error = std::string("cannot open ") + path, false;
+    // Room for the whole file at once: a text grown as it is read would take up to twice its size.
+    struct stat status {};
+    if (::fstat(::fileno(in), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        text.reserve(static_cast<size_t>(status.st_size) + 1);
+    char block[65536];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+    const bool failed = std::ferror(in) != 0;
+    const int reason = errno;
+    std::fclose(in);
+    if (failed) return error = std::string("cannot read ") + path + ": " + std::strerror(reason), false;
+    return true;
+}
+
 // The description read, which is never destroyed (the run ends with it): a failure, out of memory
 // among them, never has it destroyed on the way out, a destruction that allocates.
 json* description = nullptr;
@@ -35,14 +59,14 @@ json* description = nullptr;
 int pack(int argc, char** argv) {
     if (argc != 3) return fail("usage: gvdpack GAME.json OUT.gvd"), 2;
     if (!kindsRegisteredTwice().empty()) return fail("two block writers for the kind " + textToUtf8(kindsRegisteredTwice().front())), 2;
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) return fail(std::string("cannot open ") + argv[1]), 1;
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, error;
+    // Read whole: a failure on the way (out of memory among them) is said, never taken for a cut text.
+    if (!readDescription(argv[1], text, error)) return fail(error), 1;
     description = new json;
     json& j = *description;
-    std::string error;
-    if (!parseDescription(std::move(text).str(), j, error))
+    // The parser ends the text at a NUL byte: whatever follows one would be dropped unseen.
+    if (text.find('\0') != std::string::npos) return fail(std::string(argv[1]) + " is not valid JSON"), 1;
+    if (!parseDescription(std::move(text), j, error))
         return fail(std::string(argv[1]) + (error.empty() ? " is not valid JSON" : ": " + error)), 1;
     AppDescription app;
     // A folder where the data file goes would take no file; refused before the files beside it are written.
@@ -56,7 +80,9 @@ int pack(int argc, char** argv) {
     const std::vector<uint8_t> bytes = writeApplication(app);
     Outputs outputs;
     outputs.protect(argv[1]);
-    if (!writeBeside(j, argv[2], &outputs, error) || !outputs.add(argv[2], bytes, error) || !outputs.commit(error))
+    // A data file written through a device or a FIFO has no folder of its own: no files beside it.
+    const bool besideToo = !writtenThrough(argv[2]);
+    if ((besideToo && !writeBeside(j, argv[2], &outputs, error)) || !outputs.add(argv[2], bytes, error) || !outputs.commit(error))
         return fail(error), 1;
     return 0;
 }
@@ -78,6 +104,8 @@ int main(int argc, char** argv) {
     // The readers answer errors as values; what still throws (a writer's own limit, memory) ends the
     // run with one line rather than an abort.
     reserve = std::malloc(RESERVE_BYTES);
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::set_new_handler(outOfMemory);
     try {
         return pack(argc, argv);

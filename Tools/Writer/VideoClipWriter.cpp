@@ -55,6 +55,21 @@ bool failed(std::string* error, const char* why) {
     return false;
 }
 
+// A step that failed with the library's error code: its text (a full disk says "No space left on
+// device").
+bool failedWith(std::string* error, int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    if (error != nullptr) *error = text;
+    return false;
+}
+
+// A step that failed once the file is open: the file's own error when it has one, else what failed.
+bool failedWriting(const Writing& w, std::string* error, const char* why) {
+    const int code = w.format != nullptr && w.format->pb != nullptr ? w.format->pb->error : 0;
+    return code < 0 ? failedWith(error, code) : failed(error, why);
+}
+
 }  // namespace
 
 bool VideoClip::write(const std::string& path, std::string* error) const {
@@ -95,9 +110,9 @@ bool VideoClip::write(const std::string& path, std::string* error) const {
         avcodec_parameters_from_context(w.soundStream->codecpar, w.sound);
         w.soundStream->time_base = w.sound->time_base;
     }
-    if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return failed(error, "cannot write the file");
+    if (const int code = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0) return failedWith(error, code);
     w.opened = true;
-    if (avformat_write_header(w.format, nullptr) < 0) return failed(error, "cannot write the header");
+    if (avformat_write_header(w.format, nullptr) < 0) return failedWriting(w, error, "cannot write the header");
     w.frame = av_frame_alloc();
     w.packet = av_packet_alloc();
     if (w.frame == nullptr || w.packet == nullptr) return failed(error, "no memory");
@@ -142,7 +157,7 @@ bool VideoClip::write(const std::string& path, std::string* error) const {
         const int strides[1] = {width * 4};
         sws_scale(w.scaler, planes, strides, 0, height, w.frame->data, w.frame->linesize);
         w.frame->pts = k;
-        if (!w.send(w.video, w.videoStream, w.frame)) return failed(error, "MPEG-4 encoding failed");
+        if (!w.send(w.video, w.videoStream, w.frame)) return failedWriting(w, error, "MPEG-4 encoding failed");
         // The sound of this picture's time.
         const int64_t soundUntil = std::min(soundFrames, (k + 1) * rate / fps);
         while (sound && soundDone < soundUntil) {
@@ -155,13 +170,16 @@ bool VideoClip::write(const std::string& path, std::string* error) const {
                 out[i] = static_cast<int16_t>(std::lround(32767.0 * toneLevel * std::sin(2 * std::numbers::pi * toneHz * t)));
             }
             w.samples->pts = soundDone;
-            if (!w.send(w.sound, w.soundStream, w.samples)) return failed(error, "PCM encoding failed");
+            if (!w.send(w.sound, w.soundStream, w.samples)) return failedWriting(w, error, "PCM encoding failed");
             soundDone += n;
         }
     }
-    if (!w.send(w.video, w.videoStream, nullptr)) return failed(error, "MPEG-4 encoding failed");
-    if (sound && !w.send(w.sound, w.soundStream, nullptr)) return failed(error, "PCM encoding failed");
-    if (av_write_trailer(w.format) < 0) return failed(error, "cannot write the trailer");
+    if (!w.send(w.video, w.videoStream, nullptr)) return failedWriting(w, error, "MPEG-4 encoding failed");
+    if (sound && !w.send(w.sound, w.soundStream, nullptr)) return failedWriting(w, error, "PCM encoding failed");
+    if (av_write_trailer(w.format) < 0) return failedWriting(w, error, "cannot write the trailer");
+    // The last bytes reach the file at its close, which may fail too.
+    w.opened = false;
+    if (const int code = avio_closep(&w.format->pb); code < 0) return failedWith(error, code);
     return true;
 }
 

@@ -148,7 +148,11 @@ void JxArrayData::roomNearTheLimit(int32_t x, int32_t y, int32_t z, int32_t& nx,
     }
     const int64_t need = int64_t(x) * y * z;
     const int64_t budget = need + std::max<int64_t>(0, most - need) / 2;
-    // The directions that grow give up room, the first first, down to what they need.
+    // The directions that do not grow give back their spare room first, so that it goes to those that
+    // grow; then the directions that grow give up room, the first first, down to what they need.
+    if (x <= capX) nx = x;
+    if (y <= capY) ny = y;
+    if (z <= capZ) nz = z;
     auto cut = [budget](int32_t& n, int32_t want, int64_t others) {
         if (int64_t(n) * others > budget) n = static_cast<int32_t>(std::max<int64_t>(want, budget / others));
     };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "LocalGameService.h"
@@ -35,6 +36,16 @@ const char* const STORE_DESCRIPTIONS = R"({
                     {"identifier": "silver", "title": "Silver"} ],
   "leaderboards": [ {"category": "best", "title": "Best"}, {"category": "time", "title": "Fastest", "order": "lower"} ]
 })";
+
+// The best score of all time the state file's text holds for the category; nothing when the text
+// holds none (or is no state). Read from its field: the text also holds a random player id, whose
+// digits may spell any number.
+std::optional<int32_t> bestInFile(const std::string& text, const std::string& category) {
+    std::optional<platform::GameServiceState> state = platform::GameServiceState::parse(text);
+    if (!state) return std::nullopt;
+    auto found = state->scores.find(category);
+    return found != state->scores.end() ? found->second.allTime : std::nullopt;
+}
 
 struct StoreFolder {
     StoreFolder() {
@@ -276,7 +287,7 @@ TEST(GameServiceStore, AFailedWriteStaysPendingUntilItSucceeds) {
             LocalGameService s(o);
             ASSERT_TRUE(s.reportScore("best", 4242));
             s.flush();
-            EXPECT_EQ(f.state().find("4242"), std::string::npos);
+            EXPECT_EQ(bestInFile(f.state(), "best"), std::nullopt);
             EXPECT_TRUE(s.writePending());
             failing->store(false);
             if (then == Then::NextReport) {
@@ -288,7 +299,7 @@ TEST(GameServiceStore, AFailedWriteStaysPendingUntilItSucceeds) {
                 EXPECT_FALSE(s.writePending());
             }
         }
-        EXPECT_NE(f.state().find("4242"), std::string::npos);
+        EXPECT_EQ(bestInFile(f.state(), "best"), 4242);
         EXPECT_FALSE(log.contains("lost"));
     }
 }
@@ -331,7 +342,7 @@ TEST(GameServiceStore, AWriteThatKeepsFailingIsToldOnceAndItsRecoveryOnce) {
             EXPECT_EQ(count("the state file is written again"), round);
         }
     }
-    EXPECT_NE(readAll(parent / "docs" / LocalGameService::STATE_FILE).find("250"), std::string::npos);
+    EXPECT_EQ(bestInFile(readAll(parent / "docs" / LocalGameService::STATE_FILE), "best"), 250);
     EXPECT_EQ(log.lines.size(), 4u);
 }
 
@@ -367,7 +378,7 @@ TEST(GameServiceStore, AWriteFailingAtItsRenameIsToldOncePerRunAndAtTheEnd) {
     EXPECT_NE(log.lines[1].find("written again"), std::string::npos) << log.lines[1];
     EXPECT_NE(log.lines[2].find("could not be written: stopped before the rename"), std::string::npos) << log.lines[2];
     EXPECT_NE(log.lines[3].find("before the end"), std::string::npos) << log.lines[3];
-    EXPECT_NE(f.state().find("150"), std::string::npos);
+    EXPECT_EQ(bestInFile(f.state(), "best"), 150);
 }
 
 TEST(GameServiceStore, AWriteThatNeverSucceedsIsToldAtTheEnd) {
