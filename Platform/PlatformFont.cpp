@@ -65,6 +65,9 @@ FontFace faceOf(FcPattern* p) {
         f.fullNames.emplace_back(reinterpret_cast<const char*>(s));
     }
     FcPatternGetInteger(p, FC_FONTVERSION, 0, &f.version);
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &f.weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+    FcPatternGetInteger(p, FC_WIDTH, 0, &f.width);
     return f;
 }
 
@@ -146,7 +149,7 @@ const std::vector<FontFace>& installedFaces() {
         std::vector<FontFace> list;
         FcPattern* all = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FULLNAME,
-                                                FC_FONTVERSION, nullptr);
+                                                FC_FONTVERSION, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
         FcFontSet* set = FcFontList(config(), all, objects);
         if (set != nullptr) {
             for (int i = 0; i < set->nfont; i++) list.push_back(faceOf(set->fonts[i]));

@@ -23,6 +23,9 @@ struct FontFace {
     std::string postscriptName;    // may be empty
     std::vector<std::string> fullNames;
     int version = 0;  // the face's font version (the newer of two equal names wins)
+    // Its style as fontconfig gives it: weight (80 regular, 200 bold), slant (0 roman, 100
+    // italic, 110 oblique) and width (100 normal, 75 condensed).
+    int weight = 80, slant = 0, width = 100;
 };
 
 class Font {

@@ -5,6 +5,7 @@
 #include <pango/pangoft2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,7 @@ namespace {
     X(pango_font_description_set_family)          \
     X(pango_font_description_set_weight)          \
     X(pango_font_description_set_style)           \
+    X(pango_font_description_set_stretch)         \
     X(pango_font_description_set_absolute_size)   \
     X(pango_attr_list_new)                        \
     X(pango_attr_list_unref)                      \
@@ -194,6 +196,15 @@ size_t TextLines::pointAt(int byte) const {
 
 namespace {
 
+// The stretch nearest fontconfig's width.
+PangoStretch stretchOf(int width) {
+    static const int widths[] = {50, 63, 75, 87, 100, 113, 125, 150, 200};
+    int best = 0;
+    for (int i = 1; i < 9; i++)
+        if (std::abs(widths[i] - width) < std::abs(widths[best] - width)) best = i;
+    return static_cast<PangoStretch>(PANGO_STRETCH_ULTRA_CONDENSED + best);
+}
+
 PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int width,
                        std::vector<uint32_t>* byteOf) {
     PangoContext* c = context();
@@ -208,9 +219,14 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
     if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
     PangoLayout* layout = pango.pango_layout_new(c);
     PangoFontDescription* d = pango.pango_font_description_new();
-    pango.pango_font_description_set_family(d, font.face().family.c_str());
-    pango.pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango.pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    // The face's family and style, which fontconfig resolves to that face.
+    const FontFace& face = font.face();
+    pango.pango_font_description_set_family(d, face.family.c_str());
+    pango.pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(FcWeightToOpenType(face.weight), 100, 1000)));
+    pango.pango_font_description_set_style(d, face.slant == FC_SLANT_ITALIC    ? PANGO_STYLE_ITALIC
+                                              : face.slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
+                                                                               : PANGO_STYLE_NORMAL);
+    pango.pango_font_description_set_stretch(d, stretchOf(face.width));
     pango.pango_font_description_set_absolute_size(d, static_cast<double>(font.size()) * PANGO_SCALE);
     pango.pango_layout_set_font_description(layout, d);
     pango.pango_font_description_free(d);

@@ -16,6 +16,9 @@
 #include "StringUtilities.h"
 #include "Widgets/TextEditLayout.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace {
 
 constexpr int W = 200, H = 60;
@@ -119,6 +122,37 @@ TEST(TextShaping, CharactersTheFaceLacksAreDrawnFromAFaceThatHasThem) {
         EXPECT_GT(inkedPixels(inArial), 20u);
         EXPECT_TRUE(inkCut(inArial) == inkCut(drawn(c.text, c.fallback))) << "not the fallback face's glyphs";
     }
+}
+
+TEST(TextShaping, TextIsLaidOutInTheFaceTheFontNames) {
+    // The face's own advances, read by FreeType from its file: a condensed, oblique or bold face
+    // named by its full name is the one laid out, not the regular face of its family.
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    for (const char16_t* name : {u"Liberation Sans", u"Liberation Serif Bold", u"Liberation Sans Narrow Italic",
+                                 u"DejaVu Sans Condensed Oblique", u"DejaVu Serif Condensed Bold Italic"}) {
+        SCOPED_TRACE(textToUtf8(name));
+        CFontInfo info = fontAt16(name);
+        platform::Font* font = info.createFont();
+        ASSERT_NE(font, nullptr);
+        if (font->face().fullNames.empty() || font->face().fullNames[0] != textToUtf8(name)) {
+            ADD_FAILURE() << "not installed: " << font->face().file;
+            continue;
+        }
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, font->face().file.c_str(), font->face().index, &face), 0);
+        double advances = 0;
+        for (char c : std::string("Hinm")) {
+            ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_SCALE), 0);
+            advances += static_cast<double>(face->glyph->advance.x) * 16.0 / face->units_per_EM;
+        }
+        FT_Done_Face(face);
+        TextLayout laid;
+        CServices::layoutText(u"Hinm", *font, 1000, 1000, laid);
+        ASSERT_EQ(laid.lines.size(), 1u);
+        EXPECT_NEAR(laid.lines[0].width, advances, 0.01);
+    }
+    FT_Done_FreeType(lib);
 }
 
 TEST(TextShaping, AnEmojiIsDrawnAtTheTextsSize) {
