@@ -212,8 +212,10 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
     std::string utf8;
     utf8.reserve(chars.size());
     if (byteOf != nullptr) byteOf->reserve(chars.size() + 1);
+    std::vector<uint32_t> softHyphens;
     for (char32_t ch : chars) {
         if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+        if (ch == 0xAD) softHyphens.push_back(static_cast<uint32_t>(utf8.size()));
         appendUtf8(utf8, shown(ch));
     }
     if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
@@ -230,9 +232,15 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
     pango.pango_font_description_set_absolute_size(d, static_cast<double>(font.size()) * PANGO_SCALE);
     pango.pango_layout_set_font_description(layout, d);
     pango.pango_font_description_free(d);
-    // A word broken between its characters takes no hyphen.
+    // A word broken between its characters takes no hyphen; one broken at a soft hyphen shows it.
     PangoAttrList* attrs = pango.pango_attr_list_new();
     pango.pango_attr_list_insert(attrs, pango.pango_attr_insert_hyphens_new(FALSE));
+    for (uint32_t at : softHyphens) {
+        PangoAttribute* shown = pango.pango_attr_insert_hyphens_new(TRUE);
+        shown->start_index = at;
+        shown->end_index = at + 3;
+        pango.pango_attr_list_insert(attrs, shown);
+    }
     pango.pango_layout_set_attributes(layout, attrs);
     pango.pango_attr_list_unref(attrs);
     pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

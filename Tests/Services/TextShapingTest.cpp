@@ -1,7 +1,8 @@
 // Text as the desktop lays it out: strings drawn by a text surface against the same string written
 // another way that must draw the same (bidi, format characters, composed and decomposed accents,
-// line separators), characters only a fallback face has, Arabic joining, tabs, and the caret and
-// the click of an edit box on the drawn glyphs of Hebrew and emoji.
+// line separators, soft hyphens), characters only a fallback face has, the face a font names,
+// emoji at the text size, Arabic joining, tabs, and the caret and the click of an edit box on the
+// drawn glyphs of Hebrew and emoji.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -30,10 +31,11 @@ CFontInfo fontAt16(const char16_t* face) {
     return info;
 }
 
-// The pixels of the text drawn by a text surface in the face.
-std::vector<uint32_t> drawn(std::u16string_view text, const char16_t* face, int16_t flags = 0) {
+// The pixels of the text drawn by a text surface in the face, wrapped to the width.
+std::vector<uint32_t> drawn(std::u16string_view text, const char16_t* face, int16_t flags = 0, int32_t width = W) {
     CFontInfo info = fontAt16(face);
     auto surface = CTextSurface::initWidthWidth(W, H);
+    surface->rect.right = width;
     surface->setText(text, flags, 0xFFFFFF, &info);
     return surface->textBitmap->data;
 }
@@ -101,6 +103,15 @@ TEST(TextShaping, StringsWrittenTwoWaysDrawTheSame) {
         EXPECT_GT(inkedPixels(a), 20u);
         EXPECT_TRUE(a == b) << "the two spellings draw differently";
     }
+}
+
+TEST(TextShaping, ASoftHyphenShowsOnlyWhereTheLineBreaksAtIt) {
+    // 50 pixels hold "aaaa" and a hyphen, not "aaaabbbb"; "cc" and "dd" fit on one line.
+    const std::vector<uint32_t> broken = drawn(u"aaaa\u00ADbbbb cc\u00ADdd", u"Liberation Sans", 0, 50);
+    EXPECT_TRUE(broken == drawn(u"aaaa-\nbbbb\nccdd", u"Liberation Sans", 0, 50) ||
+                broken == drawn(u"aaaa\u2010\nbbbb\nccdd", u"Liberation Sans", 0, 50));
+    // A word broken between its characters takes none.
+    EXPECT_TRUE(drawn(u"aaaaaaaaaa", u"Liberation Sans", 0, 50) == drawn(u"aaaaa\naaaaa", u"Liberation Sans", 0, 50));
 }
 
 TEST(TextShaping, CharactersTheFaceLacksAreDrawnFromAFaceThatHasThem) {
