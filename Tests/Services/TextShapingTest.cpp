@@ -247,6 +247,14 @@ TEST_F(TextCaretTest, LineSeparatorsMakeLinesOfTheLineHeight) {
         EXPECT_EQ(laid.lines[1].end, 5u);
         EXPECT_FLOAT_EQ(laid.height(), 2 * font->lineHeight());
     }
+    // After a final line feed or paragraph separator the caret stands on an empty line.
+    for (const std::u16string text : {u"ab\n", u"ab\u2029"}) {
+        TextEditLayout layout;
+        ASSERT_TRUE(layout.layOut(font, text, {0, 0, 200, 60}, 0));
+        EXPECT_EQ(layout.lineCount(), 2u);
+        EXPECT_EQ(layout.caret(3).line, 1u);
+        EXPECT_EQ(layout.caret(3).x, 0);
+    }
 }
 
 }  // namespace
