@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -66,6 +65,9 @@ FontFace faceOf(FcPattern* p) {
         f.fullNames.emplace_back(reinterpret_cast<const char*>(s));
     }
     FcPatternGetInteger(p, FC_FONTVERSION, 0, &f.version);
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &f.weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+    FcPatternGetInteger(p, FC_WIDTH, 0, &f.width);
     return f;
 }
 
@@ -142,53 +144,12 @@ Font::~Font() = default;
 bool Font::isBold() const { return handle_ && (handle_->face->style_flags & FT_STYLE_FLAG_BOLD) != 0; }
 bool Font::isItalic() const { return handle_ && (handle_->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
 
-const Glyph& Font::glyph(char32_t c) {
-    if (c < 256) {
-        if (!latin_[c]) latin_[c].reset(render(c));
-        return *latin_[c];
-    }
-    auto& slot = others_[c];
-    if (!slot) slot.reset(render(c));
-    return *slot;
-}
-
-Glyph* Font::render(char32_t c) {
-    auto* g = new Glyph();
-    FT_Face ft = handle_ ? handle_->face : nullptr;
-    if (ft == nullptr) return g;
-    FT_UInt index = FT_Get_Char_Index(ft, c);
-    if (FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
-    FT_GlyphSlot slot = ft->glyph;
-    g->advance = FT_IS_SCALABLE(ft) ? static_cast<float>(slot->linearHoriAdvance) / 65536.0f
-                                    : static_cast<float>(slot->advance.x) / 64.0f;
-    const FT_Bitmap& b = slot->bitmap;
-    if (b.buffer == nullptr || b.width == 0 || b.rows == 0) return g;
-    g->left = slot->bitmap_left;
-    g->top = slot->bitmap_top;
-    g->width = static_cast<int32_t>(b.width);
-    g->rows = static_cast<int32_t>(b.rows);
-    g->coverage.assign(static_cast<size_t>(g->width) * static_cast<size_t>(g->rows), 0);
-    for (int32_t y = 0; y < g->rows; y++) {
-        const unsigned char* row = b.pitch >= 0 ? b.buffer + static_cast<ptrdiff_t>(y) * b.pitch
-                                                : b.buffer + static_cast<ptrdiff_t>(g->rows - 1 - y) * -b.pitch;
-        uint8_t* out = g->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(g->width);
-        if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.num_grays == 256) {
-            std::memcpy(out, row, static_cast<size_t>(g->width));
-        } else if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int32_t x = 0; x < g->width; x++) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
-        } else if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.num_grays > 1) {
-            for (int32_t x = 0; x < g->width; x++) out[x] = static_cast<uint8_t>(row[x] * 255 / (b.num_grays - 1));
-        }
-    }
-    return g;
-}
-
 const std::vector<FontFace>& installedFaces() {
     static const std::vector<FontFace> faces = [] {
         std::vector<FontFace> list;
         FcPattern* all = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FULLNAME,
-                                                FC_FONTVERSION, nullptr);
+                                                FC_FONTVERSION, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
         FcFontSet* set = FcFontList(config(), all, objects);
         if (set != nullptr) {
             for (int i = 0; i < set->nfont; i++) list.push_back(faceOf(set->fonts[i]));

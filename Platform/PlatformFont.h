@@ -1,12 +1,11 @@
 // Fonts of the system on fontconfig and FreeType: the installed faces with their names, a face at a
-// size in pixels (a point is a pixel) with its metrics and its glyphs rendered as coverage, the
+// size in pixels (a point is a pixel) with its metrics (PlatformText lays text out in it), the
 // lookups by font name, by family and style, and the system font (Liberation Sans).
 //
 // Faces at a size are shared: asking twice for the same face and size answers the same font while
 // someone holds it. Main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,15 +23,9 @@ struct FontFace {
     std::string postscriptName;    // may be empty
     std::vector<std::string> fullNames;
     int version = 0;  // the face's font version (the newer of two equal names wins)
-};
-
-// A glyph rendered at the font's size: 8-bit coverage rows from the top, placed at `left`, `top`
-// from the pen position on the baseline (top counts upwards), and the pen's advance in pixels.
-struct Glyph {
-    int32_t left = 0, top = 0;
-    int32_t width = 0, rows = 0;
-    float advance = 0;
-    std::vector<uint8_t> coverage;
+    // Its style as fontconfig gives it: weight (80 regular, 200 bold), slant (0 roman, 100
+    // italic, 110 oblique) and width (100 normal, 75 condensed).
+    int weight = 80, slant = 0, width = 100;
 };
 
 class Font {
@@ -48,9 +41,6 @@ public:
     const FontFace& face() const { return face_; }
     bool isBold() const;
     bool isItalic() const;
-    // The character's glyph, rendered once and kept; a character the face lacks gives its missing
-    // glyph.
-    const Glyph& glyph(char32_t c);
 
 private:
     friend struct FontCache;
@@ -59,9 +49,6 @@ private:
     std::unique_ptr<FaceHandle> handle_;
     FontFace face_;
     float size_ = 0, ascender_ = 0, lineHeight_ = 0;
-    std::array<std::unique_ptr<Glyph>, 256> latin_;
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others_;
-    Glyph* render(char32_t c);
 };
 
 // Every installed face, in fontconfig's order (listed once).

@@ -13,6 +13,7 @@
 #include "CValue.h"
 #include "IFont.h"
 #include "PlatformFont.h"
+#include "PlatformText.h"
 #include "PngImage.h"
 #include "StringUtilities.h"
 
@@ -23,25 +24,6 @@ constexpr float kDrawLimit = 100000.0f;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 // Widths are sums of fractional advances: a line fits when it is within this much of the width.
 constexpr float kFitSlack = 0.001f;
-
-bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r'; }
-
-// UTF-16 to code points; a lone surrogate stands for itself.
-void decode(std::u16string_view text, std::vector<char32_t>& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            i++;
-        }
-        out.push_back(c);
-    }
-}
-
-// Control characters other than line ends take no room and are not drawn.
-float advanceOf(platform::Font& font, char32_t c) { return c < 0x20 ? 0.0f : font.glyph(c).advance; }
 
 // Leaves printf in the C locale's number format whatever the process's locale is.
 class CLocale {
@@ -74,59 +56,21 @@ std::string format(const char* fmt, double value) {
 
 void CServices::layoutText(std::u16string_view text, platform::Font& font, float maxWidth, float maxHeight,
                            TextLayout& out) {
-    decode(text, out.chars);
+    out.chars.clear();
     out.lines.clear();
+    out.laid.reset();
     out.lineHeight = font.lineHeight();
-    const std::vector<char32_t>& s = out.chars;
-    const size_t n = s.size();
-    if (!(maxWidth > 0)) maxWidth = 0;
-    size_t maxLines = out.lineHeight > 0 ? static_cast<size_t>(std::fmin(maxHeight / out.lineHeight, 1e9)) : 0;
-    auto emit = [&](size_t start, size_t end, float width) { out.lines.push_back({start, end, width}); };
-    size_t i = 0;
-    while (i < n && out.lines.size() < maxLines) {
-        const size_t start = i;
-        float width = 0;                        // of the characters before j
-        size_t wordEnd = start;                 // end of the line's last word so far
-        float widthToWord = 0;
-        size_t breakAt = SIZE_MAX;              // the last run of spaces after a word: where the line can end
-        float widthAtBreak = 0;
-        size_t j = start;
-        for (; j < n; j++) {
-            char32_t c = s[j];
-            if (isLineEnd(c)) break;
-            float a = advanceOf(font, c);
-            if (c == U' ') {
-                if (j > start && s[j - 1] != U' ') breakAt = j, widthAtBreak = width;
-                width += a;
-                continue;
-            }
-            if (width + a > maxWidth + kFitSlack && j > start) break;
-            width += a;
-            wordEnd = j + 1;
-            widthToWord = width;
-        }
-        if (j >= n) {
-            emit(start, wordEnd, widthToWord);
-            break;
-        }
-        if (isLineEnd(s[j])) {
-            emit(start, wordEnd, widthToWord);
-            // "\r\n" is one line end; one that ends the text starts no further line.
-            i = (s[j] == U'\r' && j + 1 < n && s[j + 1] == U'\n') ? j + 2 : j + 1;
-            continue;
-        }
-        if (breakAt != SIZE_MAX) {
-            // The line ends before the word that does not fit; the spaces at the break go with it.
-            emit(start, breakAt, widthAtBreak);
-            i = breakAt;
-            while (i < n && s[i] == U' ') i++;
-        } else {
-            // One word wider than the line: broken between its characters.
-            emit(start, j, width);
-            i = j;
-        }
+    std::shared_ptr<const platform::TextLines> laid = platform::TextLines::layOut(text, font, maxWidth);
+    if (!laid) return;
+    out.chars = laid->chars();
+    const size_t maxLines = out.lineHeight > 0 ? static_cast<size_t>(std::fmin(maxHeight / out.lineHeight, 1e9)) : 0;
+    const size_t n = std::min(maxLines, laid->lines().size());
+    out.lines.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        const platform::TextLines::Line& l = laid->lines()[i];
+        out.lines.push_back({l.start, l.end, l.width});
     }
-    if (out.lines.size() > maxLines) out.lines.resize(maxLines);
+    out.laid = std::move(laid);
 }
 
 int32_t CServices::drawText(CBitmap* bitmap, std::u16string_view text, int16_t flags, const CRect& rect, int32_t color,
@@ -147,8 +91,13 @@ int32_t CServices::drawText(CBitmap* bitmap, std::u16string_view text, int16_t f
     } else {
         y = rect.top;
     }
-    if (bitmap != nullptr && bitmap->context && font != nullptr) {
-        float ascender = font->ascender();
+    if (bitmap != nullptr && bitmap->context && font != nullptr && laid.laid) {
+        // The lines drawn as coverage over the bitmap's rows they reach, then put over the bitmap
+        // in the colour.
+        const float ascender = font->ascender();
+        const int32_t w = bitmap->width;
+        const int32_t rows = bitmap->height;
+        std::vector<uint8_t> coverage;
         for (size_t li = 0; li < laid.lines.size(); li++) {
             const TextLayout::Line& line = laid.lines[li];
             // Only the lines that fit the rectangle's height.
@@ -158,18 +107,12 @@ int32_t CServices::drawText(CBitmap* bitmap, std::u16string_view text, int16_t f
                 pen += (boxWidth - line.width) / 2;
             else if ((flags & DT_RIGHT) != 0)
                 pen += boxWidth - line.width;
-            int64_t baseline = int64_t{y} + std::lround(static_cast<float>(li) * laid.lineHeight + ascender);
-            for (size_t k = line.start; k < line.end; k++) {
-                char32_t c = laid.chars[k];
-                if (c < 0x20) continue;
-                const platform::Glyph& g = font->glyph(c);
-                int64_t gx = std::lround(pen) + g.left, gy = baseline - g.top;
-                if (gx > INT32_MIN / 2 && gx < INT32_MAX / 2 && gy > INT32_MIN / 2 && gy < INT32_MAX / 2)
-                    bitmap->drawCoverage(static_cast<int32_t>(gx), static_cast<int32_t>(gy), g.coverage.data(), g.width,
-                                         g.rows, g.width, color);
-                pen += g.advance;
-            }
+            const double baseline = static_cast<double>(y) + std::lround(static_cast<float>(li) * laid.lineHeight + ascender);
+            if (!(baseline > -1e7 && baseline < 1e7)) continue;
+            if (coverage.empty()) coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(rows), 0);
+            laid.laid->drawLine(li, pen, static_cast<float>(baseline), coverage.data(), w, rows, w);
         }
+        if (!coverage.empty()) bitmap->drawCoverage(0, 0, coverage.data(), w, rows, w, color);
     }
     return doubleToIntSaturated(static_cast<double>(y) + h);
 }

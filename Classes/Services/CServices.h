@@ -16,6 +16,7 @@ class CSprite;
 class IFont;
 namespace platform {
 class Font;
+class TextLines;
 struct RgbaImage;
 }  // namespace platform
 
@@ -24,7 +25,7 @@ struct FloatRect {
 };
 
 // Text laid out in lines: the characters as code points, each line a range of them with its width
-// (without the spaces it ends with).
+// (without the spaces it ends with), and the layout that draws them and places the caret in them.
 struct TextLayout {
     struct Line {
         size_t start = 0, end = 0;
@@ -33,6 +34,7 @@ struct TextLayout {
     std::vector<char32_t> chars;
     std::vector<Line> lines;
     float lineHeight = 0;
+    std::shared_ptr<const platform::TextLines> laid;  // null when the text could not be laid out
     // The height of all lines.
     float height() const { return lineHeight * static_cast<float>(lines.size()); }
 };
@@ -66,7 +68,8 @@ public:
     static FloatRect CGRectFromSprite(const CSprite* sprite);
 
     // Breaks the text into lines of at most maxWidth pixels: at spaces and line ends, a word wider
-    // than the line between its characters; lines past maxHeight are left out.
+    // than the line between its characters; lines past maxHeight are left out. Shaped, ordered and
+    // falling back to other faces as the desktop's text layout does (platform::TextLines).
     static void layoutText(std::u16string_view text, platform::Font& font, float maxWidth, float maxHeight,
                            TextLayout& out);
 };

@@ -1,6 +1,6 @@
 // The text drawing and number formatting of the services: printf formats built from the flags, the
 // measurement and alignment of wrapped text against the metrics of Liberation Sans (2048 units to
-// the em: at 16 pixels a unit is 1/128 pixel), and the coverage the drawing leaves in a bitmap.
+// the em: at 16 pixels a unit is 1/128 pixel, its kerning pairs applied), and the coverage the drawing leaves in a bitmap.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +11,9 @@
 #include "CServices.h"
 #include "PlatformFont.h"
 #include "StringUtilities.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace {
 
@@ -107,11 +110,23 @@ protected:
 TEST_F(TextLayoutTest, MetricsAreThoseOfTheFaceAtThePixelSize) {
     EXPECT_FLOAT_EQ(font->lineHeight(), LINE);
     EXPECT_FLOAT_EQ(font->ascender(), 1854 * PX);
-    EXPECT_FLOAT_EQ(font->glyph(U'H').advance, 1479 * PX);
     TextLayout laid;
+    CServices::layoutText(u"H", *font, 1000, 100000, laid);
+    ASSERT_EQ(laid.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(laid.lines[0].width, 1479 * PX);
     CServices::layoutText(u"Hello World", *font, 1000, 100000, laid);
     ASSERT_EQ(laid.lines.size(), 1u);
-    EXPECT_FLOAT_EQ(laid.lines[0].width, HELLO + SPACE + WORLD);
+    // Kerned: the advances and the face's own pair for "W" "o", read by FreeType from the file.
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, font->face().file.c_str(), font->face().index, &face), 0);
+    FT_Vector kern{};
+    ASSERT_EQ(FT_Get_Kerning(face, FT_Get_Char_Index(face, 'W'), FT_Get_Char_Index(face, 'o'), FT_KERNING_UNSCALED, &kern), 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    EXPECT_LT(kern.x, 0);
+    EXPECT_FLOAT_EQ(laid.lines[0].width, HELLO + SPACE + WORLD + static_cast<float>(kern.x) * PX);
 }
 
 TEST_F(TextLayoutTest, LinesBreakAtSpacesAndLineEndsAndLongWordsBetweenCharacters) {

@@ -17,6 +17,7 @@
 #include "IRunAppHost.h"
 #include "Log.h"
 #include "StringUtilities.h"
+#include "Widgets/TextFileDecoding.h"
 
 CRunjxedit::CRunjxedit() {
     slide.gotoX = slide.gotoY = ControlSlide::AUTOMATIC;
@@ -132,7 +133,7 @@ bool CRunjxedit::loadTextFile(std::u16string_view name) {
     if (app == nullptr) return false;
     std::shared_ptr<ByteBuffer> data = app->loadResourceData(name);
     if (!data || data->length() == 0) return false;
-    std::optional<std::u16string> decoded = CRunApp::stringGuessingEncoding(*data);
+    std::optional<std::u16string> decoded = textfile::decode(*data);
     if (!decoded) return false;
     control.model.setText(*decoded);
     return true;

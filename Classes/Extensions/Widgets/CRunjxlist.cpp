@@ -14,6 +14,7 @@
 #include "DumpSink.h"
 #include "Log.h"
 #include "StringUtilities.h"
+#include "Widgets/TextFileDecoding.h"
 
 namespace {
 bool textBefore(const CListItem& a, const CListItem& b) { return compareCaseInsensitive(a.string, b.string) < 0; }
@@ -179,7 +180,7 @@ void CRunjxlist::loadList(std::u16string_view name) {
     list.clear();
     currentLine = 0;
     reload();
-    std::optional<std::u16string> text = CRunApp::stringGuessingEncoding(*data);
+    std::optional<std::u16string> text = textfile::decode(*data);
     if (!text) return;
     CIniLines lines;
     lines.assignSplitting(*text);

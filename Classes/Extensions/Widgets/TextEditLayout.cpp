@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "PlatformFont.h"
+#include "PlatformText.h"
 
 namespace texteditlayout {
 
 // As deep as the text drawing lays out.
 constexpr float MEASURE_LIMIT = 100000.0f;
 
-bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r'; }
+// The ends after which a text's last line is an empty one (a paragraph separator as a line feed).
+bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2029; }
 
 int32_t toPixel(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
@@ -80,8 +82,6 @@ size_t TextEditLayout::lineOf(size_t at) const {
     return line;
 }
 
-double TextEditLayout::advance(char32_t c) const { return c < 0x20 || font_ == nullptr ? 0.0 : font_->glyph(c).advance; }
-
 double TextEditLayout::pen(size_t line) const {
     const float boxWidth = static_cast<float>(int64_t{rect_.right} - rect_.left);
     const float width = line < laid_.lines.size() ? laid_.lines[line].width : 0.0f;
@@ -98,9 +98,9 @@ TextEditLayout::Caret TextEditLayout::caret(size_t at) const {
     if (font_ == nullptr) return c;
     at = std::min(at, laid_.chars.size());
     c.line = lineOf(at);
-    // The pen runs as the drawing's does, in single precision.
+    // Where the drawing puts the character: the line's pen and the layout's place for it.
     float x = static_cast<float>(pen(c.line));
-    for (size_t k = lineStart(c.line); k < at; k++) x += static_cast<float>(advance(laid_.chars[k]));
+    if (laid_.laid && c.line < laid_.lines.size()) x += laid_.laid->caretX(c.line, at);
     c.x = texteditlayout::toPixel(x);
     const double top = top_ + static_cast<double>(c.line) * laid_.lineHeight;
     c.top = texteditlayout::toPixel(std::floor(top));
@@ -115,29 +115,11 @@ size_t TextEditLayout::positionAt(double x, double y) const {
     size_t line = 0;
     if (lh > 0 && y > top_) line = static_cast<size_t>(std::min((y - top_) / lh, static_cast<double>(lines - 1)));
     const size_t from = lineStart(line), to = lineLimit(line);
-    float pos = static_cast<float>(pen(line));
-    size_t best = from;
-    double bestDistance = std::fabs(std::lround(pos) - x);
-    for (size_t k = from; k < to; k++) {
-        pos += static_cast<float>(advance(laid_.chars[k]));
-        const double d = std::fabs(std::lround(pos) - x);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = k + 1;
-        }
-    }
-    return best;
+    if (!laid_.laid || line >= laid_.lines.size()) return from;
+    const double local = std::clamp(x - pen(line), -1e6, 1e6);
+    return laid_.laid->positionAt(line, static_cast<float>(local), from, to);
 }
 
 double TextEditLayout::lineWidth(platform::Font& font, std::u16string_view text) {
-    double w = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            i++;
-        }
-        if (c >= 0x20) w += font.glyph(c).advance;
-    }
-    return std::min(w, 1e6);
+    return std::min(static_cast<double>(platform::TextLines::unbrokenWidth(text, font)), 1e6);
 }

@@ -1,6 +1,6 @@
-// Where a text control's characters lie, laid out as the text drawing lays them (CServices'
-// layoutText and drawText: the same breaks, alignments and line tops): the caret's place between two
-// characters and the position nearest a point. Positions count code points of the text shown; the
+// Where a text control's characters lie, on the layout the text drawing draws (CServices'
+// layoutText and drawText: the same breaks, alignments and line tops, and the same shaped and
+// ordered glyphs): the caret's place between two characters and the position nearest a point. Positions count code points of the text shown; the
 // rectangle is the one handed to the drawing, so a scrolled text is laid out where it is drawn.
 #pragma once
 
@@ -40,14 +40,13 @@ public:
     Caret caret(size_t at) const;
     // The position nearest the point: on the line under it, the nearest gap between characters.
     size_t positionAt(double x, double y) const;
-    // The width of the text on one line: every character's advance, trailing spaces too.
+    // The width of the text laid out on one line, trailing spaces too.
     static double lineWidth(platform::Font& font, std::u16string_view text);
 
 private:
     // The last position on the line.
     size_t lineLimit(size_t line) const;
     double pen(size_t line) const;  // the x where the line's first character is drawn
-    double advance(char32_t c) const;
 
     platform::Font* font_ = nullptr;
     std::u16string text_;

@@ -262,6 +262,11 @@ TEST(JxEdit, TextFilesLoadAndSaveInDocuments) {
     } files[] = {
         {"crlf.txt", "one\r\ntwo\r\n", u"one\ntwo\n"},
         {"cp1252.txt", "na\xefve \x80 \x93q\x94", u"na\u00efve \u20ac \u201cq\u201d"},
+        // A byte-order mark names the encoding and is not part of the text.
+        {"marked.txt", "\xEF\xBB\xBF" "42\r\n\xC3\xA9", u"42\n\u00e9"},
+        {"unicode.txt", std::string("\xFF\xFE" "4\0" "2\0\r\0\n\0\xE9\0", 12), u"42\n\u00e9"},
+        {"unicode-be.txt", std::string("\xFE\xFF\0" "4\0" "2\0\r\0\n\0\xE9", 12), u"42\n\u00e9"},
+        {"mark-only.txt", "\xEF\xBB\xBF", u""},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
@@ -270,6 +275,10 @@ TEST(JxEdit, TextFilesLoadAndSaveInDocuments) {
         EXPECT_TRUE(box->loadTextFile(std::u16string(f.name, f.name + std::char_traits<char>::length(f.name))));
         EXPECT_EQ(box->text(), f.text);
     }
+    // Saved back without the mark, as UTF-8.
+    ASSERT_TRUE(box->loadTextFile(u"unicode.txt"));
+    ASSERT_TRUE(box->saveTextFile(u"unicode.txt"));
+    EXPECT_EQ(readBytes(docs / "unicode.txt"), "42\n\xc3\xa9");
     // A missing or empty file changes nothing.
     writeBytes(docs / "empty.txt", "");
     box->control.model.setText(u"kept");

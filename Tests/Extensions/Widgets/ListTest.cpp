@@ -224,6 +224,49 @@ TEST(ListFiles, LoadSplitsAtEveryLineBreakInFileOrder) {
     }
 }
 
+// UTF-16 of the byte order, from ASCII.
+std::string utf16Of(std::string_view ascii, bool big) {
+    std::string out;
+    for (char c : ascii) {
+        if (big) out.push_back('\0');
+        out.push_back(c);
+        if (!big) out.push_back('\0');
+    }
+    return out;
+}
+
+TEST(ListFiles, AByteOrderMarkNamesTheEncodingAndIsNotKeptNorSavedBack) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "42\r\ncaf\xC3\xA9", {u"42", u"caf\u00e9"}},
+        {"UTF-16 little endian", "\xFF\xFE" + utf16Of("42\r\ncaf", false) + std::string("\xE9\0", 2), {u"42", u"caf\u00e9"}},
+        {"UTF-16 big endian", "\xFE\xFF" + utf16Of("42\r\ncaf", true) + std::string("\0\xE9", 2), {u"42", u"caf\u00e9"}},
+        {"UTF-16 with a pair and a cut last byte", "\xFF\xFE" + utf16Of("42\n", false) + std::string("\x3D\xD8\x00\xDE\x41", 5),
+         {u"42", u"\U0001F600\uFFFD"}},
+        {"no mark: guessed", "\xFF\xFF" "42", {u"\u00ff\u00ff" "42"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WidgetFrame f({{LISTER, LIST, listOf({u"old"})}}, devicetest::programWriter(), true, {{"list.txt", c.bytes}});
+        auto* l = f.kind<CRunjxlist>();
+        ASSERT_NE(l, nullptr);
+        l->loadList(u"list.txt");
+        EXPECT_EQ(textsOf(*l), c.lines);
+        if (c.lines.front() == u"42") {
+            EXPECT_EQ(l->find(u"42", 0, true), 0);
+        }
+        // Saved back as UTF-8 without a mark, the user's text whole.
+        l->saveList(u"list.txt");
+        std::string expected;
+        for (size_t i = 0; i < c.lines.size(); i++) expected += (i > 0 ? "\n" : "") + textToUtf8(c.lines[i]);
+        EXPECT_EQ(f.readDocument("list.txt"), expected);
+    }
+}
+
 TEST(ListFiles, AnEmptyOrMissingFileLeavesTheListAndSavedListsLoadBack) {
     LogCapture log;
     WidgetFrame f({{LISTER, LIST, listOf({u"keep", u"me"})}}, devicetest::programWriter(), true, {{"empty.txt", ""}});

@@ -17,6 +17,7 @@
 #include "PlatformFont.h"
 #include "Widgets/CRuniOSMultipleEdit.h"
 #include "Widgets/CRuniOSSingleEdit.h"
+#include "Widgets/TextEditLayout.h"
 
 namespace nativetest {
 namespace {
@@ -119,7 +120,7 @@ CRect frameBox(const CTextEditControl& c) {
 
 double advanceOf(IFont* font) {
     platform::Font* f = font != nullptr ? font->createFont() : nullptr;
-    return f != nullptr ? f->glyph(U'a').advance : 0;
+    return f != nullptr ? TextEditLayout::lineWidth(*f, u"a") : 0;
 }
 
 TEST(NativeEditCaret, TheCaretIsABarBetweenCharactersThatLeavesTheTextInPlace) {

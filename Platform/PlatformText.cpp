@@ -1,0 +1,357 @@
+#include "PlatformText.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+#include <pango/pangoft2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+
+#include "Log.h"
+#include "PlatformFont.h"
+#include "SharedLibrary.h"
+
+namespace platform {
+
+namespace {
+
+// The calls of Pango (and of GLib under it) the layout makes, found in the library when it is
+// first opened; the library's dependencies answer for GLib's.
+#define GVD_PANGO_CALLS(X)                        \
+    X(g_object_unref)                             \
+    X(g_free)                                     \
+    X(pango_ft2_font_map_new)                     \
+    X(pango_fc_font_map_set_default_substitute)   \
+    X(pango_fc_font_map_set_config)               \
+    X(pango_font_map_create_context)              \
+    X(pango_context_set_round_glyph_positions)    \
+    X(pango_font_description_new)                 \
+    X(pango_font_description_free)                \
+    X(pango_font_description_set_family)          \
+    X(pango_font_description_set_weight)          \
+    X(pango_font_description_set_style)           \
+    X(pango_font_description_set_stretch)         \
+    X(pango_font_description_set_absolute_size)   \
+    X(pango_attr_list_new)                        \
+    X(pango_attr_list_unref)                      \
+    X(pango_attr_list_insert)                     \
+    X(pango_attr_insert_hyphens_new)              \
+    X(pango_layout_new)                           \
+    X(pango_layout_set_font_description)          \
+    X(pango_layout_set_attributes)                \
+    X(pango_layout_set_width)                     \
+    X(pango_layout_set_wrap)                      \
+    X(pango_layout_set_text)                      \
+    X(pango_layout_get_cursor_pos)                \
+    X(pango_layout_get_iter)                      \
+    X(pango_layout_iter_free)                     \
+    X(pango_layout_iter_next_line)                \
+    X(pango_layout_iter_get_line_readonly)        \
+    X(pango_layout_iter_get_line_extents)         \
+    X(pango_layout_line_get_x_ranges)             \
+    X(pango_layout_line_x_to_index)               \
+    X(pango_ft2_render_layout_line_subpixel)
+
+struct PangoCalls {
+#define GVD_PANGO_POINTER(name) decltype(&::name) name = nullptr;
+    GVD_PANGO_CALLS(GVD_PANGO_POINTER)
+#undef GVD_PANGO_POINTER
+};
+
+PangoCalls pango;
+
+// Glyphs unhinted at their fractional advances, as the face's metrics give them.
+void unhinted(FcPattern* pattern, gpointer) {
+    FcPatternDel(pattern, FC_HINTING);
+    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+    FcPatternDel(pattern, FC_ANTIALIAS);
+    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
+}
+
+// The system's font configuration without the faces whose glyphs are colour bitmaps only (emoji
+// strikes of a fixed size, which coverage cannot show): their characters fall back to faces with
+// outlines. Null when it cannot be loaded.
+FcConfig* outlineConfig() {
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr) return nullptr;
+    static const char* const rejectColourBitmaps =
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig><selectfont><rejectfont>"
+        "<pattern><patelt name=\"color\"><bool>true</bool></patelt><patelt name=\"outline\"><bool>false</bool>"
+        "</patelt></pattern></rejectfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoad(config, nullptr, FcTrue) ||
+        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rejectColourBitmaps), FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+// The context every layout is made in: null when the library could not be had.
+PangoContext* context() {
+    static PangoContext* made = [] {
+        static SharedLibrary library("libpangoft2-1.0.so.0");
+        bool ok = !SharedLibrary::hidden(library.file()) && library.open();
+#define GVD_PANGO_BIND(name) ok = ok && library.bind(pango.name, #name);
+        GVD_PANGO_CALLS(GVD_PANGO_BIND)
+#undef GVD_PANGO_BIND
+        PangoContext* c = nullptr;
+        if (ok) {
+            PangoFontMap* map = pango.pango_ft2_font_map_new();
+            if (map != nullptr) {
+                if (FcConfig* config = outlineConfig()) {
+                    pango.pango_fc_font_map_set_config(reinterpret_cast<PangoFcFontMap*>(map), config);
+                    FcConfigDestroy(config);
+                }
+                pango.pango_fc_font_map_set_default_substitute(reinterpret_cast<PangoFcFontMap*>(map), &unhinted,
+                                                               nullptr, nullptr);
+                c = pango.pango_font_map_create_context(map);
+            }
+        }
+        if (c == nullptr) {
+            logFormat("Text cannot be laid out: %@", library.error().empty() ? library.file() : library.error());
+            return static_cast<PangoContext*>(nullptr);
+        }
+        pango.pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
+    }();
+    return made;
+}
+#undef GVD_PANGO_CALLS
+
+bool endsLine(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+// The code point as Pango is given it: other control characters take no room and break nothing,
+// and a lone surrogate is a replacement character.
+char32_t shown(char32_t c) {
+    if (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') return 0x2060;
+    if (c >= 0xD800 && c <= 0xDFFF) return 0xFFFD;
+    // A next line ends the line as a line separator does (Pango breaks paragraphs at neither).
+    if (c == 0x85) return 0x2028;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 to code points; a lone surrogate stands for itself.
+std::vector<char32_t> codePoints(std::u16string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            i++;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+float pixels(double units) { return static_cast<float>(units / PANGO_SCALE); }
+
+int pangoUnits(float px) {
+    const double u = std::floor(static_cast<double>(px) * PANGO_SCALE);
+    return static_cast<int>(std::clamp(u, -1e9, 1e9));
+}
+
+}  // namespace
+
+struct TextLines::Pango {
+    PangoLayout* layout = nullptr;
+    // Each line's line of the layout (held by it) and where the layout puts its start.
+    std::vector<PangoLayoutLine*> lines;
+    std::vector<int> lineX;
+    ~Pango() {
+        if (layout != nullptr) pango.g_object_unref(layout);
+    }
+};
+
+bool TextLines::available() { return context() != nullptr; }
+
+TextLines::~TextLines() = default;
+
+size_t TextLines::pointAt(int byte) const {
+    auto it = std::lower_bound(byteOf_.begin(), byteOf_.end(), static_cast<uint32_t>(std::max(byte, 0)));
+    return std::min(static_cast<size_t>(it - byteOf_.begin()), chars_.size());
+}
+
+namespace {
+
+// The stretch nearest fontconfig's width.
+PangoStretch stretchOf(int width) {
+    static const int widths[] = {50, 63, 75, 87, 100, 113, 125, 150, 200};
+    int best = 0;
+    for (int i = 1; i < 9; i++)
+        if (std::abs(widths[i] - width) < std::abs(widths[best] - width)) best = i;
+    return static_cast<PangoStretch>(PANGO_STRETCH_ULTRA_CONDENSED + best);
+}
+
+PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int width,
+                       std::vector<uint32_t>* byteOf) {
+    PangoContext* c = context();
+    if (c == nullptr) return nullptr;
+    std::string utf8;
+    utf8.reserve(chars.size());
+    if (byteOf != nullptr) byteOf->reserve(chars.size() + 1);
+    std::vector<uint32_t> softHyphens;
+    for (char32_t ch : chars) {
+        if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+        if (ch == 0xAD) softHyphens.push_back(static_cast<uint32_t>(utf8.size()));
+        appendUtf8(utf8, shown(ch));
+    }
+    if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+    PangoLayout* layout = pango.pango_layout_new(c);
+    PangoFontDescription* d = pango.pango_font_description_new();
+    // The face's family and style, which fontconfig resolves to that face.
+    const FontFace& face = font.face();
+    pango.pango_font_description_set_family(d, face.family.c_str());
+    pango.pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(FcWeightToOpenType(face.weight), 100, 1000)));
+    pango.pango_font_description_set_style(d, face.slant == FC_SLANT_ITALIC    ? PANGO_STYLE_ITALIC
+                                              : face.slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
+                                                                               : PANGO_STYLE_NORMAL);
+    pango.pango_font_description_set_stretch(d, stretchOf(face.width));
+    pango.pango_font_description_set_absolute_size(d, static_cast<double>(font.size()) * PANGO_SCALE);
+    pango.pango_layout_set_font_description(layout, d);
+    pango.pango_font_description_free(d);
+    // A word broken between its characters takes no hyphen; one broken at a soft hyphen shows it.
+    PangoAttrList* attrs = pango.pango_attr_list_new();
+    pango.pango_attr_list_insert(attrs, pango.pango_attr_insert_hyphens_new(FALSE));
+    for (uint32_t at : softHyphens) {
+        PangoAttribute* shown = pango.pango_attr_insert_hyphens_new(TRUE);
+        shown->start_index = at;
+        shown->end_index = at + 3;
+        pango.pango_attr_list_insert(attrs, shown);
+    }
+    pango.pango_layout_set_attributes(layout, attrs);
+    pango.pango_attr_list_unref(attrs);
+    pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango.pango_layout_set_width(layout, width);
+    pango.pango_layout_set_text(layout, utf8.data(), static_cast<int>(std::min<size_t>(utf8.size(), INT32_MAX)));
+    return layout;
+}
+
+// Widths are sums of fractional advances: a line fits when it is within this much of the width.
+constexpr float kFitSlack = 0.001f;
+
+}  // namespace
+
+std::unique_ptr<TextLines> TextLines::layOut(std::u16string_view text, const Font& font, float maxWidth) {
+    if (context() == nullptr) return nullptr;
+    std::unique_ptr<TextLines> t(new TextLines());
+    t->chars_ = codePoints(text);
+    if (t->chars_.empty()) return t;
+    if (!(maxWidth > 0)) maxWidth = 0;
+    const int width = maxWidth > 1e6f ? -1 : pangoUnits(maxWidth + kFitSlack);
+    t->pango_ = std::make_unique<Pango>();
+    t->pango_->layout = newLayout(t->chars_, font, width, &t->byteOf_);
+    if (t->pango_->layout == nullptr) return nullptr;
+    PangoLayoutIter* it = pango.pango_layout_get_iter(t->pango_->layout);
+    do {
+        PangoLayoutLine* line = pango.pango_layout_iter_get_line_readonly(it);
+        Line out;
+        out.start = t->pointAt(line->start_index);
+        out.end = std::max(out.start, t->pointAt(line->start_index + line->length));
+        while (out.end > out.start && (t->chars_[out.end - 1] == U' ' || endsLine(t->chars_[out.end - 1]))) out.end--;
+        int left = 0, right = 0;
+        int* ranges = nullptr;
+        int count = 0;
+        if (out.end > out.start)
+            pango.pango_layout_line_get_x_ranges(line, static_cast<int>(t->byteOf_[out.start]),
+                                                 static_cast<int>(t->byteOf_[out.end]), &ranges, &count);
+        if (count > 0) {
+            left = ranges[0], right = ranges[1];
+            for (int i = 1; i < count; i++) left = std::min(left, ranges[2 * i]), right = std::max(right, ranges[2 * i + 1]);
+        } else {
+            PangoRectangle strong;
+            pango.pango_layout_get_cursor_pos(t->pango_->layout, static_cast<int>(t->byteOf_[out.start]), &strong, nullptr);
+            left = right = strong.x;
+        }
+        pango.g_free(ranges);
+        out.width = pixels(right - left);
+        PangoRectangle logical;
+        pango.pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        t->lines_.push_back(out);
+        t->pango_->lines.push_back(line);
+        t->pango_->lineX.push_back(logical.x);
+        t->lineLeft_.push_back(left);
+    } while (pango.pango_layout_iter_next_line(it));
+    pango.pango_layout_iter_free(it);
+    // A line end that ends the text starts no further line.
+    if (endsLine(t->chars_.back()) && t->lines_.size() > 1 && t->lines_.back().start == t->chars_.size()) {
+        t->lines_.pop_back();
+        t->pango_->lines.pop_back();
+        t->pango_->lineX.pop_back();
+        t->lineLeft_.pop_back();
+    }
+    return t;
+}
+
+void TextLines::drawLine(size_t line, float pen, float baseline, uint8_t* coverage, int32_t width, int32_t height,
+                         int32_t stride) const {
+    if (line >= lines_.size() || coverage == nullptr || width <= 0 || height <= 0) return;
+    const double x = static_cast<double>(pen) * PANGO_SCALE + (pango_->lineX[line] - lineLeft_[line]);
+    const double y = static_cast<double>(baseline) * PANGO_SCALE;
+    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return;
+    FT_Bitmap bitmap{};
+    bitmap.rows = static_cast<unsigned>(height);
+    bitmap.width = static_cast<unsigned>(width);
+    bitmap.pitch = stride;
+    bitmap.buffer = coverage;
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    pango.pango_ft2_render_layout_line_subpixel(&bitmap, pango_->lines[line], static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+float TextLines::caretX(size_t line, size_t at) const {
+    if (line >= lines_.size() || !pango_) return 0;
+    at = std::min(at, chars_.size());
+    PangoRectangle strong;
+    pango.pango_layout_get_cursor_pos(pango_->layout, static_cast<int>(byteOf_[at]), &strong, nullptr);
+    return pixels(strong.x - lineLeft_[line]);
+}
+
+size_t TextLines::positionAt(size_t line, float x, size_t first, size_t last) const {
+    if (line >= lines_.size() || !pango_) return first;
+    int index = 0, trailing = 0;
+    const int local = pangoUnits(std::clamp(x, -1e5f, 1e5f) + 0.5f / PANGO_SCALE) + lineLeft_[line] - pango_->lineX[line];
+    pango.pango_layout_line_x_to_index(pango_->lines[line], local, &index, &trailing);
+    size_t at = pointAt(index) + static_cast<size_t>(std::max(trailing, 0));
+    return std::clamp(at, first, std::max(first, last));
+}
+
+float TextLines::unbrokenWidth(std::u16string_view text, const Font& font) {
+    if (text.empty() || context() == nullptr) return 0;
+    PangoLayout* layout = newLayout(codePoints(text), font, -1, nullptr);
+    if (layout == nullptr) return 0;
+    int widest = 0;
+    PangoLayoutIter* it = pango.pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango.pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        widest = std::max(widest, logical.width);
+    } while (pango.pango_layout_iter_next_line(it));
+    pango.pango_layout_iter_free(it);
+    pango.g_object_unref(layout);
+    return pixels(widest);
+}
+
+}  // namespace platform
