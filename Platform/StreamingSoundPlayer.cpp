@@ -3,14 +3,22 @@
 #include <AL/alc.h>
 
 #include <cmath>
+#include <string>
 
 namespace platform {
 
 std::unique_ptr<StreamingSoundPlayer> StreamingSoundPlayer::create(AudioDevice* device, const uint8_t* bytes,
-                                                                   size_t length) {
+                                                                   size_t length, std::string* why) {
     if (device == nullptr) return nullptr;
-    auto reader = SoundReader::open(bytes, length);
-    if (!reader || reader->channels() > 2) return nullptr;
+    std::string failure;
+    auto reader = SoundReader::open(bytes, length, &failure);
+    if (!reader || reader->channels() > 2) {
+        if (why != nullptr)
+            *why = reader ? std::to_string(reader->channels()) + " channels (at most 2 play)"
+                   : failure.empty() ? "not a sound file of a format that plays"
+                                     : failure;
+        return nullptr;
+    }
     std::unique_ptr<StreamingSoundPlayer> player(new StreamingSoundPlayer());
     if (!device->makeQueuedSource(player->source_, player->buffers_.data(), BUFFERS)) return nullptr;
     player->device_ = device;

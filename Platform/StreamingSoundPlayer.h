@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AudioDevice.h"
@@ -22,8 +23,9 @@ public:
     static constexpr int64_t FRAMES_PER_BUFFER = 8192;
 
     // A player over bytes the caller keeps alive; null without a device, when the bytes are no sound
-    // file libsndfile reads, or when it has more than 2 channels.
-    static std::unique_ptr<StreamingSoundPlayer> create(AudioDevice* device, const uint8_t* bytes, size_t length);
+    // file that is read, or when it has more than 2 channels (with why in `why`, when it is given).
+    static std::unique_ptr<StreamingSoundPlayer> create(AudioDevice* device, const uint8_t* bytes, size_t length,
+                                                        std::string* why = nullptr);
     ~StreamingSoundPlayer() override;
     StreamingSoundPlayer(const StreamingSoundPlayer&) = delete;
     StreamingSoundPlayer& operator=(const StreamingSoundPlayer&) = delete;

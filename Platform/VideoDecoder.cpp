@@ -1,18 +1,7 @@
 #include "VideoDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "FFmpegLibrary.h"
 #include "Log.h"
-#include "SharedLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,91 +11,6 @@ extern "C" {
 namespace platform {
 
 namespace {
-
-// FFmpeg's functions the decoder calls, by the library that has them. The libraries are opened with
-// the first video, so a game that plays none never maps them.
-#define GVD_FFMPEG_CALLS(X) \
-    X(avformat, avformat_alloc_context) \
-    X(avformat, avformat_open_input) \
-    X(avformat, avformat_find_stream_info) \
-    X(avformat, avformat_close_input) \
-    X(avformat, avformat_seek_file) \
-    X(avformat, av_find_best_stream) \
-    X(avformat, av_read_frame) \
-    X(avcodec, avcodec_alloc_context3) \
-    X(avcodec, avcodec_free_context) \
-    X(avcodec, avcodec_parameters_to_context) \
-    X(avcodec, avcodec_open2) \
-    X(avcodec, avcodec_send_packet) \
-    X(avcodec, avcodec_receive_frame) \
-    X(avcodec, avcodec_flush_buffers) \
-    X(avcodec, av_packet_alloc) \
-    X(avcodec, av_packet_free) \
-    X(avcodec, av_packet_unref) \
-    X(avutil, av_log_set_level) \
-    X(avutil, av_dict_set) \
-    X(avutil, av_dict_free) \
-    X(avutil, av_frame_alloc) \
-    X(avutil, av_frame_free) \
-    X(avutil, av_frame_ref) \
-    X(avutil, av_frame_unref) \
-    X(avutil, av_channel_layout_default) \
-    X(avutil, av_channel_layout_uninit) \
-    X(swscale, sws_getCachedContext) \
-    X(swscale, sws_scale) \
-    X(swscale, sws_freeContext) \
-    X(swresample, swr_alloc_set_opts2) \
-    X(swresample, swr_init) \
-    X(swresample, swr_free) \
-    X(swresample, swr_get_out_samples) \
-    X(swresample, swr_convert)
-
-struct FFmpegCalls {
-#define GVD_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;
-    GVD_FFMPEG_CALLS(GVD_FFMPEG_POINTER)
-#undef GVD_FFMPEG_POINTER
-};
-
-FFmpegCalls avlib;
-
-// The libraries by their run-time names, whose numbers are those of the headers the engine was
-// built with.
-#define GVD_FFMPEG_FILE(name, MAJOR) "lib" #name ".so." AV_STRINGIFY(MAJOR)
-SharedLibrary& ffmpegLibrary(int which) {
-    static SharedLibrary libraries[] = {
-        SharedLibrary(GVD_FFMPEG_FILE(avformat, LIBAVFORMAT_VERSION_MAJOR)),
-        SharedLibrary(GVD_FFMPEG_FILE(avcodec, LIBAVCODEC_VERSION_MAJOR)),
-        SharedLibrary(GVD_FFMPEG_FILE(avutil, LIBAVUTIL_VERSION_MAJOR)),
-        SharedLibrary(GVD_FFMPEG_FILE(swscale, LIBSWSCALE_VERSION_MAJOR)),
-        SharedLibrary(GVD_FFMPEG_FILE(swresample, LIBSWRESAMPLE_VERSION_MAJOR)),
-    };
-    return libraries[which];
-}
-#undef GVD_FFMPEG_FILE
-enum FFmpegLibrary { avformat, avcodec, avutil, swscale, swresample, FFMPEG_LIBRARIES };
-
-// Opens the libraries and fills `avlib`, once; false when that failed, with what failed in `why`.
-// FFmpeg's own messages about damaged media stay out of the output: a failure is the decoder's state.
-bool loadFFmpeg(std::string& why) {
-    static const std::string failure = [] {
-        bool ok = true;
-#define GVD_FFMPEG_BIND(library, name) ok = ok && ffmpegLibrary(library).bind(avlib.name, #name);
-        GVD_FFMPEG_CALLS(GVD_FFMPEG_BIND)
-#undef GVD_FFMPEG_BIND
-        if (ok) {
-            avlib.av_log_set_level(AV_LOG_FATAL);
-            return std::string();
-        }
-        for (int k = 0; k < FFMPEG_LIBRARIES; k++)
-            if (!ffmpegLibrary(k).error().empty()) return ffmpegLibrary(k).error();
-        return std::string("the video decoder's libraries cannot be loaded");
-    }();
-    why = failure;
-    for (int k = 0; k < FFMPEG_LIBRARIES; k++)
-        if (SharedLibrary::hidden(ffmpegLibrary(k).file())) why = ffmpegLibrary(k).file() + ": hidden";
-    return why.empty();
-}
-#undef GVD_FFMPEG_CALLS
 
 int64_t steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
