@@ -52,11 +52,17 @@ public:
     void refill() override;
 
 private:
+    // A queued buffer: from `start` to the end of the file (firstFrames frames), then, when it wraps,
+    // whole passes of passFrames frames from the file's start.
     struct Queued {
         ALuint buffer = 0;
         int64_t start = 0;   // first frame of the file the buffer holds
         int64_t frames = 0;
-        int32_t loopsLeft = 0;  // loops still to start once this buffer was decoded
+        int64_t firstFrames = 0;  // frames before the first wrap (all of them when it does not wrap)
+        int64_t passFrames = 0;   // the file's length in frames, known once it wrapped
+        int32_t loopsLeft = 0;    // loops still to start after the pass the buffer begins in
+        // The frame of the file and the loops left at an offset into the buffer.
+        int64_t frameAt(int64_t offset, int32_t* loops) const;
     };
 
     StreamingSoundPlayer() = default;
