@@ -37,7 +37,12 @@ struct VideoDecoder::Media {
     AVFrame* frame = nullptr;
     AVFrame* held = nullptr;  // the last picture before a seek's target, pushed once a later one comes
     double start = 0;         // the media's start time, taken off every time
-    int32_t width = 0, height = 0;
+    int32_t width = 0, height = 0;      // of the pictures handed out: the display size, turned
+    int32_t scaledWidth = 0, scaledHeight = 0;  // the display size before turning
+    int32_t quarterTurns = 0;           // clockwise, as the display matrix turns the picture
+    std::vector<uint8_t> unturned;      // the scaled picture before it is turned
+    SwsContext* colourSetFor = nullptr;  // the scaler the colour details were set on, and for what
+    int colourSpace = -1, colourRange = -1;
     ~Media() {
         avlib.av_frame_free(&held);
         avlib.av_frame_free(&frame);
@@ -228,12 +233,13 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         fail("no video stream");
         return false;
     }
-    m.width = m.video.context->width;
-    m.height = m.video.context->height;
-    if (m.width <= 0 || m.height <= 0 || m.width > options_.maxSize || m.height > options_.maxSize) {
+    const int32_t codedWidth = m.video.context->width, codedHeight = m.video.context->height;
+    if (codedWidth <= 0 || codedHeight <= 0 || codedWidth > options_.maxSize || codedHeight > options_.maxSize) {
         fail("picture size out of range");
         return false;
     }
+    AVStream* videoStream = m.format->streams[m.video.stream];
+    displayShape(m, videoStream, codedWidth, codedHeight);
     Info info;
     info.width = m.width;
     info.height = m.height;
@@ -296,6 +302,88 @@ bool VideoDecoder::wakeOrStop(std::unique_lock<std::mutex>& lock, bool room) {
     return !stop_;
 }
 
+namespace {
+
+// Quarter turns clockwise that the stream's display matrix asks for (0 to 3), to the nearest.
+int32_t quarterTurnsOf(AVStream* stream) {
+    size_t size = 0;
+    const uint8_t* matrix = avlib.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < 9 * sizeof(int32_t)) return 0;
+    // The matrix turns counter-clockwise by this angle.
+    const double angle = avlib.av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(angle)) return 0;
+    const long quarters = std::lround(-angle / 90.0);
+    return static_cast<int32_t>(((quarters % 4) + 4) % 4);
+}
+
+// A picture of RGBA pixels turned clockwise by the quarter turns.
+void turnPicture(const std::vector<uint8_t>& in, int32_t w, int32_t h, int32_t quarters, std::vector<uint8_t>& out) {
+    const auto* src = reinterpret_cast<const uint32_t*>(in.data());
+    out.resize(in.size());
+    auto* dst = reinterpret_cast<uint32_t*>(out.data());
+    const size_t W = static_cast<size_t>(w), H = static_cast<size_t>(h);
+    if (quarters == 2) {
+        for (size_t y = 0; y < H; y++)
+            for (size_t x = 0; x < W; x++) dst[(H - 1 - y) * W + (W - 1 - x)] = src[y * W + x];
+    } else if (quarters == 1) {  // out is H wide, W high
+        for (size_t y = 0; y < H; y++)
+            for (size_t x = 0; x < W; x++) dst[x * H + (H - 1 - y)] = src[y * W + x];
+    } else {  // three quarters
+        for (size_t y = 0; y < H; y++)
+            for (size_t x = 0; x < W; x++) dst[(W - 1 - x) * H + y] = src[y * W + x];
+    }
+}
+
+}  // namespace
+
+void VideoDecoder::displayShape(Media& m, AVStream* stream, int32_t codedWidth, int32_t codedHeight) {
+    // The display size: the width stretched by the sample aspect ratio (the container's, else the
+    // codec's), then made to fit the largest picture by its longer side.
+    AVRational sar = stream->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0) sar = m.video.context->sample_aspect_ratio;
+    double w = codedWidth, h = codedHeight;
+    if (sar.num > 0 && sar.den > 0) {
+        const double r = static_cast<double>(sar.num) / sar.den;
+        if (r > 1.0e-3 && r < 1.0e3) w = w * r;
+    }
+    const double fit = std::min(1.0, static_cast<double>(options_.maxSize) / std::max(w, h));
+    m.scaledWidth = std::max<int32_t>(1, static_cast<int32_t>(std::lround(w * fit)));
+    m.scaledHeight = std::max<int32_t>(1, static_cast<int32_t>(std::lround(h * fit)));
+    m.quarterTurns = quarterTurnsOf(stream);
+    const bool sideways = m.quarterTurns % 2 != 0;
+    m.width = sideways ? m.scaledHeight : m.scaledWidth;
+    m.height = sideways ? m.scaledWidth : m.scaledHeight;
+}
+
+bool VideoDecoder::convertPicture(Media& m, AVFrame* f, std::vector<uint8_t>& rgba) {
+    m.scaler = avlib.sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                          m.scaledWidth, m.scaledHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                          nullptr, nullptr);
+    if (m.scaler == nullptr) return false;
+    // The picture's own colour matrix and range (BT.709 for HD clips), into full-range RGB; a
+    // picture that says nothing is taken as BT.601, as it always was.
+    const int space = f->colorspace == AVCOL_SPC_UNSPECIFIED || f->colorspace == AVCOL_SPC_RGB ||
+                              f->colorspace >= AVCOL_SPC_NB
+                          ? SWS_CS_DEFAULT
+                          : static_cast<int>(f->colorspace);
+    const int range = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    if (m.colourSetFor != m.scaler || space != m.colourSpace || range != m.colourRange) {
+        // Answers -1 for pictures that are not YUV, which need none.
+        avlib.sws_setColorspaceDetails(m.scaler, avlib.sws_getCoefficients(space), range,
+                                       avlib.sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        m.colourSetFor = m.scaler;
+        m.colourSpace = space;
+        m.colourRange = range;
+    }
+    std::vector<uint8_t>& scaled = m.quarterTurns == 0 ? rgba : m.unturned;
+    scaled.assign(static_cast<size_t>(m.scaledWidth) * static_cast<size_t>(m.scaledHeight) * 4, 0);
+    uint8_t* planes[4] = {scaled.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {m.scaledWidth * 4, 0, 0, 0};
+    if (avlib.sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+    if (m.quarterTurns != 0) turnPicture(scaled, m.scaledWidth, m.scaledHeight, m.quarterTurns, rgba);
+    return true;
+}
+
 void VideoDecoder::decodeLoop(Media& m) {
     uint64_t generation = 0;
     double skipBefore = -1;  // pictures and sound before this time are the seek's, not shown
@@ -308,13 +396,7 @@ void VideoDecoder::decodeLoop(Media& m) {
         out.time = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
         out.width = m.width;
         out.height = m.height;
-        m.scaler = avlib.sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
-                                        m.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (m.scaler == nullptr) return false;
-        out.rgba.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height) * 4, 0);
-        uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {m.width * 4, 0, 0, 0};
-        if (avlib.sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+        if (!convertPicture(m, f, out.rgba)) return false;
         std::unique_lock<std::mutex> lock(mutex_);
         if (seekGeneration_ != generation) return true;
         if (out.time > decoded_) decoded_ = out.time;

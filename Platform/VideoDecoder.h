@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+struct AVStream;
+struct AVFrame;
+
 namespace platform {
 
 struct VideoFrame {
@@ -89,6 +92,11 @@ private:
     void run(std::string name);
     bool openMedia(const std::string& name, Media& m);
     void decodeLoop(Media& m);
+    // The size of the pictures handed out: the display size by the sample aspect ratio, turned as
+    // the display matrix says.
+    void displayShape(Media& m, AVStream* stream, int32_t codedWidth, int32_t codedHeight);
+    // The frame scaled to RGBA by its own colour space and range, and turned.
+    bool convertPicture(Media& m, AVFrame* frame, std::vector<uint8_t>& rgba);
     bool wakeOrStop(std::unique_lock<std::mutex>& lock, bool room);
     bool timedOut() const;
     void fail(const std::string& why);

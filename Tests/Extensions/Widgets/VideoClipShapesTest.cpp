@@ -1,0 +1,150 @@
+// Clips as phones and cameras write them, each compared with ffmpeg's own decode of the same file:
+// turned by their display matrix, shown at their display size (the sample aspect ratio) and in
+// their own colour space.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Player/PlayerSupport.h"
+#include "VideoDecoder.h"
+
+namespace {
+
+bool haveFFmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+bool ffmpeg(const std::string& arguments) {
+    return std::system(("ffmpeg -nostdin -y -loglevel error " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Rgba {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// ffmpeg's first picture of the file as RGBA, with the filters given; its size from ffprobe's answer
+// is not needed: the caller says what it expects and the byte count must agree.
+Rgba ffmpegPicture(const TempFolder& tmp, const std::string& clip, int width, int height, const std::string& filters = "") {
+    const std::string raw = tmp.file("picture.rgba");
+    Rgba out;
+    if (!ffmpeg("-i '" + clip + "' " + (filters.empty() ? "" : "-vf '" + filters + "' ") +
+                "-sws_flags bilinear -frames:v 1 -f rawvideo -pix_fmt rgba '" + raw + "'"))
+        return out;
+    std::ifstream in(raw, std::ios::binary);
+    out.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (out.pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        out.width = width;
+        out.height = height;
+    }
+    return out;
+}
+
+platform::VideoFrame enginePicture(const std::string& clip) {
+    platform::VideoFrame f;
+    auto d = platform::VideoDecoder::open(clip, {});
+    // A short clip may be decoded whole (Ended) by the time the opening is seen.
+    const platform::VideoDecoder::State s = d->waitOpened(10000);
+    if (s != platform::VideoDecoder::State::Decoding && s != platform::VideoDecoder::State::Ended) return f;
+    d->takeFrame(0.0, f, 10000);
+    return f;
+}
+
+// The mean difference of the colour channels, 0 to 255.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 255;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (i % 4 == 3) continue;
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        n++;
+    }
+    return sum / static_cast<double>(n);
+}
+
+TEST(VideoClipShapes, APhoneClipIsTurnedAsItsDisplayMatrixSays) {
+    if (!haveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    TempFolder tmp;
+    // An asymmetric picture, 80 x 48: each turn puts it in another place.
+    const std::string upright = tmp.file("upright.mp4");
+    ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=80x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p '" +
+                       upright + "'"));
+    const Rgba unturned = ffmpegPicture(tmp, upright, 80, 48);
+    ASSERT_EQ(unturned.width, 80);
+    for (int degrees : {90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const std::string turned = tmp.file("turned" + std::to_string(degrees) + ".mp4");
+        ASSERT_TRUE(ffmpeg("-i '" + upright + "' -c copy -metadata:s:v:0 rotate=" + std::to_string(degrees) + " '" +
+                           turned + "'"));
+        const bool sideways = degrees != 180;
+        const int w = sideways ? 48 : 80, h = sideways ? 80 : 48;
+        // ffmpeg turns the picture by the matrix itself.
+        const Rgba reference = ffmpegPicture(tmp, turned, w, h);
+        ASSERT_EQ(reference.width, w) << "ffmpeg's picture is not of the turned size";
+        platform::VideoFrame f = enginePicture(turned);
+        ASSERT_EQ(f.width, w);
+        ASSERT_EQ(f.height, h);
+        EXPECT_LT(meanDifference(f.rgba, reference.pixels), 4.0);
+        if (degrees == 180) {
+            EXPECT_GT(meanDifference(f.rgba, unturned.pixels), 20.0);
+        }
+        auto d = platform::VideoDecoder::open(turned, {});
+        ASSERT_NE(d->waitOpened(10000), platform::VideoDecoder::State::Failed);
+        EXPECT_EQ(d->info().width, w);
+        EXPECT_EQ(d->info().height, h);
+    }
+}
+
+TEST(VideoClipShapes, AnAnamorphicClipIsShownAtItsDisplaySize) {
+    if (!haveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    TempFolder tmp;
+    // 96 x 72 with pixels 4:3 wide: shown 128 x 72, as 1440 x 1080 HDV is shown 1920 x 1080.
+    const std::string clip = tmp.file("anamorphic.mkv");
+    ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=96x72:rate=25:duration=1 -vf setsar=4/3 -c:v libx264 -pix_fmt yuv420p '" +
+                       clip + "'"));
+    const Rgba reference = ffmpegPicture(tmp, clip, 128, 72, "scale=iw*sar:ih,setsar=1");
+    ASSERT_EQ(reference.width, 128);
+    platform::VideoFrame f = enginePicture(clip);
+    ASSERT_EQ(f.width, 128);
+    ASSERT_EQ(f.height, 72);
+    EXPECT_LT(meanDifference(f.rgba, reference.pixels), 4.0);
+}
+
+TEST(VideoClipShapes, HdClipsAreShownInTheirOwnColours) {
+    if (!haveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    TempFolder tmp;
+    struct Case {
+        const char* name;
+        const char* matrix;  // the colour matrix written and tagged
+        const char* range;   // tv or pc
+    };
+    const Case cases[] = {{"BT.709", "bt709", "tv"}, {"BT.601", "smpte170m", "tv"}, {"BT.709 full range", "bt709", "pc"}};
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
+    for (const Case& c : cases) {
+        for (uint32_t colour : colours) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%06X", colour);
+            SCOPED_TRACE(std::string(c.name) + " #" + hex);
+            const std::string clip = tmp.file("colour.mkv");
+            const std::string range = std::string(c.range) == "pc" ? "jpeg" : "mpeg";
+            ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=0x" + std::string(hex) + ":size=64x48:rate=25:duration=0.2 -vf "
+                               "scale=out_color_matrix=" + c.matrix + ":out_range=" + c.range +
+                               ",format=yuv420p -color_range " + range + " -colorspace " + c.matrix +
+                               " -c:v libx264 -qp 0 '" + clip + "'"));
+            const Rgba reference = ffmpegPicture(tmp, clip, 64, 48);
+            ASSERT_EQ(reference.width, 64);
+            platform::VideoFrame f = enginePicture(clip);
+            ASSERT_EQ(f.width, 64);
+            // Every channel of the middle pixel within a few steps of ffmpeg's.
+            const size_t middle = (24 * 64 + 32) * 4;
+            for (size_t k = 0; k < 3; k++)
+                EXPECT_NEAR(f.rgba[middle + k], reference.pixels[middle + k], 3) << "channel " << k;
+        }
+    }
+}
+
+}  // namespace
