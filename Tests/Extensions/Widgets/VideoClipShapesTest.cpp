@@ -1,6 +1,6 @@
 // Clips as phones and cameras write them, each compared with ffmpeg's own decode of the same file:
 // turned by their display matrix, shown at their display size (the sample aspect ratio) and in
-// their own colour space.
+// their own colour space; and the movie player's pictures kept at their times.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
+#include "Extensions/Widgets/VideoFixture.h"
 #include "Player/PlayerSupport.h"
 #include "VideoDecoder.h"
+#include "Widgets/CMoviePlayer.h"
 
 namespace {
 
@@ -148,3 +153,64 @@ TEST(VideoClipShapes, HdClipsAreShownInTheirOwnColours) {
 }
 
 }  // namespace
+
+namespace videotest {
+namespace {
+
+// Updates without moving the clock more than a thousandth of a millisecond a time, until the picture
+// changes; bounded, so that a picture that never comes fails the test rather than hanging it.
+bool newPicture(CMoviePlayer& p, double& clock) {
+    const uint64_t before = p.pictureVersion();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (p.pictureVersion() == before) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        clock += 0.001;
+        p.update(clock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(MoviePlayerTimes, ScanningBackwardShowsThePictureOfEachTime) {
+    // Four colours of half a second each.
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    gvdwriter::VideoClip clip;
+    clip.colours.assign(std::begin(colours), std::end(colours));
+    clip.sound = false;
+    TempFolder tmp;
+    const std::string path = tmp.file("clip.mkv");
+    std::string error;
+    ASSERT_TRUE(clip.write(path, &error)) << error;
+
+    CMoviePlayer p{CMoviePlayer::Settings{}};
+    p.setContent(path, false);
+    double clock = 0;
+    p.update(clock);
+    p.setCurrentTime(1.9);
+    ASSERT_TRUE(newPicture(p, clock));
+    EXPECT_TRUE(nearColour(middleColour(p.picture()), 0xFFFFFF)) << std::hex << middleColour(p.picture());
+    p.beginSeekingBackward();
+    // Read at three times: each tick of 20 ms scans 80 ms back.
+    struct Read {
+        int ticks;
+        double near;  // the time the scan has reached
+        uint32_t colour;
+    };
+    for (Read r : {Read{3, 1.66, 0xFFFFFF}, Read{6, 1.18, 0x0000FF}, Read{6, 0.70, 0x00FF00}}) {
+        SCOPED_TRACE(r.near);
+        for (int t = 0; t < r.ticks; t++) {
+            clock += 20;
+            p.update(clock);
+        }
+        EXPECT_NEAR(p.currentTime(), r.near, 0.01);
+        // A picture of the scan comes without a further tick of it: the picture of the time a tick
+        // sought, which is the time reached or at most two ticks (160 ms of the scan) before it.
+        ASSERT_TRUE(newPicture(p, clock));
+        EXPECT_GE(p.picture().time, r.near - 0.05);
+        EXPECT_LE(p.picture().time, r.near + 0.2);
+        EXPECT_TRUE(nearColour(middleColour(p.picture()), r.colour)) << std::hex << middleColour(p.picture());
+    }
+}
+
+}  // namespace
+}  // namespace videotest
