@@ -36,6 +36,7 @@ struct VideoDecoder::Media {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     AVFrame* held = nullptr;  // the last picture before a seek's target, pushed once a later one comes
+    AVFrame* late = nullptr;  // a picture due when decoded, pushed unless the next is due too
     double start = 0;         // the media's start time, taken off every time
     int32_t width = 0, height = 0;      // of the pictures handed out: the display size, turned
     int32_t scaledWidth = 0, scaledHeight = 0;  // the display size before turning
@@ -44,6 +45,7 @@ struct VideoDecoder::Media {
     SwsContext* colourSetFor = nullptr;  // the scaler the colour details were set on, and for what
     int colourSpace = -1, colourRange = -1;
     ~Media() {
+        avlib.av_frame_free(&late);
         avlib.av_frame_free(&held);
         avlib.av_frame_free(&frame);
         avlib.av_packet_free(&packet);
@@ -52,6 +54,19 @@ struct VideoDecoder::Media {
         avlib.avformat_close_input(&format);
     }
 };
+
+namespace {
+
+// Decoders alive, for the share of the processors each picture decoder takes.
+std::atomic<int> liveDecoders{0};
+
+int decoderThreads() {
+    const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int live = std::max(1, liveDecoders.load());
+    return std::clamp(processors / live, 1, 4);
+}
+
+}  // namespace
 
 int videoInterrupt(void* opaque) {
     auto* d = static_cast<VideoDecoder*>(opaque);
@@ -109,6 +124,7 @@ void VideoDecoder::seek(double to) {
         std::lock_guard<std::mutex> lock(mutex_);
         // Past a billion seconds every media has ended.
         seekTarget_ = std::isfinite(to) && to > 0 ? std::min(to, 1.0e9) : 0.0;
+        asked_ = seekTarget_;
         seekGeneration_++;
         frames_.clear();
         frameBytes_ = 0;
@@ -128,6 +144,7 @@ VideoDecoder::State VideoDecoder::waitOpened(int32_t waitMs) {
 
 bool VideoDecoder::takeFrame(double time, VideoFrame& out, int32_t waitMs) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (std::isfinite(time)) asked_ = time;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
     bool took = false;
     for (;;) {
@@ -189,6 +206,10 @@ void VideoDecoder::fail(const std::string& why) {
 }
 
 void VideoDecoder::run(std::string name) {
+    struct Live {
+        Live() { liveDecoders++; }
+        ~Live() { liveDecoders--; }
+    } live;
     Media m;
     if (!openMedia(name, m)) return;
     decodeLoop(m);
@@ -224,7 +245,8 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         c.context = avlib.avcodec_alloc_context3(codec);
         if (c.context == nullptr || avlib.avcodec_parameters_to_context(c.context, m.format->streams[k]->codecpar) < 0)
             return false;
-        c.context->thread_count = 1;
+        // The picture decoder's threads: a few for each clip, fewer while many clips play.
+        c.context->thread_count = type == AVMEDIA_TYPE_VIDEO ? decoderThreads() : 1;
         if (avlib.avcodec_open2(c.context, codec, nullptr) < 0) return false;
         c.stream = k;
         return true;
@@ -388,6 +410,7 @@ void VideoDecoder::decodeLoop(Media& m) {
     uint64_t generation = 0;
     double skipBefore = -1;  // pictures and sound before this time are the seek's, not shown
     bool inputEnded = false;
+    bool draining = false;   // the input has ended: the decoder gives its last pictures
     AVStream* videoStream = m.format->streams[m.video.stream];
     AVStream* soundStream = m.sound.stream >= 0 ? m.format->streams[m.sound.stream] : nullptr;
 
@@ -438,6 +461,12 @@ void VideoDecoder::decodeLoop(Media& m) {
         lock.unlock();
         changed_.notify_all();
     };
+    auto pushLate = [&] {
+        if (m.late == nullptr || m.late->buf[0] == nullptr) return true;
+        bool ok = push(m.late);
+        avlib.av_frame_unref(m.late);
+        return ok;
+    };
     // A decoded picture: those before a seek's target are held back, only the last of them shown.
     auto picture = [&](AVFrame* f) {
         double t = seconds(f->best_effort_timestamp, videoStream->time_base) - m.start;
@@ -452,6 +481,21 @@ void VideoDecoder::decodeLoop(Media& m) {
         }
         if (m.held != nullptr) avlib.av_frame_unref(m.held);
         skipBefore = -1;
+        // A picture already due when it is decoded is held back unconverted: if the next one is due
+        // as well, it would be replaced unseen and is dropped; if not, it is the picture of the time
+        // and goes first. (The decoder's last pictures, as the input ends, are all given.)
+        double asked = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            asked = asked_;
+        }
+        if (!draining && t <= asked) {
+            if (m.late == nullptr) m.late = avlib.av_frame_alloc();
+            if (m.late == nullptr) return false;
+            avlib.av_frame_unref(m.late);
+            return avlib.av_frame_ref(m.late, f) >= 0;
+        }
+        if (!pushLate()) return false;
         return push(f);
     };
     auto drain = [&](Media::CodecState& c, bool isVideo) {
@@ -481,12 +525,19 @@ void VideoDecoder::decodeLoop(Media& m) {
                 avlib.avcodec_flush_buffers(m.video.context);
                 if (m.sound.context != nullptr) avlib.avcodec_flush_buffers(m.sound.context);
                 if (m.held != nullptr) avlib.av_frame_unref(m.held);
+                if (m.late != nullptr) avlib.av_frame_unref(m.late);
                 skipBefore = target;
                 inputEnded = false;
                 lastProgress_ = steadyNanos();
                 continue;
             }
             if (inputEnded) {
+                if (m.late != nullptr && m.late->buf[0] != nullptr) {
+                    lock.unlock();
+                    pushLate();
+                    lock.lock();
+                    if (seekGeneration_ != generation) continue;
+                }
                 // The end: whatever picture was held back is the last one.
                 if (m.held != nullptr && m.held->buf[0] != nullptr) {
                     lock.unlock();
@@ -514,7 +565,10 @@ void VideoDecoder::decodeLoop(Media& m) {
                 return;
             }
             avlib.avcodec_send_packet(m.video.context, nullptr);
-            if (!drain(m.video, true)) {
+            draining = true;
+            const bool drained = drain(m.video, true);
+            draining = false;
+            if (!drained) {
                 fail("cannot be decoded");
                 return;
             }

@@ -116,6 +116,7 @@ private:
     double decoded_ = 0;
     uint64_t seekGeneration_ = 0;
     double seekTarget_ = 0;
+    double asked_ = 0;  // the time the last picture was asked for: pictures well before it are not converted
     std::atomic<bool> stop_{false};
     // The last sign of progress, for the stall limit (steady clock, nanoseconds); read by FFmpeg's
     // interrupt callback on the decoding thread.

@@ -198,16 +198,16 @@ TEST(MoviePlayerTimes, ScanningBackwardShowsThePictureOfEachTime) {
     };
     for (Read r : {Read{3, 1.66, 0xFFFFFF}, Read{6, 1.18, 0x0000FF}, Read{6, 0.70, 0x00FF00}}) {
         SCOPED_TRACE(r.near);
+        // After each tick of the scan a picture comes without a further tick: the picture of the
+        // time that tick reached.
         for (int t = 0; t < r.ticks; t++) {
             clock += 20;
             p.update(clock);
+            ASSERT_TRUE(newPicture(p, clock)) << "tick " << t;
         }
         EXPECT_NEAR(p.currentTime(), r.near, 0.01);
-        // A picture of the scan comes without a further tick of it: the picture of the time a tick
-        // sought, which is the time reached or at most two ticks (160 ms of the scan) before it.
-        ASSERT_TRUE(newPicture(p, clock));
         EXPECT_GE(p.picture().time, r.near - 0.05);
-        EXPECT_LE(p.picture().time, r.near + 0.2);
+        EXPECT_LE(p.picture().time, r.near + 0.01);
         EXPECT_TRUE(nearColour(middleColour(p.picture()), r.colour)) << std::hex << middleColour(p.picture());
     }
 }
