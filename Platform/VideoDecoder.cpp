@@ -68,9 +68,15 @@ int decoderThreads() {
 
 }  // namespace
 
+bool VideoDecoder::Opening::timedOut() const {
+    double limit = options.stallSeconds;
+    if (!(limit > 0)) return false;
+    return static_cast<double>(steadyNanos() - lastProgress) > limit * 1e9;
+}
+
 int videoInterrupt(void* opaque) {
-    auto* d = static_cast<VideoDecoder*>(opaque);
-    return d->stop_ || d->timedOut() ? 1 : 0;
+    auto* o = static_cast<VideoDecoder::Opening*>(opaque);
+    return o->stop || o->timedOut() ? 1 : 0;
 }
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& name, const Options& options) {
@@ -85,18 +91,31 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& name, const 
         return d;
     }
     if (d->options_.frameQueue < 2) d->options_.frameQueue = 2;
-    d->lastProgress_ = steadyNanos();
-    d->thread_ = std::thread([raw = d.get(), name] { raw->run(name); });
+    d->opening_->options = d->options_;
+    d->opening_->owner = d.get();
+    d->opening_->lastProgress = steadyNanos();
+    d->thread_ = std::thread([o = d->opening_, name] { run(o, name); });
     return d;
 }
 
 VideoDecoder::~VideoDecoder() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        opening_->stop = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    // A thread still opening the media is not waited for: it ends on its own, with what it opened.
+    bool abandon = false;
+    {
+        std::lock_guard<std::mutex> lock(opening_->mutex);
+        abandon = !opening_->opened;
+        opening_->abandoned = abandon;
+    }
+    if (abandon)
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 VideoDecoder::State VideoDecoder::state() const {
@@ -186,12 +205,6 @@ std::vector<VideoSamples> VideoDecoder::takeSound(double before) {
     return out;
 }
 
-bool VideoDecoder::timedOut() const {
-    double limit = options_.stallSeconds;
-    if (!(limit > 0)) return false;
-    return static_cast<double>(steadyNanos() - lastProgress_) > limit * 1e9;
-}
-
 void VideoDecoder::fail(const std::string& why) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -205,37 +218,58 @@ void VideoDecoder::fail(const std::string& why) {
     changed_.notify_all();
 }
 
-void VideoDecoder::run(std::string name) {
+void VideoDecoder::run(std::shared_ptr<Opening> o, std::string name) {
     struct Live {
         Live() { liveDecoders++; }
         ~Live() { liveDecoders--; }
     } live;
+    // What the thread opens is its own: a decoder destroyed meanwhile leaves it to end here.
     Media m;
-    if (!openMedia(name, m)) return;
-    decodeLoop(m);
+    Info info;
+    std::string why;
+    const bool opened = openMedia(name, *o, m, info, why);
+    VideoDecoder* self = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(o->mutex);
+        if (o->abandoned) return;
+        o->opened = true;
+        self = o->owner;
+    }
+    // From here the decoder waits for this thread before it goes.
+    if (!opened) {
+        self->fail(why);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->info_ = info;
+        self->state_ = State::Decoding;
+    }
+    self->changed_.notify_all();
+    self->decodeLoop(m);
 }
 
-bool VideoDecoder::openMedia(const std::string& name, Media& m) {
+bool VideoDecoder::openMedia(const std::string& name, Opening& o, Media& m, Info& info, std::string& why) {
     m.format = avlib.avformat_alloc_context();
     if (m.format == nullptr) {
-        fail("no memory");
+        why = "no memory";
         return false;
     }
     m.format->interrupt_callback.callback = videoInterrupt;
-    m.format->interrupt_callback.opaque = this;
+    m.format->interrupt_callback.opaque = &o;
     AVDictionary* settings = nullptr;
-    avlib.av_dict_set(&settings, "protocol_whitelist", options_.protocols.c_str(), 0);
+    avlib.av_dict_set(&settings, "protocol_whitelist", o.options.protocols.c_str(), 0);
     int error = avlib.avformat_open_input(&m.format, name.c_str(), nullptr, &settings);
     avlib.av_dict_free(&settings);
     if (error < 0) {
         // avformat_open_input frees the context when it fails.
         m.format = nullptr;
-        fail(stop_ ? "stopped" : timedOut() ? "no data" : "cannot be opened");
+        why = o.stop ? "stopped" : o.timedOut() ? "no data" : "cannot be opened";
         return false;
     }
-    lastProgress_ = steadyNanos();
+    o.lastProgress = steadyNanos();
     if (avlib.avformat_find_stream_info(m.format, nullptr) < 0) {
-        fail(timedOut() ? "no data" : "no streams");
+        why = o.timedOut() ? "no data" : "no streams";
         return false;
     }
     auto openCodec = [&](AVMediaType type, Media::CodecState& c) {
@@ -252,20 +286,19 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
         return true;
     };
     if (!openCodec(AVMEDIA_TYPE_VIDEO, m.video)) {
-        fail("no video stream");
+        why = "no video stream";
         return false;
     }
     const int32_t codedWidth = m.video.context->width, codedHeight = m.video.context->height;
-    if (codedWidth <= 0 || codedHeight <= 0 || codedWidth > options_.maxSize || codedHeight > options_.maxSize) {
-        fail("picture size out of range");
+    if (codedWidth <= 0 || codedHeight <= 0 || codedWidth > o.options.maxSize || codedHeight > o.options.maxSize) {
+        why = "picture size out of range";
         return false;
     }
     AVStream* videoStream = m.format->streams[m.video.stream];
-    displayShape(m, videoStream, codedWidth, codedHeight);
-    Info info;
+    displayShape(m, videoStream, codedWidth, codedHeight, o.options.maxSize);
     info.width = m.width;
     info.height = m.height;
-    if (options_.sound && openCodec(AVMEDIA_TYPE_AUDIO, m.sound)) {
+    if (o.options.sound && openCodec(AVMEDIA_TYPE_AUDIO, m.sound)) {
         const int inChannels = m.sound.context->ch_layout.nb_channels;
         const int rate = m.sound.context->sample_rate;
         AVChannelLayout outLayout;
@@ -295,15 +328,9 @@ bool VideoDecoder::openMedia(const std::string& name, Media& m) {
     m.packet = avlib.av_packet_alloc();
     m.frame = avlib.av_frame_alloc();
     if (m.packet == nullptr || m.frame == nullptr) {
-        fail("no memory");
+        why = "no memory";
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        info_ = info;
-        state_ = State::Decoding;
-    }
-    changed_.notify_all();
     return true;
 }
 
@@ -317,11 +344,11 @@ bool VideoDecoder::hasRoom() const {
 bool VideoDecoder::wakeOrStop(std::unique_lock<std::mutex>& lock, bool room) {
     uint64_t generation = seekGeneration_;
     changed_.wait(lock, [&] {
-        if (stop_ || seekGeneration_ != generation) return true;
+        if (opening_->stop || seekGeneration_ != generation) return true;
         return room && hasRoom();
     });
-    lastProgress_ = steadyNanos();
-    return !stop_;
+    opening_->lastProgress = steadyNanos();
+    return !opening_->stop;
 }
 
 namespace {
@@ -358,7 +385,8 @@ void turnPicture(const std::vector<uint8_t>& in, int32_t w, int32_t h, int32_t q
 
 }  // namespace
 
-void VideoDecoder::displayShape(Media& m, AVStream* stream, int32_t codedWidth, int32_t codedHeight) {
+void VideoDecoder::displayShape(Media& m, AVStream* stream, int32_t codedWidth, int32_t codedHeight,
+                                int32_t maxSize) {
     // The display size: the width stretched by the sample aspect ratio (the container's, else the
     // codec's), then made to fit the largest picture by its longer side.
     AVRational sar = stream->sample_aspect_ratio;
@@ -368,7 +396,7 @@ void VideoDecoder::displayShape(Media& m, AVStream* stream, int32_t codedWidth, 
         const double r = static_cast<double>(sar.num) / sar.den;
         if (r > 1.0e-3 && r < 1.0e3) w = w * r;
     }
-    const double fit = std::min(1.0, static_cast<double>(options_.maxSize) / std::max(w, h));
+    const double fit = std::min(1.0, static_cast<double>(maxSize) / std::max(w, h));
     m.scaledWidth = std::max<int32_t>(1, static_cast<int32_t>(std::lround(w * fit)));
     m.scaledHeight = std::max<int32_t>(1, static_cast<int32_t>(std::lround(h * fit)));
     m.quarterTurns = quarterTurnsOf(stream);
@@ -515,7 +543,7 @@ void VideoDecoder::decodeLoop(Media& m) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (stop_) return;
+            if (opening_->stop) return;
             if (seekGeneration_ != generation) {
                 generation = seekGeneration_;
                 double target = seekTarget_;
@@ -528,7 +556,7 @@ void VideoDecoder::decodeLoop(Media& m) {
                 if (m.late != nullptr) avlib.av_frame_unref(m.late);
                 skipBefore = target;
                 inputEnded = false;
-                lastProgress_ = steadyNanos();
+                opening_->lastProgress = steadyNanos();
                 continue;
             }
             if (inputEnded) {
@@ -559,8 +587,8 @@ void VideoDecoder::decodeLoop(Media& m) {
         }
         int r = avlib.av_read_frame(m.format, m.packet);
         if (r < 0) {
-            if (stop_) return;
-            if (timedOut()) {
+            if (opening_->stop) return;
+            if (opening_->timedOut()) {
                 fail("no data");
                 return;
             }
@@ -582,7 +610,7 @@ void VideoDecoder::decodeLoop(Media& m) {
             inputEnded = true;
             continue;
         }
-        lastProgress_ = steadyNanos();
+        opening_->lastProgress = steadyNanos();
         bool ok = true;
         if (m.packet->stream_index == m.video.stream) {
             // A damaged packet is skipped: what decodes of the rest is still shown.

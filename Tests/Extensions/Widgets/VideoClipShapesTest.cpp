@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Extensions/Device/LoopbackServer.h"
 #include "Extensions/Widgets/VideoFixture.h"
 #include "Player/PlayerSupport.h"
 #include "VideoDecoder.h"
@@ -210,6 +211,38 @@ TEST(MoviePlayerTimes, ScanningBackwardShowsThePictureOfEachTime) {
         EXPECT_LE(p.picture().time, r.near + 0.01);
         EXPECT_TRUE(nearColour(middleColour(p.picture()), r.colour)) << std::hex << middleColour(p.picture());
     }
+}
+
+// Clips destroyed while their decoders are still opening them, eight at once and again and again:
+// the decoder goes without waiting for its thread, which ends on its own with what it opened, and
+// a clip opened after them plays.
+TEST(MoviePlayerTimes, ClipsDestroyedWhileOpeningLeaveTheirThreadsToEnd) {
+    gvdwriter::VideoClip written;
+    TempFolder tmp;
+    const std::string path = tmp.file("clip.mkv");
+    std::string error;
+    ASSERT_TRUE(written.write(path, &error)) << error;
+    // An address that answers nothing keeps its opening waiting.
+    LoopbackServer server([](const LoopbackRequest&) { return std::string(); });
+    platform::VideoDecoder::Options web;
+    web.protocols = "http,tcp";
+    for (int round = 0; round < 10; round++) {
+        std::vector<std::unique_ptr<platform::VideoDecoder>> clips;
+        for (int k = 0; k < 8; k++)
+            clips.push_back(k % 2 == 0 ? platform::VideoDecoder::open(path, {})
+                                       : platform::VideoDecoder::open(server.url("/silent.mkv"), web));
+        // Some are still opening, some may be decoding already.
+        clips.clear();
+    }
+    platform::VideoDecoder::Options pictures;
+    pictures.sound = false;  // no sound to take as the pictures go
+    auto d = platform::VideoDecoder::open(path, pictures);
+    ASSERT_NE(d->waitOpened(10000), platform::VideoDecoder::State::Failed);
+    platform::VideoFrame f;
+    // The picture of a time well into the clip, the pictures before it passed over.
+    EXPECT_TRUE(d->takeFrame(1.5, f, 10000));
+    EXPECT_NEAR(f.time, 1.48, 0.001);
+    EXPECT_TRUE(nearColour(middleColour(f), BLUE)) << std::hex << middleColour(f);
 }
 
 }  // namespace
