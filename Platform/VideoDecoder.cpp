@@ -285,17 +285,23 @@ bool VideoDecoder::openMedia(const std::string& name, Opening& o, Media& m, Info
         c.stream = k;
         return true;
     };
-    if (!openCodec(AVMEDIA_TYPE_VIDEO, m.video)) {
-        why = "no video stream";
-        return false;
+    // Media of sound alone (.m4a, .mp3) plays with an empty picture.
+    const bool soundOnly =
+        avlib.av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) == AVERROR_STREAM_NOT_FOUND &&
+        avlib.av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    if (!soundOnly) {
+        if (!openCodec(AVMEDIA_TYPE_VIDEO, m.video)) {
+            why = "no video stream";
+            return false;
+        }
+        const int32_t codedWidth = m.video.context->width, codedHeight = m.video.context->height;
+        if (codedWidth <= 0 || codedHeight <= 0 || codedWidth > o.options.maxSize || codedHeight > o.options.maxSize) {
+            why = "picture size out of range";
+            return false;
+        }
+        AVStream* videoStream = m.format->streams[m.video.stream];
+        displayShape(m, videoStream, codedWidth, codedHeight, o.options.maxSize);
     }
-    const int32_t codedWidth = m.video.context->width, codedHeight = m.video.context->height;
-    if (codedWidth <= 0 || codedHeight <= 0 || codedWidth > o.options.maxSize || codedHeight > o.options.maxSize) {
-        why = "picture size out of range";
-        return false;
-    }
-    AVStream* videoStream = m.format->streams[m.video.stream];
-    displayShape(m, videoStream, codedWidth, codedHeight, o.options.maxSize);
     info.width = m.width;
     info.height = m.height;
     if (o.options.sound && openCodec(AVMEDIA_TYPE_AUDIO, m.sound)) {
@@ -321,8 +327,9 @@ bool VideoDecoder::openMedia(const std::string& name, Opening& o, Media& m, Info
     if (m.format->duration > 0) {
         info.duration = static_cast<double>(m.format->duration) / AV_TIME_BASE;
     } else {
-        AVStream* s = m.format->streams[m.video.stream];
-        if (s->duration > 0) info.duration = seconds(s->duration, s->time_base);
+        const int k = m.video.stream >= 0 ? m.video.stream : m.sound.stream;
+        AVStream* s = k >= 0 ? m.format->streams[k] : nullptr;
+        if (s != nullptr && s->duration > 0) info.duration = seconds(s->duration, s->time_base);
     }
     if (!std::isfinite(info.duration) || info.duration < 0) info.duration = 0;
     m.packet = avlib.av_packet_alloc();
@@ -439,7 +446,7 @@ void VideoDecoder::decodeLoop(Media& m) {
     double skipBefore = -1;  // pictures and sound before this time are the seek's, not shown
     bool inputEnded = false;
     bool draining = false;   // the input has ended: the decoder gives its last pictures
-    AVStream* videoStream = m.format->streams[m.video.stream];
+    AVStream* videoStream = m.video.stream >= 0 ? m.format->streams[m.video.stream] : nullptr;
     AVStream* soundStream = m.sound.stream >= 0 ? m.format->streams[m.sound.stream] : nullptr;
 
     auto push = [&](AVFrame* f) {
@@ -484,6 +491,8 @@ void VideoDecoder::decodeLoop(Media& m) {
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (seekGeneration_ != generation) return;
+        // Without pictures, the sound tells how far the media is decoded.
+        if (videoStream == nullptr && out.time + out.seconds() > decoded_) decoded_ = out.time + out.seconds();
         soundQueued_ += out.seconds();
         sound_.push_back(std::move(out));
         lock.unlock();
@@ -550,7 +559,7 @@ void VideoDecoder::decodeLoop(Media& m) {
                 lock.unlock();
                 int64_t ts = static_cast<int64_t>((target + m.start) * AV_TIME_BASE);
                 avlib.avformat_seek_file(m.format, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-                avlib.avcodec_flush_buffers(m.video.context);
+                if (m.video.context != nullptr) avlib.avcodec_flush_buffers(m.video.context);
                 if (m.sound.context != nullptr) avlib.avcodec_flush_buffers(m.sound.context);
                 if (m.held != nullptr) avlib.av_frame_unref(m.held);
                 if (m.late != nullptr) avlib.av_frame_unref(m.late);
@@ -592,9 +601,12 @@ void VideoDecoder::decodeLoop(Media& m) {
                 fail("no data");
                 return;
             }
-            avlib.avcodec_send_packet(m.video.context, nullptr);
             draining = true;
-            const bool drained = drain(m.video, true);
+            bool drained = true;
+            if (m.video.context != nullptr) {
+                avlib.avcodec_send_packet(m.video.context, nullptr);
+                drained = drain(m.video, true);
+            }
             draining = false;
             if (!drained) {
                 fail("cannot be decoded");
@@ -605,14 +617,14 @@ void VideoDecoder::decodeLoop(Media& m) {
                 drain(m.sound, false);
             }
             // The decoders are ready for more after a seek.
-            avlib.avcodec_flush_buffers(m.video.context);
+            if (m.video.context != nullptr) avlib.avcodec_flush_buffers(m.video.context);
             if (m.sound.context != nullptr) avlib.avcodec_flush_buffers(m.sound.context);
             inputEnded = true;
             continue;
         }
         opening_->lastProgress = steadyNanos();
         bool ok = true;
-        if (m.packet->stream_index == m.video.stream) {
+        if (m.video.context != nullptr && m.packet->stream_index == m.video.stream) {
             // A damaged packet is skipped: what decodes of the rest is still shown.
             avlib.avcodec_send_packet(m.video.context, m.packet);
             ok = drain(m.video, true);

@@ -245,5 +245,53 @@ TEST(MoviePlayerTimes, ClipsDestroyedWhileOpeningLeaveTheirThreadsToEnd) {
     EXPECT_TRUE(nearColour(middleColour(f), BLUE)) << std::hex << middleColour(f);
 }
 
+// A clip of sound alone (.m4a, .mp3) plays its sound with an empty picture, and keeps the time and
+// the end of any clip.
+TEST(MoviePlayerTimes, ASoundOnlyClipPlaysItsSoundAndEnds) {
+    if (!haveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    TempFolder tmp;
+    for (const char* name : {"tone.m4a", "tone.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string path = tmp.file(name);
+        ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 '" + path + "'"));
+        auto d = platform::VideoDecoder::open(path, {});
+        ASSERT_EQ(d->waitOpened(10000), platform::VideoDecoder::State::Decoding) << d->failure();
+        EXPECT_TRUE(d->info().hasSound);
+        EXPECT_EQ(d->info().width, 0);
+        EXPECT_NEAR(d->info().duration, 1.0, 0.1);
+        std::vector<int16_t> heard;
+        for (int k = 0; k < 200 && d->state() != platform::VideoDecoder::State::Ended; k++) {
+            for (auto& piece : d->takeSound(10.0)) heard.insert(heard.end(), piece.samples.begin(), piece.samples.end());
+            platform::VideoFrame none;
+            d->takeFrame(10.0, none, 50);
+            EXPECT_TRUE(none.rgba.empty());
+        }
+        for (auto& piece : d->takeSound(10.0)) heard.insert(heard.end(), piece.samples.begin(), piece.samples.end());
+        EXPECT_NEAR(toneOf(heard, 44100), 1000, 10);
+        EXPECT_GT(heard.size(), 40000u);
+
+        // In the movie player: it plays, its time moves with the clock, and it ends at its end.
+        PatientPlayer patient;  // the first update waits for the opening
+        CMoviePlayer p{CMoviePlayer::Settings{}};
+        p.setAutoplay(true);
+        p.setContent(path, false);
+        double clock = 0;
+        CMoviePlayer::Finish finish = p.update(clock);
+        int ticks = 0;
+        while (finish == CMoviePlayer::Finish::None && ticks < 200) {
+            clock += 20;
+            finish = p.update(clock);
+            ticks++;
+            if (ticks == 25) {
+                EXPECT_EQ(p.state(), CMoviePlayer::PLAYING);
+                EXPECT_NEAR(p.currentTime(), 0.5, 0.001);
+            }
+        }
+        EXPECT_EQ(finish, CMoviePlayer::Finish::Ended);
+        // At the duration the media tells (an MP3's counts its padding).
+        EXPECT_NEAR(ticks, d->info().duration * 50, 2);
+    }
+}
+
 }  // namespace
 }  // namespace videotest
