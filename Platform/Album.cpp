@@ -1,5 +1,7 @@
 #include "Album.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "FileWriting.h"
 #include "Log.h"
 #include "PixelReadback.h"
 
@@ -67,17 +70,41 @@ std::string saveToAlbum(const std::string& documents, int width, int height, con
     static std::atomic<uint32_t> serial{0};
     const std::string temporary =
         folder + "/.photo-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".png";
-    if (!writePNG(temporary, width, height, rgba, true)) return {};
+    std::vector<uint8_t> png;
+    if (!encodePNG(png, width, height, rgba, true)) return {};
+    std::string error;
+    if (!writeFileWhole(temporary, png, &error)) {
+        // The line names the album and the photo it was to be, not the hidden name it is written as.
+        std::vector<std::pair<uint32_t, std::string>> photos = numberedAlbumPhotos(folder);
+        const std::string photo = albumPhotoName(photos.empty() ? 1 : photos.back().first + 1);
+        if (error.compare(0, temporary.size() + 2, temporary + ": ") == 0) error.erase(0, temporary.size() + 2);
+        logFormat("Cannot save the picture to the album %@", folder + " as " + photo + ": " + error);
+        return {};
+    }
     std::vector<std::pair<uint32_t, std::string>> photos = numberedAlbumPhotos(folder);
     uint32_t next = photos.empty() ? 1 : photos.back().first + 1;
     std::string saved;
     // A hard link takes the name only when no file has it: a photo that appears meanwhile is kept.
     for (int i = 0; i < ALBUM_NAME_TRIES && next <= ALBUM_MAX_NUMBER && saved.empty(); i++, next++) {
         const std::string target = folder + "/" + albumPhotoName(next);
-        if (::link(temporary.c_str(), target.c_str()) == 0)
+        if (::link(temporary.c_str(), target.c_str()) == 0) {
             saved = target;
-        else if (errno != EEXIST)
+        } else if (errno == EPERM || errno == ENOSYS || errno == ENOTSUP || errno == EMLINK) {
+            // A volume without hard links (FAT): the name is taken by a rename that replaces nothing.
+            int taken = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+            if (taken != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+                // Nor a rename that refuses to replace: the name is taken when no file has it now.
+                struct stat st;
+                if (::lstat(target.c_str(), &st) == 0) continue;
+                taken = std::rename(temporary.c_str(), target.c_str());
+            }
+            if (taken == 0)
+                saved = target;
+            else if (errno != EEXIST)
+                break;
+        } else if (errno != EEXIST) {
             break;
+        }
     }
     ::unlink(temporary.c_str());
     if (saved.empty()) logFormat("Cannot save the picture to the album %@", folder);

@@ -138,7 +138,11 @@ bool WholeFileWriter::commit(std::string* error) {
     }
     if (!failed_ && fd_ >= 0) {
         // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
-        if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) failWith(systemReason(path_));
+        // A volume that keeps no modes (FAT through FUSE answers ENOSYS, others EPERM or ENOTSUP)
+        // keeps the file all the same: that is no failed write.
+        if (::fchmod(fd_, mode_) != 0 && errno != ENOSYS && errno != EPERM && errno != ENOTSUP)
+            failWith(systemReason(path_));
+        if (!failed_ && ::fsync(fd_) != 0) failWith(systemReason(path_));
         if (::close(fd_) != 0) failWith(systemReason(path_));
         fd_ = -1;
         if (!failed_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failWith(systemReason(path_));

@@ -1,9 +1,13 @@
 #include "SoundDecoder.h"
 
+#include "FFmpegSound.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +68,20 @@ int64_t storedSampleBytes(int format) {
     }
 }
 
+const char* const DECODED_CAP_TEXT = "it decodes to more than 256 MiB";
+
+// Frames converted at a time from a float file.
+constexpr int64_t FLOAT_CHUNK_FRAMES = 4096;
+
+// A float sample at the file's own level, full scale being 1.0: x 32767, clipped, rounded to nearest.
+int16_t floatSample(float f) {
+    if (!(f == f)) return 0;  // NaN
+    float scaled = f * 32767.0f;
+    if (scaled >= 32767.0f) return 32767;
+    if (scaled <= -32768.0f) return -32768;
+    return static_cast<int16_t>(std::lrint(scaled));
+}
+
 }  // namespace
 
 DecodedSound::~DecodedSound() { std::free(samples_); }
@@ -85,17 +103,32 @@ DecodedSound& DecodedSound::operator=(DecodedSound&& other) noexcept {
     return *this;
 }
 
-std::unique_ptr<SoundReader> SoundReader::open(const uint8_t* bytes, size_t length) {
+std::unique_ptr<SoundReader> SoundReader::open(const uint8_t* bytes, size_t length, std::string* why) {
     if (bytes == nullptr || length == 0 || length > static_cast<size_t>(INT64_MAX)) return nullptr;
     std::unique_ptr<SoundReader> reader(new SoundReader());
     reader->source_ = {bytes, static_cast<int64_t>(length), 0};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&readOnlyBytes, SFM_READ, &info, &reader->source_);
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        // What libsndfile does not read, FFmpeg may: its libraries are loaded only for such a file.
+        if (!FFmpegSound::recognises(bytes, length)) return nullptr;
+        std::string ignored;
+        std::string& reason = why != nullptr ? *why : ignored;
+        reader->ffmpeg_ = FFmpegSound::open(bytes, length, reason);
+        if (!reader->ffmpeg_) return nullptr;
+        reader->channels_ = reader->ffmpeg_->channels();
+        reader->rate_ = reader->ffmpeg_->rate();
+        reader->sizeHint_ = reader->headerFrames_ = reader->ffmpeg_->frames();
+        return reader;
+    }
     reader->file_ = file;
     if (info.channels <= 0 || info.samplerate <= 0) return nullptr;
     reader->channels_ = info.channels;
     reader->rate_ = info.samplerate;
+    // Float and double samples are read as they are stored: libsndfile's 16-bit read of them would
+    // round each to an integer as it stands, a sound of full scale 1.0 to silence.
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    reader->floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     // The first block of a whole decode: the frames the header counts, but never more than the bytes
     // can hold (uncompressed) or a few times the bytes (compressed).
     const int64_t sampleBytes = storedSampleBytes(info.format);
@@ -104,6 +137,10 @@ std::unique_ptr<SoundReader> SoundReader::open(const uint8_t* bytes, size_t leng
                                     : std::min<int64_t>(length64 / (int64_t{2} * info.channels),
                                                         INT64_MAX / COMPRESSED_FIRST_RATIO) * COMPRESSED_FIRST_RATIO;
     reader->sizeHint_ = info.frames > 0 ? std::min<int64_t>(info.frames, bound) : 0;
+    // The frames the header counts, which the bytes bound only when they are uncompressed.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool packed = sampleBytes == 0 || major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG;
+    reader->headerFrames_ = info.frames <= 0 ? 0 : packed ? info.frames : std::min<int64_t>(info.frames, bound);
     return reader;
 }
 
@@ -112,20 +149,44 @@ SoundReader::~SoundReader() {
 }
 
 int64_t SoundReader::read(int16_t* out, int64_t frames) {
+    if (ffmpeg_) return out == nullptr || frames <= 0 ? 0 : ffmpeg_->read(out, frames);
     if (file_ == nullptr || out == nullptr || frames <= 0) return 0;
-    sf_count_t n = sf_readf_short(static_cast<SNDFILE*>(file_), out, frames);
-    return n > 0 ? n : 0;
+    auto* file = static_cast<SNDFILE*>(file_);
+    if (!floating_) {
+        sf_count_t n = sf_readf_short(file, out, frames);
+        return n > 0 ? n : 0;
+    }
+    const auto channels = static_cast<size_t>(channels_);
+    if (floatScratch_.empty()) floatScratch_.resize(static_cast<size_t>(FLOAT_CHUNK_FRAMES) * channels);
+    int64_t done = 0;
+    while (done < frames) {
+        sf_count_t n = sf_readf_float(file, floatScratch_.data(), std::min(frames - done, FLOAT_CHUNK_FRAMES));
+        if (n <= 0) break;
+        int16_t* to = out + static_cast<size_t>(done) * channels;
+        const size_t count = static_cast<size_t>(n) * channels;
+        for (size_t i = 0; i < count; i++) to[i] = floatSample(floatScratch_[i]);
+        done += n;
+    }
+    return done;
 }
 
 bool SoundReader::seek(int64_t frame) {
+    if (ffmpeg_) return ffmpeg_->seek(frame);
     if (file_ == nullptr || frame < 0) return false;
     return sf_seek(static_cast<SNDFILE*>(file_), frame, SEEK_SET) == frame;
 }
 
+bool SoundReader::tooLarge() const {
+    const auto frameBytes = static_cast<size_t>(channels_) * sizeof(int16_t);
+    return headerFrames_ > static_cast<int64_t>(MAX_DECODED_BYTES / frameBytes);
+}
+
 bool SoundReader::readAll(DecodedSound& out) {
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr && !ffmpeg_) return false;
     const auto frameBytes = static_cast<size_t>(channels_) * sizeof(int16_t);
     const auto maxFrames = static_cast<int64_t>(MAX_DECODED_BYTES / frameBytes);
+    // A sound whose header already counts more than the cap is refused before any decoding.
+    if (tooLarge()) return false;
     int16_t* block = nullptr;
     int64_t capacity = 0, frames = 0;
     auto grow = [&](int64_t wanted) {
@@ -150,8 +211,11 @@ bool SoundReader::readAll(DecodedSound& out) {
             if (probe.empty()) probe.resize(static_cast<size_t>(PROBE_FRAMES) * static_cast<size_t>(channels_));
             int64_t n = read(probe.data(), PROBE_FRAMES);
             if (n == 0) break;
-            if (capacity >= maxFrames || maxFrames - capacity < n || !grow(std::max(capacity * 2, capacity + n)))
+            if (capacity >= maxFrames || maxFrames - capacity < n) {
+                cappedOut_ = true;
                 return fail();
+            }
+            if (!grow(std::max(capacity * 2, capacity + n))) return fail();
             std::copy(probe.begin(), probe.begin() + n * channels_, block + frames * channels_);
             frames += n;
             continue;
@@ -160,7 +224,8 @@ bool SoundReader::readAll(DecodedSound& out) {
         if (n == 0) break;
         frames += n;
     }
-    if (sf_error(static_cast<SNDFILE*>(file_)) != SF_ERR_NO_ERROR || frames == 0) return fail();
+    const bool failed = ffmpeg_ ? ffmpeg_->failed() : sf_error(static_cast<SNDFILE*>(file_)) != SF_ERR_NO_ERROR;
+    if (failed || frames == 0) return fail();
     // A block much larger than the sound gives the rest back.
     if (capacity - frames > capacity / 8) grow(frames);
     std::free(out.samples_);
@@ -171,10 +236,18 @@ bool SoundReader::readAll(DecodedSound& out) {
     return true;
 }
 
-bool decodeSound(const uint8_t* bytes, size_t length, DecodedSound& out) {
-    auto reader = SoundReader::open(bytes, length);
-    if (!reader || reader->channels() > 2) return false;
-    return reader->readAll(out);
+bool decodeSound(const uint8_t* bytes, size_t length, DecodedSound& out, std::string* why) {
+    auto refuse = [why](std::string text) {
+        if (why != nullptr) *why = std::move(text);
+        return false;
+    };
+    std::string failure;
+    auto reader = SoundReader::open(bytes, length, &failure);
+    if (!reader) return refuse(failure.empty() ? "not a sound file of a format that plays" : failure);
+    if (reader->channels() > 2) return refuse(std::to_string(reader->channels()) + " channels (at most 2 play)");
+    if (reader->tooLarge()) return refuse(DECODED_CAP_TEXT);
+    if (reader->readAll(out)) return true;
+    return refuse(reader->cappedOut() ? DECODED_CAP_TEXT : "it cannot be decoded");
 }
 
 }  // namespace platform

@@ -2,15 +2,24 @@
 
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace platform {
 
 std::unique_ptr<StreamingSoundPlayer> StreamingSoundPlayer::create(AudioDevice* device, const uint8_t* bytes,
-                                                                   size_t length) {
+                                                                   size_t length, std::string* why) {
     if (device == nullptr) return nullptr;
-    auto reader = SoundReader::open(bytes, length);
-    if (!reader || reader->channels() > 2) return nullptr;
+    std::string failure;
+    auto reader = SoundReader::open(bytes, length, &failure);
+    if (!reader || reader->channels() > 2) {
+        if (why != nullptr)
+            *why = reader ? std::to_string(reader->channels()) + " channels (at most 2 play)"
+                   : failure.empty() ? "not a sound file of a format that plays"
+                                     : failure;
+        return nullptr;
+    }
     std::unique_ptr<StreamingSoundPlayer> player(new StreamingSoundPlayer());
     if (!device->makeQueuedSource(player->source_, player->buffers_.data(), BUFFERS)) return nullptr;
     player->device_ = device;
@@ -39,6 +48,20 @@ void StreamingSoundPlayer::setVolume(float volume) {
     alSourcef(source_, AL_GAIN, volume_);
 }
 
+int64_t StreamingSoundPlayer::Queued::frameAt(int64_t offset, int32_t* loops) const {
+    if (offset < firstFrames || passFrames <= 0) {
+        if (loops != nullptr) *loops = loopsLeft;
+        return start + offset;
+    }
+    // Past the first wrap: whole passes of the file from its start.
+    const int64_t k = offset - firstFrames;
+    const int64_t pass = k / passFrames;
+    if (loops != nullptr)
+        *loops = loopsLeft < 0 ? loopsLeft
+                               : static_cast<int32_t>(std::max<int64_t>(0, int64_t{loopsLeft} - (pass + 1)));
+    return k % passFrames;
+}
+
 int64_t StreamingSoundPlayer::playingFrame(int32_t* loopsLeft) const {
     if (queue_.empty()) {
         if (loopsLeft != nullptr) *loopsLeft = loopsLeft_;
@@ -49,15 +72,11 @@ int64_t StreamingSoundPlayer::playingFrame(int32_t* loopsLeft) const {
     alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     int64_t left = offset > 0 ? offset : 0;
     for (const Queued& q : queue_) {
-        if (left < q.frames) {
-            if (loopsLeft != nullptr) *loopsLeft = q.loopsLeft;
-            return q.start + left;
-        }
+        if (left < q.frames) return q.frameAt(left, loopsLeft);
         left -= q.frames;
     }
     const Queued& last = queue_.back();
-    if (loopsLeft != nullptr) *loopsLeft = last.loopsLeft;
-    return last.start + last.frames;
+    return last.frameAt(last.frames, loopsLeft);
 }
 
 double StreamingSoundPlayer::currentTime() const {
@@ -80,25 +99,46 @@ void StreamingSoundPlayer::setCurrentTime(double seconds) {
 
 bool StreamingSoundPlayer::fillBuffer(ALuint buffer) {
     if (dataEnded_) return false;
-    int64_t start = decodeAt_;
+    const auto channels = static_cast<size_t>(reader_->channels());
+    Queued q;
+    q.buffer = buffer;
+    q.start = decodeAt_;
+    q.loopsLeft = loopsLeft_;
+    q.firstFrames = -1;
     int64_t got = 0;
-    for (int wraps = 0; got == 0; wraps++) {
-        got = reader_->read(scratch_.data(), FRAMES_PER_BUFFER);
-        if (got > 0) break;
+    // A buffer holds as many passes as fit, so that a loop of a sound shorter than the mixer's
+    // period plays on without a gap.
+    while (got < FRAMES_PER_BUFFER) {
+        int64_t n = reader_->read(scratch_.data() + static_cast<size_t>(got) * channels, FRAMES_PER_BUFFER - got);
+        if (n > 0) {
+            got += n;
+            decodeAt_ += n;
+            continue;
+        }
         // The end of a pass: the next loop starts from the beginning, unless this was the last one
         // or the file gives nothing from its start either.
-        if (loopsLeft_ == 0 || wraps > 0 || !reader_->seek(0)) {
+        if (loopsLeft_ == 0 || decodeAt_ == 0 || !reader_->seek(0)) {
             dataEnded_ = true;
-            return false;
+            break;
         }
         if (loopsLeft_ > 0) loopsLeft_--;
-        decodeAt_ = start = 0;
+        if (got == 0) {
+            // The buffer begins the new pass.
+            q.start = 0;
+            q.loopsLeft = loopsLeft_;
+        } else {
+            if (q.firstFrames < 0) q.firstFrames = got;
+            q.passFrames = decodeAt_;
+        }
+        decodeAt_ = 0;
     }
+    if (got == 0) return false;
+    q.frames = got;
+    if (q.firstFrames < 0) q.firstFrames = got;
     alBufferData(buffer, format_, scratch_.data(), static_cast<ALsizei>(got * reader_->channels() * 2),
                  reader_->rate());
     alSourceQueueBuffers(source_, 1, &buffer);
-    queue_.push_back({buffer, start, got, loopsLeft_});
-    decodeAt_ += got;
+    queue_.push_back(q);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AudioDevice.h"
@@ -22,8 +23,9 @@ public:
     static constexpr int64_t FRAMES_PER_BUFFER = 8192;
 
     // A player over bytes the caller keeps alive; null without a device, when the bytes are no sound
-    // file libsndfile reads, or when it has more than 2 channels.
-    static std::unique_ptr<StreamingSoundPlayer> create(AudioDevice* device, const uint8_t* bytes, size_t length);
+    // file that is read, or when it has more than 2 channels (with why in `why`, when it is given).
+    static std::unique_ptr<StreamingSoundPlayer> create(AudioDevice* device, const uint8_t* bytes, size_t length,
+                                                        std::string* why = nullptr);
     ~StreamingSoundPlayer() override;
     StreamingSoundPlayer(const StreamingSoundPlayer&) = delete;
     StreamingSoundPlayer& operator=(const StreamingSoundPlayer&) = delete;
@@ -50,11 +52,17 @@ public:
     void refill() override;
 
 private:
+    // A queued buffer: from `start` to the end of the file (firstFrames frames), then, when it wraps,
+    // whole passes of passFrames frames from the file's start.
     struct Queued {
         ALuint buffer = 0;
         int64_t start = 0;   // first frame of the file the buffer holds
         int64_t frames = 0;
-        int32_t loopsLeft = 0;  // loops still to start once this buffer was decoded
+        int64_t firstFrames = 0;  // frames before the first wrap (all of them when it does not wrap)
+        int64_t passFrames = 0;   // the file's length in frames, known once it wrapped
+        int32_t loopsLeft = 0;    // loops still to start after the pass the buffer begins in
+        // The frame of the file and the loops left at an offset into the buffer.
+        int64_t frameAt(int64_t offset, int32_t* loops) const;
     };
 
     StreamingSoundPlayer() = default;

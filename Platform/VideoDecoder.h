@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+struct AVStream;
+struct AVFrame;
+
 namespace platform {
 
 struct VideoFrame {
@@ -85,12 +88,30 @@ public:
 
 private:
     struct Media;
+    // What the decoding thread shares with the decoder while it opens the media; the thread keeps
+    // it, so that a decoder destroyed during the opening need not wait for it.
+    struct Opening {
+        Options options;
+        std::atomic<bool> stop{false};
+        // The last sign of progress, for the stall limit (steady clock, nanoseconds); read by
+        // FFmpeg's interrupt callback on the decoding thread.
+        std::atomic<int64_t> lastProgress{0};
+        std::mutex mutex;
+        bool opened = false;     // the thread is past the opening: the decoder waits for it
+        bool abandoned = false;  // the decoder went first: the thread ends on its own
+        VideoDecoder* owner = nullptr;
+        bool timedOut() const;
+    };
     VideoDecoder() = default;
-    void run(std::string name);
-    bool openMedia(const std::string& name, Media& m);
+    static void run(std::shared_ptr<Opening> opening, std::string name);
+    static bool openMedia(const std::string& name, Opening& o, Media& m, Info& info, std::string& why);
     void decodeLoop(Media& m);
+    // The size of the pictures handed out: the display size by the sample aspect ratio, turned as
+    // the display matrix says.
+    static void displayShape(Media& m, AVStream* stream, int32_t codedWidth, int32_t codedHeight, int32_t maxSize);
+    // The frame scaled to RGBA by its own colour space and range, and turned.
+    static bool convertPicture(Media& m, AVFrame* frame, std::vector<uint8_t>& rgba);
     bool wakeOrStop(std::unique_lock<std::mutex>& lock, bool room);
-    bool timedOut() const;
     void fail(const std::string& why);
 
     Options options_;
@@ -108,10 +129,8 @@ private:
     double decoded_ = 0;
     uint64_t seekGeneration_ = 0;
     double seekTarget_ = 0;
-    std::atomic<bool> stop_{false};
-    // The last sign of progress, for the stall limit (steady clock, nanoseconds); read by FFmpeg's
-    // interrupt callback on the decoding thread.
-    int64_t lastProgress_ = 0;
+    double asked_ = 0;  // the time the last picture was asked for: pictures well before it are not converted
+    std::shared_ptr<Opening> opening_ = std::make_shared<Opening>();
     std::thread thread_;
 
     friend int videoInterrupt(void* opaque);

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "AudioDevice.h"
+#include "CALPlayer.h"
 #include "CRenderer.h"
 #include "CRun.h"
 #include "CRunApp.h"
@@ -234,6 +236,31 @@ private:
     platform::Clock& clock_;
 };
 
+// The sound device of a --fixed-step run: a loopback device, mixed up to the game clock's time.
+class FixedStepAudio {
+public:
+    static constexpr int32_t RATE = 44100;
+    void install() {
+        platform::AudioDevice::setOpener([] { return platform::AudioDevice::openLoopback(RATE, 2); });
+    }
+    void renderTo(CRunApp* app, int64_t micros) {
+        platform::AudioDevice* device =
+            app != nullptr && app->ALPlayer ? app->ALPlayer->getDevice() : nullptr;
+        if (device == nullptr || !device->isLoopback() || micros <= 0) return;
+        const int64_t due = micros * RATE / 1000000;
+        while (rendered_ < due) {
+            const auto frames = static_cast<int32_t>(std::min<int64_t>(due - rendered_, CHUNK));
+            if (!device->render(mix_.data(), frames)) return;
+            rendered_ += frames;
+        }
+    }
+
+private:
+    static constexpr int64_t CHUNK = 4096;
+    std::vector<int16_t> mix_ = std::vector<int16_t>(static_cast<size_t>(CHUNK) * 2);
+    int64_t rendered_ = 0;
+};
+
 // Ending on a signal. SIGINT, SIGTERM and SIGHUP stop the loop at the end of the tick in progress,
 // and the player ends as it does when its window closes: the state is dumped, the objects are
 // destroyed and their files written. A tick that does not end within a second (a game looping
@@ -303,6 +330,12 @@ int main(int argc, char** argv) {
     platform::RecordingUrlOpener recordingOpener;
     if (o.headless) platform::setUrlOpener(&recordingOpener);
 
+    // Under --fixed-step the sounds keep the game clock: they mix through a loopback device, rendered
+    // by the clock's time after each tick, so every sound's end, position and channel is the same
+    // on every run. (They are not heard.)
+    FixedStepAudio fixedStepAudio;
+    if (o.fixedStep) fixedStepAudio.install();
+
     catchStopSignals();
     // A write past a file-size limit fails as any write does (EFBIG), rather than end the player.
     signal(SIGXFSZ, SIG_IGN);
@@ -369,6 +402,7 @@ int main(int argc, char** argv) {
         clock->waitUntil(next);
         if (o.scroll) scrollRunningFrame(view->pRunApp, o.scrollX, o.scrollY);
         view->fireTimers();
+        if (o.fixedStep) fixedStepAudio.renderTo(view->pRunApp, manualClock.nowMicros());
     }
 
     gLeftLoop = 1;

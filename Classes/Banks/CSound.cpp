@@ -8,7 +8,9 @@
 #include "CFile.h"
 #include "CSoundPlayer.h"
 #include "CValue.h"
+#include "Log.h"
 #include "SoundDecoder.h"
+#include "StringUtilities.h"
 
 std::unique_ptr<CSound> CSound::initWithSoundPlayer(CSoundPlayer* player, CALPlayer* alPlayer) {
     std::unique_ptr<CSound> sound(new CSound());
@@ -64,14 +66,29 @@ bool CSound::load(CFile& f, int16_t flags) {
     return true;
 }
 
+void CSound::refused(const std::string& why) {
+    // Each play tries again; the line is written once.
+    if (refusalLogged) return;
+    refusalLogged = true;
+    platform::logLine("Sound \"" + textToUtf8(name) + "\" cannot be played: " + why);
+}
+
 void CSound::makeAudioPlayer() {
-    AVPlayer = platform::StreamingSoundPlayer::create(ALPlayer != nullptr ? ALPlayer->getDevice() : nullptr, bytes, length);
+    platform::AudioDevice* device = ALPlayer != nullptr ? ALPlayer->getDevice() : nullptr;
+    if (device == nullptr) return;
+    std::string why;
+    AVPlayer = platform::StreamingSoundPlayer::create(device, bytes, length, &why);
+    if (!AVPlayer && !why.empty()) refused(why);
 }
 
 void CSound::makeBuffer() {
     if (ALPlayer == nullptr || !ALPlayer->bind()) return;
     platform::DecodedSound pcm;
-    if (!platform::decodeSound(bytes, length, pcm)) return;
+    std::string why;
+    if (!platform::decodeSound(bytes, length, pcm, &why)) {
+        refused(why);
+        return;
+    }
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);

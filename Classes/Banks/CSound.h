@@ -67,6 +67,9 @@ private:
     CSound() = default;
     // The record's data bytes, taken again from the file at `pointer`; false when they do not fit.
     bool takeData();
+    // Logs, once for this sound, why it cannot be played.
+    void refused(const std::string& why);
+    bool refusalLogged = false;
     void makeAudioPlayer();
     void makeBuffer();
     void deleteBuffer();

@@ -32,6 +32,7 @@ void CMoviePlayer::setContent(const std::string& name, bool address) {
     failed_ = false;
     exitAsked_ = false;
     time_ = startTime() * 1000.0;
+    backwardTarget_ = -1;
     if (time_ > 0) decoder_->seek(startTime());
     silence();
     state_ = autoplay_ ? PLAYING : STOPPED;
@@ -64,6 +65,7 @@ void CMoviePlayer::restartAt(double seconds) {
     const double s = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
     time_ = s * 1000.0;
     if (decoder_) decoder_->seek(s);
+    backwardTarget_ = -1;
     silence();
 }
 
@@ -171,7 +173,12 @@ CMoviePlayer::Finish CMoviePlayer::update(double clockMs) {
         case SEEKING_BACKWARD:
             if (dt > 0) {
                 time_ = std::max(0.0, time_ - dt * SEEK_SPEED);
-                decoder_->seek(currentTime());
+                // A seek empties the decoder's queue: the next is asked only once the picture of
+                // the last has been shown, so that scanning back shows the picture of each time.
+                if (backwardTarget_ < 0) {
+                    backwardTarget_ = currentTime();
+                    decoder_->seek(backwardTarget_);
+                }
             }
             break;
         default: break;
@@ -190,7 +197,11 @@ CMoviePlayer::Finish CMoviePlayer::update(double clockMs) {
     }
     // The last picture due by now: those before it are dropped, and while none is due the one
     // shown stays, so a clip decoded slower than it plays never holds the game's tick.
-    if (decoder_->takeFrame(currentTime(), picture_, wait)) pictureVersion_++;
+    const bool scanningBack = state_ == SEEKING_BACKWARD && backwardTarget_ >= 0;
+    if (decoder_->takeFrame(scanningBack ? backwardTarget_ : currentTime(), picture_, wait)) {
+        pictureVersion_++;
+        backwardTarget_ = -1;
+    }
     if (decoder_->state() == DState::Failed) {
         failed_ = true;
         state_ = STOPPED;

@@ -104,6 +104,7 @@ private:
     int32_t state_ = STOPPED;
     int32_t beforeSeeking_ = PLAYING;
     double time_ = 0;  // milliseconds
+    double backwardTarget_ = -1;  // seconds: the seek of a backward scan whose picture is not shown yet
     double lastClock_ = 0;
     bool clockKnown_ = false;
     bool autoplay_ = false, repeat_ = false;
