@@ -103,35 +103,40 @@ std::string decode(Display* d, const std::string& data, Atom type, int format) {
     return validUtf8(data) ? data : latin1ToUtf8(data);
 }
 
-// Asks the clipboard's owner for its text as the target; false when it does not give it.
-bool askFor(Display* d, Window w, Atom target, std::string& text) {
+enum class Answer { Given, Refused, Silent };
+
+// An error of a request of ours (the owner gone halfway) fails that request, not the process.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// Asks the clipboard's owner for its text as the target.
+Answer askFor(Display* d, Window w, Atom target, std::string& text) {
     const Atom clipboard = XInternAtom(d, "CLIPBOARD", False), property = XInternAtom(d, "GVD_CLIPBOARD", False);
     const Atom incr = XInternAtom(d, "INCR", False);
     XConvertSelection(d, clipboard, target, property, w, CurrentTime);
     XFlush(d);
     XEvent event;
-    if (!waitFor(d, w, SelectionNotify, event, nowMillis() + kAnswerMillis)) return false;
-    if (event.xselection.property == None) return false;
+    if (!waitFor(d, w, SelectionNotify, event, nowMillis() + kAnswerMillis)) return Answer::Silent;
+    if (event.xselection.property == None) return Answer::Refused;
     std::string data;
     Atom type = None;
     int format = 0;
-    if (!takeProperty(d, w, property, data, type, format)) return false;
+    if (!takeProperty(d, w, property, data, type, format)) return Answer::Refused;
     if (type == incr) {
         // A large text comes in parts, each put in the property once the last was taken; an empty
         // part ends it.
         std::string whole, part;
         for (;;) {
             do {
-                if (!waitFor(d, w, PropertyNotify, event, nowMillis() + kAnswerMillis)) return false;
+                if (!waitFor(d, w, PropertyNotify, event, nowMillis() + kAnswerMillis)) return Answer::Silent;
             } while (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue);
-            if (!takeProperty(d, w, property, part, type, format)) return false;
+            if (!takeProperty(d, w, property, part, type, format)) return Answer::Silent;
             if (part.empty()) break;
             whole += part;
         }
         data = std::move(whole);
     }
     text = decode(d, data, type, format);
-    return true;
+    return Answer::Given;
 }
 
 }  // namespace
@@ -141,11 +146,17 @@ std::string x11ClipboardText(const char* displayName) {
     if (d == nullptr) return std::string();
     std::string text;
     if (XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != None) {
+        XErrorHandler before = XSetErrorHandler(ignoreError);
         const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(d, w, PropertyChangeMask);
-        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"})
-            if (askFor(d, w, XInternAtom(d, target, False), text)) break;
+        // The first target given; an owner that does not answer is not asked again.
+        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"}) {
+            const Answer answer = askFor(d, w, XInternAtom(d, target, False), text);
+            if (answer != Answer::Refused) break;
+        }
         XDestroyWindow(d, w);
+        XSync(d, False);
+        XSetErrorHandler(before);
     }
     XCloseDisplay(d);
     return text;

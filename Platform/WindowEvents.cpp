@@ -32,7 +32,7 @@ struct InputState {
     // The windowing library still thinks the button held though it is not: the next press is
     // dropped there, so its release is taken for the whole click.
     bool pressDropped = false;
-    // The last key pressed came with Ctrl (and not with Alt, which some layouts type with).
+    // The key held down came with Ctrl (and not with Alt, which some layouts type with).
     bool ctrlChord = false;
     // Events made from one event beyond the first, given out before the queue's next.
     std::deque<WindowEvent> pending;
@@ -200,6 +200,10 @@ bool translate(const SDL_Event& e, WindowEvent& out, int width, int height) {
             out.key = EditInput::wheel(x, y);
             return true;
         }
+        case SDL_KEYUP:
+            // The text of a key comes between its press and its release.
+            state.ctrlChord = false;
+            return false;
         case SDL_KEYDOWN: {
             uint32_t mods = ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftHeld : 0u) |
                             ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kCtrlHeld : 0u);

@@ -207,8 +207,12 @@ TEST(WindowInput, ACtrlChordTypesNothing) {
     if (!videoUp()) GVD_NO_DRAWING_CONTEXT("no video system");
     platform::setTextInput(true);
     // Ctrl+C under a Cyrillic layout: the key, then the letter its layout types, which is dropped;
-    // the next key typed plainly types again. Ctrl with Alt (how some layouts reach a letter) types.
-    auto events = sequence({keyDown(0x441, KMOD_LCTRL, SDL_SCANCODE_C), textInput("\xD1\x81"),
+    // once the key is up, an input method's commit types, and so does the next key typed plainly.
+    // Ctrl with Alt (how some layouts reach a letter) types.
+    SDL_Event up = keyDown(0x441, KMOD_LCTRL, SDL_SCANCODE_C);
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    auto events = sequence({keyDown(0x441, KMOD_LCTRL, SDL_SCANCODE_C), textInput("\xD1\x81"), up, textInput("ok"),
                             keyDown(0x444, KMOD_NONE, SDL_SCANCODE_A), textInput("\xD1\x84"),
                             keyDown(SDLK_q, KMOD_LCTRL | KMOD_RALT, SDL_SCANCODE_Q), textInput("@")});
     platform::setTextInput(false);
@@ -217,7 +221,7 @@ TEST(WindowInput, ACtrlChordTypesNothing) {
         if (e.kind == platform::WindowEventKind::Text) got += "text:" + e.text + " ";
         if (e.kind == platform::WindowEventKind::Key) got += e.key.key == EditKey::Copy ? "copy " : "key ";
     }
-    EXPECT_EQ(got, "copy text:\xD1\x84 text:@ ");
+    EXPECT_EQ(got, "copy text:ok text:\xD1\x84 text:@ ");
 }
 
 TEST(WindowInput, AButtonReleasedWhileTheFocusWasAwayLeavesTheNextClickWhole) {
