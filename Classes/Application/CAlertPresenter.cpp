@@ -43,6 +43,9 @@ void CAlertPresenter::became(CAlertView* alert) {
     focusedField = 0;
     pressTouch.reset();
     pressedButton = -1;
+    // An alert taken away while its field was composed leaves nothing with the input method.
+    if (std::any_of(models.begin(), models.end(), [](const TextEditModel& m) { return !m.composition().empty(); }))
+        platform::resetTextInput();
     models.clear();
     (void)alert;
 }
