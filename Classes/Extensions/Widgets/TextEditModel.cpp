@@ -67,7 +67,8 @@ void TextEditModel::insert(std::u16string_view text) {
 void TextEditModel::erase(size_t from, size_t to) { replace(from, to, u"", false); }
 
 void TextEditModel::replace(size_t from, size_t to, std::u16string_view with, bool typed) {
-    if (to > from || !with.empty()) {
+    // An edit that leaves the text as it was (a selection typed over with itself) is no step.
+    if (std::u16string_view(text_).substr(from, to - from) != with) {
         history_.resize(done_);
         Edit* last = history_.empty() ? nullptr : &history_.back();
         if (typed && last != nullptr && last->typed && last->removed.empty() &&

@@ -231,7 +231,7 @@ TEST(TextEditModel, UndoWalksBackThroughEveryTextAnEditMade) {
     // composition), each text they make noted: undo goes back through the notes one by one, and
     // redo forward again.
     std::mt19937 random(89);
-    for (int run = 0; run < 40; run++) {
+    for (int run = 0; run < 200; run++) {
         TextEditModel m;
         m.multiline = run % 2 == 1;
         std::vector<std::u16string> texts{u""};
@@ -246,7 +246,12 @@ TEST(TextEditModel, UndoWalksBackThroughEveryTextAnEditMade) {
                 }
                 case 1: m.key(EditKey::Backspace, random() % 2 ? CTRL : 0); break;
                 case 2: m.key(EditKey::Delete, random() % 2 ? CTRL : 0); break;
-                case 3: m.key(random() % 2 ? EditKey::Left : EditKey::Right, (random() % 2 ? CTRL : 0) | (random() % 2 ? SHIFT : 0)); break;
+                case 3: {
+                    const EditKey key = random() % 2 ? EditKey::Left : EditKey::Right;
+                    const uint32_t ctrl = random() % 2 ? CTRL : 0;
+                    m.key(key, ctrl | (random() % 2 ? SHIFT : 0));
+                    break;
+                }
                 case 4: m.placeCursor(random() % (m.text().size() + 1)); break;
                 case 5:
                     m.compose(u"\u4f60\u597d");
