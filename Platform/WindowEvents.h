@@ -21,12 +21,14 @@ struct Touch {
 
 enum class WindowEventKind { None, Touch, Resized, Activated, Deactivated, LowMemory, Quit, Text, Key };
 
-// Keys the engine's dialogs and controls answer. Cut, Copy and Paste are Ctrl+X, Ctrl+C and Ctrl+V;
-// Wheel is a step of the mouse wheel and Composition the text being composed (see EditInput).
+// Keys the engine's dialogs and controls answer. Cut, Copy, Paste, SelectAll and Undo are Ctrl+X,
+// Ctrl+C, Ctrl+V, Ctrl+A and Ctrl+Z, Redo Ctrl+Shift+Z: taken by the key's letter on a Latin layout,
+// by the key's place (its scan code) where the layout gives it another letter. Wheel is a step of the
+// mouse wheel and Composition the text being composed (see EditInput).
 enum class EditKey {
     Backspace, Enter, Escape, Tab,
     Left, Right, Up, Down, Delete, Home, End, PageUp, PageDown,
-    Cut, Copy, Paste,
+    Cut, Copy, Paste, SelectAll, Undo, Redo,
     Wheel, Composition
 };
 
@@ -76,8 +78,27 @@ struct WindowEvent {
 // that takes text has the focus).
 void setTextInput(bool on);
 
+// Ends the text being composed: the input method forgets it, and no composition of it comes after.
+void resetTextInput();
+
 // Takes the next event of the window's queue; false when the queue is empty. The window size is the
 // one finger positions (0 to 1) are scaled to.
+//
+// The mouse is touch 0 from its press to its release. When the window loses the focus the touch ends
+// there (the player cancels it): a release made elsewhere is never seen. When the focus comes back
+// the button's real state is read: a button held then begins a touch, and a press the windowing
+// library dropped, still thinking the button held, comes as a whole click when it is released.
+// Typed text that comes with a Ctrl chord (a letter of a non-Latin layout with Ctrl) is dropped.
 bool pollWindowEvent(WindowEvent& event, int windowWidth, int windowHeight);
+
+// The mouse's left button as the window system holds it (`held`) and as the windowing library last
+// heard (`libraryHeld`), with the pointer's place in the window. Tests put a reader of their own in
+// place of the window system's; null brings it back.
+struct MouseButtonState {
+    bool held = false, libraryHeld = false;
+    double x = 0, y = 0;
+};
+using MouseButtonReader = MouseButtonState (*)();
+void setMouseButtonReader(MouseButtonReader reader);
 
 }  // namespace platform

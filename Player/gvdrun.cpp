@@ -184,8 +184,12 @@ bool writeScreenshot(const std::string& path, const CRunView& view, std::string&
         reason = "no frame was shown";
         return false;
     }
+    // The window shows the drawable's colours whatever their alpha (text leaves it below 255): the
+    // file shows them so too.
+    std::vector<uint8_t> opaque(view.capturedFrame);
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;
     std::vector<uint8_t> png;
-    if (!platform::encodePNG(png, view.capturedWidth, view.capturedHeight, view.capturedFrame)) {
+    if (!platform::encodePNG(png, view.capturedWidth, view.capturedHeight, opaque)) {
         reason = "the frame cannot be encoded";
         return false;
     }
@@ -386,7 +390,11 @@ int main(int argc, char** argv) {
                 case platform::WindowEventKind::Key: view->queueKey(e.key); break;
                 case platform::WindowEventKind::Resized: delegate.windowResized(e.width, e.height); break;
                 case platform::WindowEventKind::Activated: delegate.applicationDidBecomeActive(); break;
-                case platform::WindowEventKind::Deactivated: delegate.applicationWillResignActive(); break;
+                case platform::WindowEventKind::Deactivated:
+                    // The touches end with the focus: a release made elsewhere never comes.
+                    view->cancelTouches();
+                    delegate.applicationWillResignActive();
+                    break;
                 case platform::WindowEventKind::LowMemory: delegate.applicationDidReceiveMemoryWarning(); break;
                 case platform::WindowEventKind::Quit: quit = true; break;
                 default: break;

@@ -1,8 +1,11 @@
 #include "CAlertDrawing.h"
 
+#include <algorithm>
+
 #include "CRenderer.h"
 #include "CServices.h"
 #include "CTextSurface.h"
+#include "Widgets/NativeControlDrawing.h"
 
 namespace {
 
@@ -70,8 +73,70 @@ void CAlertDrawing::text(CRenderer& r, size_t element, const CRect& box, std::u1
     s->draw(&r, box.left, box.top, 0, 0);
 }
 
+int32_t CAlertDrawing::bodyWidth(std::u16string_view text) { return nativecontrol::textWidth(&bodyFont, text); }
+
+void CAlertDrawing::drawField(CRenderer& r, size_t index, const CRect& box, const CTextField& field,
+                              const TextEditModel* model, bool focused) {
+    fill(r, box, 0xFFFFFF);
+    outline(r, box, focused ? 0x2060C0 : 0x909090);
+    const CRect inner = inset(box, 4, 1);
+    const std::u16string shown = model != nullptr ? model->shown() : CAlertPresenter::shownText(field);
+    if (shown.empty() && !field.placeholder.empty() && !focused) {
+        text(r, FIRST_FIELD + index, inner, field.placeholder, CServices::DT_VCENTER, 0x909090, false);
+        return;
+    }
+    // Units of the shown text: the caret's, and the selection's (a secure field shows none).
+    size_t caret = shown.size(), selFrom = 0, selTo = 0;
+    if (model != nullptr && !model->secure) {
+        const size_t composed = model->composition().size();
+        caret = model->cursor() + composed;
+        selFrom = std::min(model->cursor(), model->anchor());
+        selTo = std::max(model->cursor(), model->anchor());
+        // The composition stands at the cursor: a selection after it moves along.
+        if (selFrom >= model->cursor()) selFrom += composed;
+        if (selTo > model->cursor()) selTo += composed;
+    } else if (model != nullptr) {
+        caret = std::min(shown.size(), model->shownCaret());
+    }
+    const int32_t width = inner.right - inner.left;
+    // The first unit shown: the earliest from which the caret still fits.
+    size_t first = 0;
+    if (focused && bodyWidth(std::u16string_view(shown).substr(0, caret)) > width - 2) {
+        size_t lo = 0, hi = caret;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (bodyWidth(std::u16string_view(shown).substr(mid, caret - mid)) > width - 2)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        first = lo;
+        // Never half a surrogate pair.
+        if (first > 0 && first < shown.size() && shown[first] >= 0xDC00 && shown[first] <= 0xDFFF) first++;
+    }
+    const std::u16string_view from = std::u16string_view(shown).substr(first);
+    auto xOf = [&](size_t unit) {
+        return inner.left + (unit <= first ? 0 : bodyWidth(from.substr(0, unit - first)));
+    };
+    if (focused && selTo > selFrom && selTo > first) {
+        const int32_t x1 = std::max(inner.left, xOf(selFrom)), x2 = std::min(inner.right, xOf(selTo));
+        if (x2 > x1) fill(r, {x1, inner.top + 2, x2, inner.bottom - 2}, 0xB5D5FF);
+    }
+    text(r, FIRST_FIELD + index, inner, from, CServices::DT_VCENTER, 0x101010, false);
+    if (model != nullptr && !model->composition().empty() && !model->secure) {
+        // What is being composed is underlined.
+        const int32_t x1 = std::max(inner.left, xOf(model->cursor())), x2 = std::min(inner.right, xOf(caret));
+        if (x2 > x1) fill(r, {x1, inner.bottom - 3, x2, inner.bottom - 2}, 0x101010);
+    }
+    if (focused) {
+        const int32_t x = std::clamp(xOf(caret), inner.left, std::max(inner.left, inner.right - 2));
+        fill(r, {x, inner.top + 3, x + 2, inner.bottom - 3}, 0x2060C0);
+    }
+}
+
 void CAlertDrawing::draw(CRenderer& r, const CAlertView& alert, const CAlertPresenter::Layout& l,
-                         int32_t focusedField, int32_t pressedButton, int32_t viewWidth, int32_t viewHeight) {
+                         const std::vector<const TextEditModel*>& edited, int32_t focusedField, int32_t pressedButton,
+                         int32_t viewWidth, int32_t viewHeight) {
     if (renderer_ != &r) {
         // Textures of another renderer are not this one's to free.
         surfaces.clear();
@@ -83,17 +148,9 @@ void CAlertDrawing::draw(CRenderer& r, const CAlertView& alert, const CAlertPres
     outline(r, l.panel, 0x5A5A5A);
     text(r, TITLE, l.title, alert.title, centred, 0x101010, true);
     text(r, MESSAGE, l.message, alert.message, CServices::DT_CENTER, 0x303030, false);
-    for (size_t i = 0; i < l.fields.size() && i < alert.fields.size(); i++) {
-        const CTextField& field = *alert.fields[i];
-        bool focused = static_cast<int32_t>(i) == focusedField;
-        fill(r, l.fields[i], 0xFFFFFF);
-        outline(r, l.fields[i], focused ? 0x2060C0 : 0x909090);
-        std::u16string shown = CAlertPresenter::shownText(field);
-        bool placeholder = shown.empty() && !field.placeholder.empty();
-        if (focused) shown += u'|';
-        text(r, FIRST_FIELD + i, inset(l.fields[i], 4, 1), placeholder && !focused ? field.placeholder : shown,
-             CServices::DT_VCENTER, placeholder && !focused ? 0x909090 : 0x101010, false);
-    }
+    for (size_t i = 0; i < l.fields.size() && i < alert.fields.size(); i++)
+        drawField(r, i, l.fields[i], *alert.fields[i], i < edited.size() ? edited[i] : nullptr,
+                  static_cast<int32_t>(i) == focusedField);
     for (size_t i = 0; i < l.buttons.size() && i < alert.buttons.size(); i++) {
         bool pressed = static_cast<int32_t>(i) == pressedButton;
         fill(r, l.buttons[i], pressed ? 0xA8C4EC : 0xDDE6F2);

@@ -19,8 +19,11 @@ public:
     CAlertDrawing();
     ~CAlertDrawing();
 
-    void draw(CRenderer& renderer, const CAlertView& alert, const CAlertPresenter::Layout& layout, int32_t focusedField,
-              int32_t pressedButton, int32_t viewWidth, int32_t viewHeight);
+    // The fields show their editing (`edited`, one per field, null for none): the text with what
+    // is being composed, the focused one its selection and caret, slid to keep the caret in view.
+    void draw(CRenderer& renderer, const CAlertView& alert, const CAlertPresenter::Layout& layout,
+              const std::vector<const TextEditModel*>& edited, int32_t focusedField, int32_t pressedButton,
+              int32_t viewWidth, int32_t viewHeight);
     // The height the text takes, word-wrapped to the width, in the title's or the body's font.
     int32_t textHeight(std::u16string_view text, int32_t width, bool title);
     // The alert drawn last is gone: the surfaces kept for it go too.
@@ -33,6 +36,10 @@ private:
     CTextSurface* surface(size_t element, int32_t width, int32_t height);
     void text(CRenderer& renderer, size_t element, const CRect& box, std::u16string_view text, int16_t flags,
               int32_t colour, bool title);
+    // The width of the text on one line in the body's font.
+    int32_t bodyWidth(std::u16string_view text);
+    void drawField(CRenderer& renderer, size_t index, const CRect& box, const CTextField& field,
+                   const TextEditModel* model, bool focused);
 
     CFontInfo titleFont, bodyFont;
     std::vector<std::unique_ptr<CTextSurface>> surfaces;

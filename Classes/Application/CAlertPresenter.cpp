@@ -43,7 +43,68 @@ void CAlertPresenter::became(CAlertView* alert) {
     focusedField = 0;
     pressTouch.reset();
     pressedButton = -1;
+    // An alert taken away while its field was composed leaves nothing with the input method.
+    if (std::any_of(models.begin(), models.end(), [](const TextEditModel& m) { return !m.composition().empty(); }))
+        platform::resetTextInput();
+    models.clear();
     (void)alert;
+}
+
+TextEditModel* CAlertPresenter::fieldModel(size_t index) {
+    CAlertView* alert = current();
+    if (alert == nullptr || index >= alert->fields.size() || !alert->fields[index]) return nullptr;
+    if (models.size() < alert->fields.size()) models.resize(alert->fields.size());
+    const CTextField& field = *alert->fields[index];
+    TextEditModel& m = models[index];
+    m.digitsOnly = field.keyboard == CTextField::Keyboard::NumberPad;
+    m.secure = field.secureTextEntry;
+    // The owner set the text: the editing goes on from it, the caret at its end.
+    if (m.text() != field.text) m.setText(field.text);
+    return &m;
+}
+
+void CAlertPresenter::store(size_t index) {
+    CAlertView* alert = current();
+    if (alert != nullptr && index < alert->fields.size() && index < models.size() && alert->fields[index])
+        alert->fields[index]->text = models[index].text();
+}
+
+CTextField* CAlertPresenter::focused(TextEditModel** model) {
+    CAlertView* alert = current();
+    *model = nullptr;
+    if (alert == nullptr || alert->fields.empty()) return nullptr;
+    focusedField = std::clamp<int32_t>(focusedField, 0, static_cast<int32_t>(alert->fields.size()) - 1);
+    *model = fieldModel(static_cast<size_t>(focusedField));
+    return *model != nullptr ? alert->fields[static_cast<size_t>(focusedField)].get() : nullptr;
+}
+
+void CAlertPresenter::commitComposition() {
+    TextEditModel* m = nullptr;
+    if (focused(&m) == nullptr || !m->commitComposition()) return;
+    store(static_cast<size_t>(focusedField));
+    platform::resetTextInput();
+}
+
+bool CAlertPresenter::takesText() const {
+    CAlertView* alert = current();
+    return alert != nullptr && !alert->fields.empty();
+}
+
+void CAlertPresenter::focusComposition(std::u16string_view text, int32_t, int32_t) {
+    TextEditModel* m = nullptr;
+    if (focused(&m) != nullptr) m->compose(text);
+}
+
+std::u16string CAlertPresenter::focusSelection() {
+    TextEditModel* m = nullptr;
+    return focused(&m) != nullptr ? m->selection() : std::u16string();
+}
+
+void CAlertPresenter::focusDeleteSelection() {
+    TextEditModel* m = nullptr;
+    if (focused(&m) == nullptr) return;
+    m->deleteSelection();
+    store(static_cast<size_t>(focusedField));
 }
 
 CAlertPresenter::Layout CAlertPresenter::layout(int32_t width, int32_t height) const {
@@ -125,7 +186,10 @@ void CAlertPresenter::touchesBegan(const CTouchSet& set) {
     for (const CTouch& t : set) {
         if (pressTouch) continue;  // one press at a time
         int32_t field = fieldAt(t.x, t.y);
-        if (field >= 0) focusedField = field;
+        if (field >= 0 && field != focusedField) {
+            commitComposition();
+            focusedField = field;
+        }
         int32_t button = buttonAt(t.x, t.y);
         if (button < 0) continue;
         pressTouch = t.identifier;
@@ -140,7 +204,9 @@ void CAlertPresenter::touchesEnded(const CTouchSet& set) {
         int32_t button = pressedButton;
         pressTouch.reset();
         pressedButton = -1;
-        if (button >= 0 && buttonAt(t.x, t.y) == button) alert->clickButton(button);
+        if (button < 0 || buttonAt(t.x, t.y) != button) continue;
+        commitComposition();
+        alert->clickButton(button);
     }
 }
 
@@ -153,47 +219,39 @@ void CAlertPresenter::touchesCancelled(const CTouchSet& set) {
 }
 
 void CAlertPresenter::insertText(std::u16string_view text) {
-    CAlertView* alert = current();
-    if (alert == nullptr || alert->fields.empty()) return;
-    CTextField& field = *alert->fields[static_cast<size_t>(std::clamp<int32_t>(
-        focusedField, 0, static_cast<int32_t>(alert->fields.size()) - 1))];
-    for (size_t i = 0; i < text.size(); i++) {
-        char32_t c = text[i];
-        bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        if (field.accepts(c)) field.text.append(text.substr(i, pair ? 2 : 1));
-        if (pair) i++;
-    }
+    TextEditModel* m = nullptr;
+    if (focused(&m) == nullptr) return;
+    m->insert(text);
+    store(static_cast<size_t>(focusedField));
 }
 
-void CAlertPresenter::keyPressed(Key key) {
+void CAlertPresenter::keyPressed(Key key, uint32_t modifiers) {
     CAlertView* alert = current();
     if (alert == nullptr) return;
     switch (key) {
-        case Key::Backspace: {
-            if (alert->fields.empty()) return;
-            size_t f = static_cast<size_t>(std::clamp<int32_t>(focusedField, 0, static_cast<int32_t>(alert->fields.size()) - 1));
-            std::u16string& text = alert->fields[f]->text;
-            if (text.empty()) return;
-            // A character of two units goes whole.
-            bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() <= 0xDFFF &&
-                        text[text.size() - 2] >= 0xD800 && text[text.size() - 2] <= 0xDBFF;
-            text.resize(text.size() - (pair ? 2 : 1));
-            return;
-        }
         case Key::Tab:
-            if (!alert->fields.empty())
+            if (!alert->fields.empty()) {
+                commitComposition();
                 focusedField = (focusedField + 1) % static_cast<int32_t>(alert->fields.size());
+            }
             return;
         case Key::Enter:
+            // What was being composed is part of the answer.
+            commitComposition();
             if (alert->okButtonIndex >= 0) alert->clickButton(alert->okButtonIndex);
             return;
         case Key::Escape:
+            commitComposition();
             if (alert->cancelButtonIndex >= 0) alert->clickButton(alert->cancelButtonIndex);
             return;
-        default:
-            // The controls' keys: an alert has no use for them.
+        default: {
+            // The fields' editing keys, as an edit box takes them.
+            TextEditModel* m = nullptr;
+            if (focused(&m) == nullptr) return;
+            m->key(key, modifiers);
+            store(static_cast<size_t>(focusedField));
             return;
+        }
     }
 }
 
@@ -201,6 +259,9 @@ void CAlertPresenter::draw(CRenderer* renderer) {
     CAlertView* alert = current();
     if (renderer == nullptr || alert == nullptr) return;
     alert->drawBackdrop(*renderer, viewWidth, viewHeight);
-    drawing->draw(*renderer, *alert, layout(viewWidth, viewHeight), focusedField, pressedButton, viewWidth,
+    // The fields as edited, their owners' latest texts among them.
+    std::vector<const TextEditModel*> edited;
+    for (size_t i = 0; i < alert->fields.size(); i++) edited.push_back(fieldModel(i));
+    drawing->draw(*renderer, *alert, layout(viewWidth, viewHeight), edited, focusedField, pressedButton, viewWidth,
                   viewHeight);
 }

@@ -1,6 +1,9 @@
 // Shows the engine's alerts over the game: the run view owns one. While an alert is up it takes
 // every touch, typed text and key of the tick, so none reaches the game; a button is pressed when a
-// touch that began on it ends on it, Enter presses OK and Escape cancel. The answer is given while
+// touch that began on it ends on it, Enter presses OK and Escape cancel. Its fields are edited as the
+// edit boxes are (TextEditModel: the caret and its keys, the selection, the clipboard through the
+// run view, the text being composed, undo); Tab and a tap move between them, committing what was
+// being composed into the field it was typed in. The answer is given while
 // the tick replays its input, before the game loop runs. Alerts are drawn through the renderer over
 // the game and the joystick, one at a time; the others wait in order.
 #pragma once
@@ -12,14 +15,16 @@
 #include <vector>
 
 #include "CAlertView.h"
+#include "CControlFocus.h"
 #include "CTouch.h"
 #include "Helpers.h"
+#include "Widgets/TextEditModel.h"
 #include "WindowEvents.h"
 
 class CRenderer;
 class CAlertDrawing;
 
-class CAlertPresenter : public IAlertHost {
+class CAlertPresenter : public IAlertHost, public IFocusControl {
 public:
     using Key = platform::EditKey;
 
@@ -43,7 +48,17 @@ public:
     void touchesEnded(const CTouchSet& set);
     void touchesCancelled(const CTouchSet& set);
     void insertText(std::u16string_view text);
-    void keyPressed(Key key);
+    void keyPressed(Key key, uint32_t modifiers = 0);
+    // IFocusControl: the focused field of the alert that is up.
+    bool takesText() const override;
+    void focusText(std::u16string_view text) override { insertText(text); }
+    void focusKey(platform::EditKey key, uint32_t modifiers) override { keyPressed(key, modifiers); }
+    void focusComposition(std::u16string_view text, int32_t cursor, int32_t length) override;
+    std::u16string focusSelection() override;
+    void focusDeleteSelection() override;
+    // The editing of the current alert's field (made or brought up to date with the field's
+    // text, which its owner may set at any time); null when there is no such field.
+    TextEditModel* fieldModel(size_t index);
 
     // Draws the current alert, laid out for the view.
     void draw(CRenderer* renderer);
@@ -63,6 +78,13 @@ public:
 
 private:
     void became(CAlertView* alert);
+    // The focused field and its editing; null when the alert has none.
+    CTextField* focused(TextEditModel** model);
+    // The model's text back into its field.
+    void store(size_t index);
+    // Commits what is being composed into the focused field, before the focus or the alert moves on.
+    void commitComposition();
+    std::vector<TextEditModel> models;  // one per field of the current alert
     int32_t buttonAt(double x, double y) const;
     int32_t fieldAt(double x, double y) const;
     std::optional<int64_t> pressTouch;

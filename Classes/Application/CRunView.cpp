@@ -239,10 +239,29 @@ void CRunView::endFrameDrawing() {
 }
 
 void CRunView::queueText(std::u16string text) {
-    if (!text.empty()) typedQueue.push_back({std::move(text), platform::EditKey::Enter});
+    if (!text.empty()) typedQueue.push_back({std::move(text), platform::EditKey::Enter, touchesBeganQueue.size()});
 }
 
-void CRunView::queueKey(platform::EditInput key) { typedQueue.push_back({std::u16string(), std::move(key)}); }
+void CRunView::queueKey(platform::EditInput key) {
+    typedQueue.push_back({std::u16string(), std::move(key), touchesBeganQueue.size()});
+}
+
+void CRunView::cancelTouches() {
+    if (touchesDown.empty()) return;
+    CTouchSet set;
+    for (int64_t id : touchesDown) {
+        CTouch t;
+        t.identifier = id;
+        t.phase = platform::TouchPhase::Cancelled;
+        set.push_back(t);
+    }
+    const std::vector<int64_t> cancelled = touchesDown;
+    touchesCancelled(set);
+    // Their moves and ends, should the window system still give them, are no one's now.
+    for (int64_t id : cancelled) touchesRefused.push_back(id);
+    // At once, before the game goes inactive, after what was queued before.
+    replayInput();
+}
 
 void CRunView::replayInput() {
     if (alerts) alerts->setViewSize(static_cast<int32_t>(appRect[2]), static_cast<int32_t>(appRect[3]));
@@ -259,8 +278,21 @@ void CRunView::replayInput() {
     auto release = [&](const CTouchSet& set) {
         for (const CTouch& t : set) alertTouches.erase(std::remove(alertTouches.begin(), alertTouches.end(), t.identifier), alertTouches.end());
     };
+    // Typed input that came before a beginning is delivered before it, where the focus then was.
+    size_t typedDone = 0;
+    auto deliverTyped = [&](size_t beforeBegan) {
+        for (; typedDone < typedQueue.size() && typedQueue[typedDone].afterBegan <= beforeBegan; typedDone++) {
+            const TypedInput& typed = typedQueue[typedDone];
+            if (alerts && alerts->isModal())
+                deliverToFocus(*alerts, typed);
+            else if (IFocusControl* control = focus.current())
+                deliverToFocus(*control, typed);
+        }
+    };
     // Within one tick every beginning comes before every move, end and cancellation.
-    for (auto& r : touchesBeganQueue) {
+    for (size_t began = 0; began < touchesBeganQueue.size(); began++) {
+        deliverTyped(began);
+        auto& r = touchesBeganQueue[began];
         CTouchSet toAlert, toApp;
         split(r.touches, toAlert, toApp, true);
         if (!toAlert.empty() && alerts) alerts->touchesBegan(toAlert);
@@ -294,16 +326,7 @@ void CRunView::replayInput() {
     touchesCanceledQueue.clear();
     // Typed text and keys go to the alert that is up, else to the control that has the focus; the
     // game itself has no keyboard.
-    for (TypedInput& typed : typedQueue) {
-        if (alerts && alerts->isModal()) {
-            if (typed.text.empty())
-                alerts->keyPressed(typed.key.key);
-            else
-                alerts->insertText(typed.text);
-            continue;
-        }
-        if (IFocusControl* control = focus.current()) deliverToFocus(*control, typed);
-    }
+    deliverTyped(SIZE_MAX);
     typedQueue.clear();
 }
 
@@ -342,9 +365,8 @@ void CRunView::deliverToFocus(IFocusControl& control, const TypedInput& typed) {
 }
 
 void CRunView::updateTextInput() {
-    CAlertView* alert = alerts ? alerts->current() : nullptr;
     IFocusControl* control = focus.current();
-    platform::setTextInput(alert != nullptr ? !alert->fields.empty() : control != nullptr && control->takesText());
+    platform::setTextInput(alerts && alerts->isModal() ? alerts->takesText() : control != nullptr && control->takesText());
 }
 
 void CRunView::timerEntry() {

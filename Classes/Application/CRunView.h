@@ -51,6 +51,9 @@ public:
     // they are dropped.
     void queueText(std::u16string text);
     void queueKey(platform::EditInput key);
+    // The window lost the focus: every touch down is cancelled at once (the button, the
+    // joystick and the controls let go), and what the window system still says of them is dropped.
+    void cancelTouches();
 
     void pauseTimer();
     void resumeTimer();
@@ -117,6 +120,7 @@ public:
     struct TypedInput {
         std::u16string text;  // empty for a key
         platform::EditInput key;
+        size_t afterBegan = 0;  // the touch beginnings queued before it
     };
     std::vector<TypedInput> typedQueue;
     std::vector<int64_t> alertTouches;  // touches that began while an alert was up

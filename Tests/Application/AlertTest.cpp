@@ -70,12 +70,12 @@ TEST_F(Alerts, KeysEditTheFieldAndAnswerOkOrCancel) {
     presenter.insertText(u"ab\U0001F600");
     presenter.keyPressed(CAlertPresenter::Key::Backspace);  // the emoji goes whole
     EXPECT_EQ(input->text(), u"ab");
-    presenter.insertText(u"\n\tc");  // control characters are not typed
-    EXPECT_EQ(input->text(), u"abc");
+    presenter.insertText(u"\n\t\x01" u"c");  // one line: a space for a line break or a tab, no control characters
+    EXPECT_EQ(input->text(), u"ab  c");
     presenter.keyPressed(CAlertPresenter::Key::Escape);
     ASSERT_EQ(log.answers.size(), 1u);
     EXPECT_EQ(log.answers[0].button, 0);
-    EXPECT_EQ(log.answers[0].text, u"abc");
+    EXPECT_EQ(log.answers[0].text, u"ab  c");
     // An alert without a cancel button ignores Escape; one without OK ignores Enter.
     CAlertView plain(u"Pick", u"", &log);
     plain.addButtonWithTitle(u"A");
@@ -84,6 +84,79 @@ TEST_F(Alerts, KeysEditTheFieldAndAnswerOkOrCancel) {
     presenter.keyPressed(CAlertPresenter::Key::Enter);
     EXPECT_EQ(log.answers.size(), 1u);
     EXPECT_EQ(presenter.current(), &plain);
+}
+
+TEST_F(Alerts, TheFieldsEditAsTheEditBoxesDo) {
+    using Key = CAlertPresenter::Key;
+    constexpr uint32_t SHIFT = platform::kShiftHeld, CTRL = platform::kCtrlHeld;
+    auto input = ModalInput::initNamePasswordWithTitle(u"Log in", u"", &log, u"Cancel", u"OK");
+    input->textField->text = u"given";
+    input->show(&presenter);
+    // The caret keys: the owner's text, edited from its end.
+    presenter.keyPressed(Key::Left);
+    presenter.keyPressed(Key::Left);
+    presenter.insertText(u"X");
+    EXPECT_EQ(input->text(), u"givXen");
+    presenter.keyPressed(Key::Home);
+    presenter.keyPressed(Key::Delete);
+    presenter.keyPressed(Key::End);
+    presenter.keyPressed(Key::Backspace);
+    EXPECT_EQ(input->text(), u"ivXe");
+    presenter.keyPressed(Key::Left, CTRL | SHIFT);
+    EXPECT_EQ(presenter.focusSelection(), u"ivXe");
+    presenter.keyPressed(Key::Right);
+    // Select-all, a cut and a paste as the run view gives them, and undo.
+    presenter.keyPressed(Key::SelectAll, CTRL);
+    const std::u16string cut = presenter.focusSelection();
+    presenter.focusDeleteSelection();
+    EXPECT_EQ(cut, u"ivXe");
+    EXPECT_EQ(input->text(), u"");
+    presenter.focusText(u"pasted\r\ntext");
+    EXPECT_EQ(input->text(), u"pasted text");
+    presenter.keyPressed(Key::Undo, CTRL);
+    EXPECT_EQ(input->text(), u"");
+    presenter.keyPressed(Key::Undo, CTRL);
+    EXPECT_EQ(input->text(), u"ivXe");
+    // The owner sets the text while the alert is up: the editing goes on from it.
+    input->textField->text = u"Ann";
+    presenter.insertText(u"a");
+    EXPECT_EQ(input->text(), u"Anna");
+    // A composition shows in its field; Tab commits it there before moving on.
+    presenter.focusComposition(u"\u4f60", 1, 0);
+    EXPECT_EQ(input->text(), u"Anna") << "not committed yet";
+    ASSERT_NE(presenter.fieldModel(0), nullptr);
+    EXPECT_EQ(presenter.fieldModel(0)->shown(), u"Anna\u4f60");
+    presenter.keyPressed(Key::Tab);
+    EXPECT_EQ(input->text(), u"Anna\u4f60");
+    // The secure field hands out nothing to copy; OK takes what was being composed.
+    presenter.insertText(u"pw");
+    presenter.keyPressed(Key::SelectAll, CTRL);
+    EXPECT_EQ(presenter.focusSelection(), u"");
+    presenter.keyPressed(Key::End);
+    presenter.focusComposition(u"9", 1, 0);
+    presenter.keyPressed(Key::Enter);
+    ASSERT_EQ(log.answers.size(), 1u);
+    EXPECT_EQ(log.answers[0].button, 1);
+    EXPECT_EQ(log.answers[0].text, u"Anna\u4f60");
+    EXPECT_EQ(log.answers[0].password, u"pw9");
+}
+
+TEST_F(Alerts, AFieldTappedCommitsTheCompositionIntoTheFieldItWasTypedIn) {
+    auto input = ModalInput::initNamePasswordWithTitle(u"Log in", u"", &log, u"Cancel", u"OK");
+    input->show(&presenter);
+    CAlertPresenter::Layout l = presenter.layout(320, 240);
+    ASSERT_EQ(l.fields.size(), 2u);
+    ASSERT_EQ(l.buttons.size(), 2u);
+    presenter.focusComposition(u"\uD55C", 1, 0);
+    presenter.touchesBegan({at(1, l.fields[1])});
+    presenter.touchesEnded({at(1, l.fields[1])});
+    EXPECT_EQ(input->text(), u"\uD55C");
+    EXPECT_EQ(input->password(), u"");
+    presenter.focusComposition(u"k", 1, 0);
+    presenter.touchesBegan({at(2, l.buttons[1])});
+    presenter.touchesEnded({at(2, l.buttons[1])});
+    ASSERT_EQ(log.answers.size(), 1u);
+    EXPECT_EQ(log.answers[0].password, u"k") << "OK by touch takes the composition too";
 }
 
 TEST_F(Alerts, AButtonIsPressedByATouchThatBeginsAndEndsOnIt) {

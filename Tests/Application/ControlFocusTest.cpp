@@ -200,11 +200,11 @@ TEST(ControlFocus, NothingReachesTheControlWhileAnAlertIsUpOrWhenNoneHasTheFocus
     v->queueKey(EditInput::composing("x", 1, 0));
     g.l.tick();
     EXPECT_TRUE(control.log.empty());
-    EXPECT_EQ(input->text(), u"Ann") << "the alert's field takes the text and ignores the controls' keys";
+    EXPECT_EQ(input->text(), u"Anclipn") << "the alert's field takes the text, the caret keys and the paste";
     v->queueKey(EditKey::Enter);
     g.l.tick();
     ASSERT_EQ(answers.answers.size(), 1u);
-    EXPECT_EQ(answers.answers[0].text, u"Ann");
+    EXPECT_EQ(answers.answers[0].text, u"Anclipxn") << "OK commits the composition";
     EXPECT_TRUE(control.log.empty());
 
     // The alert answered: the control has the keys again.

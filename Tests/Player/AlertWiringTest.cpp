@@ -219,4 +219,43 @@ TEST(AlertWiring, AQuestionWhoseFrameEndsWhileItAsksClosesItsAlertUnanswered) {
     EXPECT_EQ(l.app->currentFrame, 1);
 }
 
+// The input dialog's fields take the window's clipboard keys, caret keys and compositions through
+// the run view, as the edit boxes do.
+TEST(AlertWiring, TheInputDialogsFieldsTakeTheClipboardAndTheCaretKeys) {
+    struct HeldClipboard : platform::Clipboard {
+        std::string text() override { return held; }
+        bool setText(const std::string& utf8) override {
+            held = utf8;
+            return true;
+        }
+        std::string held = "one\ttwo\r\nthree";
+    } clip;
+    Launched l(questionGame(u"Unused", {{u"Yes", true}}));
+    ASSERT_NE(l.view, nullptr);
+    l.view->clipboard = &clip;
+    AnswerLog log;
+    auto input = ModalInput::initStringWithTitle(u"Name?", u"", &log, u"Cancel", u"OK");
+    input->textField->text = u"ab";
+    input->show(l.view->alerts.get());
+    l.view->queueKey(platform::EditKey::Home);
+    l.view->queueKey({platform::EditKey::Paste, platform::kCtrlHeld});
+    l.view->queueKey(platform::EditInput::composing("\xC3\xA9", 1, 0));
+    l.tick();
+    EXPECT_EQ(input->text(), u"one two threeab");
+    ASSERT_NE(l.view->alerts->fieldModel(0), nullptr);
+    EXPECT_EQ(l.view->alerts->fieldModel(0)->shown(), u"one two three\u00e9ab") << "the composition at the caret";
+    // The input method commits it.
+    l.view->queueText(u"\u00e9");
+    l.view->queueKey(platform::EditInput::composing("", 0, 0));
+    l.tick();
+    l.view->queueKey({platform::EditKey::SelectAll, platform::kCtrlHeld});
+    l.view->queueKey({platform::EditKey::Copy, platform::kCtrlHeld});
+    l.tick();
+    EXPECT_EQ(clip.held, "one two three\xC3\xA9" "ab");
+    l.view->queueKey(platform::EditKey::Enter);
+    l.tick();
+    ASSERT_EQ(log.answers.size(), 1u);
+    EXPECT_EQ(log.answers[0].text, u"one two three\u00e9ab");
+}
+
 }  // namespace

@@ -1,12 +1,14 @@
 // The demo's controls and question frames, as the packer writes them and the player runs them: the
 // on-screen stick and both fire buttons, placed for the demo's window, and a question that pauses
 // its frame; and the packer's joystick and question fields, written as the data file holds them or
-// refused with one line.
+// refused with one line; the stick and the mouse button let go when the window loses the focus.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "CJoystick.h"
+#include "LaunchedGame.h"
 #include "PlayerSupport.h"
 
 namespace {
@@ -37,6 +39,43 @@ TEST(DemoInput, TheControlsFrameShowsTheStickAndBothFireButtons) {
     r = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("title.json"), GVD_DEMO_FILE});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_FALSE(json::parse(readText(tmp.file("title.json"))).contains("joystick"));
+}
+
+TEST(DemoInput, TheStickAndTheButtonLetGoWhenTheWindowLosesTheFocus) {
+    Launched l(GVD_DEMO_FILE, 3);
+    ASSERT_NE(l.view, nullptr);
+    for (int i = 0; i < 3; i++) l.tick();
+    ASSERT_NE(l.app->touchJoystick, nullptr);
+    CJoystick& stick = *l.app->touchJoystick;
+    const double x = stick.imagesX[0], y = stick.imagesY[0];
+    ASSERT_EQ(stick.getKey(x, y), CJoystick::KEY_JOYSTICK);
+    auto touch = [&](int64_t id, platform::TouchPhase phase, double tx, double ty) {
+        CTouch t;
+        t.identifier = id;
+        t.phase = phase;
+        t.x = tx;
+        t.y = ty;
+        l.view->queueTouch(t);
+    };
+    // The stick pushed up and left, and held while the focus goes.
+    touch(1, platform::TouchPhase::Began, x, y);
+    touch(1, platform::TouchPhase::Moved, x - 30, y - 30);
+    l.tick();
+    ASSERT_EQ(stick.getJoystick(), 5);
+    l.view->cancelTouches();
+    EXPECT_EQ(stick.getJoystick(), 0) << "let go at once";
+    // Where the finger went meanwhile changes nothing; the next press works the stick again.
+    touch(1, platform::TouchPhase::Moved, x + 30, y);
+    touch(1, platform::TouchPhase::Ended, x + 30, y);
+    l.tick();
+    EXPECT_EQ(stick.getJoystick(), 0);
+    touch(1, platform::TouchPhase::Began, x, y);
+    touch(1, platform::TouchPhase::Moved, x + 30, y);
+    l.tick();
+    EXPECT_EQ(stick.getJoystick(), 8);
+    touch(1, platform::TouchPhase::Ended, x + 30, y);
+    l.tick();
+    EXPECT_EQ(stick.getJoystick(), 0);
 }
 
 TEST(DemoInput, TheQuestionFrameAsksItsQuestionAndWaits) {

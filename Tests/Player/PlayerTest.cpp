@@ -35,6 +35,10 @@ TEST(Player, DemoRunsItsTicksAndItsScreenshotShowsTheFrameAndItsBackdrops) {
         const uint8_t* p = &image->pixels[(static_cast<size_t>(pt.y) * 320 + static_cast<size_t>(pt.x)) * 4];
         EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], static_cast<int>(pt.rgb)) << pt.x << "," << pt.y;
     }
+    // The picture the window shows: every pixel opaque, the title's text among them.
+    size_t seeThrough = 0;
+    for (size_t i = 3; i < image->pixels.size(); i += 4) seeThrough += image->pixels[i] != 0xFF;
+    EXPECT_EQ(seeThrough, 0u);
     json j = json::parse(readText(dump));
     EXPECT_EQ(j["ticks"], 12);
     EXPECT_EQ(j["state"], 3);

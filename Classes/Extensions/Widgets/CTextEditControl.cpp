@@ -47,10 +47,19 @@ bool CTextEditControl::beginEditing() {
     return true;
 }
 
+void CTextEditControl::commitComposition() {
+    // What was being composed stays in this box, and the input method forgets it, so that it
+    // never lands in another.
+    if (model.commitComposition()) {
+        showCaret_ = true;
+        platform::resetTextInput();
+    }
+}
+
 void CTextEditControl::finish() {
+    commitComposition();
     editing_ = false;
     donePressed = false;
-    model.compose(u"");
     if (editingEnded) editingEnded();
 }
 
@@ -129,18 +138,23 @@ void CTextEditControl::layOut(bool showCaret) {
     const int32_t w = std::max(0, tb.right - tb.left), h = std::max(0, tb.bottom - tb.top);
     const int16_t align = alignment == 1 ? CServices::DT_CENTER : alignment == 2 ? CServices::DT_RIGHT : 0;
     const size_t caret = model.shownCaret();
+    // A box lower than a line of its font still shows its line, cut by the frame: the line is laid
+    // out at its own height, centred on a field's box, from the top of a view's.
+    const int32_t line = pf != nullptr ? static_cast<int32_t>(std::ceil(std::clamp<double>(pf->lineHeight(), 0, 1e6))) : 0;
+    const int32_t laidTop = !model.multiline && line > h ? (h - line) / 2 : 0;
+    const int32_t laidBottom = laidTop + std::max(h, line);
     if (!model.multiline) {
         laidFlags_ = static_cast<int16_t>(align | CServices::DT_VCENTER);
         const double full = pf != nullptr ? TextEditLayout::lineWidth(*pf, shownText_) : 0;
         if (full + CARET_WIDTH <= w) {
             scrollX_ = 0;
-            laid_ = {0, 0, w, h};
+            laid_ = {0, laidTop, w, laidBottom};
         } else {
             // Too wide: one line from the left, slid to keep the caret in the box.
             laidFlags_ = CServices::DT_VCENTER;
             const int32_t width = static_cast<int32_t>(std::ceil(full)) + 1;
             if (showCaret) {
-                layout_.layOut(pf, shownText_, {0, 0, width, h}, laidFlags_);
+                layout_.layOut(pf, shownText_, {0, laidTop, width, laidBottom}, laidFlags_);
                 const int32_t x = layout_.caret(caret).x;
                 if (x - scrollX_ < CARET_WIDTH)
                     scrollX_ = x - CARET_WIDTH;
@@ -148,11 +162,11 @@ void CTextEditControl::layOut(bool showCaret) {
                     scrollX_ = x - (w - CARET_WIDTH);
             }
             scrollX_ = std::clamp(scrollX_, 0, std::max(0, width + CARET_WIDTH - w));
-            laid_ = {-scrollX_, 0, width - scrollX_, h};
+            laid_ = {-scrollX_, laidTop, width - scrollX_, laidBottom};
         }
     } else {
         laidFlags_ = align;
-        layout_.layOut(pf, shownText_, {0, 0, w, h}, laidFlags_);
+        layout_.layOut(pf, shownText_, {0, 0, w, laidBottom}, laidFlags_);
         const double lh = layout_.lineHeight();
         shownLines_ = lh > 0 ? static_cast<size_t>(std::clamp(std::floor(h / lh), 1.0, 1e6)) : 1;
         const size_t lines = layout_.lineCount();
@@ -164,7 +178,7 @@ void CTextEditControl::layOut(bool showCaret) {
                 firstLine_ = line + 1 - shownLines_;
         }
         firstLine_ = std::min(firstLine_, lines > shownLines_ ? lines - shownLines_ : 0);
-        laid_ = {0, 0, w, h};
+        laid_ = {0, 0, w, laidBottom};
     }
     // A view shows its text from its first shown line: drawn from there, as if the lines before it
     // were not.
@@ -193,7 +207,7 @@ void CTextEditControl::controlTouchBegan(const CTouch& touch) {
     if (mayEdit()) {
         const size_t at = positionAt(touch.x, touch.y);
         if (!beginEditing()) return;
-        model.compose(u"");
+        commitComposition();
         model.placeCursor(at);
         showCaret_ = true;
     } else if (model.multiline && scrolls && focus_) {
@@ -259,7 +273,8 @@ void CTextEditControl::drawText(CRenderer& r) {
     const CRect tb = textBox();
     IFont* f = drawingFont();
     if (model.text().empty() && model.composition().empty() && !editing_ && !placeholder.empty()) {
-        texts.draw(r, 0, tb, placeholder, laidFlags_, 0xB3B3B3, f);
+        // At the text's height, as the text would be.
+        texts.drawIn(r, 0, tb, {0, laid_.top, tb.right - tb.left, laid_.bottom}, placeholder, laidFlags_, 0xB3B3B3, f);
         return;
     }
     texts.drawIn(r, 0, tb, laid_, std::u16string_view(shownText_).substr(drawnFrom_), laidFlags_, textColour, f,

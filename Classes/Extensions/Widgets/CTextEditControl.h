@@ -3,7 +3,8 @@
 // compositions, the edit keys and the clipboard reach it, and draws its caret, a thin bar between
 // two characters. Editing ends with the return key (a field; a view takes line breaks), Escape, the
 // Done bar, its owner's call, or the focus going to another control; the owner hears each beginning
-// and end. A number-pad field shows a Done bar along the bottom of the game view while edited. A
+// and end. The text being composed when editing ends, or when the box is tapped, is committed into
+// the box. A number-pad field shows a Done bar along the bottom of the game view while edited. A
 // secure field shows dots and gives nothing to copy.
 //
 // The text keeps the caret in view while edited: a field too narrow for its text slides it
@@ -114,6 +115,8 @@ private:
     size_t positionAt(double x, double y);
     void drawText(CRenderer& r);
     void drawClearButton(CRenderer& r);
+    // Commits the text being composed into the box and resets the input method.
+    void commitComposition();
     void finish();
     // What the last layout was made of: the same again is not laid out again.
     struct LaidKey {

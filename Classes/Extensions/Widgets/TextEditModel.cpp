@@ -1,5 +1,7 @@
 #include "Widgets/TextEditModel.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 namespace texteditmodel {
@@ -26,11 +28,14 @@ void TextEditModel::setText(std::u16string_view text) {
     text_.assign(text);
     composition_.clear();
     anchor_ = cursor_ = text_.size();
+    // The game's text is not an edit of the box: the history starts again from it.
+    history_.clear();
+    done_ = 0;
     revision_++;
 }
 
 bool TextEditModel::takes(char32_t c) const {
-    if (c == U'\n') return multiline && !digitsOnly;
+    if (c == U'\n' || c == U'\t') return multiline && !digitsOnly;
     if (c < 0x20 || c == 0x7F) return false;
     return !digitsOnly || (c >= U'0' && c <= U'9');
 }
@@ -44,6 +49,8 @@ void TextEditModel::insert(std::u16string_view text) {
             if (i + 1 < text.size() && text[i + 1] == u'\n') continue;
             c = u'\n';
         }
+        // A field keeps to one line: a space for each line break and tab.
+        if ((c == u'\n' || c == u'\t') && !multiline) c = u' ';
         if (texteditmodel::isHighSurrogate(c) && i + 1 < text.size() && texteditmodel::isLowSurrogate(text[i + 1])) {
             if (!digitsOnly) kept.append(text.substr(i, 2));
             i++;
@@ -52,17 +59,54 @@ void TextEditModel::insert(std::u16string_view text) {
         if (texteditmodel::isHighSurrogate(c) || texteditmodel::isLowSurrogate(c)) continue;  // half a pair
         if (takes(c)) kept.push_back(c);
     }
-    const size_t from = std::min(cursor_, anchor_);
-    erase(from, std::max(cursor_, anchor_));
-    text_.insert(from, kept);
-    cursor_ = anchor_ = from + kept.size();
+    const size_t from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    // One typed character without a selection may join the typing before it in one step.
+    replace(from, to, kept, from == to && texteditmodel::characters(kept) == 1);
+}
+
+void TextEditModel::erase(size_t from, size_t to) { replace(from, to, u"", false); }
+
+void TextEditModel::replace(size_t from, size_t to, std::u16string_view with, bool typed) {
+    // An edit that leaves the text as it was (a selection typed over with itself) is no step.
+    if (std::u16string_view(text_).substr(from, to - from) != with) {
+        history_.resize(done_);
+        Edit* last = history_.empty() ? nullptr : &history_.back();
+        if (typed && last != nullptr && last->typed && last->removed.empty() &&
+            last->at + last->inserted.size() == from && cursor_ == anchor_ && cursor_ == from) {
+            last->inserted.append(with);
+        } else {
+            history_.push_back({from, text_.substr(from, to - from), std::u16string(with), cursor_, anchor_, typed});
+            done_ = history_.size();
+        }
+        text_.replace(from, to - from, with);
+    }
+    cursor_ = anchor_ = from + with.size();
     revision_++;
 }
 
-void TextEditModel::erase(size_t from, size_t to) {
-    if (to > from) text_.erase(from, to - from);
-    cursor_ = anchor_ = from;
+void TextEditModel::undo() {
+    if (done_ == 0) return;
+    const Edit& e = history_[--done_];
+    text_.replace(e.at, e.inserted.size(), e.removed);
+    cursor_ = e.cursorBefore;
+    anchor_ = e.anchorBefore;
     revision_++;
+}
+
+void TextEditModel::redo() {
+    if (done_ >= history_.size()) return;
+    const Edit& e = history_[done_++];
+    text_.replace(e.at, e.removed.size(), e.inserted);
+    cursor_ = anchor_ = e.at + e.inserted.size();
+    revision_++;
+}
+
+bool TextEditModel::commitComposition() {
+    if (composition_.empty()) return false;
+    const std::u16string composed = std::move(composition_);
+    composition_.clear();
+    insert(composed);
+    return true;
 }
 
 size_t TextEditModel::previous(size_t at) const {
@@ -91,9 +135,37 @@ size_t TextEditModel::lineEnd(size_t at) const {
     return nl == std::u16string::npos ? text_.size() : nl;
 }
 
+namespace texteditmodel {
+
+// Whether the character at the unit is part of a word: a letter, a digit or a mark.
+bool wordCharacter(std::u16string_view s, size_t at) {
+    char32_t c = s[at];
+    if (isHighSurrogate(s[at]) && at + 1 < s.size() && isLowSurrogate(s[at + 1]))
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[at + 1] - 0xDC00u);
+    return u_isalnum(static_cast<UChar32>(c)) || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0 ||
+           c == U'_';
+}
+
+}  // namespace texteditmodel
+
+size_t TextEditModel::wordStart(size_t at) const {
+    // Back over what is not a word, then over the word.
+    while (at > 0 && !texteditmodel::wordCharacter(text_, previous(at))) at = previous(at);
+    while (at > 0 && texteditmodel::wordCharacter(text_, previous(at))) at = previous(at);
+    return at;
+}
+
+size_t TextEditModel::wordEnd(size_t at) const {
+    while (at < text_.size() && !texteditmodel::wordCharacter(text_, at)) at = next(at);
+    while (at < text_.size() && texteditmodel::wordCharacter(text_, at)) at = next(at);
+    return at;
+}
+
 void TextEditModel::moveTo(size_t at, bool extend) {
     cursor_ = std::min(at, text_.size());
     if (!extend) anchor_ = cursor_;
+    // Typing after a move is a step of its own.
+    if (done_ > 0) history_[done_ - 1].typed = false;
     revision_++;
 }
 
@@ -106,26 +178,37 @@ TextEditModel::KeyResult TextEditModel::key(platform::EditKey key, uint32_t modi
             if (selected)
                 deleteSelection();
             else
-                erase(previous(cursor_), cursor_);
+                erase(ctrl ? wordStart(cursor_) : previous(cursor_), cursor_);
             break;
         case EditKey::Delete:
             if (selected)
                 deleteSelection();
             else
-                erase(cursor_, next(cursor_));
+                erase(cursor_, ctrl ? wordEnd(cursor_) : next(cursor_));
             break;
         case EditKey::Left:
-            if (selected && !shift)
+            if (ctrl)
+                moveTo(wordStart(cursor_), shift);
+            else if (selected && !shift)
                 moveTo(std::min(cursor_, anchor_), false);
             else
                 moveTo(previous(cursor_), shift);
             break;
         case EditKey::Right:
-            if (selected && !shift)
+            if (ctrl)
+                moveTo(wordEnd(cursor_), shift);
+            else if (selected && !shift)
                 moveTo(std::max(cursor_, anchor_), false);
             else
                 moveTo(next(cursor_), shift);
             break;
+        case EditKey::SelectAll:
+            anchor_ = 0;
+            cursor_ = text_.size();
+            revision_++;
+            break;
+        case EditKey::Undo: undo(); break;
+        case EditKey::Redo: redo(); break;
         case EditKey::Home: moveTo(ctrl ? 0 : lineStart(cursor_), shift); break;
         case EditKey::End: moveTo(ctrl ? text_.size() : lineEnd(cursor_), shift); break;
         case EditKey::Up:

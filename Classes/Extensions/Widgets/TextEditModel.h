@@ -3,12 +3,18 @@
 // keys do to them. A field keeps to one line; a view takes line breaks and moves between its lines.
 // A digits-only field drops every other character; a secure field hands out no selection, so
 // nothing of it can be copied. Positions count 16-bit units and never split a surrogate pair.
+//
+// The model keeps a history of its own edits (typing, deleting, pasting, the composition committed)
+// that Undo and Redo walk; a run of typed characters is one step. A text the game sets begins a new
+// history. With Ctrl, Left and Right move by word (Right to the end of the word), Backspace and
+// Delete delete to there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "WindowEvents.h"
 
@@ -31,7 +37,8 @@ public:
     // the cursor goes to its end, nothing selected, no composition.
     void setText(std::u16string_view text);
     // Typed or pasted text in place of the selection, the characters the control does not take
-    // left out.
+    // left out. A CR LF pair, a CR or an LF is one line break; a view keeps line breaks and tabs, a
+    // field takes a space for each.
     void insert(std::u16string_view text);
     KeyResult key(platform::EditKey key, uint32_t modifiers);
     // The selected text; empty when nothing is selected or the field is secure.
@@ -43,6 +50,10 @@ public:
         revision_++;
     }
     const std::u16string& composition() const { return composition_; }
+    // The text being composed becomes the box's own, at the cursor; false when there was none.
+    bool commitComposition();
+    bool canUndo() const { return done_ > 0; }
+    bool canRedo() const { return done_ < history_.size(); }
     // The text as the control shows it: the composition at the cursor, a secure field's
     // characters as dots.
     std::u16string shown() const;
@@ -61,8 +72,25 @@ private:
     size_t next(size_t at) const;      // one character after
     size_t lineStart(size_t at) const;
     size_t lineEnd(size_t at) const;
+    size_t wordStart(size_t at) const;  // the start of the word before the position
+    size_t wordEnd(size_t at) const;    // the end of the word after it
     void moveTo(size_t at, bool extend);
     void erase(size_t from, size_t to);
+    // Puts the text in place of the units from..to, recording the edit; a typed character may join
+    // the step before it.
+    void replace(size_t from, size_t to, std::u16string_view with, bool typed);
+    void undo();
+    void redo();
+
+    // One edit: at `at`, `removed` gave way to `inserted`; the cursor and anchor before it.
+    struct Edit {
+        size_t at;
+        std::u16string removed, inserted;
+        size_t cursorBefore, anchorBefore;
+        bool typed;
+    };
+    std::vector<Edit> history_;
+    size_t done_ = 0;  // the edits of the history in the text; those after it are undone
 
     std::u16string text_, composition_;
     size_t cursor_ = 0, anchor_ = 0;

@@ -1,7 +1,9 @@
 // The native edit boxes over the game: their blocks in both encodings (and cut short), a tap that
 // begins editing and takes the focus, typed text and the expression, the return key, Escape, the
 // Done bar, the focus moving, both conditions in one tick, the slide (with a beginning during the
-// move back), destruction while editing, the multi-line box's tap on the game, secure entry.
+// move back), destruction while editing, the multi-line box's tap on the game, secure entry, the
+// text being composed when the focus moves or the editing ends, the clipboard's and the history's
+// keys, and the touches the window's focus loss cancels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -421,6 +423,48 @@ TEST(NativeEditDrawing, BothBackEndsDrawTheBoxItsBorderItsTextOrPlaceholderAndNo
     }
 }
 
+TEST(NativeEditDrawing, ABoxLowerThanItsLineShowsTheLineCutByItsFrame) {
+    for (bool es1 : {false, true}) {
+        HeadlessRenderer h(es1, 200, 100);
+        ASSERT_NE(h.renderer, nullptr);
+        for (bool multiline : {false, true})
+            for (int height = 14; height <= 30; height++) {
+                SCOPED_TRACE(std::string(es1 ? "ES 1 " : "ES 2 ") + (multiline ? "view " : "field ") + std::to_string(height));
+                CFontInfo font;
+                font.lfHeight = 14;
+                CTextEditControl box;
+                box.font = &font;
+                box.model.multiline = multiline;
+                box.frame[0] = 10;
+                box.frame[1] = 20;
+                box.frame[2] = 150;
+                box.frame[3] = height;
+                box.backColour = 0xFFFF00;
+                box.textColour = 0x0000FF;
+                box.model.setText(u"Hgjy Player");
+                h.renderer->clear(0, 0, 0);
+                box.drawControl(*h.renderer);
+                // Text pixels: blue over the yellow box (its red falls), blue over the black
+                // around it.
+                h.renderer->flush();
+                const std::vector<uint8_t> frame = platform::readPixelsRGBA(0, 0, 200, 100, h.renderer->currentHeight);
+                ASSERT_EQ(frame.size(), 200u * 100u * 4u);
+                int inside = 0, outside = 0;
+                for (int y = 0; y < 100; y++)
+                    for (int x = 0; x < 200; x++) {
+                        const uint8_t* p = &frame[(static_cast<size_t>(y) * 200 + static_cast<size_t>(x)) * 4];
+                        const bool in = x >= 10 && x < 160 && y >= 20 && y < 20 + height;
+                        if (in)
+                            inside += p[0] < 128;
+                        else
+                            outside += p[2] != 0;
+                    }
+                EXPECT_GT(inside, 20) << "the line shows";
+                EXPECT_EQ(outside, 0) << "cut by the frame";
+            }
+    }
+}
+
 class CopyClipboard : public platform::Clipboard {
 public:
     std::string text() override { return held; }
@@ -468,6 +512,99 @@ TEST(NativeEdit, SecureEntryShowsDotsCopiesNothingAndDumpsNoText) {
         box->dumpFields(sink);
         EXPECT_EQ(sink.out, c.dump);
     }
+}
+
+TEST(NativeEdit, TheTextBeingComposedStaysInTheBoxItWasTypedIn) {
+    NativeGame g({singleAt(SINGLE_OI, 20, 20), singleAt(SECOND_OI, 20, 100)}, editProgram(SINGLE, SINGLE_OI, true));
+    ASSERT_TRUE(g.ready());
+    CRuniOSSingleEdit* first = g.kind<CRuniOSSingleEdit>(0);
+    CRuniOSSingleEdit* second = g.kind<CRuniOSSingleEdit>(1);
+    ASSERT_NE(second, nullptr);
+    // Composing in the first box, then a tap on the second: the composition is the first box's.
+    g.tap(110, 30);
+    g.tick();
+    g.l.view->queueKey(platform::EditInput::composing("\xE4\xBD\xA0\xE5\xA5\xBD", 2, 0));
+    g.tick();
+    EXPECT_EQ(first->control.model.shown(), u"start\u4f60\u597d");
+    g.tap(110, 110);
+    g.tick();
+    EXPECT_EQ(first->currentText(), u"start\u4f60\u597d");
+    EXPECT_EQ(second->currentText(), u"start");
+    EXPECT_TRUE(second->control.model.composition().empty());
+    // Composed, then a tap on the other box, in one tick: it is still the box it was typed in.
+    g.l.view->queueKey(platform::EditInput::composing("x", 1, 0));
+    g.tap(110, 30);
+    g.tick();
+    EXPECT_EQ(second->currentText(), u"startx");
+    EXPECT_EQ(first->currentText(), u"start\u4f60\u597d");
+    // Escape ends the editing: what was composed is kept; a tap inside the box keeps it too.
+    g.l.view->queueKey(platform::EditInput::composing("y", 1, 0));
+    g.tap(30, 30);
+    g.tick();
+    EXPECT_EQ(first->currentText(), u"start\u4f60\u597dy") << "committed where it was composed, before the caret moved";
+    g.l.view->queueKey(platform::EditInput::composing("z", 1, 0));
+    g.l.view->queueKey(EditKey::Escape);
+    g.tick();
+    EXPECT_FALSE(first->control.editing());
+    EXPECT_NE(first->currentText().find(u'z'), std::u16string::npos);
+    EXPECT_TRUE(first->control.model.composition().empty());
+}
+
+TEST(NativeEdit, SelectAllCopyPasteAndUndoThroughTheKeys) {
+    NativeGame g({singleAt(SINGLE_OI, 20, 20), multipleAt(20, 100)});
+    ASSERT_TRUE(g.ready());
+    CopyClipboard clip;
+    g.l.view->clipboard = &clip;
+    CRuniOSSingleEdit* field = g.kind<CRuniOSSingleEdit>();
+    CRuniOSMultipleEdit* view = g.kind<CRuniOSMultipleEdit>();
+    ASSERT_NE(view, nullptr);
+    g.tap(110, 30);
+    g.l.view->queueKey({EditKey::SelectAll, platform::kCtrlHeld});
+    g.l.view->queueKey({EditKey::Copy, platform::kCtrlHeld});
+    g.tick();
+    EXPECT_EQ(clip.held, "start");
+    clip.held = "line1\r\nline2\tend";
+    g.l.view->queueKey({EditKey::Paste, platform::kCtrlHeld});
+    g.tick();
+    EXPECT_EQ(field->currentText(), u"line1 line2 end") << "pasted over the whole text, on one line";
+    g.l.view->queueKey({EditKey::Undo, platform::kCtrlHeld});
+    g.tick();
+    EXPECT_EQ(field->currentText(), u"start");
+    g.l.view->queueKey({EditKey::Redo, platform::kCtrlHeld | platform::kShiftHeld});
+    g.tick();
+    EXPECT_EQ(field->currentText(), u"line1 line2 end");
+    // A multi-line box keeps the lines and the tab.
+    g.tap(60, 120);
+    g.l.view->queueKey({EditKey::Paste, platform::kCtrlHeld});
+    g.tick();
+    EXPECT_EQ(view->control.model.text().substr(view->control.model.text().size() - 15), u"line1\nline2\tend");
+}
+
+TEST(NativeEdit, TouchesEndWithTheWindowsFocus) {
+    NativeGame g({singleAt(SINGLE_OI, 20, 20)});
+    ASSERT_TRUE(g.ready());
+    // A press on the game, held while the window loses the focus: the button is released at once,
+    // and what the window system still says of that touch changes nothing.
+    g.touch(7, platform::TouchPhase::Began, 200, 200);
+    g.tick();
+    EXPECT_TRUE(g.l.app->bMouseDown);
+    g.l.view->cancelTouches();
+    EXPECT_FALSE(g.l.app->bMouseDown);
+    EXPECT_TRUE(g.l.view->touchesDown.empty());
+    g.touch(7, platform::TouchPhase::Moved, 210, 200);
+    g.touch(7, platform::TouchPhase::Ended, 210, 200);
+    g.tick();
+    EXPECT_FALSE(g.l.app->bMouseDown);
+    // The next press counts whole, the same touch number again.
+    g.touch(7, platform::TouchPhase::Began, 220, 200);
+    g.tick();
+    EXPECT_TRUE(g.l.app->bMouseDown);
+    g.touch(7, platform::TouchPhase::Ended, 220, 200);
+    g.tick();
+    EXPECT_FALSE(g.l.app->bMouseDown);
+    // Nothing down: nothing to cancel.
+    g.l.view->cancelTouches();
+    EXPECT_FALSE(g.l.app->bMouseDown);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The editing model of the text controls: scripted keys and text over a field and a view, the
-// digits-only and secure rules, surrogate pairs, compositions and selections.
+// The editing model of the text controls: scripted keys and text over a field and a view (select-all
+// and undo among them), the
+// digits-only and secure rules, surrogate pairs, compositions and selections, pasted line breaks
+// and tabs, select-all, the undo history, and moves and deletes by word.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,8 @@ TEST(TextEditModel, ScriptsOfTextAndKeys) {
          {typed(u"abcd"), pressed(EditKey::Home, SHIFT), pressed(EditKey::Left), typed(u"-")}, u"-abcd", 1, u""},
         {"backspace at the start and delete at the end change nothing", false,
          {typed(u"a"), pressed(EditKey::Delete), pressed(EditKey::Home), pressed(EditKey::Backspace)}, u"a", 0, u""},
-        {"a field drops line breaks and control characters", false, {typed(u"a\nb\tc\r\nd")}, u"abcd", 4, u""},
+        {"a field takes a space for each line break and tab, drops control characters", false,
+         {typed(u"a\nb\tc\r\nd\x01")}, u"a b c d", 7, u""},
         {"a surrogate pair is one character", false,
          {typed(u"a\U0001F600b"), pressed(EditKey::Left), pressed(EditKey::Left), pressed(EditKey::Backspace)}, u"\U0001F600b", 0, u""},
         {"half a pair is dropped", false, {typed(std::u16string(u"x") + char16_t(0xD800) + u"y")}, u"xy", 2, u""},
@@ -57,6 +61,23 @@ TEST(TextEditModel, ScriptsOfTextAndKeys) {
         {"home and end keep to the line", true,
          {typed(u"ab\ncd"), pressed(EditKey::Home), typed(u">"), pressed(EditKey::End, SHIFT)}, u"ab\n>cd", 6, u"cd"},
         {"up on the first line goes to the start", true, {typed(u"abc"), pressed(EditKey::Up)}, u"abc", 0, u""},
+        {"select-all then typing replaces everything", false, {typed(u"old"), pressed(EditKey::Home), pressed(EditKey::SelectAll), typed(u"n")},
+         u"n", 1, u""},
+        {"select-all selects the whole text", false, {typed(u"a b"), pressed(EditKey::SelectAll)}, u"a b", 3, u"a b"},
+        {"a run of typing is one step", false, {typed(u"a"), typed(u"b"), typed(u"c"), pressed(EditKey::Undo)}, u"", 0, u""},
+        {"a paste is a step of its own", false, {typed(u"a"), typed(u"bcd"), pressed(EditKey::Undo)}, u"a", 1, u""},
+        {"a move ends the run", false, {typed(u"a"), typed(u"b"), pressed(EditKey::Left), pressed(EditKey::Right), typed(u"c"),
+                                 pressed(EditKey::Undo)}, u"ab", 2, u""},
+        {"undo brings the selection back", false, {typed(u"hello"), pressed(EditKey::Home, SHIFT), pressed(EditKey::Delete),
+                                             pressed(EditKey::Undo)}, u"hello", 0, u"hello"},
+        {"redo does it again", false, {typed(u"ab"), pressed(EditKey::Backspace), pressed(EditKey::Undo), pressed(EditKey::Redo)},
+         u"a", 1, u""},
+        {"an edit after an undo drops what was undone", false, {typed(u"ab"), typed(u"cd"), pressed(EditKey::Undo), typed(u"xy"),
+                                                         pressed(EditKey::Redo)}, u"abxy", 4, u""},
+        {"undo past the start and redo past the end change nothing", false,
+         {typed(u"ab"), pressed(EditKey::Undo), pressed(EditKey::Undo), pressed(EditKey::Redo), pressed(EditKey::Redo)},
+         u"ab", 2, u""},
+        {"moves are no steps", false, {typed(u"ab"), typed(u"cd"), pressed(EditKey::Home), pressed(EditKey::Undo)}, u"ab", 2, u""},
     };
     for (const Case& c : cases) {
         TextEditModel m;
@@ -84,6 +105,8 @@ TEST(TextEditModel, ATextTheGameSetsIsKeptWholeAndOnlyTypingIsFiltered) {
         {"a view", true, false, u"\t5\n"},
         {"a digits-only field", false, true, u"\tx5\n"},
     };
+    const std::u16string typedRuled[] = {u" 5 ", u"\t5\n", u"5"};
+    size_t n = 0;
     for (const Case& c : cases) {
         TextEditModel m;
         m.multiline = c.multiline;
@@ -93,7 +116,7 @@ TEST(TextEditModel, ATextTheGameSetsIsKeptWholeAndOnlyTypingIsFiltered) {
         EXPECT_EQ(m.cursor(), given.size()) << c.what;
         EXPECT_TRUE(m.selection().empty()) << c.what;
         m.insert(c.typedAfter);
-        EXPECT_EQ(m.text(), given + (c.multiline ? u"5\n" : u"5")) << c.what << ": typed text keeps the rules";
+        EXPECT_EQ(m.text(), given + typedRuled[n++]) << c.what << ": typed text keeps the rules";
     }
 }
 
@@ -158,6 +181,149 @@ TEST(TextEditModel, ShownCharactersMapBackToPositionsInTheText) {
     EXPECT_EQ(m.anchor(), 1u) << "nothing selected";
     m.placeCursor(99);
     EXPECT_EQ(m.cursor(), 5u);
+}
+
+TEST(TextEditModel, PastedLineBreaksAndTabs) {
+    // A view keeps them (any line break as LF); a field keeps to one line, a space for each; a
+    // digits-only field keeps its digits.
+    struct Case {
+        std::u16string pasted, view, field, digits;
+    } cases[] = {
+        {u"line1\r\nline2", u"line1\nline2", u"line1 line2", u"12"},
+        {u"a\tb", u"a\tb", u"a b", u""},
+        {u"x\ry\n\nz", u"x\ny\n\nz", u"x y  z", u""},
+        {u"\r\n\r\n", u"\n\n", u"  ", u""},
+        {u"\t\x01\x7F\u00e9", u"\t\u00e9", u" \u00e9", u""},
+        {u"end\r", u"end\n", u"end ", u""},
+    };
+    for (const Case& c : cases) {
+        TextEditModel view, field, digits;
+        view.multiline = true;
+        digits.digitsOnly = true;
+        view.insert(c.pasted);
+        field.insert(c.pasted);
+        digits.insert(c.pasted);
+        EXPECT_EQ(textToUtf8(view.text()), textToUtf8(c.view)) << textToUtf8(c.pasted);
+        EXPECT_EQ(textToUtf8(field.text()), textToUtf8(c.field)) << textToUtf8(c.pasted);
+        EXPECT_EQ(textToUtf8(digits.text()), textToUtf8(c.digits)) << textToUtf8(c.pasted);
+    }
+    // A megabyte of lines pasted into a field stays whole, one space a line break.
+    std::u16string big;
+    for (int i = 0; i < 100000; i++) big += u"line\r\n";
+    TextEditModel field;
+    field.insert(big);
+    EXPECT_EQ(field.text().size(), 500000u);
+    EXPECT_EQ(field.text().find_first_not_of(u"line "), std::u16string::npos);
+}
+
+TEST(TextEditModel, TheGamesTextBeginsANewHistory) {
+    // The game's text is not the box's edit: it begins a new history.
+    TextEditModel m;
+    m.insert(u"typed");
+    m.setText(u"set");
+    EXPECT_FALSE(m.canUndo());
+    m.key(EditKey::Undo, 0);
+    EXPECT_EQ(m.text(), u"set");
+}
+
+TEST(TextEditModel, UndoWalksBackThroughEveryTextAnEditMade) {
+    // Random edits (pastes, deletes by character and word, over selections, a committed
+    // composition), each text they make noted: undo goes back through the notes one by one, and
+    // redo forward again.
+    std::mt19937 random(89);
+    for (int run = 0; run < 200; run++) {
+        TextEditModel m;
+        m.multiline = run % 2 == 1;
+        std::vector<std::u16string> texts{u""};
+        for (int step = 0; step < 30; step++) {
+            const std::u16string before = m.text();
+            switch (random() % 6) {
+                case 0: {
+                    std::u16string word(u"w\u00e9 ");
+                    word.push_back(static_cast<char16_t>(u'a' + random() % 26));
+                    m.insert(word);
+                    break;
+                }
+                case 1: m.key(EditKey::Backspace, random() % 2 ? CTRL : 0); break;
+                case 2: m.key(EditKey::Delete, random() % 2 ? CTRL : 0); break;
+                case 3: {
+                    const EditKey key = random() % 2 ? EditKey::Left : EditKey::Right;
+                    const uint32_t ctrl = random() % 2 ? CTRL : 0;
+                    m.key(key, ctrl | (random() % 2 ? SHIFT : 0));
+                    break;
+                }
+                case 4: m.placeCursor(random() % (m.text().size() + 1)); break;
+                case 5:
+                    m.compose(u"\u4f60\u597d");
+                    m.commitComposition();
+                    break;
+            }
+            if (m.text() != before) texts.push_back(m.text());
+        }
+        for (size_t k = texts.size() - 1; k > 0; k--) {
+            ASSERT_TRUE(m.canUndo()) << run << ": " << k;
+            m.key(EditKey::Undo, 0);
+            ASSERT_EQ(textToUtf8(m.text()), textToUtf8(texts[k - 1])) << run << ": undo to " << k - 1;
+        }
+        EXPECT_FALSE(m.canUndo()) << run;
+        for (size_t k = 1; k < texts.size(); k++) {
+            m.key(EditKey::Redo, 0);
+            ASSERT_EQ(textToUtf8(m.text()), textToUtf8(texts[k])) << run << ": redo to " << k;
+        }
+        EXPECT_FALSE(m.canRedo()) << run;
+    }
+}
+
+TEST(TextEditModel, CtrlMovesAndDeletesByWord) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        size_t start;
+        EditKey key;
+        uint32_t mods;
+        std::u16string after;
+        size_t cursor;
+    } cases[] = {
+        {"ctrl-left to the word's start", u"one two three", 13, EditKey::Left, CTRL, u"one two three", 8},
+        {"ctrl-left over spaces and punctuation", u"one, two", 5, EditKey::Left, CTRL, u"one, two", 0},
+        {"ctrl-right to the word's end", u"one two three", 0, EditKey::Right, CTRL, u"one two three", 3},
+        {"ctrl-right from a space", u"one two", 3, EditKey::Right, CTRL, u"one two", 7},
+        {"ctrl-backspace deletes the word before", u"one two", 7, EditKey::Backspace, CTRL, u"one ", 4},
+        {"ctrl-delete deletes the word after", u"one two", 0, EditKey::Delete, CTRL, u" two", 0},
+        {"cyrillic words", u"\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 10, EditKey::Left, CTRL,
+         u"\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 7},
+        {"a combining mark is part of its word", u"cafe\u0301 ok", 0, EditKey::Right, CTRL, u"cafe\u0301 ok", 5},
+        {"a surrogate-pair letter is part of its word", u"a\U0001D400b c", 0, EditKey::Right, CTRL, u"a\U0001D400b c", 4},
+        {"digits and underscores make words", u"x_1 y", 0, EditKey::Delete, CTRL, u" y", 0},
+        {"a line break ends a word", u"ab\ncd", 5, EditKey::Left, CTRL, u"ab\ncd", 3},
+        {"ctrl-shift-left selects the word", u"one two", 7, EditKey::Left, CTRL | SHIFT, u"one two", 4},
+    };
+    for (const Case& c : cases) {
+        TextEditModel m;
+        m.multiline = true;
+        m.setText(c.text);
+        m.placeCursor(c.start);
+        m.key(c.key, c.mods);
+        EXPECT_EQ(textToUtf8(m.text()), textToUtf8(c.after)) << c.what;
+        EXPECT_EQ(m.cursor(), c.cursor) << c.what;
+        if ((c.mods & SHIFT) != 0) {
+            EXPECT_EQ(m.anchor(), c.start) << c.what;
+        }
+    }
+}
+
+TEST(TextEditModel, ACommittedCompositionBecomesTheBoxsText) {
+    TextEditModel m;
+    m.insert(u"ab");
+    m.key(EditKey::Left, 0);
+    EXPECT_FALSE(m.commitComposition()) << "nothing composed";
+    m.compose(u"\u4f60\u597d");
+    EXPECT_TRUE(m.commitComposition());
+    EXPECT_EQ(m.text(), u"a\u4f60\u597db");
+    EXPECT_EQ(m.cursor(), 3u);
+    EXPECT_TRUE(m.composition().empty());
+    m.key(EditKey::Undo, 0);
+    EXPECT_EQ(m.text(), u"ab") << "the commit is an edit of its own";
 }
 
 }  // namespace
