@@ -43,7 +43,7 @@ private:
         std::string target;     // the file written, its links followed
         std::string temporary;  // the new bytes until they take the target's name
         std::string kept;       // the old file's second name while the names change; empty for none
-        mode_t mode = 0644;
+        mode_t mode = 0;  // the permissions of the file it replaces; 0 for a new one (the umask's)
         bool existed = false;
     };
     bool begin(const std::string& target, File*& made, int& fd, std::string& error);
