@@ -80,6 +80,20 @@ constexpr size_t MAX_FOLDER_NAME = 255;
 
 }  // namespace
 
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
 uint64_t nameHash(std::string_view text) {
     uint64_t h = 14695981039346656037ull;
     for (char c : text) {
