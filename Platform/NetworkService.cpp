@@ -126,7 +126,7 @@ uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* l
     }
     std::string why;
     if (!curlReady(why)) {
-        logFormat("Web request cannot be made, the web client cannot be loaded: %@", request.url + ": " + why);
+        logFormat("Web request cannot be made, the web client cannot be loaded: %@", why + ", for " + request.url);
         return 0;
     }
     if (multi == nullptr) multi = curllib.curl_multi_init();
