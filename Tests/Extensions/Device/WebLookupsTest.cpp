@@ -194,7 +194,9 @@ TEST(WebLookups, ACancelledRequestWhoseLookupHangsHoldsNeitherTheTickNorTheEnd) 
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path folder = fs::temp_directory_path() / ("gvd-lookups-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const std::string command = std::string(INNER) + "='" + folder.string() + "' unshare --net --mount '" +
+    // The inner run is a whole run of its own, not a shard of this one.
+    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
+                                std::string(INNER) + "='" + folder.string() + "' unshare --net --mount '" +
                                 self.string() + "' --gtest_filter=WebLookupsInner.* 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
