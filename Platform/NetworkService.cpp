@@ -21,6 +21,7 @@ struct NetworkService::Transfer {
     WebTransferListener* listener = nullptr;  // null once cancelled or ended
     bool tooLarge = false;                    // the listener refused a chunk: the reply passed its cap
     bool pastLookup = false;                  // a socket was made: the host's name is looked up
+    bool begun = false;                       // it has been through a perform: a lookup may run
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -206,7 +207,8 @@ void NetworkService::cancel(uint64_t id) {
 }
 
 bool NetworkService::lookupEnded(Transfer* t) const {
-    if (t->pastLookup) return true;
+    // A transfer never performed has started no lookup.
+    if (!t->begun || t->pastLookup) return true;
     curl_off_t lookup = 0;
     return curllib.curl_easy_getinfo(t->easy, CURLINFO_NAMELOOKUP_TIME_T, &lookup) == CURLE_OK && lookup > 0;
 }
@@ -235,6 +237,7 @@ void NetworkService::poll() {
     if (multi == nullptr || (transfers.empty() && lingering.empty()) || polling) return;
     auto* m = static_cast<CURLM*>(multi);
     int still = 0;
+    for (auto& [id, t] : transfers) t->begun = true;
     polling = true;
     curllib.curl_multi_perform(m, &still);
     // Ended transfers first, then their listeners told one by one: a listener may cancel others.

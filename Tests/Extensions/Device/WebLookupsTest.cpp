@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "Extensions/Device/LoopbackServer.h"
 #include "NetworkService.h"
 
 namespace web_lookups_test {
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 constexpr const char* INNER = "GVD_WEB_LOOKUPS_INNER";
 
 // A name server on 127.0.0.1:53 that holds each query until it is let go, then answers it (and
-// every later one) "no such name".
+// every later one): 127.0.0.1 for an address of IPv4, no address of any other kind.
 class SilentNameServer {
 public:
     SilentNameServer() {
@@ -85,18 +86,47 @@ private:
             }
             if (!letGo_ && std::chrono::steady_clock::now() < safety) continue;
             for (Query& q : held) {
-                q.bytes[2] = static_cast<uint8_t>(q.bytes[2] | 0x80);  // a response
-                q.bytes[3] = 0x83;                                      // recursion available; no such name
                 answered_ = true;  // before the answer, so that a lookup that has ended has seen it
-                ::sendto(fd_, q.bytes.data(), q.bytes.size(), 0, reinterpret_cast<sockaddr*>(&q.from), sizeof q.from);
+                const std::vector<uint8_t> reply = answer(q.bytes);
+                ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&q.from), sizeof q.from);
             }
             held.clear();
         }
+    }
+    // The query's header and question, then for an A question one record of 127.0.0.1.
+    static std::vector<uint8_t> answer(const std::vector<uint8_t>& query) {
+        size_t at = 12;
+        while (at < query.size() && query[at] != 0) at += 1u + query[at];
+        const size_t end = at + 5;  // the name's last byte, its type and class
+        if (end > query.size()) return query;
+        std::vector<uint8_t> out(query.begin(), query.begin() + static_cast<std::ptrdiff_t>(end));
+        const bool a = query[at + 1] == 0 && query[at + 2] == 1;
+        out[2] = static_cast<uint8_t>(out[2] | 0x80);  // a response
+        out[3] = 0x80;                                 // recursion available, no error
+        out[6] = 0, out[7] = a ? 1 : 0;                // answers
+        out[8] = out[9] = out[10] = out[11] = 0;       // no other records
+        if (a) {
+            const uint8_t record[] = {0xC0, 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
+            out.insert(out.end(), record, record + sizeof record);
+        }
+        return out;
     }
     int fd_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false}, letGo_{false}, answered_{false};
     std::atomic<int> queries_{0};
+};
+
+struct Heard : platform::WebTransferListener {
+    bool ended = false, ok = false;
+    std::string error;
+    void transferHeader(std::string_view) override {}
+    bool transferData(std::string_view) override { return true; }
+    void transferEnded(bool done, const std::string& why) override {
+        ended = true;
+        ok = done;
+        error = why;
+    }
 };
 
 struct Unheard : platform::WebTransferListener {
@@ -141,12 +171,19 @@ TEST(WebLookupsInner, ACancelAndTheServicesEndNeverWaitForALookup) {
     ASSERT_TRUE(server.up());
 
     // Cancelled while its lookup waits: the cancel comes back at once, the listener hears nothing,
-    // and the transfer goes once the lookup ends.
+    // the transfer goes once the lookup ends, and what it would have asked never goes out.
     {
+        LoopbackServer web([](const LoopbackRequest&) { return httpReply(200, "saved"); });
         platform::NetworkService service;
         Unheard listener;
         platform::WebRequest request;
-        request.url = "http://scores.silent-name-server.test/save";
+        request.url = "http://scores.silent-name-server.test:" + std::to_string(web.port()) + "/save";
+        request.post = true;
+        request.body = "score=10";
+        // Cancelled before any poll: no lookup was started, and the transfer goes at once.
+        service.cancel(service.start(request, &listener));
+        EXPECT_EQ(service.running() + service.lingeringCount(), 0u);
+        for (int i = 0; i < 5; i++) service.poll();
         const uint64_t id = service.start(request, &listener);
         ASSERT_NE(id, 0u);
         ASSERT_TRUE(queried(service, server, 0)) << "the lookup never asked the name server";
@@ -163,6 +200,16 @@ TEST(WebLookupsInner, ACancelAndTheServicesEndNeverWaitForALookup) {
         }
         EXPECT_EQ(service.lingeringCount(), 0u) << "the transfer went once its lookup ended";
         EXPECT_EQ(listener.calls, 0);
+        EXPECT_TRUE(web.requests().empty()) << "a cancelled request was sent";
+        // The name server does answer: a request not cancelled arrives.
+        Heard heard;
+        ASSERT_NE(service.start(request, &heard), 0u);
+        for (int i = 0; i < 1000 && !heard.ended; i++) {
+            service.wait(10);
+            service.poll();
+        }
+        EXPECT_TRUE(heard.ok) << heard.error;
+        EXPECT_EQ(web.requests().size(), 1u);
     }
 
     // The service's end (the application's, a SIGTERM's) while lookups wait, cancelled or not.
