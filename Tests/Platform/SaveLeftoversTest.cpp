@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "FileWriting.h"
 #include "Player/PlayerSupport.h"
+#include "Support/CaseBlindVolume.h"
+#include "Support/ChildProcess.h"
 
 namespace save_leftovers_test {
 
@@ -88,16 +92,15 @@ TEST(CreatedFiles, APackedDataFileFollowsTheUmask) {
     }
 }
 
-// A save killed while it writes (kill -9) leaves no file beside its target.
-TEST(SaveLeftovers, ASaveKilledOnItsWayLeavesNothing) {
-    TempFolder tmp;
-    const std::string target = tmp.file("save.ini");
-    ASSERT_TRUE(platform::writeFileWhole(target, std::vector<uint8_t>{'o', 'l', 'd'}));
+// Writes to the target in a child that is then killed (kill -9) with its file half written, five
+// times; answers whether a named temporary file was seen beside the target while one was written.
+bool killedWhileWriting(const std::string& target) {
+    bool sawNamed = false;
     for (int kill = 0; kill < 5; kill++) {
         int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+        if (::pipe(ready) != 0) return sawNamed;
         pid_t child = ::fork();
-        ASSERT_GE(child, 0);
+        if (child < 0) return sawNamed;
         if (child == 0) {
             ::close(ready[0]);
             platform::WholeFileWriter writer(target);
@@ -109,14 +112,43 @@ TEST(SaveLeftovers, ASaveKilledOnItsWayLeavesNothing) {
         }
         ::close(ready[1]);
         char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const bool wrote = ::read(ready[0], &c, 1) == 1;
         ::close(ready[0]);
+        if (wrote)
+            for (const std::string& name : namesIn(fs::path(target).parent_path()))
+                sawNamed = sawNamed || name.find(".part-") != std::string::npos;
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    ASSERT_TRUE(platform::writeFileWhole(target, std::vector<uint8_t>{'n', 'e', 'w'}));
-    EXPECT_EQ(namesIn(tmp.path), std::set<std::string>{"save.ini"});
-    EXPECT_EQ(readText(target), "new");
+    return sawNamed;
+}
+
+// A save killed while it writes leaves no file beside its target once the folder is next written:
+// on a file system of unnamed files, none ever; on one without them (a FUSE volume, as the
+// case-blind one is where the kernel offers it no unnamed files), the dead writer's file goes then.
+TEST(SaveLeftovers, ASaveKilledOnItsWayLeavesNothing) {
+    TempFolder tmp;
+    fs::create_directories(tmp.file("plain"));
+    fs::create_directories(tmp.file("backing"));
+    CaseBlindVolume volume(tmp.file("backing"), tmp.file("volume"));
+    std::vector<std::string> folders = {tmp.file("plain")};
+    if (volume.mounted()) folders.push_back(volume.path());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string target = folder + "/save.ini";
+        // Each run is a process of its own (a run looks through a folder at its first write there).
+        std::ofstream(target) << "old";
+        const bool named = killedWhileWriting(target);
+        if (folder != tmp.file("plain") && !named) std::printf("the volume has unnamed files: no named leftover to remove\n");
+        // A new run's first write in the folder.
+        const int status = runInChild([&] {
+            return platform::writeFileWhole(target, std::vector<uint8_t>{'n', 'e', 'w'}) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"save.ini"});
+        EXPECT_EQ(readText(target), "new");
+    }
+    if (!volume.mounted()) std::printf("no FUSE volume here (%s): the named temporary files were not tried\n", volume.why().c_str());
 }
 
 // Temporary files left by a writer that died (one killed where the file system has no unnamed
