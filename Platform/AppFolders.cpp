@@ -1,8 +1,11 @@
 #include "AppFolders.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,24 +21,57 @@ namespace platform {
 
 namespace {
 
+// The user's home: $HOME when it is a full path, else the account's own folder (an empty
+// environment, as a service or `env -i` starts with, still has an account); empty when neither is
+// known. Never a shared folder such as /tmp, where another account could plant links.
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') return found->pw_dir;
+    return {};
+}
+
+// The folder named by the variable when it is a full path, else the home's `fallback`; empty when
+// there is no home.
 std::string homeBased(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    std::string base = (home != nullptr && home[0] != 0) ? home : "/tmp";
-    return base + "/" + fallback;
+    std::string home = homeFolder();
+    if (home.empty()) return {};
+    return home + "/" + fallback;
 }
 
+// Bytes a game's folder name keeps as they are.
+bool keptInFolderName(unsigned char u) {
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '_' ||
+           u == '.' || u == ' ' || u >= 0x80;
+}
+
+// The folder name of a game's name, one to one: each byte that is not kept (and a leading dot or
+// space) is written "%XX", so an ordinary name (kept bytes only, not starting with a dot or a
+// space) stays as it is. An ordinary name holds no "%"
+// and every other holds one, and "%" is never kept, so no two names share a folder. The empty name
+// is "%", which no other name gives.
 std::string safeFolderName(std::string_view name) {
+    static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : name) {
-        unsigned char u = static_cast<unsigned char>(c);
-        bool keep = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '-' ||
-                    c == '_' || c == '.' || c == ' ' || u >= 0x80;
-        out += keep ? c : '_';
+    for (size_t i = 0; i < name.size(); i++) {
+        const auto u = static_cast<unsigned char>(name[i]);
+        if (keptInFolderName(u) && !(i == 0 && (u == '.' || u == ' '))) {
+            out += name[i];
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        }
     }
-    while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
-    if (out.empty()) out = "game";
+    if (out.empty()) out.push_back('%');
     return out;
 }
 
@@ -43,6 +79,20 @@ std::string safeFolderName(std::string_view name) {
 constexpr size_t MAX_FOLDER_NAME = 255;
 
 }  // namespace
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
 
 uint64_t nameHash(std::string_view text) {
     uint64_t h = 14695981039346656037ull;
@@ -58,8 +108,14 @@ std::string gameFolderName(std::string_view gameName) {
     if (out.size() <= MAX_FOLDER_NAME) return out;
     constexpr size_t HASH_PART = 17;  // "~" and 16 hexadecimal digits
     size_t keep = MAX_FOLDER_NAME - HASH_PART;
-    // Cut before a character's continuation bytes, so the name keeps whole characters.
+    // Cut before a character's continuation bytes, and before an escape, so the name keeps whole
+    // characters and whole escapes.
     while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) keep--;
+    for (size_t back = 1; back <= 2 && back <= keep; back++)
+        if (out[keep - back] == '%') {
+            keep -= back;
+            break;
+        }
     char hash[HASH_PART + 1];
     std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(nameHash(gameName)));
     return out.substr(0, keep) + hash;
@@ -68,10 +124,17 @@ std::string gameFolderName(std::string_view gameName) {
 AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath) {
     AppFolders folders;
     std::string game = gameFolderName(gameName);
-    folders.documents = homeBased("XDG_DATA_HOME", ".local/share") + "/gvdrun/" + game;
-    folders.caches = homeBased("XDG_CACHE_HOME", ".cache") + "/gvdrun/" + game;
+    const std::string data = homeBased("XDG_DATA_HOME", ".local/share");
+    const std::string cache = homeBased("XDG_CACHE_HOME", ".cache");
+    if (!data.empty()) folders.documents = data + "/gvdrun/" + game;
+    if (!cache.empty()) folders.caches = cache + "/gvdrun/" + game;
     if (!dataFilePath.empty()) {
-        std::filesystem::path parent = std::filesystem::path(std::string(dataFilePath)).parent_path();
+        // The folder of the file itself, not of a link to it (a shortcut, a link in another folder):
+        // the files beside the data file are where it really lies.
+        std::error_code error;
+        std::filesystem::path real = std::filesystem::canonical(std::string(dataFilePath), error);
+        if (error) real = std::string(dataFilePath);
+        std::filesystem::path parent = real.parent_path();
         folders.bundle.push_back(parent.empty() ? std::string(".") : parent.string());
     }
     folders.bundle.push_back(GVD_RESOURCES_DIR);

@@ -62,6 +62,10 @@ struct FolderListingCounts {
 };
 FolderListingCounts folderListingCounts();
 
+// The text with its line ends written "\n" and "\r", so that a name holding one keeps a log or
+// error line one line.
+std::string oneLine(std::string_view text);
+
 // A 64-bit hash of the bytes (FNV-1a), for names too long to be used whole.
 uint64_t nameHash(std::string_view text);
 

@@ -15,7 +15,9 @@ std::string deviceName();
 std::string systemName();
 std::string systemVersion();
 std::string hardwareModel();
-// The user's preferred languages, most preferred first, as BCP 47 tags ("en-GB", "fr").
+// The user's preferred languages, most preferred first, as BCP 47 tags ("en-GB", "fr"), by the
+// rule of the system's messages: the LANGUAGE list unless the locale is C, else the language of the
+// first of LC_ALL, LC_MESSAGES and LANG that is set; each once.
 std::vector<std::string> preferredLanguages();
 
 // Device orientations: 0 unknown, 1 portrait, 2 portrait upside down, 3 landscape left,

@@ -2,7 +2,10 @@
 
 #include "AppFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -40,22 +45,91 @@ std::string followLinks(const std::string& path) {
     return std::string();
 }
 
-// The temporary name beside the target: its name and ".part-XXXXXX", the name shortened (at a
-// character's start) so that the whole fits the 255 bytes a folder entry may hold.
-std::string temporaryNameFor(const std::string& path) {
-    static constexpr char kTag[] = ".part-XXXXXX";
-    static constexpr size_t kLongestEntry = 255;
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t keep = path.size() - nameStart;
-    if (keep + sizeof kTag - 1 > kLongestEntry) {
-        keep = kLongestEntry - (sizeof kTag - 1);
-        while (keep > 0 && (static_cast<unsigned char>(path[nameStart + keep]) & 0xC0) == 0x80) keep--;
+// A temporary file's name is its target's followed by ".part-" and six letters or digits.
+constexpr char TEMPORARY_TAG[] = ".part-";
+constexpr size_t TEMPORARY_TAG_LENGTH = sizeof TEMPORARY_TAG - 1;
+constexpr size_t TEMPORARY_SUFFIX = 6;
+constexpr char NAME_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string temporaryName(const std::string& target) {
+    uint8_t random[TEMPORARY_SUFFIX] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // No random source: the clock and a count still make names unlikely to meet.
+        static uint64_t count = 0;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t mix = nameHash(std::to_string(now.tv_nsec) + "/" + std::to_string(::getpid()) + "/" + std::to_string(++count));
+        for (uint8_t& r : random) r = static_cast<uint8_t>(mix >>= 8);
     }
-    return path.substr(0, nameStart + keep) + kTag;
+    // The target's name is shortened (at a character's start) so that the whole fits the 255 bytes
+    // a folder entry may hold.
+    constexpr size_t LONGEST_ENTRY = 255;
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t keep = target.size() - nameStart;
+    if (keep + TEMPORARY_TAG_LENGTH + TEMPORARY_SUFFIX > LONGEST_ENTRY) {
+        keep = LONGEST_ENTRY - TEMPORARY_TAG_LENGTH - TEMPORARY_SUFFIX;
+        while (keep > 0 && (static_cast<unsigned char>(target[nameStart + keep]) & 0xC0) == 0x80) keep--;
+    }
+    std::string name = target.substr(0, nameStart + keep) + TEMPORARY_TAG;
+    for (uint8_t r : random) name += NAME_LETTERS[r % (sizeof NAME_LETTERS - 1)];
+    return name;
+}
+
+bool isTemporaryName(const std::string& name) {
+    if (name.size() <= TEMPORARY_TAG_LENGTH + TEMPORARY_SUFFIX) return false;
+    const size_t tag = name.size() - TEMPORARY_SUFFIX - TEMPORARY_TAG_LENGTH;
+    if (name.compare(tag, TEMPORARY_TAG_LENGTH, TEMPORARY_TAG) != 0) return false;
+    for (size_t i = tag + TEMPORARY_TAG_LENGTH; i < name.size(); i++)
+        if (std::strchr(NAME_LETTERS, name[i]) == nullptr || name[i] == 0) return false;
+    return true;
+}
+
+// Removes the temporary files a writer that died (killed before it could clean up) left in the
+// folder: a live writer holds a lock on its temporary file, a dead one's lock went with it. Each
+// folder is looked through once a run, at the first file written there.
+void removeDeadWritersFiles(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!seen.insert(folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    bool removed = false;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name)) continue;
+        int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            removed = ::unlinkat(dirFd, name.c_str(), 0) == 0 || removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    if (removed) forgetFolderNames(folder);
 }
 
 }  // namespace
+
+int createBeside(const std::string& target, mode_t mode, std::string& name) {
+    for (int tries = 0; tries < 100; tries++) {
+        name = temporaryName(target);
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return -1;
+}
 
 void syncFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -91,21 +165,45 @@ WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : pa
             return;
         }
     }
-    // The file keeps the permissions it had; a new one is an ordinary file (a temporary file is
-    // made private).
+    // The file keeps the permissions it had; a new one gets those the umask leaves of 0666, as
+    // `touch` makes it. The temporary file is made with no more than either, so the bytes are never
+    // readable by more users than the file will be.
     struct stat status {};
-    mode_ = ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? (status.st_mode & 07777) : 0644;
-    temporary_ = temporaryNameFor(path_);
-    fd_ = mkstemp(temporary_.data());
-    if (fd_ < 0) {
-        temporary_.clear();
-        failWith(systemReason(path));
+    keepMode_ = ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    mode_ = keepMode_ ? (status.st_mode & 07777) : 0;
+    const mode_t made = keepMode_ ? (mode_ & 0777) : 0666;
+    std::string folder = target.parent_path().string();
+    removeDeadWritersFiles(folder);
+    // An unnamed file first, which nothing outlives if the program is killed; it gets a name only
+    // to take the target's. Where the file system has none, a named one, locked while it is written.
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, made);
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_EX);
+        unnamed_ = true;
+        return;
     }
+    fd_ = createBeside(path_, made, temporary_);
+    if (fd_ < 0) failWith(systemReason(path));
 }
 
 WholeFileWriter::~WholeFileWriter() {
     if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+// The unnamed file takes a temporary name beside the target (the lock it holds says it is being
+// written), from which it takes the target's.
+void WholeFileWriter::nameUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int tries = 0; tries < 100; tries++) {
+        temporary_ = temporaryName(path_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+        // Without /proc, the file itself (which needs the right to reach any file by its number).
+        if (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return;
+        if (errno != EEXIST) break;
+    }
+    temporary_.clear();
+    failWith(systemReason(path_));
 }
 
 void WholeFileWriter::failWith(std::string reason) {
@@ -137,11 +235,12 @@ bool WholeFileWriter::commit(std::string* error) {
         return !failed_;
     }
     if (!failed_ && fd_ >= 0) {
-        // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
         // A volume that keeps no modes (FAT through FUSE answers ENOSYS, others EPERM or ENOTSUP)
         // keeps the file all the same: that is no failed write.
-        if (::fchmod(fd_, mode_) != 0 && errno != ENOSYS && errno != EPERM && errno != ENOTSUP)
+        if (keepMode_ && ::fchmod(fd_, mode_) != 0 && errno != ENOSYS && errno != EPERM && errno != ENOTSUP)
             failWith(systemReason(path_));
+        if (!failed_ && unnamed_) nameUnnamed();
+        // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
         if (!failed_ && ::fsync(fd_) != 0) failWith(systemReason(path_));
         if (::close(fd_) != 0) failWith(systemReason(path_));
         fd_ = -1;

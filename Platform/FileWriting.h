@@ -1,7 +1,9 @@
 // Files the engine writes are written whole or not at all: the bytes go to a temporary file beside
 // the target, synced to the disk, which then takes the target's name; the folder is synced after.
-// The file keeps its permissions, and a symbolic link is written through to its target. A target
-// that is no regular file (a device, a FIFO) is written through as it is, never replaced.
+// The file keeps its permissions (a new one has those the umask allows), and a symbolic link is
+// written through to its target. A target that is no regular file (a device, a FIFO) is written
+// through as it is, never replaced. A temporary file left by a writer that was killed is removed
+// when its folder is next written.
 #pragma once
 
 #include <sys/types.h>
@@ -33,10 +35,13 @@ public:
 
 private:
     void failWith(std::string reason);
+    void nameUnnamed();
 
     std::string path_, temporary_;
     int fd_ = -1;
-    mode_t mode_ = 0644;  // the permissions the file gets
+    bool unnamed_ = false;   // the file has no name until commit
+    bool keepMode_ = false;  // the file replaces one whose permissions it takes
+    mode_t mode_ = 0;        // those permissions
     bool failed_ = false;
     bool through_ = false;  // the target is no regular file: written in place
     std::string reason_;
@@ -45,6 +50,12 @@ private:
 // Writes the bytes to the path, making its missing folders. False, with the system's reason in
 // error, when any step fails; the file that was there before is then left as it was.
 bool writeFileWhole(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+// Makes a new file beside the target, named as the writers' temporary files are (the target's name,
+// ".part-" and six letters or digits), with the mode (the umask acting), and locks it: a lock that
+// says it is being written, so that it is not taken for a dead writer's leftover. Its descriptor,
+// or -1 with errno set (the name then empty).
+int createBeside(const std::string& target, mode_t mode, std::string& name);
 
 // Syncs the folder that holds the path, so that a name it was just given survives a crash too.
 void syncFolderOf(const std::string& path);

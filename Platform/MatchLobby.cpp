@@ -152,9 +152,15 @@ std::string MatchLobby::cutAlias(const std::string& alias, bool* cut) {
 bool MatchLobby::openFolder(std::string& folder) const {
     folder = options_.folder;
     if (folder.empty()) {
+        // The user's runtime folder; without one (su, sudo, cron, a container), a folder of the
+        // user's own in the machine's temporary folder, named after the user's number, so every
+        // copy the user runs finds it. Either is checked below: another user's folder, or one open
+        // to others, is refused.
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || runtime[0] != '/') return false;
-        folder = std::string(runtime) + "/gvdrun-matches";
+        if (runtime != nullptr && runtime[0] == '/')
+            folder = std::string(runtime) + "/gvdrun-matches";
+        else
+            folder = "/tmp/gvdrun-matches-" + std::to_string(::getuid());
     }
     ::mkdir(folder.c_str(), 0700);
     struct stat st {};

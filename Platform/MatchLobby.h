@@ -1,6 +1,6 @@
 // Matches between copies of one game on this computer. Copies of a game (its Documents folder name)
 // asking for a match in one player group meet at a SOCK_SEQPACKET Unix socket in a folder of the user
-// only (0700) under $XDG_RUNTIME_DIR; each peer's user is checked (SO_PEERCRED), so no other user, and
+// only (0700) under $XDG_RUNTIME_DIR (else /tmp/gvdrun-matches-UID, checked alike); each peer's user is checked (SO_PEERCRED), so no other user, and
 // no other computer, can reach it. The socket is named after the exact game name (escaped; a long name
 // is cut and followed by a hash of the whole), and a lock beside it makes the look for a host, the
 // removal of a stale socket and the bind one step, so two copies starting together never both host.
@@ -64,7 +64,8 @@ public:
     enum Kind : uint8_t { HELLO = 1, ROSTER = 2, DATA = 3, REFUSED = 4, ADD = 5 };
 
     struct Options {
-        std::string folder;    // the lobby folder; empty: $XDG_RUNTIME_DIR/gvdrun-matches
+        std::string folder;    // the lobby folder; empty: $XDG_RUNTIME_DIR/gvdrun-matches, else
+                               // /tmp/gvdrun-matches-UID
         std::string gameName;  // copies of one game meet
         std::string playerId;
         std::string alias;

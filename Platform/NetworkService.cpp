@@ -19,6 +19,9 @@ struct NetworkService::Transfer {
     curl_slist* headers = nullptr;
     std::string body;
     WebTransferListener* listener = nullptr;  // null once cancelled or ended
+    bool tooLarge = false;                    // the listener refused a chunk: the reply passed its cap
+    bool pastLookup = false;                  // a socket was made: the host's name is looked up
+    bool begun = false;                       // it has been through a perform: a lookup may run
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -36,9 +39,18 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onData(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<NetworkService::Transfer*>(user);
     const size_t n = size * count;
-    if (t->listener == nullptr) return n;
+    // A cancelled transfer that lingers until its lookup ends takes nothing more: it ends here.
+    if (t->listener == nullptr) return 0;
     // Anything but n fails the transfer with a write error.
-    return t->listener->transferData(std::string_view(data, n)) ? n : 0;
+    if (t->listener->transferData(std::string_view(data, n))) return n;
+    t->tooLarge = true;
+    return 0;
+}
+
+// Called on each socket the transfer makes, which it makes once the host's name is known.
+int onSocket(void* user, curl_socket_t, curlsocktype) {
+    static_cast<NetworkService::Transfer*>(user)->pastLookup = true;
+    return CURL_SOCKOPT_OK;
 }
 
 // libcurl's functions the service calls. The library is opened with the first transfer, so a game
@@ -93,6 +105,13 @@ NetworkService::~NetworkService() {
     std::vector<uint64_t> ids;
     for (auto& [id, t] : transfers) ids.push_back(id);
     for (uint64_t id : ids) cancel(id);
+    // The program is ending: a lookup still running is left to its thread, which ends with it,
+    // rather than waited for.
+    for (auto& t : lingering) {
+        curllib.curl_easy_setopt(t->easy, CURLOPT_QUICK_EXIT, 1L);
+        release(t.get());
+    }
+    lingering.clear();
     if (multi != nullptr) curllib.curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
@@ -108,14 +127,16 @@ uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* l
     }
     std::string why;
     if (!curlReady(why)) {
-        logFormat("Web request cannot be made, the web client cannot be loaded: %@", why);
+        logFormat("Web request cannot be made, the web client cannot be loaded: %@", why + ", for " + request.url);
         return 0;
     }
     if (multi == nullptr) multi = curllib.curl_multi_init();
-    if (multi == nullptr) return 0;
     auto t = std::make_unique<Transfer>();
-    t->easy = curllib.curl_easy_init();
-    if (t->easy == nullptr) return 0;
+    if (multi != nullptr) t->easy = curllib.curl_easy_init();
+    if (t->easy == nullptr) {
+        logFormat("Web request cannot be made, no transfer can be started: %@", request.url);
+        return 0;
+    }
     t->id = nextId++;
     t->listener = listener;
     CURL* e = t->easy;
@@ -137,11 +158,15 @@ uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* l
     curllib.curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curllib.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
     curllib.curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curllib.curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, onSocket);
+    curllib.curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
     curllib.curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     if (request.post) {
         t->body = request.body;
-        t->headers = curllib.curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
-        t->headers = curllib.curl_slist_append(t->headers, ("Content-Length: " + std::to_string(t->body.size())).c_str());
+        // The library frames a posted body itself: it sends "Content-Type:
+        // application/x-www-form-urlencoded" and the body's "Content-Length" with the POST only.
+        // Headers set here would go with every request of the transfer, the GET that follows a
+        // redirect too, which would then announce a body it never sends.
         // The body goes with the request, not after an interim reply.
         t->headers = curllib.curl_slist_append(t->headers, "Expect:");
         curllib.curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -154,6 +179,7 @@ uint64_t NetworkService::start(const WebRequest& request, WebTransferListener* l
     if (curllib.curl_multi_add_handle(static_cast<CURLM*>(multi), e) != CURLM_OK) {
         curllib.curl_easy_cleanup(e);
         curllib.curl_slist_free_all(t->headers);
+        logFormat("Web request cannot be made, no transfer can be started: %@", request.url);
         return 0;
     }
     const uint64_t id = t->id;
@@ -168,25 +194,50 @@ void NetworkService::cancel(uint64_t id) {
     t->listener = nullptr;
     // During poll the handle may be inside curl's own call: it is removed when the call returns.
     if (polling) return;
+    std::unique_ptr<Transfer> taken = std::move(it->second);
+    transfers.erase(it);
+    if (lookupEnded(taken.get())) {
+        release(taken.get());
+    } else {
+        // Taking a transfer out while its host's name is being looked up waits for the lookup to
+        // end (seconds, on a network whose name server does not answer): the transfer stays in the
+        // multi handle, heard by no one, until its lookup has ended, and goes at a poll then.
+        lingering.push_back(std::move(taken));
+    }
+}
+
+bool NetworkService::lookupEnded(Transfer* t) const {
+    // A transfer never performed has started no lookup.
+    if (!t->begun || t->pastLookup) return true;
+    curl_off_t lookup = 0;
+    return curllib.curl_easy_getinfo(t->easy, CURLINFO_NAMELOOKUP_TIME_T, &lookup) == CURLE_OK && lookup > 0;
+}
+
+void NetworkService::release(Transfer* t) {
     curllib.curl_multi_remove_handle(static_cast<CURLM*>(multi), t->easy);
     curllib.curl_easy_cleanup(t->easy);
     curllib.curl_slist_free_all(t->headers);
-    transfers.erase(it);
+    t->easy = nullptr;
+    t->headers = nullptr;
 }
 
 void NetworkService::finish(Transfer* t, bool ok, const std::string& error) {
     WebTransferListener* listener = t->listener;
     t->listener = nullptr;
-    const uint64_t id = t->id;
-    polling = false;
-    cancel(id);
+    auto it = transfers.find(t->id);
+    if (it == transfers.end()) return;
+    // An ended transfer has let its lookup go: it is taken out at once.
+    std::unique_ptr<Transfer> taken = std::move(it->second);
+    transfers.erase(it);
+    release(taken.get());
     if (listener != nullptr) listener->transferEnded(ok, error);
 }
 
 void NetworkService::poll() {
-    if (multi == nullptr || transfers.empty() || polling) return;
+    if (multi == nullptr || (transfers.empty() && lingering.empty()) || polling) return;
     auto* m = static_cast<CURLM*>(multi);
     int still = 0;
+    for (auto& [id, t] : transfers) t->begun = true;
     polling = true;
     curllib.curl_multi_perform(m, &still);
     // Ended transfers first, then their listeners told one by one: a listener may cancel others.
@@ -204,17 +255,33 @@ void NetworkService::poll() {
     for (auto& [id, t] : transfers)
         if (t->listener == nullptr) dropped.push_back(id);
     for (uint64_t id : dropped) cancel(id);
+    // Lingering transfers go once their lookup has ended, or they have.
+    for (size_t i = 0; i < lingering.size();) {
+        Transfer* t = lingering[i].get();
+        bool done = lookupEnded(t);
+        for (const auto& [id, result] : ended) done = done || id == t->id;
+        if (done) {
+            release(t);
+            lingering.erase(lingering.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            i++;
+        }
+    }
     for (auto& [id, result] : ended) {
         auto it = transfers.find(id);
         if (it == transfers.end()) continue;
         Transfer* t = it->second.get();
-        std::string error = result == CURLE_OK ? std::string() : (t->error[0] != 0 ? t->error : curllib.curl_easy_strerror(result));
+        std::string error;
+        if (t->tooLarge)
+            error = "the reply is larger than the " + std::to_string(WebReply::MAX_BODY >> 20) + " MiB a request may take";
+        else if (result != CURLE_OK)
+            error = t->error[0] != 0 ? t->error : curllib.curl_easy_strerror(result);
         finish(t, result == CURLE_OK, error);
     }
 }
 
 void NetworkService::wait(int milliseconds) {
-    if (multi == nullptr || transfers.empty()) return;
+    if (multi == nullptr || (transfers.empty() && lingering.empty())) return;
     curllib.curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
 }
 

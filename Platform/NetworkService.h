@@ -3,6 +3,8 @@
 // on the main thread. Only http and https are fetched, for the request and for its redirects (at
 // most 10); certificates are verified; a transfer that receives nothing for 60 seconds fails. A
 // complete response finishes the transfer whatever its status; only transport failures fail it.
+// Neither cancelling a transfer nor the service's end ever waits on the network, a name lookup
+// included.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -58,15 +61,21 @@ public:
     // Waits until a transfer has something to do or the time passes (tests and benchmarks).
     void wait(int milliseconds);
     size_t running() const { return transfers.size(); }
+    // Cancelled transfers whose host's name was still being looked up: they go at the poll after
+    // the lookup ends, and when the service goes.
+    size_t lingeringCount() const { return lingering.size(); }
 
     struct Transfer;
 
 private:
     void finish(Transfer* t, bool ok, const std::string& error);
+    bool lookupEnded(Transfer* t) const;
+    void release(Transfer* t);
 
     void* multi = nullptr;  // CURLM*, made with the first transfer
     uint64_t nextId = 1;
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
+    std::vector<std::unique_ptr<Transfer>> lingering;
     bool polling = false;
 };
 

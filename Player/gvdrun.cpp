@@ -32,6 +32,7 @@
 #include "PixelReadback.h"
 #include "PlayerDump.h"
 #include "RuntimeIPhoneAppDelegate.h"
+#include "AppFolders.h"
 #include "StringUtilities.h"
 #include "UrlOpener.h"
 #include "WallClock.h"
@@ -65,8 +66,11 @@ struct Options {
     int scrollX = 0, scrollY = 0;
 };
 
+// One line whatever the names in it hold: a line end in a name is written "\n" (or "\r"), so a file
+// named with one does not split the refusal in two.
 bool fail(const std::string& line) {
-    std::fprintf(stderr, "gvdrun: %s\n", line.c_str());
+    const std::string one = platform::oneLine(line);
+    std::fprintf(stderr, "gvdrun: %s\n", one.c_str());
     return false;
 }
 

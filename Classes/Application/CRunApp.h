@@ -61,8 +61,8 @@ public:
 
     static constexpr int32_t MAX_GLOBAL_INDEX = 1000;
 
-    // The root application on the data file at the path (mapped read-only); the bundle is the
-    // file's folder, then the engine's resources.
+    // The root application on the data file at the path (read whole at open); the bundle is
+    // the folder of the file's real path, then the engine's resources.
     static std::unique_ptr<CRunApp> initWithPath(const std::string& path);
     // The root application on a reader it takes, position set to 0.
     static std::unique_ptr<CRunApp> initWithFile(std::unique_ptr<CFile> reader);

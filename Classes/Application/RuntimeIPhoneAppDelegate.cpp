@@ -12,6 +12,7 @@
 #include "CRunView.h"
 #include "CrashLogger.h"
 #include "GLLayer.h"
+#include "AppFolders.h"
 #include "Log.h"
 #include "MainViewController.h"
 
@@ -58,14 +59,14 @@ bool RuntimeIPhoneAppDelegate::didFinishLaunching(const LaunchOptions& options) 
     appPath = options.appPath;
     struct stat st{};
     if (stat(appPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        platform::logFormat("Cannot open the application file %@", appPath);
+        platform::logFormat("Cannot open the application file %@", platform::oneLine(appPath));
         return false;
     }
     runApp = CRunApp::initWithPath(appPath);
     CRunApp::setRunApp(runApp.get());
     runApp->appDelegate = this;
     if (runApp->file == nullptr || !runApp->file->has(1)) {
-        platform::logFormat("Cannot read the application file %@", appPath);
+        platform::logFormat("Cannot read the application file %@", platform::oneLine(appPath));
         return false;
     }
     // The screen the game is laid out for is the usable area of the display the window opens on;

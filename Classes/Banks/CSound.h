@@ -76,7 +76,7 @@ private:
     // True while the OpenAL slot of the play in progress still holds this sound.
     bool holdsSlot() const;
 
-    std::shared_ptr<ByteBuffer> data;  // a slice of the mapped file, when the reader owns its bytes
+    std::shared_ptr<ByteBuffer> data;  // a slice of the data file's bytes, when the reader owns its bytes
     const uint8_t* bytes = nullptr;    // the data bytes, within the reader's bytes
     size_t length = 0;
 };

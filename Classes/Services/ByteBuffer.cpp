@@ -1,11 +1,17 @@
 #include "ByteBuffer.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
+
+namespace {
+// The longest file a reader can address (its offsets are 32-bit).
+constexpr off_t MAX_FILE_LENGTH = 0x7FFFFFFF;
+}  // namespace
 
 std::shared_ptr<ByteBuffer> ByteBuffer::withBytes(std::vector<uint8_t> bytes) {
     std::shared_ptr<ByteBuffer> b(new ByteBuffer());
@@ -19,28 +25,53 @@ std::shared_ptr<ByteBuffer> ByteBuffer::copyOf(const uint8_t* bytes, size_t leng
     return withBytes(std::vector<uint8_t>(bytes, bytes + length));
 }
 
-std::shared_ptr<ByteBuffer> ByteBuffer::mapFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::shared_ptr<ByteBuffer> ByteBuffer::readRegularFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         ::close(fd);
         return nullptr;
     }
-    std::shared_ptr<ByteBuffer> b(new ByteBuffer());
-    if (st.st_size > 0) {
-        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (m == MAP_FAILED) {
+    // Read to the end, whatever the size was: a file that grows or shrinks while it is read gives
+    // the bytes that were read, never a hole.
+    // More than a reader can address is refused before any of it is read.
+    if (st.st_size > MAX_FILE_LENGTH) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return nullptr;
+    }
+    size_t done = 0;
+    uint8_t more[65536];
+    for (;;) {
+        // Past the size the file had, read through a small buffer, so that a file of that size is
+        // read in one allocation.
+        const bool past = done == bytes.size();
+        ssize_t n = past ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
             ::close(fd);
             return nullptr;
         }
-        b->mapping_ = m;
-        b->mappingLength_ = static_cast<size_t>(st.st_size);
-        b->data_ = static_cast<const uint8_t*>(m);
-        b->length_ = b->mappingLength_;
+        if (n == 0) break;
+        if (past) {
+            if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(MAX_FILE_LENGTH)) {
+                ::close(fd);
+                return nullptr;
+            }
+            bytes.insert(bytes.end(), more, more + n);
+        }
+        done += static_cast<size_t>(n);
     }
     ::close(fd);
-    return b;
+    bytes.resize(done);
+    return withBytes(std::move(bytes));
 }
 
 std::shared_ptr<ByteBuffer> ByteBuffer::readFile(const std::string& path) {
@@ -64,8 +95,4 @@ std::shared_ptr<ByteBuffer> ByteBuffer::slice(const std::shared_ptr<const ByteBu
     b->data_ = parent->data_ + offset;
     b->length_ = length;
     return b;
-}
-
-ByteBuffer::~ByteBuffer() {
-    if (mapping_) ::munmap(mapping_, mappingLength_);
 }

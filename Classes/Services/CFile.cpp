@@ -20,7 +20,7 @@ std::unique_ptr<CFile> owning(std::shared_ptr<const ByteBuffer> buffer) {
 }  // namespace
 
 std::unique_ptr<CFile> CFile::initWithMemoryMappedFile(const std::string& path) {
-    return owning(ByteBuffer::mapFile(path));
+    return owning(ByteBuffer::readRegularFile(path));
 }
 
 std::unique_ptr<CFile> CFile::initWithPath(const std::string& path) { return owning(ByteBuffer::readFile(path)); }

@@ -1,4 +1,4 @@
-// The bounded reader of every binary structure the engine is given: the mapped data file, the data
+// The bounded reader of every binary structure the engine is given: the data file, the data
 // blocks of definitions and buffers loaded from files. Little-endian integers, 16.16 and 32.32 reals,
 // colours, strings in Windows-1252 or UTF-16LE, byte runs and font records.
 //
@@ -28,7 +28,9 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // The four ways to make a reader. A file that cannot be opened gives a reader of length 0.
+    // The four ways to make a reader. A file that cannot be opened gives a reader of length 0. The
+    // data file is read whole at open (not mapped), so that its bytes stay those the game opened
+    // whatever another program does to the file.
     static std::unique_ptr<CFile> initWithMemoryMappedFile(const std::string& path);
     static std::unique_ptr<CFile> initWithPath(const std::string& path);
     static std::unique_ptr<CFile> initWithBytes(const uint8_t* bytes, int32_t length);

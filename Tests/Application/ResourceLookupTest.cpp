@@ -148,11 +148,11 @@ TEST(Platform, DefaultFoldersPerGame) {
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", "/home/player", 1);
     auto folders = platform::defaultAppFolders("My/Game", "/games/x/Application.gvd");
-    EXPECT_EQ(folders.documents, "/data-home/gvdrun/My_Game");
-    EXPECT_EQ(folders.caches, "/home/player/.cache/gvdrun/My_Game");
+    EXPECT_EQ(folders.documents, "/data-home/gvdrun/My%2FGame");
+    EXPECT_EQ(folders.caches, "/home/player/.cache/gvdrun/My%2FGame");
     ASSERT_EQ(folders.bundle.size(), 2u);
     EXPECT_EQ(folders.bundle[0], "/games/x");
-    EXPECT_EQ(platform::defaultAppFolders("..", "").documents, "/data-home/gvdrun/game");
+    EXPECT_EQ(platform::defaultAppFolders("..", "").documents, "/data-home/gvdrun/%2E.");
     ::unsetenv("XDG_DATA_HOME");
 }
 

@@ -20,7 +20,10 @@ namespace {
 bool recording = false;
 std::vector<std::string> events;
 
+// A folder by its path; a file by its number (its path may change, and an unnamed file has none).
 std::string pathOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return "#" + std::to_string(status.st_ino);
     char buffer[4096];
     ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buffer, sizeof buffer - 1);
     return n < 0 ? std::string("?") : std::string(buffer, static_cast<size_t>(n));
@@ -37,7 +40,8 @@ extern "C" int fsync(int fd) {
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
-    if (recording) events.push_back(std::string("rename ") + from + " " + to);
+    struct stat status {};
+    if (recording) events.push_back("rename #" + std::to_string(::stat(from, &status) == 0 ? status.st_ino : 0) + " " + to);
     return real(from, to);
 }
 
@@ -64,8 +68,9 @@ TEST(WholeFileWrite, SyncsTheBytesBeforeTheNameAndTheFolderAfter) {
     recording = false;
     ASSERT_TRUE(written);
     ASSERT_EQ(events.size(), 3u) << testing::PrintToString(events);
+    // The file synced is the one that takes the target's name.
     const std::string temporary = events[0].substr(5);
-    EXPECT_EQ(events[0].rfind("sync " + target + ".part-", 0), 0u) << events[0];
+    EXPECT_EQ(events[0].rfind("sync #", 0), 0u) << events[0];
     EXPECT_EQ(events[1], "rename " + temporary + " " + target);
     EXPECT_EQ(events[2], "sync " + std::filesystem::canonical(tmp.path).string());
     EXPECT_EQ(readText(target), "new");

@@ -198,7 +198,8 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
         file.existed = true;
         file.mode = status.st_mode & 07777;
     }
-    fd = makeBeside(file.target, ".part", file.temporary);
+    // A new file gets the permissions the umask leaves of 0666, as `touch` makes it.
+    fd = platform::createBeside(file.target, file.mode != 0 ? (file.mode & 0777) : 0666, file.temporary);
     if (fd < 0) return error = reasonOf(target), false;
     return true;
 }
@@ -209,7 +210,7 @@ bool Outputs::finish(File& file, int fd, std::string& error) {
         return true;
     }
     // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
-    bool ok = ::fchmod(fd, file.mode) == 0 && ::fsync(fd) == 0;
+    bool ok = (file.mode == 0 || ::fchmod(fd, file.mode) == 0) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) return error = reasonOf(file.target), false;
     return true;
@@ -239,12 +240,21 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
     int fd = -1;
     if (!begin(target, made, fd, error)) return false;
     File& file = *made;
-    ::close(fd);
-    if (file.through) return error = "cannot write " + target + ": it is not a regular file", false;
+    if (file.through) {
+        ::close(fd);
+        return error = "cannot write " + target + ": it is not a regular file", false;
+    }
+    // The descriptor stays open while the writer writes, so the file stays locked as being written.
+    const int locked = fd;
     std::string reason;
-    if (!write(file.temporary, reason)) return error = "cannot write " + target + ": " + reason, false;
+    if (!write(file.temporary, reason)) {
+        ::close(locked);
+        return error = "cannot write " + target + ": " + reason, false;
+    }
     fd = ::open(file.temporary.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return error = reasonOf(target), false;
+    const int openError = errno;
+    ::close(locked);
+    if (fd < 0) return errno = openError, error = reasonOf(target), false;
     return finish(file, fd, error);
 }
 

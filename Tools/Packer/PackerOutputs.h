@@ -44,7 +44,7 @@ private:
         std::string target;     // the file written, its links followed
         std::string temporary;  // the new bytes until they take the target's name
         std::string kept;       // the old file's second name while the names change; empty for none
-        mode_t mode = 0644;
+        mode_t mode = 0;  // the permissions of the file it replaces; 0 for a new one (the umask's)
         bool existed = false;
         bool through = false;  // a device or a FIFO: written in place, no temporary
         bool aside = false;    // the old file takes the kept name only as the new one takes its own

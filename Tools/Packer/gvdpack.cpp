@@ -21,6 +21,7 @@
 #include "PackerJson.h"
 #include "PackerKinds.h"
 #include "PackerOutputs.h"
+#include "AppFolders.h"
 #include "StringUtilities.h"
 
 namespace {
@@ -28,8 +29,11 @@ namespace {
 using packer::json;
 using namespace packer;
 
+// One line whatever the names in it hold: a line end in a name is written "\n" (or "\r"), so a file
+// named with one does not split the refusal in two.
 bool fail(const std::string& line) {
-    std::fprintf(stderr, "gvdpack: %s\n", line.c_str());
+    const std::string one = platform::oneLine(line);
+    std::fprintf(stderr, "gvdpack: %s\n", one.c_str());
     return false;
 }
 

@@ -123,7 +123,7 @@ void CRunGet::transferEnded(bool ok, const std::string& error) {
     conn = 0;
     getPending = false;
     if (!ok) {
-        platform::logFormat("Web request failed: %@", error);
+        platform::logFormat("Web request failed: %@", lastUrl + ": " + error);
         return;
     }
     if (ho != nullptr) ho->pushEvent(CND_COMPLETED, 0);

@@ -4,6 +4,8 @@
 // rating alert with its buttons, its review address and its closing when the object goes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Application/AlertSupport.h"
 #include "CIAdViewController.h"
 #include "CRunView.h"
@@ -150,19 +152,53 @@ TEST(DeviceObjects, NamesVersionsAndLanguagesComeFromTheMachine) {
     EXPECT_EQ(f.value(4), 0) << "no banner is shown";
 }
 
-TEST(DeviceObjects, LanguagesAreTheLocalesAsLanguageTags) {
-    const char* saved = std::getenv("LANGUAGE");
-    std::string keep = saved != nullptr ? saved : "";
-    setenv("LANGUAGE", "fr_CA:de:C", 1);
-    std::vector<std::string> languages = platform::preferredLanguages();
-    if (saved != nullptr)
-        setenv("LANGUAGE", keep.c_str(), 1);
-    else
-        unsetenv("LANGUAGE");
-    ASSERT_GE(languages.size(), 2u);
-    EXPECT_EQ(languages[0], "fr-CA");
-    EXPECT_EQ(languages[1], "de");
-    for (const std::string& tag : languages) EXPECT_NE(tag, "C");
+// The preferred languages follow the rule of the system's messages: the LANGUAGE list unless the
+// locale is C, else the language of the first of LC_ALL, LC_MESSAGES and LANG that is set (an empty
+// one is unset); each language once.
+TEST(DeviceObjects, LanguagesFollowTheRuleOfTheSystemsMessages) {
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const struct {
+        const char* language;
+        const char* all;
+        const char* messages;
+        const char* lang;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"de_DE:de", nullptr, nullptr, "de_DE.UTF-8", {"de-DE", "de"}},  // a usual desktop
+        {"fr_CA:de:C", nullptr, nullptr, "en_US.UTF-8", {"fr-CA", "de"}},
+        {":en::en_US:en", nullptr, nullptr, "en_US.UTF-8", {"en", "en-US"}},
+        {"fr", nullptr, nullptr, "C", {}},                              // the C locale ignores LANGUAGE
+        {"de", "POSIX", nullptr, "de_DE", {}},
+        {"de", nullptr, nullptr, nullptr, {}},                          // no locale is the C locale
+        {"fr", nullptr, nullptr, "C.UTF-8", {"fr"}},
+        {"C", nullptr, nullptr, "sv_SE.UTF-8", {"sv-SE"}},              // a list naming none
+        {nullptr, "pt_BR.UTF-8", "es_ES", "en_GB", {"pt-BR"}},
+        {nullptr, nullptr, "es_ES.UTF-8@euro", "en_GB", {"es-ES"}},
+        {nullptr, "", "", "it_IT", {"it-IT"}},
+        {nullptr, nullptr, nullptr, "en_GB.UTF-8", {"en-GB"}},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        const char* values[] = {c.language, c.all, c.messages, c.lang};
+        for (size_t i = 0; i < 4; i++)
+            if (values[i] != nullptr)
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        EXPECT_EQ(platform::preferredLanguages(), c.want)
+            << (c.language ? c.language : "-") << " " << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-")
+            << " " << (c.lang ? c.lang : "-");
+    }
+    for (size_t i = 0; i < 4; i++)
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
 }
 
 TEST(DeviceObjects, TheModelTableMatchesWholeStringsOnly) {

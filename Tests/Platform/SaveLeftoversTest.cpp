@@ -1,0 +1,185 @@
+// Files the engine and the packer make as a user's machine has them: the umask says their
+// permissions, as it does for `touch`, and a save killed on its way leaves nothing that outlives the
+// next write in its folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FileWriting.h"
+#include "Player/PlayerSupport.h"
+#include "Support/CaseBlindVolume.h"
+#include "Support/ChildProcess.h"
+
+namespace save_leftovers_test {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Restores the umask it found.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : before(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(before); }
+    mode_t before;
+};
+
+// Under each umask a new save, a new pack and a file `touch` makes get the same permissions; a
+// file that was there keeps its own.
+TEST(CreatedFiles, TheUmaskSaysANewFilesPermissionsAsForTouch) {
+    TempFolder tmp;
+    const std::vector<uint8_t> bytes = {'x'};
+    for (mode_t mask : {0022, 0077, 0002, 0027, 0}) {
+        SCOPED_TRACE(mask);
+        const std::string tag = std::to_string(mask);
+        const std::string touched = tmp.file("touched" + tag);
+        ASSERT_EQ(std::system(("umask " + std::to_string(mask / 64) + std::to_string(mask / 8 % 8) +
+                               std::to_string(mask % 8) + " && touch '" + touched + "'")
+                                  .c_str()),
+                  0);
+        ScopedUmask scoped(mask);
+        const std::string saved = tmp.file("saved" + tag);
+        ASSERT_TRUE(platform::writeFileWhole(saved, bytes));
+        EXPECT_EQ(modeOf(saved), modeOf(touched));
+        EXPECT_EQ(modeOf(saved), 0666 & ~mask);
+        {
+            platform::WholeFileWriter dump(tmp.file("dump" + tag), false);
+            ASSERT_TRUE(dump.write(bytes));
+            ASSERT_TRUE(dump.commit());
+        }
+        EXPECT_EQ(modeOf(tmp.file("dump" + tag)), modeOf(touched));
+        // A file that was there keeps its permissions under any umask.
+        ASSERT_EQ(::chmod(saved.c_str(), 0640), 0);
+        ASSERT_TRUE(platform::writeFileWhole(saved, bytes));
+        EXPECT_EQ(modeOf(saved), 0640u);
+    }
+}
+
+TEST(CreatedFiles, APackedDataFileFollowsTheUmask) {
+    TempFolder tmp;
+    const std::string description = tmp.file("game.json");
+    {
+        std::ofstream(description) << R"({"name": "Umask", "frames": [{"name": "One"}]})";
+    }
+    for (const char* mask : {"077", "022"}) {
+        SCOPED_TRACE(mask);
+        const std::string packed = tmp.file(std::string("packed") + mask + ".gvd");
+        const std::string touched = tmp.file(std::string("touched") + mask);
+        const std::string command = std::string("umask ") + mask + " && touch '" + touched + "' && '" +
+                                    GVD_PACKER_PATH + "' '" + description + "' '" + packed + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(modeOf(packed), modeOf(touched));
+    }
+}
+
+// Writes to the target in a child that is then killed (kill -9) with its file half written, five
+// times; answers whether a named temporary file was seen beside the target while one was written.
+bool killedWhileWriting(const std::string& target) {
+    bool sawNamed = false;
+    for (int kill = 0; kill < 5; kill++) {
+        int ready[2];
+        if (::pipe(ready) != 0) return sawNamed;
+        pid_t child = ::fork();
+        if (child < 0) return sawNamed;
+        if (child == 0) {
+            ::close(ready[0]);
+            platform::WholeFileWriter writer(target);
+            std::vector<uint8_t> big(1 << 20, 'n');
+            writer.write(big);
+            char c = 'w';
+            (void)!::write(ready[1], &c, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool wrote = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        if (wrote)
+            for (const std::string& name : namesIn(fs::path(target).parent_path()))
+                sawNamed = sawNamed || name.find(".part-") != std::string::npos;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return sawNamed;
+}
+
+// A save killed while it writes leaves no file beside its target once the folder is next written:
+// on a file system of unnamed files, none ever; on one without them (a FUSE volume, as the
+// case-blind one is where the kernel offers it no unnamed files), the dead writer's file goes then.
+TEST(SaveLeftovers, ASaveKilledOnItsWayLeavesNothing) {
+    TempFolder tmp;
+    fs::create_directories(tmp.file("plain"));
+    fs::create_directories(tmp.file("backing"));
+    CaseBlindVolume volume(tmp.file("backing"), tmp.file("volume"));
+    std::vector<std::string> folders = {tmp.file("plain")};
+    if (volume.mounted()) folders.push_back(volume.path());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string target = folder + "/save.ini";
+        // Each run is a process of its own (a run looks through a folder at its first write there).
+        std::ofstream(target) << "old";
+        const bool named = killedWhileWriting(target);
+        if (folder != tmp.file("plain") && !named) std::printf("the volume has unnamed files: no named leftover to remove\n");
+        // A new run's first write in the folder.
+        const int status = runInChild([&] {
+            return platform::writeFileWhole(target, std::vector<uint8_t>{'n', 'e', 'w'}) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"save.ini"});
+        EXPECT_EQ(readText(target), "new");
+    }
+    if (!volume.mounted()) std::printf("no FUSE volume here (%s): the named temporary files were not tried\n", volume.why().c_str());
+}
+
+// Temporary files left by a writer that died (one killed where the file system has no unnamed
+// files, or by an older version) are removed at the first write in their folder; one that a live
+// writer holds, and every other name, stays.
+TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
+    TempFolder tmp;
+    auto put = [&](const std::string& name) {
+        std::ofstream(tmp.file(name)) << "left";
+        return tmp.file(name);
+    };
+    put("save.ini.part-Ab3dE9");
+    put("scores.dat.part-000000");
+    const std::string live = put("other.ini.part-LiveOn");
+    put("notes.part-abc");          // not a writer's name: too short
+    put("save.ini.part-Ab3dE9x");   // too long
+    put("save.ini.old-Ab3dE9");     // another tag
+    fs::create_directory(tmp.file("folder.part-Ab3dE9"));
+    const std::string outside = put("outside.txt");
+    fs::create_symlink(outside, tmp.file("link.part-Ab3dE9"));
+    // A live writer's lock, as another process's writer holds it.
+    int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(platform::writeFileWhole(tmp.file("save.ini"), std::vector<uint8_t>{'s'}));
+    ::close(held);
+    EXPECT_EQ(namesIn(tmp.path),
+              (std::set<std::string>{"save.ini", "other.ini.part-LiveOn", "notes.part-abc", "save.ini.part-Ab3dE9x",
+                                     "save.ini.old-Ab3dE9", "folder.part-Ab3dE9", "outside.txt",
+                                     "link.part-Ab3dE9"}));
+    EXPECT_EQ(readText(outside), "left");
+}
+
+}  // namespace save_leftovers_test
