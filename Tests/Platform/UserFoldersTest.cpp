@@ -240,6 +240,11 @@ TEST_F(FormerFolders, AGameStartsFromACopyOfTheFolderItsNameHadBefore) {
                                                     {"private", "mine"},
                                                     {"scores.ini", "[top]\nTom=120\n"}};
     const auto formerTom = contentsOf(data / "Tom_s Game");
+    // A name too long for a folder had its former spelling cut too, followed by its hash.
+    const std::string longName = "'" + std::string(300, 'a');
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(platform::nameHash(longName)));
+    put(data / ("_" + std::string(237, 'a') + hash) / "save", "long");
 
     const struct {
         std::string game, folder;
@@ -251,6 +256,7 @@ TEST_F(FormerFolders, AGameStartsFromACopyOfTheFolderItsNameHadBefore) {
         {"", "%", {{"save", "unnamed"}}},
         {"Tom_s Game", "Tom_s Game", formerTom},  // its own name: its folder as it was
         {"Snake!", "Snake%21", {}},               // no former folder: nothing made
+        {longName, "%27" + std::string(235, 'a') + hash, {{"save", "long"}}},
     };
     for (const auto& c : cases) {
         const auto folders = platform::defaultAppFolders(c.game, "");
@@ -267,7 +273,9 @@ TEST_F(FormerFolders, AGameStartsFromACopyOfTheFolderItsNameHadBefore) {
     // The former folders are as they were, and no copy in the making is left beside them.
     EXPECT_EQ(contentsOf(data / "Tom_s Game"), formerTom);
     EXPECT_EQ(bytesOf(data / "Bomb_/save"), "bomb");
-    EXPECT_EQ(namesIn(data), (std::set<std::string>{"%", "Bomb%21", "Bomb%3F", "Bomb_", "Tom%27s Game", "Tom_s Game", "game"}));
+    EXPECT_EQ(namesIn(data), (std::set<std::string>{"%", "Bomb%21", "Bomb%3F", "Bomb_", "Tom%27s Game", "Tom_s Game", "game",
+                                                    "_" + std::string(237, 'a') + hash,
+                                                    "%27" + std::string(235, 'a') + hash}));
     EXPECT_EQ(namesIn(cache), (std::set<std::string>{"Tom%27s Game", "Tom_s Game"}));
 
     // The games go their own ways from here: the next start reads each game's own folder.
