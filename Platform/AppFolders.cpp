@@ -1,5 +1,10 @@
 #include "AppFolders.h"
 
+#include "FileWriting.h"
+#include "Log.h"
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -78,6 +84,133 @@ std::string safeFolderName(std::string_view name) {
 // The longest name a folder can have, in bytes.
 constexpr size_t MAX_FOLDER_NAME = 255;
 
+// A folder name longer than a folder's can be, cut at a whole character (and, with `escapes`, never
+// inside a "%XX") and followed by "~" and the hash of the whole game name; a shorter one as it is.
+std::string cutFolderName(std::string out, std::string_view gameName, bool escapes);
+
+// The folder name a game's name had before names were made one to one: each byte that is not kept
+// written "_", leading dots and spaces dropped, "game" for a name left empty.
+std::string formerFolderName(std::string_view gameName) {
+    std::string out;
+    for (char c : gameName) out += keptInFolderName(static_cast<unsigned char>(c)) ? c : '_';
+    while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+    if (out.empty()) out = "game";
+    return cutFolderName(std::move(out), gameName, false);
+}
+
+// Copies the regular files and folders of one folder into another, with their permissions and
+// times, each synced to the disk; links and other kinds of files are left out. False with the
+// reason when a step fails.
+bool copyFolderContents(int from, int to, std::string& reason) {
+    const int listFd = ::dup(from);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (dir == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    while (ok) {
+        errno = 0;
+        dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) reason = std::strerror(errno), ok = false;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat status {};
+        if (::fstatat(from, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            reason = std::strerror(errno), ok = false;
+            break;
+        }
+        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) continue;
+        int in = -1, out = -1;
+        if (S_ISDIR(status.st_mode)) {
+            if (::mkdirat(to, name, 0700) == 0) {
+                in = ::openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                out = ::openat(to, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            ok = in >= 0 && out >= 0 && copyFolderContents(in, out, reason);
+        } else {
+            in = ::openat(from, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            out = in < 0 ? -1 : ::openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ok = in >= 0 && out >= 0;
+            char buffer[65536];
+            while (ok) {
+                const ssize_t n = ::read(in, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    ok = n == 0;
+                    break;
+                }
+                for (ssize_t done = 0; ok && done < n;) {
+                    const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    ok = w > 0;
+                    if (ok) done += w;
+                }
+            }
+        }
+        if (ok && reason.empty()) {
+            const timespec times[2] = {status.st_atim, status.st_mtim};
+            ok = ::fchmod(out, status.st_mode & 07777) == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;
+        }
+        if (!ok && reason.empty()) reason = std::strerror(errno != 0 ? errno : EIO);
+        if (in >= 0) ::close(in);
+        if (out >= 0 && ::close(out) != 0 && ok) reason = std::strerror(errno), ok = false;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// A game whose folder has no copy yet under its one-to-one name starts from a copy of the folder its
+// name had before (which stays where it is: another game's name may have had it too, or have it as
+// its own). The copy is made in a new folder beside, which takes the game's folder's name only when
+// it is whole.
+void carryOverFormerFolder(const std::string& parent, const std::string& name, const std::string& former) {
+    if (former == name) return;
+    const std::string target = parent + "/" + name;
+    const std::string source = parent + "/" + former;
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) == 0 || errno != ENOENT) return;
+    if (::stat(source.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return;
+    std::string copy = parent + "/.carry-over-XXXXXX";
+    std::string reason;
+    if (::mkdtemp(copy.data()) == nullptr) {
+        logLine("The files of " + oneLine(source) + " could not be carried over to " + oneLine(target) + ": " +
+                std::strerror(errno));
+        return;
+    }
+    const int from = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int to = ::open(copy.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = from >= 0 && to >= 0;
+    if (!ok) reason = std::strerror(errno);
+    ok = ok && copyFolderContents(from, to, reason);
+    if (ok && (::fchmod(to, status.st_mode & 07777) != 0 || ::fsync(to) != 0)) reason = std::strerror(errno), ok = false;
+    if (from >= 0) ::close(from);
+    if (to >= 0) ::close(to);
+    // The whole copy takes the name, unless another run of the game gave it one in the meantime.
+    bool taken = false;
+    int renamed = ok ? ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) : -1;
+    // (A file system that cannot refuse to replace takes a plain rename while the name is free.)
+    if (ok && renamed != 0 && errno == EINVAL)
+        renamed = ::lstat(target.c_str(), &status) == 0 ? (errno = EEXIST, -1) : std::rename(copy.c_str(), target.c_str());
+    if (ok && renamed != 0) {
+        taken = errno == EEXIST || errno == ENOTEMPTY;
+        if (!taken) reason = std::strerror(errno);
+        ok = false;
+    }
+    if (ok) {
+        syncFolderOf(target);
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(copy, ignored);
+    if (!taken)
+        logLine("The files of " + oneLine(source) + " could not be carried over to " + oneLine(target) + ": " + reason);
+}
+
 }  // namespace
 
 std::string oneLine(std::string_view text) {
@@ -103,15 +236,16 @@ uint64_t nameHash(std::string_view text) {
     return h;
 }
 
-std::string gameFolderName(std::string_view gameName) {
-    std::string out = safeFolderName(gameName);
+namespace {
+
+std::string cutFolderName(std::string out, std::string_view gameName, bool escapes) {
     if (out.size() <= MAX_FOLDER_NAME) return out;
     constexpr size_t HASH_PART = 17;  // "~" and 16 hexadecimal digits
     size_t keep = MAX_FOLDER_NAME - HASH_PART;
     // Cut before a character's continuation bytes, and before an escape, so the name keeps whole
     // characters and whole escapes.
     while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) keep--;
-    for (size_t back = 1; back <= 2 && back <= keep; back++)
+    for (size_t back = 1; escapes && back <= 2 && back <= keep; back++)
         if (out[keep - back] == '%') {
             keep -= back;
             break;
@@ -121,13 +255,24 @@ std::string gameFolderName(std::string_view gameName) {
     return out.substr(0, keep) + hash;
 }
 
+}  // namespace
+
+std::string gameFolderName(std::string_view gameName) { return cutFolderName(safeFolderName(gameName), gameName, true); }
+
 AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath) {
     AppFolders folders;
     std::string game = gameFolderName(gameName);
     const std::string data = homeBased("XDG_DATA_HOME", ".local/share");
     const std::string cache = homeBased("XDG_CACHE_HOME", ".cache");
-    if (!data.empty()) folders.documents = data + "/gvdrun/" + game;
-    if (!cache.empty()) folders.caches = cache + "/gvdrun/" + game;
+    const std::string former = formerFolderName(gameName);
+    if (!data.empty()) {
+        folders.documents = data + "/gvdrun/" + game;
+        carryOverFormerFolder(data + "/gvdrun", game, former);
+    }
+    if (!cache.empty()) {
+        folders.caches = cache + "/gvdrun/" + game;
+        carryOverFormerFolder(cache + "/gvdrun", game, former);
+    }
     if (!dataFilePath.empty()) {
         // The folder of the file itself, not of a link to it (a shortcut, a link in another folder):
         // the files beside the data file are where it really lies.

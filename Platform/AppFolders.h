@@ -23,7 +23,10 @@ struct AppFolders {
 // $XDG_CACHE_HOME (else ~/.cache), each under "gvdrun/<game>"; the bundle is the data file's folder
 // (when there is a path) followed by the engine's Resources folder. The game name is reduced to a
 // single safe folder name; one longer than a folder name can be is cut at a whole character and
-// followed by "~" and the hash of the whole game name.
+// followed by "~" and the hash of the whole game name. A game whose folder does not exist yet, and
+// whose name had another folder name before names were one to one (a byte that is not kept was
+// "_", leading dots and spaces were dropped), starts from a copy of that folder's files and folders
+// when it exists; the former folder stays.
 AppFolders defaultAppFolders(std::string_view gameName, std::string_view dataFilePath);
 // The folder name of a game, as above.
 std::string gameFolderName(std::string_view gameName);

@@ -45,14 +45,27 @@ std::string followLinks(const std::string& path) {
     return std::string();
 }
 
-// A temporary file's name is its target's followed by ".part-" and six letters or digits.
+// A temporary file's name is its target's followed by ".part-" and six letters or digits: three
+// drawn at random and three that check them with the name before the tag, so that a file a game
+// names in that form itself (it may name its files as it likes) is almost never taken for one.
 constexpr char TEMPORARY_TAG[] = ".part-";
 constexpr size_t TEMPORARY_TAG_LENGTH = sizeof TEMPORARY_TAG - 1;
 constexpr size_t TEMPORARY_SUFFIX = 6;
 constexpr char NAME_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
+constexpr size_t RANDOM_LETTERS = TEMPORARY_SUFFIX / 2;
+
+// The letters that check a temporary name's random ones, for the file name before its tag.
+std::string checkLetters(std::string_view fileName, std::string_view random) {
+    uint64_t h = nameHash(std::string(fileName) + TEMPORARY_TAG + std::string(random));
+    std::string out;
+    for (size_t i = RANDOM_LETTERS; i < TEMPORARY_SUFFIX; i++, h /= sizeof NAME_LETTERS - 1)
+        out += NAME_LETTERS[h % (sizeof NAME_LETTERS - 1)];
+    return out;
+}
+
 std::string temporaryName(const std::string& target) {
-    uint8_t random[TEMPORARY_SUFFIX] = {};
+    uint8_t random[RANDOM_LETTERS] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // No random source: the clock and a count still make names unlikely to meet.
         static uint64_t count = 0;
@@ -71,9 +84,10 @@ std::string temporaryName(const std::string& target) {
         keep = LONGEST_ENTRY - TEMPORARY_TAG_LENGTH - TEMPORARY_SUFFIX;
         while (keep > 0 && (static_cast<unsigned char>(target[nameStart + keep]) & 0xC0) == 0x80) keep--;
     }
-    std::string name = target.substr(0, nameStart + keep) + TEMPORARY_TAG;
-    for (uint8_t r : random) name += NAME_LETTERS[r % (sizeof NAME_LETTERS - 1)];
-    return name;
+    std::string letters;
+    for (uint8_t r : random) letters += NAME_LETTERS[r % (sizeof NAME_LETTERS - 1)];
+    return target.substr(0, nameStart + keep) + TEMPORARY_TAG + letters +
+           checkLetters(std::string_view(target).substr(nameStart, keep), letters);
 }
 
 bool isTemporaryName(const std::string& name) {
@@ -82,7 +96,9 @@ bool isTemporaryName(const std::string& name) {
     if (name.compare(tag, TEMPORARY_TAG_LENGTH, TEMPORARY_TAG) != 0) return false;
     for (size_t i = tag + TEMPORARY_TAG_LENGTH; i < name.size(); i++)
         if (std::strchr(NAME_LETTERS, name[i]) == nullptr || name[i] == 0) return false;
-    return true;
+    const std::string_view random(name.data() + tag + TEMPORARY_TAG_LENGTH, RANDOM_LETTERS);
+    return name.compare(name.size() - (TEMPORARY_SUFFIX - RANDOM_LETTERS), std::string::npos,
+                        checkLetters(std::string_view(name).substr(0, tag), random)) == 0;
 }
 
 // Removes the temporary files a writer that died (killed before it could clean up) left in the

@@ -52,7 +52,7 @@ private:
 bool writeFileWhole(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 // Makes a new file beside the target, named as the writers' temporary files are (the target's name,
-// ".part-" and six letters or digits), with the mode (the umask acting), and locks it: a lock that
+// ".part-" and six letters or digits, three random and three that check them), with the mode (the umask acting), and locks it: a lock that
 // says it is being written, so that it is not taken for a dead writer's leftover. Its descriptor,
 // or -1 with errno set (the name then empty).
 int createBeside(const std::string& target, mode_t mode, std::string& name);

@@ -152,23 +152,31 @@ TEST(SaveLeftovers, ASaveKilledOnItsWayLeavesNothing) {
 }
 
 // Temporary files left by a writer that died (one killed where the file system has no unnamed
-// files, or by an older version) are removed at the first write in their folder; one that a live
-// writer holds, and every other name, stays.
+// files) are removed at the first write in their folder; one that a live writer holds, one that is
+// no regular file, and every other name, stays.
 TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
     TempFolder tmp;
-    auto put = [&](const std::string& name) {
-        std::ofstream(tmp.file(name)) << "left";
-        return tmp.file(name);
+    // A writer's temporary name for the target, made and left as a dead writer leaves it.
+    auto left = [&](const std::string& target) {
+        std::string name;
+        const int fd = platform::createBeside(tmp.file(target), 0644, name);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        std::ofstream(name) << "left";
+        return name;
     };
-    put("save.ini.part-Ab3dE9");
-    put("scores.dat.part-000000");
-    const std::string live = put("other.ini.part-LiveOn");
-    put("notes.part-abc");          // not a writer's name: too short
-    put("save.ini.part-Ab3dE9x");   // too long
-    put("save.ini.old-Ab3dE9");     // another tag
-    fs::create_directory(tmp.file("folder.part-Ab3dE9"));
-    const std::string outside = put("outside.txt");
-    fs::create_symlink(outside, tmp.file("link.part-Ab3dE9"));
+    left("save.ini");
+    left("scores.dat");
+    const std::string live = left("other.ini");
+    const std::string folder = left("folder"), link = left("link");
+    fs::remove(folder);
+    fs::create_directory(folder);
+    fs::remove(link);
+    const std::string outside = tmp.file("outside.txt");
+    std::ofstream(outside) << "left";
+    fs::create_symlink(outside, link);
+    for (const std::string name : {"notes.part-abc", "save.ini.part-Ab3dE9x", "save.ini.old-Ab3dE9"})
+        std::ofstream(tmp.file(name)) << "other";
     // A live writer's lock, as another process's writer holds it.
     int held = ::open(live.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
@@ -176,10 +184,43 @@ TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
     ASSERT_TRUE(platform::writeFileWhole(tmp.file("save.ini"), std::vector<uint8_t>{'s'}));
     ::close(held);
     EXPECT_EQ(namesIn(tmp.path),
-              (std::set<std::string>{"save.ini", "other.ini.part-LiveOn", "notes.part-abc", "save.ini.part-Ab3dE9x",
-                                     "save.ini.old-Ab3dE9", "folder.part-Ab3dE9", "outside.txt",
-                                     "link.part-Ab3dE9"}));
+              (std::set<std::string>{"save.ini", fs::path(live).filename().string(), "notes.part-abc",
+                                     "save.ini.part-Ab3dE9x", "save.ini.old-Ab3dE9", fs::path(folder).filename().string(),
+                                     "outside.txt", fs::path(link).filename().string()}));
     EXPECT_EQ(readText(outside), "left");
+}
+
+// A game may name its own files as it likes, "level.part-000001" too: a file that a run saved whole
+// is the game's, however it is named, and stays at a later run's first write in its folder, as the
+// one a writer left when killed goes.
+TEST(SaveLeftovers, AGamesOwnFileNamedLikeATemporaryOneStays) {
+    TempFolder tmp;
+    const std::vector<std::string> names = {"level.part-000001", "save.part-AbC123", "map.part-north1", "x.part-aaaaaa"};
+    // An earlier run saves them as the game asks, and is killed while it saves another.
+    ASSERT_EQ(runInChild([&] {
+                  for (const std::string& name : names)
+                      if (!platform::writeFileWhole(tmp.file(name), std::vector<uint8_t>{'g'})) return 1;
+                  return 0;
+              }),
+              0);
+    std::set<std::string> expected(names.begin(), names.end());
+    std::string left;
+    ASSERT_EQ(runInChild([&] {
+                  std::string name;
+                  const int fd = platform::createBeside(tmp.file("scores.ini"), 0600, name);
+                  if (fd < 0) return 1;
+                  std::ofstream(tmp.file("left")) << name;
+                  return 0;
+              }),
+              0);
+    const std::string leftover = fs::path(readText(tmp.file("left"))).filename().string();
+    fs::remove(tmp.file("left"));
+    ASSERT_TRUE(fs::exists(tmp.file(leftover)));
+    // The next run's first write in the folder.
+    ASSERT_EQ(runInChild([&] { return platform::writeFileWhole(tmp.file("other"), std::vector<uint8_t>{'o'}) ? 0 : 1; }), 0);
+    expected.insert("other");
+    EXPECT_EQ(namesIn(tmp.path), expected);
+    for (const std::string& name : names) EXPECT_EQ(readText(tmp.file(name)), "g") << name;
 }
 
 }  // namespace save_leftovers_test
