@@ -124,7 +124,8 @@ void onProgress(j_common_ptr common) {
 // blocks), so any bits may follow where it ran out: the picture is taken only when it is the same
 // whatever follows, as told by the pictures decoded with zeros and with ones after the end (the
 // least and the greatest code that can follow). A cut of the last few bytes can still decode
-// alike both ways: it is then a whole file of a slightly different picture, and shows it.
+// alike both ways: it is then a whole file of another picture (as a decoder that reads zeros past the end
+// shows it), and is shown.
 const JOCTET END_MARKER[2] = {0xFF, JPEG_EOI};
 // Bytes of all ones in arithmetic-coded data, each 0xFF followed by the zero that stuffs it.
 const JOCTET ONES[] = {
