@@ -120,11 +120,12 @@ void onProgress(j_common_ptr common) {
 // The bytes in memory, then an end marker as often as more are asked for. Data that runs out in
 // a scan shows so: Huffman-coded data by the warning that its codes hit a marker. Arithmetic-coded
 // data reads on past its end as zeros (a whole file drops its last zero bytes, and its decoding
-// reads a few bytes ahead), so any bits may follow where it ran out: before its last row of
-// blocks it was cut; in its last row, the picture is whole only when it is the same whatever
-// follows. The pictures decoded with zeros and with ones after the end (the least and the
-// greatest code that can follow) tell it, since every code between them decodes as they do when
-// they decode alike.
+// reads a few bytes ahead; a flat picture's last zero bytes may reach back before its last row of
+// blocks), so any bits may follow where it ran out: the picture is taken only when it is the same
+// whatever follows, as told by the pictures decoded with zeros and with ones after the end (the
+// least and the greatest code that can follow). A cut of the last few bytes can still decode
+// alike both ways: it is then a whole file of another picture (as a decoder that reads zeros past the end
+// shows it), and is shown.
 const JOCTET END_MARKER[2] = {0xFF, JPEG_EOI};
 // Bytes of all ones in arithmetic-coded data, each 0xFF followed by the zero that stuffs it.
 const JOCTET ONES[] = {
@@ -389,7 +390,7 @@ bool decodeInto(std::span<const uint8_t> bytes, const JpegScans& scans, int maxS
         jpeg_abort_decompress(&info);
     else
         jpeg_finish_decompress(&info);
-    const bool whole = !s.ranOut || (scansWhole && !s.ranOutBeforeLastRow);
+    const bool whole = !s.ranOut || scansWhole;
     const int scansRead = s.scans;
     jpeg_destroy_decompress(&info);
     if (!whole) {
@@ -443,7 +444,7 @@ std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide,
     const JpegScans scans = jpegScans(bytes);
     bool decoded = decodeInto(bytes, scans, maxSide, maxDecodedBytes, session, out, refusal);
     if (decoded && session.ranOutInArithmeticScan) {
-        // Its arithmetic-coded data ran out in its last row: decoded again with ones after the
+        // Its arithmetic-coded data ran out in its last scan: decoded again with ones after the
         // end, each row compared with the first decoding's.
         std::vector<uint8_t> row(size_t(out.width) * 4);
         Session again;
@@ -455,7 +456,8 @@ std::optional<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSide,
         const bool same = decodeInto(bytes, scans, maxSide, maxDecodedBytes, again, scratch, ignored) && !again.differs && !again.needsMoreOnes;
         if (!same) {
             decoded = false;
-            refusal = "its data ends inside its last row of blocks, before the picture is whole";
+            refusal = session.ranOutBeforeLastRow ? "its data ends before its last row of blocks, before the picture is whole"
+                                                  : "its data ends inside its last row of blocks, before the picture is whole";
         }
     }
     if (!decoded) {

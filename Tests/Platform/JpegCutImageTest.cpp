@@ -128,4 +128,49 @@ TEST(JpegCutImage, AnArithmeticStripCutToAFifthIsRefused) {
     EXPECT_NE(log.lines[0].find("its data ends inside its last row of blocks, before the picture is whole"), std::string::npos) << log.lines[0];
 }
 
+// Flat arithmetic-coded pictures whose coder's last zero bytes, left out of the file, reach back
+// before their last row of blocks: without their end marker each is whole, and its picture does
+// not depend on what could follow its end, so it is shown as the whole file. Cut at each
+// sixteenth of its data or in its last bytes, each is refused with one line or shown whole.
+TEST(JpegCutImage, AnArithmeticFileWithoutItsEndMarkerWhoseDataEndsBeforeItsLastRowIsShown) {
+    const auto flat = [](int, int) -> uint32_t { return 0x7a3c91; };
+    const struct {
+        int width, height;
+        Coding coding;
+        Inks inks;
+        int quality;
+    } cases[] = {
+        {64, 64, Coding::Arithmetic, Inks::Colour, 90},
+        {64, 64, Coding::Arithmetic, Inks::Colour, 50},
+        {100, 37, Coding::Arithmetic, Inks::Colour, 90},
+        {64, 64, Coding::ProgressiveArithmetic, Inks::Colour, 90},
+        {31, 1000, Coding::ProgressiveArithmetic, Inks::Colour, 50},
+    };
+    for (const auto& c : cases) {
+        const std::string kind = std::to_string(c.width) + " x " + std::to_string(c.height) + ", coding " + std::to_string(int(c.coding)) +
+                                 ", quality " + std::to_string(c.quality);
+        const std::vector<uint8_t> whole = jpegcodings::jpegWith(c.width, c.height, {c.coding, c.inks, c.quality, 0, {}}, flat);
+        std::optional<platform::RgbaImage> reference = platform::decodePicture(whole);
+        ASSERT_TRUE(reference) << kind;
+        const std::vector<size_t> ends = jpegcodings::scanEnds(whole);
+        ASSERT_FALSE(ends.empty()) << kind;
+        {
+            LogCapture log;
+            std::optional<platform::RgbaImage> picture = platform::decodePicture(std::span(whole.data(), ends.back()));
+            ASSERT_TRUE(picture) << kind << ": " << (log.lines.empty() ? "" : log.lines[0]);
+            EXPECT_TRUE(picture->pixels == reference->pixels) << kind;
+            EXPECT_TRUE(log.lines.empty()) << kind;
+        }
+        size_t start = 0;
+        for (size_t i = 2; i + 1 < ends.back(); i++)
+            if (whole[i] == 0xFF && whole[i + 1] == 0xDA) start = i + 2 + ((size_t{whole[i + 2]} << 8) | whole[i + 3]);
+        const size_t length = ends.back() - start;
+        int refused = 0;
+        for (size_t part = 0; part < 16; part++)
+            expectRefusedOrWhole(whole, *reference, start + length * part / 16, kind + ", cut at " + std::to_string(part) + " sixteenths", refused);
+        for (size_t back = 1; back <= std::min<size_t>(16, length); back++)
+            expectRefusedOrWhole(whole, *reference, ends.back() - back, kind + ", its last " + std::to_string(back) + " bytes cut", refused);
+    }
+}
+
 }  // namespace jpegcut
