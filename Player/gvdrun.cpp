@@ -157,7 +157,7 @@ const char* volatile gPartFile = nullptr;
 // asked. False, with the system's reason, when a step fails: the temporary file is then removed and
 // the file left as it was.
 bool writeWhole(const std::string& path, std::span<const uint8_t> bytes, bool makeFolder, std::string& reason) {
-    platform::WholeFileWriter writer(path, makeFolder);
+    platform::WholeFileWriter writer(path, makeFolder, true);
     gPartFile = writer.temporaryPath().empty() ? nullptr : writer.temporaryPath().c_str();
     writer.write(bytes);
     const bool written = writer.commit(&reason);
