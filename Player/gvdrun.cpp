@@ -304,8 +304,10 @@ int main(int argc, char** argv) {
     if (o.headless) platform::setUrlOpener(&recordingOpener);
 
     catchStopSignals();
-    // A write past a file-size limit fails as any write does (EFBIG), rather than end the player.
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the player; so
+    // does a write into a FIFO or pipe whose reader has gone (EPIPE).
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;
     launch.appPath = gamePath(o.game);

@@ -162,6 +162,60 @@ TEST(Outputs, ThePlayerRefusesToWriteOverTheGameItPlays) {
     EXPECT_EQ(r.status, 0) << r.errors;
 }
 
+// A FIFO whose reader goes away while the packer or the player writes into it fails the write
+// (EPIPE): one line, the status of a failed write, rather than an end by SIGPIPE.
+TEST(Outputs, AFifoWhoseReaderLeavesFailsTheWriteAsAWriteFails) {
+    TempFolder tmp;
+    // Backdrops enough for a data file and a dump of some KiB, past a FIFO that holds 4 KiB.
+    json game = json::parse(kGame);
+    game["images"] = json::parse(R"j([{"handle": 4, "palette": {"r": "#FF0000"}, "rows": ["rr"]}])j");
+    game["objects"].push_back(json::parse(R"j({"handle": 2, "name": "Dot", "type": "active", "animations": [
+        {"number": 0, "directions": [{"direction": 0, "frames": [4]}]}]})j"));
+    for (int i = 0; i < 400; i++) {
+        game["frames"][0]["layers"][0]["backdrops"].push_back({{"object", 1}, {"x", i % 64}, {"y", i / 64}});
+        game["frames"][0]["layers"][0]["actives"].push_back({{"object", 2}, {"x", i % 64}, {"y", i / 64}});
+    }
+    writeFile(tmp.file("game.json"), game.dump());
+    const std::string packed = packedBytes(tmp);
+    const std::string fifo = tmp.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // The reader is there before the writer opens, takes nothing, and leaves once the first bytes
+    // are in: the writer still has bytes to write, whatever the timing.
+    auto withAReaderThatLeaves = [&](const std::string& program, const std::vector<std::string>& args) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(reader, 0) << std::strerror(errno);
+        const int room = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        EXPECT_GE(room, 0) << std::strerror(errno);
+        std::thread leaves([reader] {
+            pollfd in {reader, POLLIN, 0};
+            while (::poll(&in, 1, -1) < 0 && errno == EINTR) {}
+            ::close(reader);
+        });
+        // SIGPIPE's default restored, whatever the test runner was started with.
+        std::string command = "trap - PIPE; exec " + quoted(program);
+        for (const std::string& a : args) command += " " + quoted(a);
+        PlayerResult r = runProgram("/bin/sh", {"-c", command});
+        leaves.join();
+        return std::pair(r, room);
+    };
+    auto [packer, room] = withAReaderThatLeaves(GVD_PACKER_PATH, {tmp.file("game.json"), fifo});
+    ASSERT_GT(packed.size(), static_cast<size_t>(room)) << "the data file must not fit the FIFO";
+    EXPECT_EQ(packer.status, 1) << packer.errors;
+    EXPECT_EQ(packer.errorLines(), 1) << packer.errors;
+    EXPECT_NE(packer.errors.find("Broken pipe"), std::string::npos) << packer.errors;
+
+    PlayerResult plain = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("plain/d.json"), tmp.file("plain/game.gvd")});
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    ASSERT_GT(readText(tmp.file("plain/d.json")).size(), static_cast<size_t>(room)) << "the dump must not fit the FIFO";
+    auto [player, unused] = withAReaderThatLeaves(GVD_PLAYER_PATH, {"--headless", "--fixed-step", "--ticks", "2", "--dump", fifo, tmp.file("plain/game.gvd")});
+    EXPECT_EQ(player.status, 1) << player.errors;
+    EXPECT_EQ(player.errorLines(), 1) << player.errors;
+    EXPECT_NE(player.errors.find("cannot write the dump"), std::string::npos) << player.errors;
+    EXPECT_NE(player.errors.find("Broken pipe"), std::string::npos) << player.errors;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(folderFiles(tmp.path).size(), 3u);  // game.json, plain, fifo: nothing beside
+}
+
 // A limit on file sizes (ulimit -f) makes a write past it fail: one line, the old files as they
 // were, no temporary file left, rather than an end by SIGXFSZ.
 TEST(Outputs, AFileSizeLimitFailsTheWriteAsAWriteFails) {

@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
     // The readers answer errors as values; what still throws (a writer's own limit, memory) ends the
     // run with one line rather than an abort.
     reserve = std::malloc(RESERVE_BYTES);
-    // A write past a file-size limit fails as any write does (EFBIG), rather than end the run.
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the run; so
+    // does a write into a FIFO or pipe whose reader has gone (EPIPE).
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     std::set_new_handler(outOfMemory);
     try {
         return pack(argc, argv);
