@@ -381,4 +381,81 @@ TEST(Outputs, ASecondStopSignalWhileTheDumpIsWrittenLeavesNoTemporaryFile) {
     for (const auto& [name, bytes] : folderFiles(tmp.file("out"))) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
 }
 
+// A FIFO named as the data file waits for its reader in open: a stop signal must still end the
+// pack meanwhile, so the signals are not held back while it waits. And a FIFO beside the data file,
+// where a side file goes, is no output the user named: it is refused, not opened (which would wait
+// for a reader that never comes), and the old files stay as they were.
+std::string procText(pid_t pid, const char* what) {
+    return readText("/proc/" + std::to_string(pid) + "/" + what);
+}
+
+TEST(Outputs, APackWaitingForAFifosReaderCanStillBeStopped) {
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), kGame);
+    const std::string fifo = tmp.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execl(GVD_PACKER_PATH, GVD_PACKER_PATH, tmp.file("game.json").c_str(), fifo.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the packer waits in the FIFO's open (or ends, which fails the test).
+    bool waiting = false, ended = false;
+    int status = 0;
+    while (!waiting && !ended) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended) break;
+        const std::string in = procText(pid, "wchan"), stat = procText(pid, "stat");
+        waiting = in.find("fifo") != std::string::npos || in == "wait_for_partner";
+        const size_t state = stat.rfind(')');
+        if (!waiting && in == "0" && state != std::string::npos && stat.compare(state, 4, ") S ") == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            GTEST_SKIP() << "the kernel does not tell where a process waits";
+        }
+        if (!waiting) ::usleep(1000);
+    }
+    ASSERT_TRUE(waiting) << "the packer ended before it opened the FIFO";
+    // The stop signals' bits in the mask of blocked signals.
+    const std::string statusText = procText(pid, "status");
+    const size_t at = statusText.find("SigBlk:");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned long long blocked = std::stoull(statusText.substr(at + 7), nullptr, 16);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(blocked & (1ull << (signal - 1)), 0u) << "held back: " << signal;
+    // Let it go: a reader comes, takes the data file, and the pack ends.
+    FifoReader reader(fifo);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(reader.wait().empty());
+}
+
+TEST(Outputs, AFifoWhereASideFileGoesIsRefusedNotOpened) {
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), kGame);
+    fs::create_directories(tmp.file("out"));
+    writeFile(tmp.file("out/game.gvd"), "old data file");
+    ASSERT_EQ(::mkfifo(tmp.file("out/levels.txt").c_str(), 0644), 0);
+    // A reader that is there at once: a FIFO opened would take the side file's bytes.
+    const int reader = ::open(tmp.file("out/levels.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const auto before = folderFiles(tmp.file("out"));
+    PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("out/game.gvd")});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    EXPECT_NE(r.errors.find("levels.txt"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("not a regular file"), std::string::npos) << r.errors;
+    EXPECT_TRUE(folderFiles(tmp.file("out")) == before);
+    EXPECT_TRUE(fs::is_fifo(tmp.file("out/levels.txt")));
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "the side file went into the FIFO";
+    ::close(reader);
+}
+
 }  // namespace outputs_test

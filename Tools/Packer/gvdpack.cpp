@@ -82,7 +82,7 @@ int pack(int argc, char** argv) {
     outputs.protect(argv[1]);
     // A data file written through a device or a FIFO has no folder of its own: no files beside it.
     const bool besideToo = !writtenThrough(argv[2]);
-    if ((besideToo && !writeBeside(j, argv[2], &outputs, error)) || !outputs.add(argv[2], bytes, error) || !outputs.commit(error))
+    if ((besideToo && !writeBeside(j, argv[2], &outputs, error)) || !outputs.add(argv[2], bytes, error, true) || !outputs.commit(error))
         return fail(error), 1;
     return 0;
 }
