@@ -156,12 +156,18 @@ void syncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
-WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders) : path_(followLinks(path)) {
+WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders, bool namedOutput) : path_(followLinks(path)) {
     // A device, a FIFO or a socket there (through any links, /dev/stdout's among them) is written
-    // through as it is, never replaced by a file.
+    // through as it is when the user named it as an output, never replaced by a file. Any other
+    // write there is refused: opening a FIFO with no reader would block the caller for good, and a
+    // game's own file never goes into a device.
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
         path_ = path;
+        if (!namedOutput) {
+            failWith(path + ": not a regular file");
+            return;
+        }
         through_ = true;
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) failWith(systemReason(path));

@@ -1,9 +1,9 @@
 // Files the engine writes are written whole or not at all: the bytes go to a temporary file beside
 // the target, synced to the disk, which then takes the target's name; the folder is synced after.
 // The file keeps its permissions (a new one has those the umask allows), and a symbolic link is
-// written through to its target. A target that is no regular file (a device, a FIFO) is written
-// through as it is, never replaced. A temporary file left by a writer that was killed is removed
-// when its folder is next written.
+// written through to its target. A target that is no regular file (a device, a FIFO) is never
+// replaced: written through as it is when the user named it as an output, refused otherwise. A
+// temporary file left by a writer that was killed is removed when its folder is next written.
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +20,9 @@ namespace platform {
 // file and leaves the target as it was.
 class WholeFileWriter {
 public:
-    explicit WholeFileWriter(const std::string& path, bool makeFolders = true);
+    // A target that is there and is no regular file (a device, a FIFO, a socket) is written through
+    // as it is when namedOutput (an output the user named), and refused otherwise.
+    explicit WholeFileWriter(const std::string& path, bool makeFolders = true, bool namedOutput = false);
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;

@@ -163,7 +163,7 @@ const char* volatile gPartFile = nullptr;
 // asked. False, with the system's reason, when a step fails: the temporary file is then removed and
 // the file left as it was.
 bool writeWhole(const std::string& path, std::span<const uint8_t> bytes, bool makeFolder, std::string& reason) {
-    platform::WholeFileWriter writer(path, makeFolder);
+    platform::WholeFileWriter writer(path, makeFolder, true);
     gPartFile = writer.temporaryPath().empty() ? nullptr : writer.temporaryPath().c_str();
     writer.write(bytes);
     const bool written = writer.commit(&reason);
@@ -345,8 +345,10 @@ int main(int argc, char** argv) {
     if (o.fixedStep) fixedStepAudio.install();
 
     catchStopSignals();
-    // A write past a file-size limit fails as any write does (EFBIG), rather than end the player.
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the player; so
+    // does a write into a FIFO or pipe whose reader has gone (EPIPE).
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     RuntimeIPhoneAppDelegate delegate;
     LaunchOptions launch;
     launch.appPath = gamePath(o.game);

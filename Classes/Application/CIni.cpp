@@ -585,6 +585,26 @@ void CIni::retryWaiting(CRunApp& owner, bool last, const inifile::SharedFile* he
 }
 
 void CIni::applicationEnds(CRunApp& owner) {
+    std::vector<inifile::Waiting>& waiting = inifile::sharedFiles().waiting;
+    if (owner.parentApp != nullptr) {
+        // A sub-application ends while the application it runs in (whose Documents it shares) goes
+        // on: its lines wait for that one's objects and saves, once per file.
+        CRunApp* parent = owner.parentApp;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->app != &owner) {
+                ++it;
+                continue;
+            }
+            const auto& file = it->file;
+            if (std::any_of(waiting.begin(), waiting.end(), [&](const inifile::Waiting& o) { return o.app == parent && o.file == file; })) {
+                it = waiting.erase(it);
+            } else {
+                it->app = parent;
+                ++it;
+            }
+        }
+        return;
+    }
     retryWaiting(owner, true, nullptr);
     // Lines left waiting by what the last tries' log lines led to go with the application.
     std::erase_if(inifile::sharedFiles().waiting, [&owner](const inifile::Waiting& w) { return w.app == &owner; });

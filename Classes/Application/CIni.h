@@ -148,7 +148,8 @@ public:
     // identity, each name it was taken under): what the process keeps for them.
     static size_t sharedEntries();
     // The application ends: the lines still waiting for a write of its files are tried a last time,
-    // and each file still unwritten is told in one line.
+    // and each file still unwritten is told in one line. A sub-application's go on waiting for the
+    // application it runs in.
     static void applicationEnds(CRunApp& owner);
 
     // The bytes the file is written with.

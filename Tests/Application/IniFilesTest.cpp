@@ -302,6 +302,40 @@ TEST(IniFiles, AFailedWriteOutlivesItsObject) {
     EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"other.ini", "save.ini"})) << "a temporary file was left";
 }
 
+// A sub-application shares its parent's Documents and runs inside it: lines whose write failed in
+// the sub-application still wait when it ends, for the parent's next object on the file and its
+// saves, and nothing is told as lost while the game goes on.
+TEST(IniFiles, ASubApplicationsFailedWriteOutlivesTheSubApplication) {
+    TempFolder tmp;
+    SmallVolume volume = SmallVolume::tmpfs(tmp.file("volume"), 64 * 1024);
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    const std::string docs = volume.path() + "/docs";
+    writeFile(docs + "/save.ini", "[G]\nk=0");
+    LogCapture log;
+    {
+        CRunApp parent;
+        parent.folders.documents = docs;
+        volume.fill("filler");
+        {
+            std::unique_ptr<CRunApp> sub = CRunApp::initAsSubApp(&parent);
+            CIni inSub(sub.get());
+            inSub.writePrivateProfileString(u"G", u"k", u"7", u"save.ini");
+            EXPECT_FALSE(inSub.saveIni());
+        }
+        EXPECT_EQ(linesHolding(log, "not written at the application's end"), 0u) << "told lost while the game goes on";
+        fs::remove(volume.path() + "/filler");
+        CIni inParent(&parent);
+        EXPECT_EQ(get(inParent, u"G", u"k", u"save.ini"), "7");
+        inParent.writePrivateProfileString(u"G", u"j", u"8", u"save.ini");
+        EXPECT_TRUE(inParent.saveIni());
+        EXPECT_EQ(readText(docs + "/save.ini"), "[G]\nk=7\nj=8");
+    }
+    EXPECT_EQ(linesHolding(log, "INI file write error: "), 1u);
+    EXPECT_EQ(linesHolding(log, "INI file written again: save.ini"), 1u);
+    EXPECT_EQ(linesHolding(log, "not written at the application's end"), 0u);
+    EXPECT_EQ(filesUnder(docs), std::vector<std::string>{"save.ini"}) << "a temporary file was left";
+}
+
 // The same through a game on a full disk: frame 1's INI object stores G/k=7 and the game goes to
 // frame 2, whose INI object on the file reads 7 into a global; the write still failing at the
 // game's end is told there in one line.

@@ -2,11 +2,14 @@
 // permissions of the file it replaces kept, and symbolic links written through to their targets.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,6 +130,61 @@ TEST(WholeFileWrite, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_TRUE(fs::is_symlink(tmp.file("links/loop1")));
     for (const auto& entry : fs::directory_iterator(tmp.file("links")))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// A FIFO, a socket or a device at a path the engine writes for itself (a game's INI file, its
+// state file) is never opened: a FIFO with no reader would block the game for good, and a game's
+// file never goes into a device. The write fails with a reason and what is there stays as it was.
+// Only an output the user named is written through it.
+TEST(WholeFileWrite, ANonRegularFileIsRefusedUnlessTheUserNamedIt) {
+    TempFolder tmp;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo(tmp.file("fifo.ini").c_str(), 0644), 0) << std::strerror(errno);
+    // A reader already there: a FIFO written into would take the bytes rather than block.
+    const int reader = ::open(tmp.file("fifo.ini").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = tmp.file("socket.ini");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    fs::create_symlink("/dev/null", tmp.file("device.ini"));
+    fs::create_symlink("fifo.ini", tmp.file("to-fifo.ini"));
+    struct Case {
+        const char* name;
+        fs::file_type kind;  // of what the name finds, before and after
+    } cases[] = {{"fifo.ini", fs::file_type::fifo},
+                 {"to-fifo.ini", fs::file_type::fifo},
+                 {"socket.ini", fs::file_type::socket},
+                 {"device.ini", fs::file_type::character}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(platform::writeFileWhole(tmp.file(c.name), bytesOf("[G]\nk=7\n"), &error));
+        EXPECT_NE(error.find(tmp.file(c.name)), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_EQ(fs::status(tmp.file(c.name)).type(), c.kind);
+        char byte = 0;
+        EXPECT_EQ(::read(reader, &byte, 1), 0) << "the bytes went into the FIFO";
+    }
+    for (const auto& entry : fs::directory_iterator(tmp.path))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    // Named by the user, the FIFO takes the bytes as they are and stays a FIFO.
+    {
+        platform::WholeFileWriter named(tmp.file("fifo.ini"), false, true);
+        named.write(bytesOf("named"));
+        std::string error;
+        EXPECT_TRUE(named.commit(&error)) << error;
+    }
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 5);
+    EXPECT_EQ(std::string(got), "named");
+    EXPECT_TRUE(fs::is_fifo(tmp.file("fifo.ini")));
+    ::close(listener);
+    ::close(reader);
 }
 
 }  // namespace

@@ -162,6 +162,60 @@ TEST(Outputs, ThePlayerRefusesToWriteOverTheGameItPlays) {
     EXPECT_EQ(r.status, 0) << r.errors;
 }
 
+// A FIFO whose reader goes away while the packer or the player writes into it fails the write
+// (EPIPE): one line, the status of a failed write, rather than an end by SIGPIPE.
+TEST(Outputs, AFifoWhoseReaderLeavesFailsTheWriteAsAWriteFails) {
+    TempFolder tmp;
+    // Backdrops enough for a data file and a dump of some KiB, past a FIFO that holds 4 KiB.
+    json game = json::parse(kGame);
+    game["images"] = json::parse(R"j([{"handle": 4, "palette": {"r": "#FF0000"}, "rows": ["rr"]}])j");
+    game["objects"].push_back(json::parse(R"j({"handle": 2, "name": "Dot", "type": "active", "animations": [
+        {"number": 0, "directions": [{"direction": 0, "frames": [4]}]}]})j"));
+    for (int i = 0; i < 400; i++) {
+        game["frames"][0]["layers"][0]["backdrops"].push_back({{"object", 1}, {"x", i % 64}, {"y", i / 64}});
+        game["frames"][0]["layers"][0]["actives"].push_back({{"object", 2}, {"x", i % 64}, {"y", i / 64}});
+    }
+    writeFile(tmp.file("game.json"), game.dump());
+    const std::string packed = packedBytes(tmp);
+    const std::string fifo = tmp.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // The reader is there before the writer opens, takes nothing, and leaves once the first bytes
+    // are in: the writer still has bytes to write, whatever the timing.
+    auto withAReaderThatLeaves = [&](const std::string& program, const std::vector<std::string>& args) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(reader, 0) << std::strerror(errno);
+        const int room = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        EXPECT_GE(room, 0) << std::strerror(errno);
+        std::thread leaves([reader] {
+            pollfd in {reader, POLLIN, 0};
+            while (::poll(&in, 1, -1) < 0 && errno == EINTR) {}
+            ::close(reader);
+        });
+        // SIGPIPE's default restored, whatever the test runner was started with.
+        std::string command = "trap - PIPE; exec " + quoted(program);
+        for (const std::string& a : args) command += " " + quoted(a);
+        PlayerResult r = runProgram("/bin/sh", {"-c", command});
+        leaves.join();
+        return std::pair(r, room);
+    };
+    auto [packer, room] = withAReaderThatLeaves(GVD_PACKER_PATH, {tmp.file("game.json"), fifo});
+    ASSERT_GT(packed.size(), static_cast<size_t>(room)) << "the data file must not fit the FIFO";
+    EXPECT_EQ(packer.status, 1) << packer.errors;
+    EXPECT_EQ(packer.errorLines(), 1) << packer.errors;
+    EXPECT_NE(packer.errors.find("Broken pipe"), std::string::npos) << packer.errors;
+
+    PlayerResult plain = runPlayer({"--headless", "--fixed-step", "--ticks", "2", "--dump", tmp.file("plain/d.json"), tmp.file("plain/game.gvd")});
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    ASSERT_GT(readText(tmp.file("plain/d.json")).size(), static_cast<size_t>(room)) << "the dump must not fit the FIFO";
+    auto [player, unused] = withAReaderThatLeaves(GVD_PLAYER_PATH, {"--headless", "--fixed-step", "--ticks", "2", "--dump", fifo, tmp.file("plain/game.gvd")});
+    EXPECT_EQ(player.status, 1) << player.errors;
+    EXPECT_EQ(player.errorLines(), 1) << player.errors;
+    EXPECT_NE(player.errors.find("cannot write the dump"), std::string::npos) << player.errors;
+    EXPECT_NE(player.errors.find("Broken pipe"), std::string::npos) << player.errors;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(folderFiles(tmp.path).size(), 3u);  // game.json, plain, fifo: nothing beside
+}
+
 // A limit on file sizes (ulimit -f) makes a write past it fail: one line, the old files as they
 // were, no temporary file left, rather than an end by SIGXFSZ.
 TEST(Outputs, AFileSizeLimitFailsTheWriteAsAWriteFails) {
@@ -325,6 +379,83 @@ TEST(Outputs, ASecondStopSignalWhileTheDumpIsWrittenLeavesNoTemporaryFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
     for (const auto& [name, bytes] : folderFiles(tmp.file("out"))) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+}
+
+// A FIFO named as the data file waits for its reader in open: a stop signal must still end the
+// pack meanwhile, so the signals are not held back while it waits. And a FIFO beside the data file,
+// where a side file goes, is no output the user named: it is refused, not opened (which would wait
+// for a reader that never comes), and the old files stay as they were.
+std::string procText(pid_t pid, const char* what) {
+    return readText("/proc/" + std::to_string(pid) + "/" + what);
+}
+
+TEST(Outputs, APackWaitingForAFifosReaderCanStillBeStopped) {
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), kGame);
+    const std::string fifo = tmp.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execl(GVD_PACKER_PATH, GVD_PACKER_PATH, tmp.file("game.json").c_str(), fifo.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the packer waits in the FIFO's open (or ends, which fails the test).
+    bool waiting = false, ended = false;
+    int status = 0;
+    while (!waiting && !ended) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended) break;
+        const std::string in = procText(pid, "wchan"), stat = procText(pid, "stat");
+        waiting = in.find("fifo") != std::string::npos || in == "wait_for_partner";
+        const size_t state = stat.rfind(')');
+        if (!waiting && in == "0" && state != std::string::npos && stat.compare(state, 4, ") S ") == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            GTEST_SKIP() << "the kernel does not tell where a process waits";
+        }
+        if (!waiting) ::usleep(1000);
+    }
+    ASSERT_TRUE(waiting) << "the packer ended before it opened the FIFO";
+    // The stop signals' bits in the mask of blocked signals.
+    const std::string statusText = procText(pid, "status");
+    const size_t at = statusText.find("SigBlk:");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned long long blocked = std::stoull(statusText.substr(at + 7), nullptr, 16);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(blocked & (1ull << (signal - 1)), 0u) << "held back: " << signal;
+    // Let it go: a reader comes, takes the data file, and the pack ends.
+    FifoReader reader(fifo);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(reader.wait().empty());
+}
+
+TEST(Outputs, AFifoWhereASideFileGoesIsRefusedNotOpened) {
+    TempFolder tmp;
+    writeFile(tmp.file("game.json"), kGame);
+    fs::create_directories(tmp.file("out"));
+    writeFile(tmp.file("out/game.gvd"), "old data file");
+    ASSERT_EQ(::mkfifo(tmp.file("out/levels.txt").c_str(), 0644), 0);
+    // A reader that is there at once: a FIFO opened would take the side file's bytes.
+    const int reader = ::open(tmp.file("out/levels.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const auto before = folderFiles(tmp.file("out"));
+    PlayerResult r = runProgram(GVD_PACKER_PATH, {tmp.file("game.json"), tmp.file("out/game.gvd")});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_EQ(r.errorLines(), 1) << r.errors;
+    EXPECT_NE(r.errors.find("levels.txt"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("not a regular file"), std::string::npos) << r.errors;
+    EXPECT_TRUE(folderFiles(tmp.file("out")) == before);
+    EXPECT_TRUE(fs::is_fifo(tmp.file("out/levels.txt")));
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "the side file went into the FIFO";
+    ::close(reader);
 }
 
 }  // namespace outputs_test

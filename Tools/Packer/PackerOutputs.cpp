@@ -162,20 +162,25 @@ void Outputs::undo() {
     for (size_t i = madeFolders_.size(); i-- > 0;) ::rmdir(madeFolders_[i].c_str());
 }
 
-bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string& error) {
-    HeldSignals held;
-    File& file = *(made = &files_.emplace_back());
-    // A device or a FIFO (through any links, /dev/stdout's among them) is written through as it is,
-    // never replaced by a file.
+bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string& error, bool named) {
+    // A device or a FIFO (through any links, /dev/stdout's among them) named by the user is written
+    // through as it is, never replaced by a file; one where a file beside it goes is refused, never
+    // opened. The open waits for a FIFO's reader with the stop signals free, so that they still end
+    // the run meanwhile.
     if (writtenThrough(target)) {
-        file.target = target;
-        file.through = true;
+        if (!named) return error = "cannot write " + target + ": not a regular file", false;
         if (!input_.empty() && sameFile(target, input_))
             return error = "cannot write " + target + ": it is the description being packed", false;
         fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return error = reasonOf(target), false;
+        HeldSignals held;
+        File& file = *(made = &files_.emplace_back());
+        file.target = target;
+        file.through = true;
         return true;
     }
+    HeldSignals held;
+    File& file = *(made = &files_.emplace_back());
     if (!followLinks(target, file.target)) return error = reasonOf(target), false;
     // The folders missing on the way to the file, made from the outermost.
     std::filesystem::path folder = std::filesystem::path(file.target).parent_path();
@@ -216,10 +221,10 @@ bool Outputs::finish(File& file, int fd, std::string& error) {
     return true;
 }
 
-bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error) {
+bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error, bool named) {
     File* made = nullptr;
     int fd = -1;
-    if (!begin(target, made, fd, error)) return false;
+    if (!begin(target, made, fd, error, named)) return false;
     File& file = *made;
     for (size_t done = 0; done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -238,12 +243,8 @@ bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std
 bool Outputs::add(const std::string& target, const PathWriter& write, std::string& error) {
     File* made = nullptr;
     int fd = -1;
-    if (!begin(target, made, fd, error)) return false;
+    if (!begin(target, made, fd, error, false)) return false;
     File& file = *made;
-    if (file.through) {
-        ::close(fd);
-        return error = "cannot write " + target + ": it is not a regular file", false;
-    }
     // The descriptor stays open while the writer writes, so the file stays locked as being written.
     const int locked = fd;
     std::string reason;

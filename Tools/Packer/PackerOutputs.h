@@ -17,8 +17,8 @@ namespace packer {
 // that it takes its name after the files beside it). A failure on the way, or an Outputs destroyed
 // before `commit`, removes the temporary files and the folders it made, and leaves every old file as
 // it was, byte for byte. A target that is a symbolic link is written through to the file it names,
-// and a file that was there keeps its permissions; a target that is a device or a FIFO is written
-// through as it is (at once), never replaced. A signal that ends the run (an interrupt, a
+// and a file that was there keeps its permissions; a target the user named that is a device or a
+// FIFO is written through as it is (at once), never replaced, and any other such target is refused. A signal that ends the run (an interrupt, a
 // termination, a hang-up) while one is being written removes them the same way; the names change
 // with those signals held back, so that they come after all have changed or all are back.
 class Outputs {
@@ -31,7 +31,8 @@ public:
     // A file no output may be (the description read): an output that is it, under any name, is refused.
     void protect(const std::string& input) { input_ = input; }
     // The bytes of the file `target`: false, with the error naming it, when they cannot be written.
-    bool add(const std::string& target, std::span<const uint8_t> bytes, std::string& error);
+    // `named` for the output the user named (the data file), which may be a device or a FIFO.
+    bool add(const std::string& target, std::span<const uint8_t> bytes, std::string& error, bool named = false);
     // A file that `write` makes at the path it is given (a temporary one), answering false with the
     // reason when it cannot.
     using PathWriter = std::function<bool(const std::string& path, std::string& reason)>;
@@ -49,7 +50,7 @@ private:
         bool through = false;  // a device or a FIFO: written in place, no temporary
         bool aside = false;    // the old file takes the kept name only as the new one takes its own
     };
-    bool begin(const std::string& target, File*& made, int& fd, std::string& error);
+    bool begin(const std::string& target, File*& made, int& fd, std::string& error, bool named);
     bool finish(File& file, int fd, std::string& error);
     void undo();
     static void onSignal(int signal);

@@ -86,7 +86,7 @@ int pack(int argc, char** argv) {
     outputs.protect(argv[1]);
     // A data file written through a device or a FIFO has no folder of its own: no files beside it.
     const bool besideToo = !writtenThrough(argv[2]);
-    if ((besideToo && !writeBeside(j, argv[2], &outputs, error)) || !outputs.add(argv[2], bytes, error) || !outputs.commit(error))
+    if ((besideToo && !writeBeside(j, argv[2], &outputs, error)) || !outputs.add(argv[2], bytes, error, true) || !outputs.commit(error))
         return fail(error), 1;
     return 0;
 }
@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
     // The readers answer errors as values; what still throws (a writer's own limit, memory) ends the
     // run with one line rather than an abort.
     reserve = std::malloc(RESERVE_BYTES);
-    // A write past a file-size limit fails as any write does (EFBIG), rather than end the run.
+    // A write past a file-size limit fails as any write does (EFBIG), rather than end the run; so
+    // does a write into a FIFO or pipe whose reader has gone (EPIPE).
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     std::set_new_handler(outOfMemory);
     try {
         return pack(argc, argv);
