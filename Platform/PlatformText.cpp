@@ -52,6 +52,7 @@ namespace {
     X(pango_layout_iter_get_line_extents)         \
     X(pango_layout_line_get_x_ranges)             \
     X(pango_layout_line_x_to_index)               \
+    X(pango_layout_line_index_to_x)               \
     X(pango_ft2_render_layout_line_subpixel)
 
 struct PangoCalls {
@@ -271,6 +272,13 @@ std::unique_ptr<TextLines> TextLines::layOut(std::u16string_view text, const Fon
         out.start = t->pointAt(line->start_index);
         out.end = std::max(out.start, t->pointAt(line->start_index + line->length));
         while (out.end > out.start && (t->chars_[out.end - 1] == U' ' || endsLine(t->chars_[out.end - 1]))) out.end--;
+        // Pango lets one space at a break overflow the line and carries the others over: they go
+        // with the line before, so that a line wrapped after a word starts at the next word and
+        // spaces alone make no line of their own.
+        if (out.start > 0 && !endsLine(t->chars_[out.start - 1])) {
+            while (out.start < out.end && t->chars_[out.start] == U' ') out.start++;
+            if (out.start == out.end && !t->lines_.empty()) continue;
+        }
         int left = 0, right = 0;
         int* ranges = nullptr;
         int count = 0;
@@ -324,6 +332,15 @@ void TextLines::drawLine(size_t line, float pen, float baseline, uint8_t* covera
 float TextLines::caretX(size_t line, size_t at) const {
     if (line >= lines_.size() || !pango_) return 0;
     at = std::min(at, chars_.size());
+    // A position in the spaces carried over from the line stands after its last character.
+    const PangoLayoutLine* l = pango_->lines[line];
+    const size_t lineEnd = pointAt(l->start_index + l->length);
+    const bool carried = at > lineEnd || (at == lineEnd && at < chars_.size() && chars_[at] == U' ');
+    if (carried && lineEnd > pointAt(l->start_index)) {
+        int x = 0;
+        pango.pango_layout_line_index_to_x(pango_->lines[line], static_cast<int>(byteOf_[lineEnd - 1]), TRUE, &x);
+        return pixels(x + pango_->lineX[line] - lineLeft_[line]);
+    }
     PangoRectangle strong;
     pango.pango_layout_get_cursor_pos(pango_->layout, static_cast<int>(byteOf_[at]), &strong, nullptr);
     return pixels(strong.x - lineLeft_[line]);

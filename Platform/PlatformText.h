@@ -22,7 +22,9 @@ class Font;
 class TextLines {
 public:
     struct Line {
-        size_t start = 0, end = 0;  // the line's code points, without the spaces and line end it ends with
+        // The line's code points, without the spaces and line end it ends with (nor, on a line
+        // wrapped after a word, the spaces it would start with: they go with the line before).
+        size_t start = 0, end = 0;
         float width = 0;            // of those code points
     };
 

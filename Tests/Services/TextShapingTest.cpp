@@ -235,6 +235,34 @@ TEST_F(TextCaretTest, TheCaretStandsWhereTheCharacterIsDrawn) {
     EXPECT_EQ(layout.positionAt(layout.caret(2).x, 5), 2u);
 }
 
+TEST_F(TextCaretTest, TheCaretInTheSpacesAtABreakStaysAfterTheWord) {
+    // "Hello" fills 40 pixels: the four spaces after it go with its line, "world" starts the next.
+    struct Case {
+        std::u16string text;
+        size_t lastOnFirstLine, nextLine;
+    };
+    const Case cases[] = {{u"Hello    world", 8, 9}, {u"Hello    \nworld", 9, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.text));
+        TextEditLayout layout;
+        ASSERT_TRUE(layout.layOut(font, c.text, {0, 0, 40, 100}, 0));
+        EXPECT_EQ(layout.lineCount(), 2u);
+        const int32_t afterWord = layout.caret(5).x;
+        EXPECT_GT(afterWord, 30);
+        for (size_t at = 6; at <= c.lastOnFirstLine; at++) {
+            EXPECT_EQ(layout.caret(at).line, 0u) << at;
+            EXPECT_GE(layout.caret(at).x, afterWord) << at;
+        }
+        EXPECT_EQ(layout.caret(c.nextLine).line, 1u);
+        EXPECT_EQ(layout.caret(c.nextLine).x, 0);
+        // A click past the word stays on its line.
+        const size_t clicked = layout.positionAt(39, 5);
+        EXPECT_GE(clicked, 5u);
+        EXPECT_LE(clicked, c.lastOnFirstLine);
+        EXPECT_EQ(layout.positionAt(1, 25), c.nextLine);
+    }
+}
+
 TEST_F(TextCaretTest, LineSeparatorsMakeLinesOfTheLineHeight) {
     for (const std::u16string text : {u"ab\u2028cd", u"ab\u2029cd", u"ab\u0085cd", u"ab\ncd\u2028"}) {
         SCOPED_TRACE(textToUtf8(text));
