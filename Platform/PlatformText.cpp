@@ -38,6 +38,7 @@ namespace {
     X(pango_attr_list_unref)                      \
     X(pango_attr_list_insert)                     \
     X(pango_attr_insert_hyphens_new)              \
+    X(pango_attr_allow_breaks_new)                \
     X(pango_layout_new)                           \
     X(pango_layout_set_font_description)          \
     X(pango_layout_set_attributes)                \
@@ -212,14 +213,27 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
     if (c == nullptr) return nullptr;
     std::string utf8;
     utf8.reserve(chars.size());
-    if (byteOf != nullptr) byteOf->reserve(chars.size() + 1);
     std::vector<uint32_t> softHyphens;
+    std::vector<uint32_t> offsets;
+    offsets.reserve(chars.size() + 1);
     for (char32_t ch : chars) {
-        if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+        offsets.push_back(static_cast<uint32_t>(utf8.size()));
         if (ch == 0xAD) softHyphens.push_back(static_cast<uint32_t>(utf8.size()));
         appendUtf8(utf8, shown(ch));
     }
-    if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+    offsets.push_back(static_cast<uint32_t>(utf8.size()));
+    // The spaces a line starts with after a line end, with the character after them: the line
+    // breaks after them only where it would break the word, as when they fill a line of their own
+    // before a word wider than the line.
+    std::vector<std::pair<uint32_t, uint32_t>> indents;
+    for (size_t i = 0; i < chars.size(); i++) {
+        if (chars[i] != U' ' || (i > 0 && !endsLine(chars[i - 1]))) continue;
+        size_t k = i;
+        while (k < chars.size() && chars[k] == U' ') k++;
+        if (k < chars.size() && !endsLine(chars[k])) indents.emplace_back(offsets[i], offsets[k + 1]);
+        i = k;
+    }
+    if (byteOf != nullptr) *byteOf = std::move(offsets);
     PangoLayout* layout = pango.pango_layout_new(c);
     PangoFontDescription* d = pango.pango_font_description_new();
     // The face's family and style, which fontconfig resolves to that face.
@@ -241,6 +255,12 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
         shown->start_index = at;
         shown->end_index = at + 3;
         pango.pango_attr_list_insert(attrs, shown);
+    }
+    for (const auto& [from, to] : indents) {
+        PangoAttribute* unbroken = pango.pango_attr_allow_breaks_new(FALSE);
+        unbroken->start_index = from;
+        unbroken->end_index = to;
+        pango.pango_attr_list_insert(attrs, unbroken);
     }
     pango.pango_layout_set_attributes(layout, attrs);
     pango.pango_attr_list_unref(attrs);

@@ -157,6 +157,9 @@ TEST_F(TextLayoutTest, LinesBreakAtSpacesAndLineEndsAndLongWordsBetweenCharacter
         {u"Hello    \nworld", 40, {u"Hello", u"world"}},
         {u"a b c", 0, {u"a", u"b", u"c"}},
         {u"                    ", 30, {u""}},
+        // Spaces that start a line stay on it before a word wider than the line.
+        {u"  Hello", 40, {u"  Hell", u"o"}},
+        {u"a\n  Hello world", 40, {u"a", u"  Hell", u"o", u"world"}},
     };
     for (const Case& c : cases) EXPECT_EQ(lines(c.text, c.width), c.expected) << textToUtf8(c.text) << " in " << c.width;
 }
