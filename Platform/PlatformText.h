@@ -1,6 +1,7 @@
 // Text laid out and drawn by Pango on fontconfig and FreeType: HarfBuzz shapes it, FriBidi orders
-// it, fontconfig falls back to another face for a character the font lacks. One paragraph layout
-// serves the drawing, the measurement and the caret, so that none of them can drift from another.
+// it, fontconfig falls back to another face for a character the font lacks. One layout of each
+// paragraph serves the drawing, the measurement and the caret, so that none of them can drift
+// from another.
 //
 // The library is opened with the first text laid out (a game without text never maps it). Lines
 // are placed by the caller: this layout gives each line's characters, its width without the

@@ -96,6 +96,10 @@ TEST(TextShaping, StringsWrittenTwoWaysDrawTheSame) {
         {"CR LF", u"ab\r\ncd", u"ab\ncd"},
         {"a centred line separator", u"ab\u2028cd", u"ab\ncd", CServices::DT_CENTER},
         {"another control character", u"A\u0001B", u"AB"},
+        // A paragraph without letters runs as the one before it, the first as the first letter after.
+        {"digits after a Hebrew paragraph", u"\u05e9\u05dc\n12!", u"\u05e9\u05dc\n\u202d!12\u202c"},
+        {"digits before a Hebrew paragraph", u"12!\n\u05e9\u05dc", u"\u202d!12\u202c\n\u05e9\u05dc"},
+        {"digits after a Latin paragraph", u"\u05e9\u05dc\nab\n12!", u"\u05e9\u05dc\nab\n\u202d12!\u202c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
