@@ -279,8 +279,9 @@ TEST_F(TextCaretTest, LineSeparatorsMakeLinesOfTheLineHeight) {
         EXPECT_EQ(laid.lines[1].end, 5u);
         EXPECT_FLOAT_EQ(laid.height(), 2 * font->lineHeight());
     }
-    // After a final line feed or paragraph separator the caret stands on an empty line.
-    for (const std::u16string text : {u"ab\n", u"ab\u2029"}) {
+    // After a final line end of any kind the caret stands on an empty line.
+    for (const std::u16string text : {u"ab\n", u"ab\u2029", u"ab\u2028", u"ab\u0085"}) {
+        SCOPED_TRACE(textToUtf8(text));
         TextEditLayout layout;
         ASSERT_TRUE(layout.layOut(font, text, {0, 0, 200, 60}, 0));
         EXPECT_EQ(layout.lineCount(), 2u);
