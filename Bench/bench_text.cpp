@@ -1,7 +1,8 @@
 // Text: a new 20-character string drawn into a 256 x 64 text surface and sent to its texture (and
 // drawn; argument 0, with 1 waiting for the GPU, 2 the bitmap's redraw alone), beside
 // FreeType rendering the same glyphs into a buffer alone (the limit); and 1,000 counters changing
-// every tick of a headless game, shown as digit images and as text.
+// every tick of a headless game, shown as digit images and as text; and a text of many short lines
+// (a file loaded into a text box) laid out.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "LaunchedBench.h"
 #include "RuntimeIPhoneAppDelegate.h"
 #include "CFontInfo.h"
+#include "CServices.h"
 #include "CTextSurface.h"
 #include "EventWriter.h"
 #include "PlatformFont.h"
@@ -132,5 +135,23 @@ void BM_CountersChangingEveryTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(counters.size()));
 }
 BENCHMARK(BM_CountersChangingEveryTick)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// A text of `range(0)` lines of "line 12345" laid out 200 pixels wide, measured whole; the time
+// should grow with the text, not with the square of its lines.
+void BM_LayOutManyLines(benchmark::State& state) {
+    CFontInfo font;
+    font.lfFaceName = u"Liberation Sans";
+    font.lfHeight = 16;
+    platform::Font* f = font.createFont();
+    std::u16string text;
+    for (int64_t i = 0; i < state.range(0); i++) text += u"line 12345\n";
+    TextLayout laid;
+    for (auto _ : state) {
+        CServices::layoutText(text, *f, 200, std::numeric_limits<float>::infinity(), laid);
+        benchmark::DoNotOptimize(laid.lines.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayOutManyLines)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench_text

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 #include <pango/pangoft2.h>
+#include <fribidi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +18,8 @@ namespace platform {
 
 namespace {
 
-// The calls of Pango (and of GLib under it) the layout makes, found in the library when it is
-// first opened; the library's dependencies answer for GLib's.
+// The calls of Pango (and of GLib and FriBidi under it) the layout makes, found in the library
+// when it is first opened; the library's dependencies answer for GLib's and FriBidi's.
 #define GVD_PANGO_CALLS(X)                        \
     X(g_object_unref)                             \
     X(g_free)                                     \
@@ -27,6 +28,9 @@ namespace {
     X(pango_fc_font_map_set_config)               \
     X(pango_font_map_create_context)              \
     X(pango_context_set_round_glyph_positions)    \
+    X(pango_context_set_base_dir)                 \
+    X(pango_context_get_font_map)                 \
+    X(fribidi_get_bidi_type)                      \
     X(pango_font_description_new)                 \
     X(pango_font_description_free)                \
     X(pango_font_description_set_family)          \
@@ -38,6 +42,7 @@ namespace {
     X(pango_attr_list_unref)                      \
     X(pango_attr_list_insert)                     \
     X(pango_attr_insert_hyphens_new)              \
+    X(pango_attr_allow_breaks_new)                \
     X(pango_layout_new)                           \
     X(pango_layout_set_font_description)          \
     X(pango_layout_set_attributes)                \
@@ -52,6 +57,7 @@ namespace {
     X(pango_layout_iter_get_line_extents)         \
     X(pango_layout_line_get_x_ranges)             \
     X(pango_layout_line_x_to_index)               \
+    X(pango_layout_line_index_to_x)               \
     X(pango_ft2_render_layout_line_subpixel)
 
 struct PangoCalls {
@@ -121,7 +127,24 @@ PangoContext* context() {
 }
 #undef GVD_PANGO_CALLS
 
+// The context of a paragraph without a letter of either direction that follows a right-to-left one
+// (or, first in its text, comes before one): it runs right to left.
+PangoContext* rightToLeftContext() {
+    static PangoContext* made = [] {
+        PangoContext* c = context();
+        if (c == nullptr) return c;
+        PangoContext* r = pango.pango_font_map_create_context(pango.pango_context_get_font_map(c));
+        if (r == nullptr) return r;
+        pango.pango_context_set_round_glyph_positions(r, FALSE);
+        pango.pango_context_set_base_dir(r, PANGO_DIRECTION_RTL);
+        return r;
+    }();
+    return made;
+}
+
 bool endsLine(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
+// The line ends that end a paragraph for Pango (a line separator and a next line end only a line).
+bool endsParagraph(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2029; }
 
 // The code point as Pango is given it: other control characters take no room and break nothing,
 // and a lone surrogate is a replacement character.
@@ -131,6 +154,16 @@ char32_t shown(char32_t c) {
     // A next line ends the line as a line separator does (Pango breaks paragraphs at neither).
     if (c == 0x85) return 0x2028;
     return c;
+}
+
+// The direction of the first code point of a direction (a letter, an embedding or an override),
+// as Pango finds a paragraph's; neutral when there is none.
+PangoDirection firstDirection(const std::vector<char32_t>& chars, size_t from, size_t to) {
+    for (size_t i = from; i < to; i++) {
+        const FriBidiCharType type = pango.fribidi_get_bidi_type(shown(chars[i]));
+        if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    }
+    return PANGO_DIRECTION_NEUTRAL;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -176,12 +209,17 @@ int pangoUnits(float px) {
 }  // namespace
 
 struct TextLines::Pango {
-    PangoLayout* layout = nullptr;
-    // Each line's line of the layout (held by it) and where the layout puts its start.
+    // A layout for each paragraph: Pango lays out every paragraph of a layout in time that grows
+    // with the whole text.
+    std::vector<PangoLayout*> layouts;
+    // Each line's line of its paragraph's layout (held by it), where the layout puts its start,
+    // and the paragraph's bytes in the text.
     std::vector<PangoLayoutLine*> lines;
     std::vector<int> lineX;
+    std::vector<size_t> paragraph;
+    std::vector<uint32_t> from, to;
     ~Pango() {
-        if (layout != nullptr) pango.g_object_unref(layout);
+        for (PangoLayout* layout : layouts) pango.g_object_unref(layout);
     }
 };
 
@@ -206,19 +244,32 @@ PangoStretch stretchOf(int width) {
 }
 
 PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int width,
-                       std::vector<uint32_t>* byteOf) {
-    PangoContext* c = context();
+                       std::vector<uint32_t>* byteOf, bool rightToLeft = false) {
+    PangoContext* c = rightToLeft ? rightToLeftContext() : context();
     if (c == nullptr) return nullptr;
     std::string utf8;
     utf8.reserve(chars.size());
-    if (byteOf != nullptr) byteOf->reserve(chars.size() + 1);
     std::vector<uint32_t> softHyphens;
+    std::vector<uint32_t> offsets;
+    offsets.reserve(chars.size() + 1);
     for (char32_t ch : chars) {
-        if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+        offsets.push_back(static_cast<uint32_t>(utf8.size()));
         if (ch == 0xAD) softHyphens.push_back(static_cast<uint32_t>(utf8.size()));
         appendUtf8(utf8, shown(ch));
     }
-    if (byteOf != nullptr) byteOf->push_back(static_cast<uint32_t>(utf8.size()));
+    offsets.push_back(static_cast<uint32_t>(utf8.size()));
+    // The spaces a line starts with after a line end, with the character after them: the line
+    // breaks after them only where it would break the word, as when they fill a line of their own
+    // before a word wider than the line.
+    std::vector<std::pair<uint32_t, uint32_t>> indents;
+    for (size_t i = 0; i < chars.size(); i++) {
+        if (chars[i] != U' ' || (i > 0 && !endsLine(chars[i - 1]))) continue;
+        size_t k = i;
+        while (k < chars.size() && chars[k] == U' ') k++;
+        if (k < chars.size() && !endsLine(chars[k])) indents.emplace_back(offsets[i], offsets[k + 1]);
+        i = k;
+    }
+    if (byteOf != nullptr) *byteOf = std::move(offsets);
     PangoLayout* layout = pango.pango_layout_new(c);
     PangoFontDescription* d = pango.pango_font_description_new();
     // The face's family and style, which fontconfig resolves to that face.
@@ -241,6 +292,12 @@ PangoLayout* newLayout(const std::vector<char32_t>& chars, const Font& font, int
         shown->end_index = at + 3;
         pango.pango_attr_list_insert(attrs, shown);
     }
+    for (const auto& [from, to] : indents) {
+        PangoAttribute* unbroken = pango.pango_attr_allow_breaks_new(FALSE);
+        unbroken->start_index = from;
+        unbroken->end_index = to;
+        pango.pango_attr_list_insert(attrs, unbroken);
+    }
     pango.pango_layout_set_attributes(layout, attrs);
     pango.pango_attr_list_unref(attrs);
     pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -261,45 +318,92 @@ std::unique_ptr<TextLines> TextLines::layOut(std::u16string_view text, const Fon
     if (t->chars_.empty()) return t;
     if (!(maxWidth > 0)) maxWidth = 0;
     const int width = maxWidth > 1e6f ? -1 : pangoUnits(maxWidth + kFitSlack);
+    const std::vector<char32_t>& chars = t->chars_;
+    const size_t n = chars.size();
+    // The text as Pango is given it, and each code point's place in it.
+    std::string utf8;
+    utf8.reserve(n);
+    t->byteOf_.reserve(n + 1);
+    for (char32_t ch : chars) {
+        t->byteOf_.push_back(static_cast<uint32_t>(utf8.size()));
+        appendUtf8(utf8, shown(ch));
+    }
+    t->byteOf_.push_back(static_cast<uint32_t>(utf8.size()));
     t->pango_ = std::make_unique<Pango>();
-    t->pango_->layout = newLayout(t->chars_, font, width, &t->byteOf_);
-    if (t->pango_->layout == nullptr) return nullptr;
-    PangoLayoutIter* it = pango.pango_layout_get_iter(t->pango_->layout);
-    do {
-        PangoLayoutLine* line = pango.pango_layout_iter_get_line_readonly(it);
-        Line out;
-        out.start = t->pointAt(line->start_index);
-        out.end = std::max(out.start, t->pointAt(line->start_index + line->length));
-        while (out.end > out.start && (t->chars_[out.end - 1] == U' ' || endsLine(t->chars_[out.end - 1]))) out.end--;
-        int left = 0, right = 0;
-        int* ranges = nullptr;
-        int count = 0;
-        if (out.end > out.start)
-            pango.pango_layout_line_get_x_ranges(line, static_cast<int>(t->byteOf_[out.start]),
-                                                 static_cast<int>(t->byteOf_[out.end]), &ranges, &count);
-        if (count > 0) {
-            left = ranges[0], right = ranges[1];
-            for (int i = 1; i < count; i++) left = std::min(left, ranges[2 * i]), right = std::max(right, ranges[2 * i + 1]);
-        } else {
-            PangoRectangle strong;
-            pango.pango_layout_get_cursor_pos(t->pango_->layout, static_cast<int>(t->byteOf_[out.start]), &strong, nullptr);
-            left = right = strong.x;
+    Pango& p = *t->pango_;
+    // A paragraph runs in the direction of its first letter of one; one without takes the
+    // direction of the paragraph before, the first ones that of the first letter after them.
+    PangoDirection before = PANGO_DIRECTION_NEUTRAL;
+    bool lookedAhead = false;
+    for (size_t start = 0;;) {
+        size_t end = start;
+        while (end < n && !endsParagraph(chars[end])) end++;
+        const uint32_t from = t->byteOf_[start], to = t->byteOf_[end];
+        PangoDirection dir = firstDirection(chars, start, end);
+        if (dir == PANGO_DIRECTION_NEUTRAL) {
+            if (before == PANGO_DIRECTION_NEUTRAL && !lookedAhead) {
+                before = firstDirection(chars, end, n);
+                lookedAhead = true;
+            }
+            dir = before;
         }
-        pango.g_free(ranges);
-        out.width = pixels(right - left);
-        PangoRectangle logical;
-        pango.pango_layout_iter_get_line_extents(it, nullptr, &logical);
-        t->lines_.push_back(out);
-        t->pango_->lines.push_back(line);
-        t->pango_->lineX.push_back(logical.x);
-        t->lineLeft_.push_back(left);
-    } while (pango.pango_layout_iter_next_line(it));
-    pango.pango_layout_iter_free(it);
+        before = dir;
+        const std::vector<char32_t> paragraph(chars.begin() + static_cast<ptrdiff_t>(start), chars.begin() + static_cast<ptrdiff_t>(end));
+        PangoLayout* layout = newLayout(paragraph, font, width, nullptr, dir == PANGO_DIRECTION_RTL);
+        if (layout == nullptr) return nullptr;
+        p.layouts.push_back(layout);
+        PangoLayoutIter* it = pango.pango_layout_get_iter(layout);
+        do {
+            PangoLayoutLine* line = pango.pango_layout_iter_get_line_readonly(it);
+            Line out;
+            out.start = t->pointAt(static_cast<int>(from) + line->start_index);
+            out.end = std::max(out.start, t->pointAt(static_cast<int>(from) + line->start_index + line->length));
+            while (out.end > out.start && (chars[out.end - 1] == U' ' || endsLine(chars[out.end - 1]))) out.end--;
+            // Pango lets one space at a break overflow the line and carries the others over: they go
+            // with the line before, so that a line wrapped after a word starts at the next word and
+            // spaces alone make no line of their own.
+            if (out.start > 0 && !endsLine(chars[out.start - 1])) {
+                while (out.start < out.end && chars[out.start] == U' ') out.start++;
+                if (out.start == out.end && !t->lines_.empty()) continue;
+            }
+            int left = 0, right = 0;
+            int* ranges = nullptr;
+            int count = 0;
+            if (out.end > out.start)
+                pango.pango_layout_line_get_x_ranges(line, static_cast<int>(t->byteOf_[out.start] - from),
+                                                     static_cast<int>(t->byteOf_[out.end] - from), &ranges, &count);
+            if (count > 0) {
+                left = ranges[0], right = ranges[1];
+                for (int i = 1; i < count; i++) left = std::min(left, ranges[2 * i]), right = std::max(right, ranges[2 * i + 1]);
+            } else {
+                PangoRectangle strong;
+                pango.pango_layout_get_cursor_pos(layout, static_cast<int>(t->byteOf_[out.start] - from), &strong, nullptr);
+                left = right = strong.x;
+            }
+            pango.g_free(ranges);
+            out.width = pixels(right - left);
+            PangoRectangle logical;
+            pango.pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            t->lines_.push_back(out);
+            p.lines.push_back(line);
+            p.lineX.push_back(logical.x);
+            p.paragraph.push_back(p.layouts.size() - 1);
+            p.from.push_back(from);
+            p.to.push_back(to);
+            t->lineLeft_.push_back(left);
+        } while (pango.pango_layout_iter_next_line(it));
+        pango.pango_layout_iter_free(it);
+        if (end >= n) break;
+        start = chars[end] == U'\r' && end + 1 < n && chars[end + 1] == U'\n' ? end + 2 : end + 1;
+    }
     // A line end that ends the text starts no further line.
-    if (endsLine(t->chars_.back()) && t->lines_.size() > 1 && t->lines_.back().start == t->chars_.size()) {
+    if (endsLine(chars.back()) && t->lines_.size() > 1 && t->lines_.back().start == n) {
         t->lines_.pop_back();
-        t->pango_->lines.pop_back();
-        t->pango_->lineX.pop_back();
+        p.lines.pop_back();
+        p.lineX.pop_back();
+        p.paragraph.pop_back();
+        p.from.pop_back();
+        p.to.pop_back();
         t->lineLeft_.pop_back();
     }
     return t;
@@ -324,8 +428,21 @@ void TextLines::drawLine(size_t line, float pen, float baseline, uint8_t* covera
 float TextLines::caretX(size_t line, size_t at) const {
     if (line >= lines_.size() || !pango_) return 0;
     at = std::min(at, chars_.size());
+    const Pango& p = *pango_;
+    const uint32_t from = p.from[line];
+    // A position in the spaces carried over from the line stands after its last character.
+    const PangoLayoutLine* l = p.lines[line];
+    const size_t lineEnd = pointAt(static_cast<int>(from) + l->start_index + l->length);
+    const bool carried = at > lineEnd || (at == lineEnd && at < chars_.size() && chars_[at] == U' ');
+    if (carried && lineEnd > pointAt(static_cast<int>(from) + l->start_index)) {
+        int x = 0;
+        pango.pango_layout_line_index_to_x(p.lines[line], static_cast<int>(byteOf_[lineEnd - 1] - from), TRUE, &x);
+        return pixels(x + p.lineX[line] - lineLeft_[line]);
+    }
+    // A position in its paragraph's line end (the line feed of CR LF too) stands at its end.
+    const uint32_t byte = std::clamp(byteOf_[at], from, p.to[line]);
     PangoRectangle strong;
-    pango.pango_layout_get_cursor_pos(pango_->layout, static_cast<int>(byteOf_[at]), &strong, nullptr);
+    pango.pango_layout_get_cursor_pos(p.layouts[p.paragraph[line]], static_cast<int>(byte - from), &strong, nullptr);
     return pixels(strong.x - lineLeft_[line]);
 }
 
@@ -334,7 +451,7 @@ size_t TextLines::positionAt(size_t line, float x, size_t first, size_t last) co
     int index = 0, trailing = 0;
     const int local = pangoUnits(std::clamp(x, -1e5f, 1e5f) + 0.5f / PANGO_SCALE) + lineLeft_[line] - pango_->lineX[line];
     pango.pango_layout_line_x_to_index(pango_->lines[line], local, &index, &trailing);
-    size_t at = pointAt(index) + static_cast<size_t>(std::max(trailing, 0));
+    size_t at = pointAt(static_cast<int>(pango_->from[line]) + index) + static_cast<size_t>(std::max(trailing, 0));
     return std::clamp(at, first, std::max(first, last));
 }
 

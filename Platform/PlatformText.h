@@ -1,6 +1,7 @@
 // Text laid out and drawn by Pango on fontconfig and FreeType: HarfBuzz shapes it, FriBidi orders
-// it, fontconfig falls back to another face for a character the font lacks. One paragraph layout
-// serves the drawing, the measurement and the caret, so that none of them can drift from another.
+// it, fontconfig falls back to another face for a character the font lacks. One layout of each
+// paragraph serves the drawing, the measurement and the caret, so that none of them can drift
+// from another.
 //
 // The library is opened with the first text laid out (a game without text never maps it). Lines
 // are placed by the caller: this layout gives each line's characters, its width without the
@@ -22,7 +23,9 @@ class Font;
 class TextLines {
 public:
     struct Line {
-        size_t start = 0, end = 0;  // the line's code points, without the spaces and line end it ends with
+        // The line's code points, without the spaces and line end it ends with (nor, on a line
+        // wrapped after a word, the spaces it would start with: they go with the line before).
+        size_t start = 0, end = 0;
         float width = 0;            // of those code points
     };
 

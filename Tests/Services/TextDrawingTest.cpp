@@ -150,6 +150,16 @@ TEST_F(TextLayoutTest, LinesBreakAtSpacesAndLineEndsAndLongWordsBetweenCharacter
         {u"a\n", 100, {u"a"}},
         {u"  a", 100, {u"  a"}},
         {u"Hi World Hello", 60, {u"Hi", u"World", u"Hello"}},
+        // The spaces at a break go with the line even when they overflow it: no line of spaces
+        // alone, none starting with them.
+        {u"Hello    world", 40, {u"Hello", u"world"}},
+        {u"Hello    Wo", 40, {u"Hello", u"Wo"}},
+        {u"Hello    \nworld", 40, {u"Hello", u"world"}},
+        {u"a b c", 0, {u"a", u"b", u"c"}},
+        {u"                    ", 30, {u""}},
+        // Spaces that start a line stay on it before a word wider than the line.
+        {u"  Hello", 40, {u"  Hell", u"o"}},
+        {u"a\n  Hello world", 40, {u"a", u"  Hell", u"o", u"world"}},
     };
     for (const Case& c : cases) EXPECT_EQ(lines(c.text, c.width), c.expected) << textToUtf8(c.text) << " in " << c.width;
 }

@@ -96,6 +96,10 @@ TEST(TextShaping, StringsWrittenTwoWaysDrawTheSame) {
         {"CR LF", u"ab\r\ncd", u"ab\ncd"},
         {"a centred line separator", u"ab\u2028cd", u"ab\ncd", CServices::DT_CENTER},
         {"another control character", u"A\u0001B", u"AB"},
+        // A paragraph without letters runs as the one before it, the first as the first letter after.
+        {"digits after a Hebrew paragraph", u"\u05e9\u05dc\n12!", u"\u05e9\u05dc\n\u202d!12\u202c"},
+        {"digits before a Hebrew paragraph", u"12!\n\u05e9\u05dc", u"\u202d!12\u202c\n\u05e9\u05dc"},
+        {"digits after a Latin paragraph", u"\u05e9\u05dc\nab\n12!", u"\u05e9\u05dc\nab\n\u202d12!\u202c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +239,34 @@ TEST_F(TextCaretTest, TheCaretStandsWhereTheCharacterIsDrawn) {
     EXPECT_EQ(layout.positionAt(layout.caret(2).x, 5), 2u);
 }
 
+TEST_F(TextCaretTest, TheCaretInTheSpacesAtABreakStaysAfterTheWord) {
+    // "Hello" fills 40 pixels: the four spaces after it go with its line, "world" starts the next.
+    struct Case {
+        std::u16string text;
+        size_t lastOnFirstLine, nextLine;
+    };
+    const Case cases[] = {{u"Hello    world", 8, 9}, {u"Hello    \nworld", 9, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.text));
+        TextEditLayout layout;
+        ASSERT_TRUE(layout.layOut(font, c.text, {0, 0, 40, 100}, 0));
+        EXPECT_EQ(layout.lineCount(), 2u);
+        const int32_t afterWord = layout.caret(5).x;
+        EXPECT_GT(afterWord, 30);
+        for (size_t at = 6; at <= c.lastOnFirstLine; at++) {
+            EXPECT_EQ(layout.caret(at).line, 0u) << at;
+            EXPECT_GE(layout.caret(at).x, afterWord) << at;
+        }
+        EXPECT_EQ(layout.caret(c.nextLine).line, 1u);
+        EXPECT_EQ(layout.caret(c.nextLine).x, 0);
+        // A click past the word stays on its line.
+        const size_t clicked = layout.positionAt(39, 5);
+        EXPECT_GE(clicked, 5u);
+        EXPECT_LE(clicked, c.lastOnFirstLine);
+        EXPECT_EQ(layout.positionAt(1, 25), c.nextLine);
+    }
+}
+
 TEST_F(TextCaretTest, LineSeparatorsMakeLinesOfTheLineHeight) {
     for (const std::u16string text : {u"ab\u2028cd", u"ab\u2029cd", u"ab\u0085cd", u"ab\ncd\u2028"}) {
         SCOPED_TRACE(textToUtf8(text));
@@ -247,8 +279,9 @@ TEST_F(TextCaretTest, LineSeparatorsMakeLinesOfTheLineHeight) {
         EXPECT_EQ(laid.lines[1].end, 5u);
         EXPECT_FLOAT_EQ(laid.height(), 2 * font->lineHeight());
     }
-    // After a final line feed or paragraph separator the caret stands on an empty line.
-    for (const std::u16string text : {u"ab\n", u"ab\u2029"}) {
+    // After a final line end of any kind the caret stands on an empty line.
+    for (const std::u16string text : {u"ab\n", u"ab\u2029", u"ab\u2028", u"ab\u0085"}) {
+        SCOPED_TRACE(textToUtf8(text));
         TextEditLayout layout;
         ASSERT_TRUE(layout.layOut(font, text, {0, 0, 200, 60}, 0));
         EXPECT_EQ(layout.lineCount(), 2u);

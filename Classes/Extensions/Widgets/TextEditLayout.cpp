@@ -11,8 +11,8 @@ namespace texteditlayout {
 // As deep as the text drawing lays out.
 constexpr float MEASURE_LIMIT = 100000.0f;
 
-// The ends after which a text's last line is an empty one (a paragraph separator as a line feed).
-bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2029; }
+// The ends after which a text's last line is an empty one: every line end the layout breaks at.
+bool isLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 int32_t toPixel(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
