@@ -60,6 +60,9 @@ WindowEvent mouseTouch(TouchPhase phase, double x, double y, int tapCount) {
 bool chordKey(const SDL_Keysym& keysym, bool shift, EditKey& key) {
     SDL_Keycode sym = keysym.sym;
     if (sym < SDLK_a || sym > SDLK_z) {
+        // A letter typed with Alt as well (AltGr, which some platforms give as Ctrl with Alt) is
+        // the layout's own letter: it is typed, not taken for the key's place.
+        if ((keysym.mod & (KMOD_ALT | KMOD_MODE)) != 0) return false;
         switch (keysym.scancode) {
             case SDL_SCANCODE_X: sym = SDLK_x; break;
             case SDL_SCANCODE_C: sym = SDLK_c; break;

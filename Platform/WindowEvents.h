@@ -23,7 +23,8 @@ enum class WindowEventKind { None, Touch, Resized, Activated, Deactivated, LowMe
 
 // Keys the engine's dialogs and controls answer. Cut, Copy, Paste, SelectAll and Undo are Ctrl+X,
 // Ctrl+C, Ctrl+V, Ctrl+A and Ctrl+Z, Redo Ctrl+Shift+Z: taken by the key's letter on a Latin layout,
-// by the key's place (its scan code) where the layout gives it another letter. Wheel is a step of the
+// by the key's place (its scan code) where the layout gives it another letter and Alt is not held
+// (Ctrl with Alt types a letter of the layout). Wheel is a step of the
 // mouse wheel and Composition the text being composed (see EditInput).
 enum class EditKey {
     Backspace, Enter, Escape, Tab,

@@ -191,6 +191,11 @@ TEST(WindowInput, CtrlChordsGoByTheKeysPlaceUnderANonLatinLayout) {
         {"a Latin letter elsewhere is not the chord (B on the V key)", SDLK_b, SDL_SCANCODE_V, KMOD_LCTRL, std::nullopt},
         {"cyrillic es without Ctrl is typing", 0x441, SDL_SCANCODE_C, KMOD_NONE, std::nullopt},
         {"cyrillic on another key", 0x433, SDL_SCANCODE_U, KMOD_LCTRL, std::nullopt},
+        // Ctrl with Alt is how some layouts type a letter (a with ogonek on A, z with dot on Z):
+        // the letter is typed, and the key is no chord of the place it sits on.
+        {"a ogonek typed with Ctrl and right Alt on A", 0x105, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_RALT, std::nullopt},
+        {"z dot typed with Ctrl and right Alt on Z", 0x17C, SDL_SCANCODE_Z, KMOD_LCTRL | KMOD_RALT, std::nullopt},
+        {"c acute typed with Ctrl and the mode key on C", 0x107, SDL_SCANCODE_C, KMOD_RCTRL | KMOD_MODE, std::nullopt},
     };
     for (const Case& c : cases) {
         auto e = translated(keyDown(c.sym, c.mod, c.place));

@@ -187,11 +187,11 @@ void CTextEditControl::layOut(bool showCaret) {
     laidKey_ = LaidKey{model.revision(), tb, pf, alignment, firstLine_, model.multiline, model.secure};
 }
 
-size_t CTextEditControl::positionAt(double x, double y) {
+size_t CTextEditControl::shownPositionAt(double x, double y) {
     // The text as it was drawn under the touch.
     layOut(false);
     const CRect tb = textBox();
-    return model.fromShown(layout_.positionAt(x - tb.left, y - tb.top));
+    return layout_.positionAt(x - tb.left, y - tb.top);
 }
 
 void CTextEditControl::controlTouchBegan(const CTouch& touch) {
@@ -205,10 +205,12 @@ void CTextEditControl::controlTouchBegan(const CTouch& touch) {
         return;
     }
     if (mayEdit()) {
-        const size_t at = positionAt(touch.x, touch.y);
+        const size_t at = shownPositionAt(touch.x, touch.y);
         if (!beginEditing()) return;
+        // The shown text stays as it is when the composition is committed: the place tapped in it
+        // is read in the text once the composition is part of it.
         commitComposition();
-        model.placeCursor(at);
+        model.placeCursor(model.fromShown(at));
         showCaret_ = true;
     } else if (model.multiline && scrolls && focus_) {
         // A read-only view takes the focus for the wheel alone.

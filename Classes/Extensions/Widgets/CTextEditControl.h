@@ -111,8 +111,9 @@ private:
     IFont* drawingFont() const;
     // Lays the text out where it is drawn, first moving the text to show the caret when asked.
     void layOut(bool showCaret);
-    // The position in the text nearest the point, on the text as drawn.
-    size_t positionAt(double x, double y);
+    // The character of the shown text (the composition among it) nearest the point, on the text
+    // as drawn.
+    size_t shownPositionAt(double x, double y);
     void drawText(CRenderer& r);
     void drawClearButton(CRenderer& r);
     // Commits the text being composed into the box and resets the input method.

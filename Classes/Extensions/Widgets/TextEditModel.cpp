@@ -149,6 +149,8 @@ bool wordCharacter(std::u16string_view s, size_t at) {
 }  // namespace texteditmodel
 
 size_t TextEditModel::wordStart(size_t at) const {
+    // A secure field's text is one word: its hidden spaces and punctuation stay hidden.
+    if (secure) return 0;
     // Back over what is not a word, then over the word.
     while (at > 0 && !texteditmodel::wordCharacter(text_, previous(at))) at = previous(at);
     while (at > 0 && texteditmodel::wordCharacter(text_, previous(at))) at = previous(at);
@@ -156,6 +158,7 @@ size_t TextEditModel::wordStart(size_t at) const {
 }
 
 size_t TextEditModel::wordEnd(size_t at) const {
+    if (secure) return text_.size();
     while (at < text_.size() && !texteditmodel::wordCharacter(text_, at)) at = next(at);
     while (at < text_.size() && texteditmodel::wordCharacter(text_, at)) at = next(at);
     return at;

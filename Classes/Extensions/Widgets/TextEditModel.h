@@ -7,7 +7,7 @@
 // The model keeps a history of its own edits (typing, deleting, pasting, the composition committed)
 // that Undo and Redo walk; a run of typed characters is one step. A text the game sets begins a new
 // history. With Ctrl, Left and Right move by word (Right to the end of the word), Backspace and
-// Delete delete to there.
+// Delete delete to there; a secure field's text is one word.
 #pragma once
 
 #include <cstddef>

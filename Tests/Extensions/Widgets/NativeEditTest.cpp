@@ -550,6 +550,28 @@ TEST(NativeEdit, TheTextBeingComposedStaysInTheBoxItWasTypedIn) {
     EXPECT_TRUE(first->control.model.composition().empty());
 }
 
+TEST(NativeEdit, ATapAfterTheTextBeingComposedPutsTheCaretWhereTapped) {
+    NativeGame g({singleAt(SINGLE_OI, 20, 20)});
+    ASSERT_TRUE(g.ready());
+    CRuniOSSingleEdit* box = g.kind<CRuniOSSingleEdit>();
+    ASSERT_NE(box, nullptr);
+    // Composing at the start of "start", then a tap past the end of the text: the composition is
+    // committed where it was, and the caret goes to the end the tap showed, after "start".
+    g.tap(110, 30);
+    g.l.view->queueKey(EditKey::Home);
+    g.tick();
+    g.l.view->queueKey(platform::EditInput::composing("XY", 2, 0));
+    g.tick();
+    ASSERT_EQ(box->control.model.shown(), u"XYstart");
+    g.tap(110, 30);
+    g.tick();
+    EXPECT_EQ(box->currentText(), u"XYstart");
+    EXPECT_EQ(box->control.model.cursor(), 7u);
+    g.l.view->queueText(u"!");
+    g.tick();
+    EXPECT_EQ(box->currentText(), u"XYstart!");
+}
+
 TEST(NativeEdit, SelectAllCopyPasteAndUndoThroughTheKeys) {
     NativeGame g({singleAt(SINGLE_OI, 20, 20), multipleAt(20, 100)});
     ASSERT_TRUE(g.ready());

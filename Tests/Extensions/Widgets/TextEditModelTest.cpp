@@ -283,6 +283,7 @@ TEST(TextEditModel, CtrlMovesAndDeletesByWord) {
         uint32_t mods;
         std::u16string after;
         size_t cursor;
+        bool secure = false;
     } cases[] = {
         {"ctrl-left to the word's start", u"one two three", 13, EditKey::Left, CTRL, u"one two three", 8},
         {"ctrl-left over spaces and punctuation", u"one, two", 5, EditKey::Left, CTRL, u"one, two", 0},
@@ -297,10 +298,17 @@ TEST(TextEditModel, CtrlMovesAndDeletesByWord) {
         {"digits and underscores make words", u"x_1 y", 0, EditKey::Delete, CTRL, u" y", 0},
         {"a line break ends a word", u"ab\ncd", 5, EditKey::Left, CTRL, u"ab\ncd", 3},
         {"ctrl-shift-left selects the word", u"one two", 7, EditKey::Left, CTRL | SHIFT, u"one two", 4},
+        // A secure field shows dots only: where its hidden spaces and punctuation are is never
+        // given away, its text is one word.
+        {"secure: ctrl-left to the start", u"my pass.word", 12, EditKey::Left, CTRL, u"my pass.word", 0, true},
+        {"secure: ctrl-right to the end", u"my pass.word", 0, EditKey::Right, CTRL, u"my pass.word", 12, true},
+        {"secure: ctrl-backspace deletes all before", u"my pass.word", 8, EditKey::Backspace, CTRL, u"word", 0, true},
+        {"secure: ctrl-delete deletes all after", u"my pass.word", 3, EditKey::Delete, CTRL, u"my ", 3, true},
     };
     for (const Case& c : cases) {
         TextEditModel m;
-        m.multiline = true;
+        m.secure = c.secure;
+        m.multiline = !c.secure;
         m.setText(c.text);
         m.placeCursor(c.start);
         m.key(c.key, c.mods);
