@@ -209,8 +209,18 @@ WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders, bool
 }
 
 WholeFileWriter::~WholeFileWriter() {
+    if (announced_ != nullptr) *announced_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void WholeFileWriter::announceTemporaryTo(const char* volatile* slot) {
+    announced_ = slot;
+    announce();
+}
+
+void WholeFileWriter::announce() {
+    if (announced_ != nullptr) *announced_ = temporary_.empty() ? nullptr : temporary_.c_str();
 }
 
 // The unnamed file takes a temporary name beside the target (the lock it holds says it is being
@@ -219,9 +229,9 @@ void WholeFileWriter::nameUnnamed() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int tries = 0; tries < 100; tries++) {
         temporary_ = temporaryName(path_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return announce();
         // Without /proc, the file itself (which needs the right to reach any file by its number).
-        if (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return;
+        if (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return announce();
         if (errno != EEXIST) break;
     }
     temporary_.clear();
@@ -261,14 +271,16 @@ bool WholeFileWriter::commit(std::string* error) {
         // keeps the file all the same: that is no failed write.
         if (keepMode_ && ::fchmod(fd_, mode_) != 0 && errno != ENOSYS && errno != EPERM && errno != ENOTSUP)
             failWith(systemReason(path_));
-        if (!failed_ && unnamed_) nameUnnamed();
         // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
+        // An unnamed file is named only then, so that its name lives no longer than the rename.
         if (!failed_ && ::fsync(fd_) != 0) failWith(systemReason(path_));
+        if (!failed_ && unnamed_) nameUnnamed();
         if (::close(fd_) != 0) failWith(systemReason(path_));
         fd_ = -1;
         if (!failed_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failWith(systemReason(path_));
         if (!failed_) {
             temporary_.clear();  // it is the target now
+            announce();
             // Then the new name. The file is in place whatever this answers (a folder that cannot be
             // synced, on some file systems, is no failed write).
             syncFolderOf(path_);

@@ -32,15 +32,18 @@ public:
     // The file takes the target's name. False, with the system's reason in error, when this or any
     // earlier step failed.
     bool commit(std::string* error = nullptr);
-    // The temporary file's name while there is one (for a handler that must remove it); empty else.
-    const std::string& temporaryPath() const { return temporary_; }
+    // Keeps *slot naming the temporary file while it has a name (null otherwise), for a signal
+    // handler that must remove it when the program is stopped halfway.
+    void announceTemporaryTo(const char* volatile* slot);
 
 private:
     void failWith(std::string reason);
     void nameUnnamed();
+    void announce();
 
     std::string path_, temporary_;
     int fd_ = -1;
+    const char* volatile* announced_ = nullptr;  // where the temporary file's name is kept, if anywhere
     bool unnamed_ = false;   // the file has no name until commit
     bool keepMode_ = false;  // the file replaces one whose permissions it takes
     mode_t mode_ = 0;        // those permissions

@@ -164,7 +164,7 @@ const char* volatile gPartFile = nullptr;
 // the file left as it was.
 bool writeWhole(const std::string& path, std::span<const uint8_t> bytes, bool makeFolder, std::string& reason) {
     platform::WholeFileWriter writer(path, makeFolder, true);
-    gPartFile = writer.temporaryPath().empty() ? nullptr : writer.temporaryPath().c_str();
+    writer.announceTemporaryTo(&gPartFile);
     writer.write(bytes);
     const bool written = writer.commit(&reason);
     gPartFile = nullptr;
