@@ -250,6 +250,46 @@ TEST(InventoryEachAction, EveryChangeLeavesWhatARebuildGives) {
     }
 }
 
+// A picture made in a lower slot of the object table than the item's picture pictures the item
+// from the next change on, as a rebuild gives it, even when so many objects were made and
+// destroyed between the two changes that the count of creations came back to the value it had.
+TEST(InventoryEachAction, APictureMadeInALowerSlotIsSeenAfterTheCreationCountWrapsAround) {
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "the creation count back where it was" : "one creation");
+        InvFrame f;
+        CRunInventory* inv = f.inventory();
+        ASSERT_NE(inv, nullptr);
+        inv->addItem(u"Coin", 1);
+        inv->addItem(u"Gem", 1);
+        CObject* coin = f.active(COIN);
+        CObject* sword = f.active(SWORD);
+        ASSERT_TRUE(coin != nullptr && sword != nullptr);
+        ASSERT_EQ(inv->objectList.front(), coin->fixedValue());
+        const uint16_t creations = f.run->rh2CreationCount;
+        const int32_t objects = f.run->rhNObjects;
+        // The Sword's slot, below the Coin's, takes another Coin.
+        const int32_t slot = sword->hoNumber;
+        ASSERT_LT(slot, coin->hoNumber);
+        f.run->f_KillObject(slot, false);
+        ASSERT_EQ(f.run->f_CreateObject(-1, COIN, 300, 300, 0, 0, -1, slot), slot);
+        // Objects made and destroyed until the count of creations is the one the rebuild saw.
+        for (int k = 0; wraps && f.run->rh2CreationCount != creations && k < 0x20000; k++) {
+            const int32_t n = f.run->f_CreateObject(-1, ROPE, 300, 300, 0, 0, -1, -1);
+            ASSERT_GE(n, 0);
+            f.run->f_KillObject(n, false);
+        }
+        ASSERT_EQ(f.run->rhNObjects, objects);
+        if (wraps) {
+            ASSERT_EQ(f.run->rh2CreationCount, creations);
+        }
+        inv->addItem(u"Key", 1);
+        const auto changed = std::make_pair(inv->displayList, inv->objectList);
+        inv->UpdateDisplayList();
+        EXPECT_EQ(changed, std::make_pair(inv->displayList, inv->objectList));
+        EXPECT_EQ(inv->objectList.front(), f.run->rhObjectList[static_cast<size_t>(slot)]->fixedValue());
+    }
+}
+
 // Filled and emptied by fast loops, then by plain events: the page follows each addition as the
 // additions one after the other leave it, the lists are what a rebuild gives, and every picture
 // is hidden once its item is gone.
