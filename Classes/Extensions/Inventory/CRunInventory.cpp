@@ -113,7 +113,7 @@ CObject* CRunInventory::firstActive(std::u16string_view name) {
 // Changes of the shared list
 
 bool CRunInventory::tableChanged() const {
-    return rh == nullptr || seenRun != rh || seenCreations != rh->rh2CreationCount || seenObjects != rh->rhNObjects;
+    return rh == nullptr || seenRun != rh || seenTableChanges != rh->rhObjectTableChanges;
 }
 
 void CRunInventory::takeBefore(std::initializer_list<CInventoryItem*> items) {
@@ -372,8 +372,7 @@ void CRunInventory::UpdateDisplayList() {
     CInventoryList* model = list();
     if (model == nullptr || rh == nullptr) return;
     seenRun = rh;
-    seenCreations = rh->rh2CreationCount;
-    seenObjects = rh->rhNObjects;
+    seenTableChanges = rh->rhObjectTableChanges;
     model->ensureOrder();
     // One pass over the frame's objects finds, for every item of the number, its first active in
     // table order, and hides the actives of the items below the quantity shown.

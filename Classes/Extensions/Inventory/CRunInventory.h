@@ -216,9 +216,9 @@ private:
     void raiseSelection(const std::u16string& name, int32_t fixedValue);
 
     CInventoryStorage* storage = nullptr;
-    // The frame's object table as the last rebuild saw it.
-    uint16_t seenCreations = 0;
-    int32_t seenObjects = -1;
+    // The frame's object table as the last rebuild saw it: the count of its changes, which, unlike
+    // the 16-bit count of creations, never comes back to a value it had.
+    uint64_t seenTableChanges = 0;
     const CRun* seenRun = nullptr;
     // The display list's pictures (fixed value, entries), the pictures the last layout showed on
     // the page and those that entered the display list since: the layout hides those of them off

@@ -250,6 +250,182 @@ TEST(InventoryEachAction, EveryChangeLeavesWhatARebuildGives) {
     }
 }
 
+// A picture made in a lower slot of the object table than the item's picture pictures the item
+// from the next change on, as a rebuild gives it, even when so many objects were made and
+// destroyed between the two changes that the count of creations came back to the value it had.
+TEST(InventoryEachAction, APictureMadeInALowerSlotIsSeenAfterTheCreationCountWrapsAround) {
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "the creation count back where it was" : "one creation");
+        InvFrame f;
+        CRunInventory* inv = f.inventory();
+        ASSERT_NE(inv, nullptr);
+        inv->addItem(u"Coin", 1);
+        inv->addItem(u"Gem", 1);
+        CObject* coin = f.active(COIN);
+        CObject* sword = f.active(SWORD);
+        ASSERT_TRUE(coin != nullptr && sword != nullptr);
+        ASSERT_EQ(inv->objectList.front(), coin->fixedValue());
+        const uint16_t creations = f.run->rh2CreationCount;
+        const int32_t objects = f.run->rhNObjects;
+        // The Sword's slot, below the Coin's, takes another Coin.
+        const int32_t slot = sword->hoNumber;
+        ASSERT_LT(slot, coin->hoNumber);
+        f.run->f_KillObject(slot, false);
+        ASSERT_EQ(f.run->f_CreateObject(-1, COIN, 300, 300, 0, 0, -1, slot), slot);
+        // Objects made and destroyed until the count of creations is the one the rebuild saw.
+        for (int k = 0; wraps && f.run->rh2CreationCount != creations && k < 0x20000; k++) {
+            const int32_t n = f.run->f_CreateObject(-1, ROPE, 300, 300, 0, 0, -1, -1);
+            ASSERT_GE(n, 0);
+            f.run->f_KillObject(n, false);
+        }
+        ASSERT_EQ(f.run->rhNObjects, objects);
+        if (wraps) {
+            ASSERT_EQ(f.run->rh2CreationCount, creations);
+        }
+        inv->addItem(u"Key", 1);
+        const auto changed = std::make_pair(inv->displayList, inv->objectList);
+        inv->UpdateDisplayList();
+        EXPECT_EQ(changed, std::make_pair(inv->displayList, inv->objectList));
+        EXPECT_EQ(inv->objectList.front(), f.run->rhObjectList[static_cast<size_t>(slot)]->fixedValue());
+    }
+}
+
+// The same against a rebuild, over what the changes of one object do to the others: four objects,
+// a list (sorted or not), a sorted list of another number, a grid and a list showing from another
+// quantity, drawn as sprites or at each redraw; random changes by any of them, additions to the
+// grid's cells, pictures destroyed and made between the changes, the ticks' handling, and the list
+// saved and loaded. Items of the two numbers share names, so that an addition at a list position
+// may exchange places with an item of the other number. After each change every object of the
+// changed number holds what a rebuild gives (objects of another number, untouched, may hold a
+// picture destroyed since, as a rebuild at their own next change drops it); after a load every one.
+TEST(InventoryEachAction, ChangesAmongObjectsOfTwoNumbersAndAGridLeaveWhatARebuildGives) {
+    struct Config {
+        bool sorted, sprites;
+        int32_t showQuantity;
+    };
+    for (const Config c : {Config{false, false, 1}, Config{true, false, 1}, Config{false, true, 1}, Config{true, true, 2}}) {
+        SCOPED_TRACE(std::string(c.sorted ? "sorted" : "in the list's order") + (c.sprites ? ", drawn as sprites" : "") +
+                     ", the fourth from quantity " + std::to_string(c.showQuantity));
+        InvOptions o;
+        gvdwriter::InventoryBlock list, other, grid, fromQuantity;
+        list.width = list.height = 64;
+        if (c.sorted) list.flags |= gvdwriter::InventoryBlock::SORT;
+        other.number = 1;
+        other.flags |= gvdwriter::InventoryBlock::SORT;
+        grid.type = gvdwriter::InventoryBlock{}.type + 1;
+        grid.width = grid.height = 64;
+        grid.itemSx = grid.itemSy = 16;
+        fromQuantity.width = 32;
+        fromQuantity.height = 96;
+        fromQuantity.showQuantity = c.showQuantity;
+        o.inventories = {list, other, grid, fromQuantity};
+        o.inventoryY = 0;
+        o.inventoryOeFlags = c.sprites ? gvdwriter::oeflags::sprites : 0;
+        o.extraTypes = 12;
+        for (int k = 0; k < 12; k++) o.actives.push_back({EXTRA_TYPES + k, 300, 10 + 10 * k});
+        InvFrame f(std::move(o));
+        CRunInventory* const objects[4] = {f.inventory(INV), f.inventory(INV + 1), f.inventory(INV + 2), f.inventory(INV + 3)};
+        for (const CRunInventory* inv : objects) ASSERT_NE(inv, nullptr);
+        CRunInventory* const gridObject = objects[2];
+        // Items 12 to 15 have no picture.
+        std::mt19937 random(c.sorted ? 5 : 13);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto state = [](const CRunInventory* inv) { return std::make_pair(inv->displayList, inv->objectList); };
+        auto asARebuild = [&](CRunInventory* inv) {
+            const auto held = state(inv);
+            const int32_t position = inv->position;
+            inv->UpdateDisplayList();
+            EXPECT_EQ(held, state(inv));
+            EXPECT_EQ(position, inv->position);
+            return held == state(inv) && position == inv->position;
+        };
+        for (int step = 0; step < 1500; step++) {
+            const std::u16string name = extraName(pick(16));
+            CRunInventory* by = objects[pick(4)];
+            std::string what;
+            // The number whose objects the step changed; NONE for a step that changes no list.
+            int32_t changed = by->number;
+            constexpr int32_t NONE = -1;
+            switch (pick(13)) {
+                case 0:
+                case 1:
+                    what = "add";
+                    by->addItem(name, pick(4));
+                    // A grid with no cell where the item fits adds nothing.
+                    if (by->isGrid()) changed = NONE;
+                    break;
+                case 2:
+                    what = "delete";
+                    by->delItem(name, pick(3));
+                    break;
+                case 3:
+                    what = "hide";
+                    by->changeItem(name, [](CInventoryItem& item) { item.SetFlags(-2, 0); });
+                    break;
+                case 4:
+                    what = "show";
+                    by->changeItem(name, [](CInventoryItem& item) { item.SetFlags(-1, 1); });
+                    break;
+                case 5:
+                    what = "maximum";
+                    by->changeItem(name, [&](CInventoryItem& item) { item.SetMaximum(pick(5)); });
+                    break;
+                case 6:
+                    what = "add at a position";
+                    by->addListItemAt(name, pick(8) - 1, 1 + pick(2));
+                    if (by->isGrid()) changed = NONE;
+                    break;
+                case 7: {
+                    what = "add at a cell";
+                    const int32_t x = pick(4), y = pick(4);
+                    changed = gridObject->number;
+                    if (!gridObject->GridCanAdd(name, x, y, false)) changed = NONE;
+                    gridObject->addGridItemAt(name, 1 + pick(2), x, y);
+                    break;
+                }
+                case 8: {
+                    what = "a picture destroyed";
+                    changed = NONE;
+                    std::vector<int32_t> slots;
+                    for (const CObject* ho : f.run->rhObjectList)
+                        if (ho != nullptr && ho->hoType == 2 && ho->hoOi >= EXTRA_TYPES) slots.push_back(ho->hoNumber);
+                    if (slots.size() > 6) f.run->f_KillObject(slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))], false);
+                    break;
+                }
+                case 9:
+                    what = "a picture made";
+                    changed = NONE;
+                    f.run->f_CreateObject(-1, static_cast<int16_t>(EXTRA_TYPES + pick(12)), 300, 300, 0, 0, -1, -1);
+                    break;
+                case 10:
+                    what = "a tick";
+                    changed = NONE;
+                    f.tick();
+                    break;
+                case 11:
+                    what = "saved";
+                    changed = NONE;
+                    by->save(u"inventory.sav");
+                    break;
+                default:
+                    what = "loaded";
+                    changed = NONE;
+                    by->load(u"inventory.sav");
+                    for (CRunInventory* inv : objects) {
+                        ASSERT_TRUE(asARebuild(inv));
+                    }
+                    break;
+            }
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + what + " " + textToUtf8(name));
+            for (CRunInventory* inv : objects) {
+                if (inv->number == changed) {
+                    ASSERT_TRUE(asARebuild(inv));
+                }
+            }
+        }
+    }
+}
+
 // Filled and emptied by fast loops, then by plain events: the page follows each addition as the
 // additions one after the other leave it, the lists are what a rebuild gives, and every picture
 // is hidden once its item is gone.
