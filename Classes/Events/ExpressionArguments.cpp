@@ -808,7 +808,8 @@ struct Way {
 };
 
 // The most tokens that may be an ending or a function where an argument may begin that are taken
-// both ways: each doubles the work. Past it, each is taken as the function, as evaluation meets it.
+// both ways (those that cannot be the function aside): each doubles the work. Past it, each is taken
+// as the function, as evaluation meets it.
 constexpr size_t MOST_TAKEN_BOTH_WAYS = 10;
 constexpr size_t MOST_WORK_OF_WAYS = 1u << 18;  // entries worked out, over all the ways
 
@@ -819,7 +820,7 @@ constexpr size_t MOST_WORK_OF_WAYS = 1u << 18;  // entries worked out, over all 
 // is too deep.
 void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
     static std::vector<Entry> entries;
-    static std::vector<uint32_t> free, taken;
+    static std::vector<uint32_t> free, taken, forced, choices;
     static KeptReading scratch;
     const tagEXP first{const_cast<uint8_t*>(start)};
     // The tokens that may be either, right after a call without a count or an ending token.
@@ -831,19 +832,39 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
         const bool afterEnding = isEndingCode(before.expCode()) && mayEnd(codes, before);
         if (afterCall || afterEnding) free.push_back(static_cast<uint32_t>(t.p - start));
     }
-    const size_t both = std::min(free.size(), MOST_TAKEN_BOTH_WAYS);
+    // Some of them cannot be the function: one that reads arguments and is followed by a token that
+    // cannot begin one (the end, an operator other than minus, an ending token, or one of these
+    // tokens that cannot be the function itself). Every way takes those as endings; the others are
+    // taken both ways.
+    forced.clear();
+    choices.clear();
+    {
+        std::vector<bool> ending(free.size(), false);
+        for (size_t i = free.size(); i-- > 0;) {
+            const tagEXP t{const_cast<uint8_t*>(start) + free[i]};
+            if (argumentCount(rh, t) <= 0) continue;
+            const tagEXP next = t.next();
+            const int32_t e = next.expCode();
+            const bool nextIsFree = i + 1 < free.size() && free[i + 1] == static_cast<uint32_t>(next.p - start);
+            ending[i] = e == EXP_END || (e != EXP_MINUS && isOperatorToken(e)) ||
+                        (nextIsFree ? ending[i + 1] : e != EXP_MINUS && roleOf(next) == Role::ENDING);
+        }
+        for (size_t i = 0; i < free.size(); i++) (ending[i] ? forced : choices).push_back(free[i]);
+    }
+    const size_t both = std::min(choices.size(), MOST_TAKEN_BOTH_WAYS);
     r.decided.clear();
     r.takenAsEndings.clear();
     r.tooDeep = r.twoWays = r.overWorked = r.damaged = false;
     bool found = false, anyDeeper = false, anyOverWorked = false;
     size_t spent = 0;
     const uint8_t* end = start;
-    // Way w takes free token i (of the first `both`) as an ending when bit (both - 1 - i) of w is
+    // Way w takes token i of the choices (of the first `both`) as an ending when bit (both - 1 - i) of w is
     // set: from the highest w down, the earlier tokens are endings first.
     for (uint32_t w = (1u << both) - 1;; w--) {
-        taken.clear();
+        taken = forced;
         for (size_t i = 0; i < both; i++)
-            if ((w >> (both - 1 - i)) & 1u) taken.push_back(free[i]);
+            if ((w >> (both - 1 - i)) & 1u) taken.push_back(choices[i]);
+        std::sort(taken.begin(), taken.end());
         const TakenAsEndings asEndings{start, &taken};
         entries.clear();
         int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
