@@ -808,7 +808,9 @@ struct Way {
 };
 
 // The most tokens that may be an ending or a function where an argument may begin that are taken
-// both ways: each doubles the work. Past it, each is taken as the function, as evaluation meets it.
+// both ways (those that cannot be the function, and those that would separate where the function
+// would begin an argument, aside): each doubles the work. Past it, each is taken as the function, as
+// evaluation meets it.
 constexpr size_t MOST_TAKEN_BOTH_WAYS = 10;
 constexpr size_t MOST_WORK_OF_WAYS = 1u << 18;  // entries worked out, over all the ways
 
@@ -819,41 +821,128 @@ constexpr size_t MOST_WORK_OF_WAYS = 1u << 18;  // entries worked out, over all 
 // is too deep.
 void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, KeptReading& r) {
     static std::vector<Entry> entries;
-    static std::vector<uint32_t> free, taken;
+    static std::vector<uint32_t> free, afterCalls, taken, forced, choices;
+    static std::vector<size_t> cost;  // of each choice: 0 taken both ways, SIZE_MAX the function
     static KeptReading scratch;
     const tagEXP first{const_cast<uint8_t*>(start)};
     // The tokens that may be either, right after a call without a count or an ending token.
     free.clear();
+    afterCalls.clear();
     tagEXP before = first;
     for (tagEXP t = first; !t.isEnd(); before = t, t = t.next()) {
         if (t.p == start || !mayBeEnding(codes, t)) continue;
         const bool afterCall = before.expType() != 0 && argumentCount(rh, before) == UNKNOWN;
         const bool afterEnding = isEndingCode(before.expCode()) && mayEnd(codes, before);
         if (afterCall || afterEnding) free.push_back(static_cast<uint32_t>(t.p - start));
+        if (afterCall) afterCalls.push_back(static_cast<uint32_t>(t.p - start));
     }
-    const size_t both = std::min(free.size(), MOST_TAKEN_BOTH_WAYS);
+    // Some of them cannot be the function: one that reads arguments and is followed by a token that
+    // cannot begin one (the end, an operator other than minus, an ending token, or one of these
+    // tokens that cannot be the function itself). Every way takes those as endings; the others are
+    // taken both ways.
+    forced.clear();
+    choices.clear();
+    {
+        std::vector<bool> ending(free.size(), false);
+        for (size_t i = free.size(); i-- > 0;) {
+            const tagEXP t{const_cast<uint8_t*>(start) + free[i]};
+            if (argumentCount(rh, t) <= 0) continue;
+            const tagEXP next = t.next();
+            const int32_t e = next.expCode();
+            const bool nextIsFree = i + 1 < free.size() && free[i + 1] == static_cast<uint32_t>(next.p - start);
+            ending[i] = e == EXP_END || (e != EXP_MINUS && isOperatorToken(e)) ||
+                        (nextIsFree ? ending[i + 1] : e != EXP_MINUS && roleOf(next) == Role::ENDING);
+        }
+        for (size_t i = 0; i < free.size(); i++) (ending[i] ? forced : choices).push_back(free[i]);
+    }
+    // A choice whose two ways leave every other token where it stands (one that reads arguments and,
+    // as an ending, would separate: an argument follows it either way, and no other choice) changes
+    // only what the structure counts: as the function it is no ending, and it opens a construct of
+    // its own, the call before it another: it costs its arguments and one or two. Every ending of a
+    // reading closes or separates some construct, so a reading has at least as many endings as its
+    // constructs need closings and counted separators; the room a way leaves is the difference, and a
+    // way whose choices cost more than the most room any other choices leave cannot read and is not
+    // tried. Other choices (at most MOST_TAKEN_BOTH_WAYS of them) are taken both ways. A costed
+    // choice follows no other choice (the token after it is no choice).
+    cost.assign(choices.size(), 0);
+    size_t others = 0;
+    for (size_t i = 0; i < choices.size(); i++) {
+        const tagEXP t{const_cast<uint8_t*>(start) + choices[i]};
+        const int k = argumentCount(rh, t);
+        const tagEXP next = t.next();
+        const bool nextIsFree = std::binary_search(free.begin(), free.end(), static_cast<uint32_t>(next.p - start));
+        const Next n = nextOf(next);
+        const bool argumentFollows = !nextIsFree && (n == Next::ARGUMENT || (n == Next::EITHER && !mayBeEnding(codes, next)));
+        const bool separates = codes != nullptr ? t.expCode() != codes->closingCode : argumentFollows;
+        const bool afterCall = std::binary_search(afterCalls.begin(), afterCalls.end(), choices[i]);
+        if (k >= 1 && argumentFollows && separates)
+            cost[i] = static_cast<size_t>(k) + (afterCall ? 2 : 1);
+        else if (others++ >= MOST_TAKEN_BOTH_WAYS)
+            cost[i] = SIZE_MAX;  // past the bound: the function
+    }
     r.decided.clear();
     r.takenAsEndings.clear();
     r.tooDeep = r.twoWays = r.overWorked = r.damaged = false;
-    bool found = false, anyDeeper = false, anyOverWorked = false;
+    bool found = false, anyDeeper = false, anyOverWorked = false, stop = false;
     size_t spent = 0;
     const uint8_t* end = start;
-    // Way w takes free token i (of the first `both`) as an ending when bit (both - 1 - i) of w is
-    // set: from the highest w down, the earlier tokens are endings first.
-    for (uint32_t w = (1u << both) - 1;; w--) {
-        taken.clear();
-        for (size_t i = 0; i < both; i++)
-            if ((w >> (both - 1 - i)) & 1u) taken.push_back(free[i]);
+    // The structure of one way (the choices in `asEnding` taken as endings), and the room it leaves.
+    auto structure = [&](const std::vector<char>& asEnding, bool& valid, int& counted, int& opening) {
+        taken = forced;
+        for (size_t i = 0; i < choices.size(); i++)
+            if (asEnding[i]) taken.push_back(choices[i]);
+        std::sort(taken.begin(), taken.end());
         const TakenAsEndings asEndings{start, &taken};
         entries.clear();
-        int counted = -1;  // the most separators a counted construct of the expression needs: the labels met
-        int opening = 0;   // the constructs that may open: no reading nests deeper
-        bool valid = true;
+        counted = -1;  // the most separators a counted construct of the expression needs: the labels met
+        opening = 0;   // the constructs that may open: no reading nests deeper
+        int64_t room = 0;
         end = structureOf(rh, codes, first, free, asEndings, valid, [&](Item item, tagEXP t, int need, Hint hint) {
             entries.push_back({item, hint, labelOf(need), static_cast<uint32_t>(t.p - start), 0, 1, 0, 0, 0});
             if (item == Item::OPENS && need != ANY) counted = std::max(counted, static_cast<int>(labelOf(need)));
             opening += item == Item::OPENS || item == Item::MAY_OPEN;
+            if (item == Item::OPENS) room -= 1 + (need != ANY ? need : 0);
+            else if (item != Item::MAY_OPEN) room++;
         });
+        spent += entries.size() + 1;
+        return room;
+    };
+    // The most room: every costed choice an ending, the others each way.
+    std::vector<char> asEnding(choices.size(), 0);
+    int64_t most = INT64_MIN;
+    {
+        std::vector<size_t> otherAt;
+        for (size_t i = 0; i < choices.size(); i++) {
+            asEnding[i] = cost[i] != 0 && cost[i] != SIZE_MAX;
+            if (cost[i] == 0) otherAt.push_back(i);
+        }
+        const bool costed = otherAt.size() < choices.size();  // else no way is left out for its cost
+        for (uint32_t w = 0; costed && w < (1u << otherAt.size()); w++) {
+            if (spent > MOST_WORK_OF_WAYS) {
+                most = INT64_MAX;  // not all seen: no way is left out for its cost
+                break;
+            }
+            for (size_t j = 0; j < otherAt.size(); j++) asEnding[otherAt[j]] = (w >> j) & 1u;
+            bool valid = true;
+            int counted = 0, opening = 0;
+            int64_t room = structure(asEnding, valid, counted, opening);
+            // A costed choice that stands where an operand is due whichever way it is taken reads as
+            // the function in every way: it costs none of the room.
+            for (const Entry& x : entries) {
+                if (x.item != Item::OPENS) continue;
+                const auto c = std::lower_bound(choices.begin(), choices.end(), x.offset);
+                if (c == choices.end() || *c != x.offset) continue;
+                const size_t i = static_cast<size_t>(c - choices.begin());
+                if (cost[i] != 0 && cost[i] != SIZE_MAX) room += static_cast<int64_t>(cost[i]);
+            }
+            most = std::max(most, room);
+        }
+    }
+    // Each way, the earlier choices endings first; a way is one leaf of the walk.
+    auto leaf = [&] {
+        bool valid = true;
+        int counted = -1, opening = 0;
+        structure(asEnding, valid, counted, opening);
         if (valid) {
             Way way;
             KeptReading& into = found ? scratch : r;
@@ -861,7 +950,8 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
             if (way.outcome == Outcome::READ) {
                 if (found) {
                     r.twoWays = true;  // another way reads too: the first is taken
-                    break;
+                    stop = true;
+                    return;
                 }
                 found = true;
                 r.takenAsEndings = taken;
@@ -873,14 +963,31 @@ void readExpression(CRun* rh, const CExtLoader* codes, const uint8_t* start, Kep
                             Outcome::READ;
             }
         }
-        // The ways together take at most the work of some 64 readings of a long expression: past
-        // it, the reading found is kept, or none is (as for an expression too costly to read).
-        spent += entries.size() + 1;
-        if (w == 0 || spent > MOST_WORK_OF_WAYS) {
-            anyOverWorked = anyOverWorked || (w != 0 && !found);
-            break;
+    };
+    // The ways together take at most the work of some 64 readings of a long expression: past it, the
+    // reading found is kept, or none is (as for an expression too costly to read).
+    auto walk = [&](auto&& self, size_t i, int64_t spentRoom) -> void {
+        if (stop) return;
+        if (spent > MOST_WORK_OF_WAYS) {
+            anyOverWorked = anyOverWorked || !found;
+            stop = true;
+            return;
         }
-    }
+        if (i == choices.size()) return leaf();
+        if (cost[i] == SIZE_MAX) {
+            asEnding[i] = 0;
+            return self(self, i + 1, spentRoom);
+        }
+        asEnding[i] = 1;
+        self(self, i + 1, spentRoom);
+        if (stop) return;
+        const int64_t more = spentRoom + static_cast<int64_t>(cost[i]);
+        if (cost[i] != 0 && more > most) return;  // the function leaves too little room
+        asEnding[i] = 0;
+        self(self, i + 1, more);
+        asEnding[i] = 1;
+    };
+    walk(walk, 0, 0);
     r.length = static_cast<uint32_t>(end - start);
     if (found) return;
     r.decided.clear();

@@ -158,8 +158,9 @@ inline std::string check(const ExpressionWriter& e, bool tell, bool* toldOut = n
     if (!a.loaded) return "";
     if (toldOut) *toldOut = a.told.told;
     const Result r = read(tokens, engineKinds(), a.told);
-    // The engine takes at most ten tokens both ways as an ending or a function; past them it takes
-    // the others as functions, which this reader does not model.
+    // The engine takes at most ten tokens both ways as an ending or a function (those it can decide by
+    // what the structure counts aside); past them it takes the others as functions, which this reader
+    // does not model.
     constexpr size_t MOST_TAKEN_BOTH_WAYS = 10;
     if (!r.modelled || !r.holdsUncounted || r.eitherTokens > MOST_TAKEN_BOTH_WAYS) return "";
     if (readingsOut) *readingsOut = r.complete.size();

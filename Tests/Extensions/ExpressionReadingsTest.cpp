@@ -141,6 +141,66 @@ struct Row {
     bool damaged = false;  // no reading completes
 };
 void u(ExpressionWriter& e) { e.object(UNCOUNTED, 80, 2); }
+
+TEST(ExpressionReadings, ManyCallsBeforeTheLowHalfSeparatorReadAsWritten) {
+    // Under the system-function pair the separator after a call without a count could be "length of
+    // a text" beginning the call's argument: 1000 + [U(Len(3)) +] max(U, 1) + ... + max(U, 1) + 100,
+    // with more such separators than the engine takes both ways one by one.
+    ScopedExpressionEndings writing(ASSIGNMENTS[7].endings);
+    for (bool lengthFirst : {false, true}) {
+        for (int calls : {8, 9, 11, 16, 40}) {
+            SCOPED_TRACE(std::to_string(calls) + (lengthFirst ? " after U(Len(3))" : ""));
+            ExpressionWriter e;
+            e.integer(1000);
+            if (lengthFirst) {
+                e.add();
+                u(e);
+                e.function(OBJ_SYSTEM, LEN).integer(3).close().close();
+            }
+            for (int i = 0; i < calls; i++) {
+                e.add().function(OBJ_SYSTEM, MAX);
+                u(e);
+                e.separator().integer(1).close();
+            }
+            e.add().integer(100);
+            for (bool tell : {false, true}) {
+                SCOPED_TRACE(tell ? "told" : "untold");
+                const readings::EngineAnswer answer = readings::evaluateAlone(e, tell);
+                EXPECT_EQ(answer.value, 1100 + calls);
+                EXPECT_FALSE(answer.damaged);
+                EXPECT_FALSE(answer.twoWays);
+                EXPECT_FALSE(answer.tooDeep);
+            }
+        }
+    }
+}
+
+TEST(ExpressionReadings, ClosingsInARowUnderTheLowHalfPairReadAsWritten) {
+    // 1000 + U(5) + max(0, max(1, ... max(n - 1, n)...)): under the system-function pair each closing
+    // after a closing has the bytes of "right part of a text", which the token after it (a closing or
+    // the end) could not follow as the function. However deep the nesting, the closings close.
+    ScopedExpressionEndings writing(ASSIGNMENTS[7].endings);
+    for (int depth : {4, 11, 12, 20, 40}) {
+        SCOPED_TRACE(depth);
+        ExpressionWriter e;
+        e.integer(1000).add();
+        u(e);
+        e.integer(5).close().add();
+        for (int i = 0; i < depth; i++) e.function(OBJ_SYSTEM, MAX).integer(i).separator();
+        e.integer(depth);
+        for (int i = 0; i < depth; i++) e.close();
+        for (bool tell : {false, true}) {
+            SCOPED_TRACE(tell ? "told" : "untold");
+            const readings::EngineAnswer answer = readings::evaluateAlone(e, tell);
+            EXPECT_EQ(answer.value, 1000 + depth);
+            EXPECT_FALSE(answer.damaged);
+            EXPECT_FALSE(answer.twoWays);
+            if (depth <= 11) {  // the exhaustive reader models up to ten tokens taken either way
+                EXPECT_EQ(readings::check(e, tell), "");
+            }
+        }
+    }
+}
 const Row ROWS[] = {
     {"1000 + (U(-6, U - U - U)) + 100", [](ExpressionWriter& e) {
          e.integer(1000).add().open();
