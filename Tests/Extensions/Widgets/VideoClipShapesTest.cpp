@@ -255,7 +255,10 @@ TEST(MoviePlayerTimes, ASoundOnlyClipPlaysItsSoundAndEnds) {
         const std::string path = tmp.file(name);
         ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 '" + path + "'"));
         auto d = platform::VideoDecoder::open(path, {});
-        ASSERT_EQ(d->waitOpened(10000), platform::VideoDecoder::State::Decoding) << d->failure();
+        // A short sound may be decoded whole, and so have ended, before the wait returns.
+        const auto opened = d->waitOpened(10000);
+        ASSERT_TRUE(opened == platform::VideoDecoder::State::Decoding || opened == platform::VideoDecoder::State::Ended)
+            << d->failure();
         EXPECT_TRUE(d->info().hasSound);
         EXPECT_EQ(d->info().width, 0);
         EXPECT_NEAR(d->info().duration, 1.0, 0.1);
