@@ -224,7 +224,7 @@ TEST_F(FormerFolders, AGameStartsFromACopyOfTheFolderItsNameHadBefore) {
     const fs::path data = root / "data/gvdrun", cache = root / "cache/gvdrun";
     put(root / "outside/secret", "not the game's");
     put(data / "Tom_s Game/scores.ini", "[top]\nTom=120\n");
-    put(data / "Tom_s Game/levels/1/state.dat", std::string("\0\1\2 level", 11));
+    put(data / "Tom_s Game/levels/1/state.dat", std::string("\0\1\2 level", 9));
     put(data / "Tom_s Game/private", "mine");
     fs::create_directories(data / "Tom_s Game/empty");
     fs::permissions(data / "Tom_s Game/private", fs::perms::owner_read | fs::perms::owner_write);
@@ -236,7 +236,7 @@ TEST_F(FormerFolders, AGameStartsFromACopyOfTheFolderItsNameHadBefore) {
     const std::map<std::string, std::string> tom = {{"empty", "<folder>"},
                                                     {"levels", "<folder>"},
                                                     {"levels/1", "<folder>"},
-                                                    {"levels/1/state.dat", std::string("\0\1\2 level", 11)},
+                                                    {"levels/1/state.dat", std::string("\0\1\2 level", 9)},
                                                     {"private", "mine"},
                                                     {"scores.ini", "[top]\nTom=120\n"}};
     const auto formerTom = contentsOf(data / "Tom_s Game");
