@@ -4,8 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 
 #include "AppWriter.h"
@@ -14,6 +19,7 @@
 #include "CSoundBank.h"
 #include "CSoundPlayer.h"
 #include "EventWriter.h"
+#include "FFmpegSound.h"
 #include "SoundDecoder.h"
 #include "SoundWriter.h"
 
@@ -106,5 +112,40 @@ void BM_RestartThirtyTwoChannels(benchmark::State& state) {
     app->endApplication();
 }
 BENCHMARK(BM_RestartThirtyTwoChannels)->Unit(benchmark::kMicrosecond);
+
+// A 10-minute AAC track (made by ffmpeg) whose position is set late in it each tick, as a game
+// moving a streamed sound's position does: the time of one seek and the read that follows it.
+void BM_SeekLateInTenMinuteAac(benchmark::State& state) {
+    static const std::vector<uint8_t> m4a = [] {
+        const std::string file = "/tmp/gvd-bench-aac-" + std::to_string(::getpid()) + ".m4a";
+        std::vector<uint8_t> bytes;
+        const std::string make = "ffmpeg -nostdin -y -f lavfi -i sine=f=440:r=44100:d=600 -ac 2 -c:a aac '" + file +
+                                 "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) == 0) {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ::unlink(file.c_str());
+        return bytes;
+    }();
+    if (m4a.empty()) {
+        state.SkipWithError("ffmpeg is not installed");
+        return;
+    }
+    std::string why;
+    auto sound = platform::FFmpegSound::open(m4a.data(), m4a.size(), why);
+    if (!sound) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<int16_t> out(735 * 2);
+    int64_t at = int64_t{590} * 44100;
+    for (auto _ : state) {
+        if (!sound->seek(at) || sound->read(out.data(), 735) != 735) state.SkipWithError("no seek");
+        at += 735;
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SeekLateInTenMinuteAac)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench_sounds

@@ -84,6 +84,9 @@ std::unique_ptr<FFmpegSound> FFmpegSound::open(const uint8_t* bytes, size_t leng
     sound->channels_ = m.codec->ch_layout.nb_channels;
     sound->rate_ = m.codec->sample_rate;
     AVStream* s = m.format->streams[m.stream];
+    // A length guessed from the bit rate where the file starts (an ADTS stream) counts nothing: a
+    // stream that opens with silence is guessed many times longer than it is.
+    if (m.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return sound;
     double seconds = s->duration > 0 ? static_cast<double>(s->duration) * av_q2d(s->time_base)
                      : m.format->duration > 0 ? static_cast<double>(m.format->duration) / AV_TIME_BASE
                                               : 0.0;

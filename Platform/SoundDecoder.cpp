@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,27 @@ int16_t floatSample(float f) {
     return static_cast<int16_t>(std::lrint(scaled));
 }
 
+// Whether an MP3 counts its frames in a tag of its first frame (Xing, Info or VBRI). Without one,
+// its length is guessed from the first frame's bit rate, which a VBR file opening with silence
+// makes several times too long: such a guess refuses nothing.
+bool mpegCountsFrames(const uint8_t* bytes, size_t length) {
+    size_t at = 0;
+    // An ID3v2 tag first: 10 bytes, its size in four 7-bit bytes, and a footer of 10 when flagged.
+    if (length >= 10 && std::memcmp(bytes, "ID3", 3) == 0) {
+        size_t size = 0;
+        for (int k = 6; k < 10; k++) size = (size << 7) | (bytes[k] & 0x7F);
+        at = 10 + size + ((bytes[5] & 0x10) != 0 ? 10 : 0);
+    }
+    // The tag sits within the first frame's first few dozen bytes, after the junk some files carry.
+    constexpr size_t WINDOW = 4096 + 64;
+    const size_t end = at < length ? at + std::min(length - at, WINDOW) : at;
+    for (size_t i = at; i + 4 <= end; i++)
+        if (std::memcmp(bytes + i, "Xing", 4) == 0 || std::memcmp(bytes + i, "Info", 4) == 0 ||
+            std::memcmp(bytes + i, "VBRI", 4) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 DecodedSound::~DecodedSound() { std::free(samples_); }
@@ -140,7 +162,10 @@ std::unique_ptr<SoundReader> SoundReader::open(const uint8_t* bytes, size_t leng
     // The frames the header counts, which the bytes bound only when they are uncompressed.
     const int major = info.format & SF_FORMAT_TYPEMASK;
     const bool packed = sampleBytes == 0 || major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG;
-    reader->headerFrames_ = info.frames <= 0 ? 0 : packed ? info.frames : std::min<int64_t>(info.frames, bound);
+    reader->headerFrames_ = info.frames <= 0                                    ? 0
+                            : major == SF_FORMAT_MPEG && !mpegCountsFrames(bytes, length) ? 0
+                            : packed                                            ? info.frames
+                                                                                : std::min<int64_t>(info.frames, bound);
     return reader;
 }
 

@@ -341,4 +341,55 @@ TEST(SoundCodings, ASoundPastTheCapIsKnownFromItsHeader) {
     EXPECT_FALSE(small->tooLarge());
 }
 
+// A sound whose length its header does not count is guessed from the bit rate where it starts: a
+// VBR MP3 without a frame-count tag, or an ADTS AAC stream, that opens with silence is guessed many
+// times longer than it is. Each, guessed past the cap, still plays whole.
+TEST(SoundCodings, ASoundWhoseLengthIsGuessedPastTheCapStillPlays) {
+    if (!haveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* name;
+        const char* file;
+        int silence, noise;  // seconds
+        const char* options;
+    };
+    const Case cases[] = {
+        {"VBR MP3 without a tag", "vbr.mp3", 2, 238, "-c:a libmp3lame -abr 1 -b:a 320k -write_xing 0"},
+        {"ADTS AAC", "stream.aac", 10, 50, "-c:a aac -b:a 256k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const std::string file = scratch / c.file;
+        if (!run("ffmpeg -nostdin -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=" + std::to_string(c.silence) +
+                 " -f lavfi -i anoisesrc=r=44100:a=1:d=" + std::to_string(c.noise) +
+                 " -filter_complex '[1]aformat=channel_layouts=stereo[n];[0][n]concat=n=2:v=0:a=1' " + c.options +
+                 " '" + file + "'")) {
+            ADD_FAILURE() << "ffmpeg cannot encode " << c.name;
+            continue;
+        }
+        std::vector<uint8_t> bytes = fileBytes(file);
+        // The case itself: the guess is past the cap, libsndfile's where it reads the file, else FFmpeg's.
+        double guessed = 0;
+        SF_INFO info{};
+        if (SNDFILE* read = sf_open(file.c_str(), SFM_READ, &info)) {
+            guessed = static_cast<double>(info.frames) / 44100;
+            sf_close(read);
+        } else {
+            const std::string guess = scratch / "guess.txt";
+            const std::string probe =
+                "ffprobe -v quiet -show_entries format=duration -of csv=p=0 '" + file + "' > '" + guess + "'";
+            ASSERT_EQ(std::system(probe.c_str()), 0);
+            std::ifstream(guess) >> guessed;
+        }
+        ASSERT_GT(guessed * 44100 * 4, static_cast<double>(platform::SoundReader::MAX_DECODED_BYTES));
+        auto reader = platform::SoundReader::open(bytes.data(), bytes.size());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_FALSE(reader->tooLarge());
+        platform::DecodedSound d;
+        std::string why;
+        ASSERT_TRUE(platform::decodeSound(bytes.data(), bytes.size(), d, &why)) << why;
+        EXPECT_NEAR(static_cast<double>(d.frames()), (c.silence + c.noise) * 44100.0, 44100.0);
+    }
+}
+
 }  // namespace
