@@ -275,9 +275,11 @@ bool WholeFileWriter::commit(std::string* error) {
         // An unnamed file is named only then, so that its name lives no longer than the rename.
         if (!failed_ && ::fsync(fd_) != 0) failWith(systemReason(path_));
         if (!failed_ && unnamed_) nameUnnamed();
+        // The file is closed, its lock let go, only once it has the target's name: a temporary file
+        // with no lock is a dead writer's to another program's first write into the folder.
+        if (!failed_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failWith(systemReason(path_));
         if (::close(fd_) != 0) failWith(systemReason(path_));
         fd_ = -1;
-        if (!failed_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failWith(systemReason(path_));
         if (!failed_) {
             temporary_.clear();  // it is the target now
             announce();

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -188,6 +192,82 @@ TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
                                      "save.ini.part-Ab3dE9x", "save.ini.old-Ab3dE9", fs::path(folder).filename().string(),
                                      "outside.txt", fs::path(link).filename().string()}));
     EXPECT_EQ(readText(outside), "left");
+}
+
+#if defined(__x86_64__)
+// Runs the body in a child that the test traces, stopping it as it starts each rename: there the
+// temporary files in the folder whose lock the test can take (no writer holds it) are counted, as a
+// dead writer's would be by another program's first write into the folder. -1 without tracing.
+int unlockedAtRenames(const fs::path& folder, const std::function<void()>& body, int& renames) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
+        ::raise(SIGSTOP);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int unlocked = 0, pass = 0;
+    bool entering = true;
+    renames = 0;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, pass) == 0 && ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        pass = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            if (WSTOPSIG(status) != SIGTRAP) pass = WSTOPSIG(status);
+            continue;
+        }
+        user_regs_struct regs {};
+        ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+        const auto call = static_cast<long>(regs.orig_rax);
+        if (entering && (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2)) {
+            renames++;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().filename().string().find(".part-") == std::string::npos) continue;
+                const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) unlocked++;
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        entering = !entering;
+    }
+    ::waitpid(child, &status, 0);
+    return unlocked;
+}
+#endif
+
+// A writer's temporary file stays locked until it has taken its target's name: a save's and those of
+// a pack (written one by one, named together at its end), so that another program's first write into
+// the folder meanwhile never takes them for a dead writer's leftovers.
+TEST(SaveLeftovers, AWritersTemporaryFileIsLockedUntilItTakesItsName) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the test reads the traced calls as x86-64 has them";
+#else
+    const char* const game = R"j({"name": "Locks", "sideFiles": [{"name": "levels.txt", "lines": ["one"]}],
+        "frames": [{"name": "Only", "width": 64, "height": 48, "layers": [{"name": "L"}]}]})j";
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder&)> write;
+    } cases[] = {
+        {"a save", [](const TempFolder& tmp) { platform::writeFileWhole(tmp.file("save.ini"), std::vector<uint8_t>{'s'}); }},
+        {"a pack", [](const TempFolder& tmp) {
+             const std::string json = tmp.file("game.json"), gvd = tmp.file("game.gvd");
+             ::execl(GVD_PACKER_PATH, GVD_PACKER_PATH, json.c_str(), gvd.c_str(), static_cast<char*>(nullptr));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        std::ofstream(tmp.file("game.json")) << game;
+        int renames = 0;
+        const int unlocked = unlockedAtRenames(tmp.path, [&] { c.write(tmp); }, renames);
+        if (unlocked < 0) GTEST_SKIP() << "no tracing of a child here";
+        EXPECT_GE(renames, 1);
+        EXPECT_EQ(unlocked, 0);
+    }
+#endif
 }
 
 // A game may name its own files as it likes, "level.part-000001" too: a file that a run saved whole

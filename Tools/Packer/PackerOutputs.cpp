@@ -153,12 +153,13 @@ void Outputs::onSignal(int signal) {
     errno = saved;
 }
 
-// Removes what was made and not kept; allocates nothing, so that it is safe out of memory.
+// Removes what was made and not kept, and lets the files go; allocates nothing, so that it is safe out of memory.
 void Outputs::undo() {
     for (File& f : files_) {
         if (!f.temporary.empty()) ::unlink(f.temporary.c_str());
         if (!f.kept.empty()) ::unlink(f.kept.c_str());
     }
+    unlock();
     for (size_t i = madeFolders_.size(); i-- > 0;) ::rmdir(madeFolders_[i].c_str());
 }
 
@@ -209,16 +210,28 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
     return true;
 }
 
-bool Outputs::finish(File& file, int fd, std::string& error) {
+// The descriptor `lock` (fd itself, or one open on the same file) stays open until the file takes
+// its name: its lock says the file is being written, so that another program's first write into the
+// folder does not take it for a dead writer's leftover meanwhile.
+bool Outputs::finish(File& file, int fd, int lock, std::string& error) {
     if (file.through) {
         if (::close(fd) != 0) return error = reasonOf(file.target), false;
         return true;
     }
     // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
     bool ok = (file.mode == 0 || ::fchmod(fd, file.mode) == 0) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    file.locked = lock;
+    if (fd != lock) ok = ::close(fd) == 0 && ok;
     if (!ok) return error = reasonOf(file.target), false;
     return true;
+}
+
+void Outputs::unlock() {
+    for (File& f : files_)
+        if (f.locked >= 0) {
+            ::close(f.locked);
+            f.locked = -1;
+        }
 }
 
 bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error, bool named) {
@@ -237,7 +250,7 @@ bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std
         }
         done += static_cast<size_t>(n);
     }
-    return finish(file, fd, error);
+    return finish(file, fd, fd, error);
 }
 
 bool Outputs::add(const std::string& target, const PathWriter& write, std::string& error) {
@@ -253,10 +266,12 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
         return error = "cannot write " + target + ": " + reason, false;
     }
     fd = ::open(file.temporary.c_str(), O_WRONLY | O_CLOEXEC);
-    const int openError = errno;
-    ::close(locked);
-    if (fd < 0) return errno = openError, error = reasonOf(target), false;
-    return finish(file, fd, error);
+    if (fd < 0) {
+        const int openError = errno;
+        ::close(locked);
+        return errno = openError, error = reasonOf(target), false;
+    }
+    return finish(file, fd, locked, error);
 }
 
 bool Outputs::commit(std::string& error) {
@@ -295,6 +310,7 @@ bool Outputs::commit(std::string& error) {
         return false;
     }
     committed_ = true;
+    unlock();
     for (File& f : files_) {
         if (f.through) continue;
         if (!f.kept.empty()) ::unlink(f.kept.c_str());

@@ -49,10 +49,12 @@ private:
         bool existed = false;
         bool through = false;  // a device or a FIFO: written in place, no temporary
         bool aside = false;    // the old file takes the kept name only as the new one takes its own
+        int locked = -1;       // the temporary file held open, its lock saying it is being written
     };
     bool begin(const std::string& target, File*& made, int& fd, std::string& error, bool named);
-    bool finish(File& file, int fd, std::string& error);
+    bool finish(File& file, int fd, int lock, std::string& error);
     void undo();
+    void unlock();
     static void onSignal(int signal);
 
     std::string input_;
