@@ -96,6 +96,23 @@ TEST(CreatedFiles, APackedDataFileFollowsTheUmask) {
     }
 }
 
+// A data file packed again keeps the permissions it had, none at all too, whatever the umask.
+TEST(CreatedFiles, ARepackedDataFileKeepsItsPermissions) {
+    TempFolder tmp;
+    const std::string description = tmp.file("game.json");
+    std::ofstream(description) << R"({"name": "Kept", "frames": [{"name": "One"}]})";
+    for (mode_t mode : {0640, 0600, 0}) {
+        SCOPED_TRACE(mode);
+        const std::string packed = tmp.file("packed" + std::to_string(mode) + ".gvd");
+        const std::string command = "umask 022 && '" + std::string(GVD_PACKER_PATH) + "' '" + description + "' '" + packed + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_EQ(::chmod(packed.c_str(), mode), 0);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(fs::is_regular_file(packed));
+        EXPECT_EQ(modeOf(packed), mode);
+    }
+}
+
 // Writes to the target in a child that is then killed (kill -9) with its file half written, five
 // times; answers whether a named temporary file was seen beside the target while one was written.
 bool killedWhileWriting(const std::string& target) {

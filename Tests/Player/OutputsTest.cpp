@@ -269,6 +269,38 @@ TEST(Outputs, AFullDiskIsToldAsSuchForAVideoClip) {
     }
 }
 
+// A video clip packed again keeps its permissions when they let its owner write it no more (the
+// encoder writes its temporary file by name): the packer runs as a user whom no permissions pass
+// over, another than root where the test is root.
+TEST(Outputs, ARepackedVideoClipKeepsPermissionsThatDenyWriting) {
+    std::vector<std::string> asUser;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv here to leave root";
+        asUser = {"--reuid=65534", "--regid=65534", "--clear-groups", GVD_PACKER_PATH};
+    }
+    for (mode_t mode : {0444, 0}) {
+        SCOPED_TRACE(mode);
+        TempFolder tmp;
+        ::chmod(tmp.path.c_str(), 0777);
+        json game = json::parse(kGame);
+        game["videoClips"] = {{{"file", "clip.mkv"}, {"width", 32}, {"height", 24}, {"milliseconds", 200}, {"fps", 10}}};
+        writeFile(tmp.file("game.json"), game.dump());
+        ::chmod(tmp.file("game.json").c_str(), 0644);
+        std::vector<std::string> args = asUser;
+        args.insert(args.end(), {tmp.file("game.json"), tmp.file("game.gvd")});
+        const std::string program = asUser.empty() ? GVD_PACKER_PATH : "/usr/bin/setpriv";
+        if (asUser.empty()) args.erase(args.begin(), args.end() - 2);
+        PlayerResult first = runProgram(program, args);
+        ASSERT_EQ(first.status, 0) << first.errors;
+        ASSERT_EQ(::chmod(tmp.file("clip.mkv").c_str(), mode), 0);
+        PlayerResult again = runProgram(program, args);
+        EXPECT_EQ(again.status, 0) << again.errors;
+        struct stat status {};
+        ASSERT_EQ(::stat(tmp.file("clip.mkv").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+}
+
 // The old files belong to another user, so the packer may give them no second name (as on FAT and
 // exFAT media): it copies them, or, where it cannot read them either, moves them aside as the new
 // files take their names. The data file's name cannot change, and the list that took its name

@@ -205,23 +205,22 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
         file.mode = status.st_mode & 07777;
     }
     // A new file gets the permissions the umask leaves of 0666, as `touch` makes it.
-    fd = platform::createBeside(file.target, file.mode != 0 ? (file.mode & 0777) : 0666, file.temporary);
+    fd = platform::createBeside(file.target, file.existed ? (file.mode & 0777) : 0666, file.temporary);
     if (fd < 0) return error = reasonOf(target), false;
     return true;
 }
 
-// The descriptor `lock` (fd itself, or one open on the same file) stays open until the file takes
-// its name: its lock says the file is being written, so that another program's first write into the
-// folder does not take it for a dead writer's leftover meanwhile.
-bool Outputs::finish(File& file, int fd, int lock, std::string& error) {
+// The descriptor stays open until the file takes its name: its lock says the file is being
+// written, so that another program's first write into the folder does not take it for a dead
+// writer's leftover meanwhile.
+bool Outputs::finish(File& file, int fd, std::string& error) {
     if (file.through) {
         if (::close(fd) != 0) return error = reasonOf(file.target), false;
         return true;
     }
     // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
-    bool ok = (file.mode == 0 || ::fchmod(fd, file.mode) == 0) && ::fsync(fd) == 0;
-    file.locked = lock;
-    if (fd != lock) ok = ::close(fd) == 0 && ok;
+    const bool ok = (!file.existed || ::fchmod(fd, file.mode) == 0) && ::fsync(fd) == 0;
+    file.locked = fd;
     if (!ok) return error = reasonOf(file.target), false;
     return true;
 }
@@ -250,7 +249,7 @@ bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std
         }
         done += static_cast<size_t>(n);
     }
-    return finish(file, fd, fd, error);
+    return finish(file, fd, error);
 }
 
 bool Outputs::add(const std::string& target, const PathWriter& write, std::string& error) {
@@ -259,19 +258,22 @@ bool Outputs::add(const std::string& target, const PathWriter& write, std::strin
     if (!begin(target, made, fd, error, false)) return false;
     File& file = *made;
     // The descriptor stays open while the writer writes, so the file stays locked as being written.
-    const int locked = fd;
+    // The writer opens the file by its name: its owner may write it meanwhile, whatever permissions
+    // it takes (those of the file it replaces, or the umask's), which it gets back after.
+    struct stat created {};
+    const bool opened = ::fstat(fd, &created) == 0 && (created.st_mode & 0600) != 0600 &&
+                        ::fchmod(fd, (created.st_mode & 07777) | 0600) == 0;
     std::string reason;
     if (!write(file.temporary, reason)) {
-        ::close(locked);
+        ::close(fd);
         return error = "cannot write " + target + ": " + reason, false;
     }
-    fd = ::open(file.temporary.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int openError = errno;
-        ::close(locked);
-        return errno = openError, error = reasonOf(target), false;
+    if (opened && ::fchmod(fd, created.st_mode & 07777) != 0) {
+        error = reasonOf(target);
+        ::close(fd);
+        return false;
     }
-    return finish(file, fd, locked, error);
+    return finish(file, fd, error);
 }
 
 bool Outputs::commit(std::string& error) {

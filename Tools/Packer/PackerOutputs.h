@@ -45,14 +45,14 @@ private:
         std::string target;     // the file written, its links followed
         std::string temporary;  // the new bytes until they take the target's name
         std::string kept;       // the old file's second name while the names change; empty for none
-        mode_t mode = 0;  // the permissions of the file it replaces; 0 for a new one (the umask's)
+        mode_t mode = 0;  // the permissions of the file it replaces, when it existed (a new one has the umask's)
         bool existed = false;
         bool through = false;  // a device or a FIFO: written in place, no temporary
         bool aside = false;    // the old file takes the kept name only as the new one takes its own
         int locked = -1;       // the temporary file held open, its lock saying it is being written
     };
     bool begin(const std::string& target, File*& made, int& fd, std::string& error, bool named);
-    bool finish(File& file, int fd, int lock, std::string& error);
+    bool finish(File& file, int fd, std::string& error);
     void undo();
     void unlock();
     static void onSignal(int signal);
