@@ -139,7 +139,14 @@ int createBeside(const std::string& target, mode_t mode, std::string& name) {
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX);
-            return fd;
+            // Before the lock was taken another program may have taken the file for a dead writer's
+            // and removed it: then another is made.
+            struct stat locked {}, named {};
+            if (::fstat(fd, &locked) == 0 && ::lstat(name.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+                locked.st_ino == named.st_ino)
+                return fd;
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST) break;
     }

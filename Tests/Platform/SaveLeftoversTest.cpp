@@ -212,10 +212,9 @@ TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
 }
 
 #if defined(__x86_64__)
-// Runs the body in a child that the test traces, stopping it as it starts each rename: there the
-// temporary files in the folder whose lock the test can take (no writer holds it) are counted, as a
-// dead writer's would be by another program's first write into the folder. -1 without tracing.
-int unlockedAtRenames(const fs::path& folder, const std::function<void()>& body, int& renames) {
+// Runs the body in a child that the test traces, stopping it as it starts each call the kernel
+// takes, to which atCall answers with what it does then. The child's exit status, -1 without tracing.
+int traceCalls(const std::function<void()>& body, const std::function<void(long call)>& atCall) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -227,9 +226,8 @@ int unlockedAtRenames(const fs::path& folder, const std::function<void()>& body,
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    int unlocked = 0, pass = 0;
+    int pass = 0;
     bool entering = true;
-    renames = 0;
     while (::ptrace(PTRACE_SYSCALL, child, nullptr, pass) == 0 && ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
         pass = 0;
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
@@ -238,19 +236,27 @@ int unlockedAtRenames(const fs::path& folder, const std::function<void()>& body,
         }
         user_regs_struct regs {};
         ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
-        const auto call = static_cast<long>(regs.orig_rax);
-        if (entering && (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2)) {
-            renames++;
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                if (entry.path().filename().string().find(".part-") == std::string::npos) continue;
-                const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) unlocked++;
-                if (fd >= 0) ::close(fd);
-            }
-        }
+        if (entering) atCall(static_cast<long>(regs.orig_rax));
         entering = !entering;
     }
-    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+bool isRename(long call) { return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2; }
+
+// The temporary files in the folder whose lock the test can take (no writer holds it), as another
+// program's first write into the folder takes those of a dead writer; each removed when `remove`.
+int unlockedTemporaryFiles(const fs::path& folder, bool remove) {
+    int unlocked = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".part-") == std::string::npos) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlocked++;
+            if (remove) ::unlink(entry.path().c_str());
+        }
+        if (fd >= 0) ::close(fd);
+    }
     return unlocked;
 }
 #endif
@@ -278,12 +284,40 @@ TEST(SaveLeftovers, AWritersTemporaryFileIsLockedUntilItTakesItsName) {
         SCOPED_TRACE(c.what);
         TempFolder tmp;
         std::ofstream(tmp.file("game.json")) << game;
-        int renames = 0;
-        const int unlocked = unlockedAtRenames(tmp.path, [&] { c.write(tmp); }, renames);
-        if (unlocked < 0) GTEST_SKIP() << "no tracing of a child here";
+        int renames = 0, unlocked = 0;
+        const int exited = traceCalls([&] { c.write(tmp); }, [&](long call) {
+            if (!isRename(call)) return;
+            renames++;
+            unlocked += unlockedTemporaryFiles(tmp.path, false);
+        });
+        if (exited < 0) GTEST_SKIP() << "no tracing of a child here";
+        EXPECT_EQ(exited, 0);
         EXPECT_GE(renames, 1);
         EXPECT_EQ(unlocked, 0);
     }
+#endif
+}
+
+// A writer's new temporary file is locked only just after it is made: another program's first write
+// into the folder may take it for a dead writer's in between and remove it. The writer then makes
+// another, and the pack is made all the same.
+TEST(SaveLeftovers, ATemporaryFileRemovedBeforeItsWriterLocksItIsMadeAgain) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the test reads the traced calls as x86-64 has them";
+#else
+    TempFolder tmp;
+    std::ofstream(tmp.file("game.json")) << R"({"name": "Sweep", "frames": [{"name": "One"}]})";
+    const std::string json = tmp.file("game.json"), gvd = tmp.file("game.gvd");
+    int removed = 0;
+    const int exited = traceCalls(
+        [&] { ::execl(GVD_PACKER_PATH, GVD_PACKER_PATH, json.c_str(), gvd.c_str(), static_cast<char*>(nullptr)); },
+        [&](long call) {
+            if (call == SYS_flock && removed == 0) removed += unlockedTemporaryFiles(tmp.path, true);
+        });
+    if (exited < 0) GTEST_SKIP() << "no tracing of a child here";
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(exited, 0);
+    EXPECT_EQ(namesIn(tmp.path), (std::set<std::string>{"game.json", "game.gvd"}));
 #endif
 }
 
