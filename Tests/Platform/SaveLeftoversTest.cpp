@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/stat.h>
@@ -296,6 +297,23 @@ TEST(SaveLeftovers, AWritersTemporaryFileIsLockedUntilItTakesItsName) {
         EXPECT_EQ(unlocked, 0);
     }
 #endif
+}
+
+// A pack of more files than the packer may hold open still makes them all.
+TEST(SaveLeftovers, APackOfMoreFilesThanMayBeOpenIsMade) {
+    TempFolder tmp;
+    std::string sides;
+    for (int i = 0; i < 120; i++) sides += std::string(i == 0 ? "" : ", ") + R"({"name": "f)" + std::to_string(i) + R"(.txt", "lines": ["x"]})";
+    std::ofstream(tmp.file("game.json")) << R"({"name": "Many", "sideFiles": [)" + sides + R"(], "frames": [{"name": "One"}]})";
+    const std::string json = tmp.file("game.json"), gvd = tmp.file("game.gvd");
+    const int exited = runInChild([&] {
+        const rlimit few = {64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 125;
+        ::execl(GVD_PACKER_PATH, GVD_PACKER_PATH, json.c_str(), gvd.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    EXPECT_EQ(exited, 0);
+    EXPECT_EQ(namesIn(tmp.path).size(), 122u);
 }
 
 // A writer's new temporary file is locked only just after it is made: another program's first write

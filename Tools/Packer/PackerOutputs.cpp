@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,10 @@ bool Outputs::begin(const std::string& target, File*& made, int& fd, std::string
         return true;
     }
     HeldSignals held;
+    // A pack of more files than the process may keep open lets the locks of those written go (they
+    // are then as a dead writer's until their names change), leaving room for an encoder's files.
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && held_ + 32 >= limit.rlim_cur) unlock();
     File& file = *(made = &files_.emplace_back());
     if (!followLinks(target, file.target)) return error = reasonOf(target), false;
     // The folders missing on the way to the file, made from the outermost.
@@ -221,6 +226,7 @@ bool Outputs::finish(File& file, int fd, std::string& error) {
     // The bytes reach the disk before the name does: a crash leaves the old file or the new one.
     const bool ok = (!file.existed || ::fchmod(fd, file.mode) == 0) && ::fsync(fd) == 0;
     file.locked = fd;
+    held_++;
     if (!ok) return error = reasonOf(file.target), false;
     return true;
 }
@@ -231,6 +237,7 @@ void Outputs::unlock() {
             ::close(f.locked);
             f.locked = -1;
         }
+    held_ = 0;
 }
 
 bool Outputs::add(const std::string& target, std::span<const uint8_t> bytes, std::string& error, bool named) {

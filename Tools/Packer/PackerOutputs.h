@@ -60,6 +60,7 @@ private:
     std::string input_;
     std::vector<File> files_;
     std::vector<std::string> madeFolders_;  // the folders made for the files, outermost first
+    size_t held_ = 0;  // the files held open (locked) until they take their names
     bool committed_ = false;
     bool listening_ = false;  // the signal handler is this one's
 };
