@@ -216,6 +216,13 @@ TEST(SaveLeftovers, ADeadWritersTemporaryFilesGoAtTheNextWriteInTheirFolder) {
 // Runs the body in a child that the test traces, stopping it as it starts each call the kernel
 // takes, to which atCall answers with what it does then. The child's exit status, -1 without tracing.
 int traceCalls(const std::function<void()>& body, const std::function<void(long call)>& atCall) {
+#if defined(__SANITIZE_ADDRESS__)
+    return -1;  // the leak checker of a sanitized child refuses to run under a tracer
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return -1;  // the leak checker of a sanitized child refuses to run under a tracer
+#endif
+#endif
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
