@@ -135,22 +135,7 @@ bool copyFolderContents(int from, int to, std::string& reason) {
         } else {
             in = ::openat(from, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             out = in < 0 ? -1 : ::openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            ok = in >= 0 && out >= 0;
-            char buffer[65536];
-            while (ok) {
-                const ssize_t n = ::read(in, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    ok = n == 0;
-                    break;
-                }
-                for (ssize_t done = 0; ok && done < n;) {
-                    const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-                    if (w < 0 && errno == EINTR) continue;
-                    ok = w > 0;
-                    if (ok) done += w;
-                }
-            }
+            ok = in >= 0 && out >= 0 && copyBytes(in, out);
         }
         if (ok && reason.empty()) {
             const timespec times[2] = {status.st_atim, status.st_mtim};

@@ -163,6 +163,22 @@ void syncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
+bool copyBytes(int in, int out) {
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, block + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w == 0) errno = ENOSPC;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
 WholeFileWriter::WholeFileWriter(const std::string& path, bool makeFolders, bool namedOutput) : path_(followLinks(path)) {
     // A device, a FIFO or a socket there (through any links, /dev/stdout's among them) is written
     // through as it is when the user named it as an output, never replaced by a file. Any other

@@ -65,4 +65,8 @@ int createBeside(const std::string& target, mode_t mode, std::string& name);
 // Syncs the folder that holds the path, so that a name it was just given survives a crash too.
 void syncFolderOf(const std::string& path);
 
+// Copies what is left to read of `in` into `out`. False, with errno set, when a read or a write fails
+// (a write that takes nothing is told as a full disk).
+bool copyBytes(int in, int out);
+
 }  // namespace platform

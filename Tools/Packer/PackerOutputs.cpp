@@ -79,22 +79,7 @@ bool copyInto(const std::string& from, const std::string& to) {
     bool ok = out >= 0;
     struct stat status {};
     ok = ok && ::fstat(in, &status) == 0;
-    char block[65536];
-    while (ok) {
-        const ssize_t n = ::read(in, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, block + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w == 0) errno = ENOSPC;
-            ok = w > 0;
-            if (ok) done += w;
-        }
-    }
+    ok = ok && platform::copyBytes(in, out);
     if (ok && ::fchown(out, status.st_uid, status.st_gid) != 0) {
         // Another owner is no loss of bytes.
     }
